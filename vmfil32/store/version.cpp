@@ -1,0 +1,1 @@
+#include "vmfil32/store/version.h"
