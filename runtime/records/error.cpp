@@ -1,0 +1,44 @@
+#include "runtime/records/error.h"
+
+namespace rt {
+namespace {
+
+int gCode = 0;
+std::string gText;
+
+}  // namespace
+
+int errorCode() { return gCode; }
+const std::string& errorText() { return gText; }
+
+void setError(int code, std::string text) {
+  gCode = code;
+  gText = text.empty() ? standardErrorText(code) : std::move(text);
+}
+
+std::string standardErrorText(int code) {
+  switch (code) {
+    case NoError: return {};
+    case ErrFileNotFound: return "File Not Found";
+    case ErrPathNotFound: return "Path Not Found";
+    case ErrAccessDenied: return "Access Denied";
+    case ErrOutOfMemory: return "Insufficient Memory";
+    case ErrQueueEntryNotFound: return "Entry Not Found";
+    case ErrRecordNotAvailable: return "Record Not Available";
+    case ErrRecordNotFound: return "Record Not Found";
+    case ErrFileNotOpen: return "File Not Open";
+    case ErrDuplicateKey: return "Creates Duplicate Key";
+    case ErrRecordHeld: return "Record Is Already Held";
+    case ErrInvalidFileName: return "Invalid Filename";
+    case ErrDamagedKeys: return "Invalid Key File";
+    case ErrLayoutDiffers: return "Invalid Record Declaration";
+    case ErrTransaction: return "Transaction Error";
+    case ErrFileAlreadyOpen: return "File Already Open";
+    case ErrInvalidFieldType: return "Invalid Field Type Descriptor";
+    case ErrBadFormat: return "Invalid File Format";
+    case ErrIo: return "File Input/Output Error";
+    default: return "Error " + std::to_string(code);
+  }
+}
+
+}  // namespace rt
