@@ -24,6 +24,7 @@ std::string standardErrorText(int code) {
     case ErrAccessDenied: return "Access Denied";
     case ErrOutOfMemory: return "Insufficient Memory";
     case ErrQueueEntryNotFound: return "Entry Not Found";
+    case ErrFileLocked: return "File Is Already Locked";
     case ErrRecordNotAvailable: return "Record Not Available";
     case ErrRecordNotFound: return "Record Not Found";
     case ErrFileNotOpen: return "File Not Open";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace rt {
 
@@ -16,6 +17,7 @@ enum ErrorCode : int {
   ErrAccessDenied = 5,        // no access rights, or a sharing conflict with another open
   ErrOutOfMemory = 8,
   ErrQueueEntryNotFound = 30,
+  ErrFileLocked = 32,         // another user has locked the file
   ErrFileNotOpen = 37,        // the operation needs an open file
   ErrRecordNotAvailable = 33, // no current record, or the end of a sequence was reached
   ErrRecordNotFound = 35,     // no record with these key values or at this position
@@ -37,6 +39,11 @@ const std::string& errorText();
 // Sets the last error; an empty text takes the standard text of the code.
 void setError(int code, std::string text = {});
 inline void clearError() { setError(NoError); }
+// Sets the error and returns its code.
+inline int fail(int code, std::string text = {}) {
+  setError(code, std::move(text));
+  return code;
+}
 
 // The standard text of a code.
 std::string standardErrorText(int code);

@@ -1,0 +1,93 @@
+// Declarations of record files: fields, keys and memos.
+//
+// A record is a packed struct of fixed fields (numbers and rt::Str<N>); its
+// declaration lists each field with its offset, the keys over those fields and
+// the memos kept beside the record. The record layer stores a declared file as
+// one SQLite table and each key as one index; the declaration is the layout
+// that an existing table must match.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+enum class FieldType : uint8_t {
+  Byte,    // unsigned 8 bits
+  Short,   // signed 16
+  UShort,  // unsigned 16
+  Long,    // signed 32
+  ULong,   // unsigned 32
+  Real,    // 8-byte floating point
+  Text,    // blank-padded text of `size` bytes
+  Bytes,   // raw bytes of `size` (groups stored as they are; never a key component)
+};
+
+struct FieldDecl {
+  std::string name;  // upper-case word after the prefix: "MSGNUMBER"
+  FieldType type;
+  std::size_t offset;  // in the record
+  std::size_t size;    // bytes of one element
+  int count = 1;       // elements of an array field
+};
+
+struct KeyPart {
+  int field;  // index into FileDecl::fields
+  bool descending = false;
+};
+
+struct KeyDecl {
+  std::string name;  // "IdKey"
+  std::vector<KeyPart> parts;
+  bool unique = false;  // no two records may share the values (checked on add and put)
+  bool noCase = false;  // text parts compare without regard to case
+};
+
+struct MemoDecl {
+  std::string name;  // "MsgText"
+  std::size_t maxSize = 64000;
+};
+
+struct FileDecl {
+  std::string label;   // "MsgNmbr"
+  std::string prefix;  // "MSG"
+  std::size_t recordSize = 0;
+  std::vector<FieldDecl> fields;
+  std::vector<KeyDecl> keys;  // the first key is the primary key
+  std::vector<MemoDecl> memos;
+
+  int fieldIndex(const std::string& name) const;
+  // A text that differs whenever the stored layout would differ.
+  std::string signature() const;
+};
+
+// Field type of a C++ member, for the declaration helpers.
+template <class T> constexpr FieldType fieldTypeOf();
+template <> constexpr FieldType fieldTypeOf<uint8_t>() { return FieldType::Byte; }
+template <> constexpr FieldType fieldTypeOf<int16_t>() { return FieldType::Short; }
+template <> constexpr FieldType fieldTypeOf<uint16_t>() { return FieldType::UShort; }
+template <> constexpr FieldType fieldTypeOf<int32_t>() { return FieldType::Long; }
+template <> constexpr FieldType fieldTypeOf<uint32_t>() { return FieldType::ULong; }
+template <> constexpr FieldType fieldTypeOf<double>() { return FieldType::Real; }
+
+}  // namespace rt
+
+// Declares a numeric member: RT_NUM(MsgNmbrRecord, MSGNUMBER).
+#define RT_NUM(Rec, member)                                                           \
+  ::rt::FieldDecl {                                                                   \
+    #member, ::rt::fieldTypeOf<decltype(Rec::member)>(), offsetof(Rec, member),       \
+        sizeof(Rec::member), 1                                                        \
+  }
+// Declares an rt::Str<N> member.
+#define RT_TEXT(Rec, member) \
+  ::rt::FieldDecl { #member, ::rt::FieldType::Text, offsetof(Rec, member), sizeof(Rec::member), 1 }
+// Declares an array member of n elements of type FieldType t.
+#define RT_ARRAY(Rec, member, t, n)                                                     \
+  ::rt::FieldDecl {                                                                     \
+    #member, t, offsetof(Rec, member), sizeof(Rec::member) / (n), n                     \
+  }
+// Declares a member kept as raw bytes.
+#define RT_BYTES(Rec, member) \
+  ::rt::FieldDecl { #member, ::rt::FieldType::Bytes, offsetof(Rec, member), sizeof(Rec::member), 1 }

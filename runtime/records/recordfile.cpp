@@ -1,0 +1,907 @@
+#include "runtime/records/recordfile.h"
+
+#include <sqlite3.h>
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "runtime/records/store.h"
+#include "runtime/records/transaction.h"
+
+namespace rt {
+
+using db::quoteIdent;
+
+const KeyDecl& Key::decl() const { return file_->decl().keys.at(static_cast<size_t>(index_)); }
+
+namespace {
+
+// A statement reset when it goes out of scope, so that no statement stays
+// active (and no lock stays held) between two calls of the layer.
+struct StmtGuard {
+  sqlite3_stmt* st;
+  ~StmtGuard() {
+    if (st) sqlite3_reset(st);
+  }
+};
+
+std::string columnName(const FieldDecl& f, int element) {
+  return f.count == 1 ? f.name : f.name + "_" + std::to_string(element + 1);
+}
+
+std::string memoColumn(const MemoDecl& m) { return "memo_" + m.name; }
+
+std::string partExpr(const FileDecl& d, const KeyDecl& k, const KeyPart& p) {
+  const FieldDecl& f = d.fields[static_cast<size_t>(p.field)];
+  std::string e = quoteIdent(columnName(f, 0));
+  if (f.type == FieldType::Text && k.noCase) e += " COLLATE VMNOCASE";
+  return e;
+}
+
+std::string qualified(const std::string& schema, const std::string& table) {
+  return quoteIdent(schema) + "." + quoteIdent(table);
+}
+
+}  // namespace
+
+RecordFile::RecordFile(const FileDecl& decl, void* buffer)
+    : decl_(decl), buffer_(static_cast<char*>(buffer)), memos_(decl.memos.size()) {
+  for (int i = 0; i < static_cast<int>(decl_.keys.size()); ++i) keys_.emplace_back(this, i);
+}
+
+RecordFile::~RecordFile() { close(); }
+
+void RecordFile::setName(const std::string& physicalName) { name_ = physicalName; }
+
+void RecordFile::clear() {
+  std::memset(buffer_, 0, decl_.recordSize);
+  for (const FieldDecl& f : decl_.fields)
+    if (f.type == FieldType::Text) std::memset(buffer_ + f.offset, ' ', f.size * f.count);
+  for (std::string& m : memos_) m.clear();
+}
+
+// ---- SQL text -------------------------------------------------------------
+
+std::string RecordFile::selectColumns(bool withMemos) const {
+  std::string s = "rid";
+  for (const FieldDecl& f : decl_.fields)
+    for (int e = 0; e < f.count; ++e) s += "," + quoteIdent(columnName(f, e));
+  if (withMemos)
+    for (const MemoDecl& m : decl_.memos) s += "," + quoteIdent(memoColumn(m));
+  return s;
+}
+
+std::string RecordFile::createTableSql(const std::string& schema) const {
+  std::string s = "CREATE TABLE " + qualified(schema, table_) +
+                  "(rid INTEGER PRIMARY KEY AUTOINCREMENT";
+  for (const FieldDecl& f : decl_.fields) {
+    const char* type = f.type == FieldType::Text    ? " TEXT"
+                       : f.type == FieldType::Real  ? " REAL"
+                       : f.type == FieldType::Bytes ? " BLOB"
+                                                    : " INTEGER";
+    for (int e = 0; e < f.count; ++e) s += "," + quoteIdent(columnName(f, e)) + type;
+  }
+  for (const MemoDecl& m : decl_.memos) s += "," + quoteIdent(memoColumn(m)) + " BLOB";
+  return s + ")";
+}
+
+std::string RecordFile::indexSql(const std::string& schema, int k) const {
+  const KeyDecl& key = decl_.keys[static_cast<size_t>(k)];
+  std::string s = "CREATE INDEX IF NOT EXISTS " +
+                  qualified(schema, table_ + "_k" + std::to_string(k)) + " ON " +
+                  quoteIdent(table_) + "(";
+  for (size_t i = 0; i < key.parts.size(); ++i) {
+    if (i) s += ",";
+    s += partExpr(decl_, key, key.parts[i]) + (key.parts[i].descending ? " DESC" : "");
+  }
+  return s + ")";
+}
+
+// ---- binding ----------------------------------------------------------------
+
+namespace {
+
+void bindValue(sqlite3_stmt* st, int param, const FieldDecl& f, const char* p) {
+  switch (f.type) {
+    case FieldType::Byte: sqlite3_bind_int(st, param, *reinterpret_cast<const uint8_t*>(p)); break;
+    case FieldType::Short: {
+      int16_t v;
+      std::memcpy(&v, p, 2);
+      sqlite3_bind_int(st, param, v);
+      break;
+    }
+    case FieldType::UShort: {
+      uint16_t v;
+      std::memcpy(&v, p, 2);
+      sqlite3_bind_int(st, param, v);
+      break;
+    }
+    case FieldType::Long: {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      sqlite3_bind_int(st, param, v);
+      break;
+    }
+    case FieldType::ULong: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      sqlite3_bind_int64(st, param, v);
+      break;
+    }
+    case FieldType::Real: {
+      double v;
+      std::memcpy(&v, p, 8);
+      sqlite3_bind_double(st, param, v);
+      break;
+    }
+    case FieldType::Text: {
+      size_t n = f.size;
+      while (n > 0 && p[n - 1] == ' ') --n;
+      sqlite3_bind_text(st, param, p, static_cast<int>(n), SQLITE_STATIC);
+      break;
+    }
+    case FieldType::Bytes:
+      sqlite3_bind_blob(st, param, p, static_cast<int>(f.size), SQLITE_STATIC);
+      break;
+  }
+}
+
+void readValue(sqlite3_stmt* st, int col, const FieldDecl& f, char* p) {
+  switch (f.type) {
+    case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(sqlite3_column_int(st, col)); break;
+    case FieldType::Short: {
+      auto v = static_cast<int16_t>(sqlite3_column_int(st, col));
+      std::memcpy(p, &v, 2);
+      break;
+    }
+    case FieldType::UShort: {
+      auto v = static_cast<uint16_t>(sqlite3_column_int(st, col));
+      std::memcpy(p, &v, 2);
+      break;
+    }
+    case FieldType::Long: {
+      auto v = static_cast<int32_t>(sqlite3_column_int64(st, col));
+      std::memcpy(p, &v, 4);
+      break;
+    }
+    case FieldType::ULong: {
+      auto v = static_cast<uint32_t>(sqlite3_column_int64(st, col));
+      std::memcpy(p, &v, 4);
+      break;
+    }
+    case FieldType::Real: {
+      double v = sqlite3_column_double(st, col);
+      std::memcpy(p, &v, 8);
+      break;
+    }
+    case FieldType::Text: {
+      const unsigned char* t = sqlite3_column_text(st, col);
+      size_t n = std::min(static_cast<size_t>(sqlite3_column_bytes(st, col)), f.size);
+      if (t) std::memcpy(p, t, n);
+      std::memset(p + n, ' ', f.size - n);
+      break;
+    }
+    case FieldType::Bytes: {
+      const void* b = sqlite3_column_blob(st, col);
+      size_t n = std::min(static_cast<size_t>(sqlite3_column_bytes(st, col)), f.size);
+      if (b) std::memcpy(p, b, n);
+      std::memset(p + n, 0, f.size - n);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void RecordFile::bindFields(sqlite3_stmt* st, int param) const {
+  for (const FieldDecl& f : decl_.fields)
+    for (int e = 0; e < f.count; ++e) bindValue(st, param++, f, buffer_ + f.offset + e * f.size);
+}
+
+void RecordFile::bindKey(sqlite3_stmt* st, int param, const KeyDecl& k, const char* image,
+                         int parts) const {
+  for (int i = 0; i < parts; ++i) {
+    const FieldDecl& f = decl_.fields[static_cast<size_t>(k.parts[static_cast<size_t>(i)].field)];
+    bindValue(st, param + i, f, image + f.offset);
+  }
+}
+
+void RecordFile::readRow(sqlite3_stmt* st, int col, char* image,
+                         std::vector<std::string>* memos) const {
+  for (const FieldDecl& f : decl_.fields)
+    for (int e = 0; e < f.count; ++e) readValue(st, col++, f, image + f.offset + e * f.size);
+  if (memos) {
+    memos->resize(decl_.memos.size());
+    for (size_t m = 0; m < decl_.memos.size(); ++m, ++col) {
+      const void* b = sqlite3_column_blob(st, col);
+      (*memos)[m].assign(b ? static_cast<const char*>(b) : "",
+                         static_cast<size_t>(sqlite3_column_bytes(st, col)));
+    }
+  }
+}
+
+// ---- files ------------------------------------------------------------------
+
+namespace {
+
+// Reads a table's catalogue row: 1 found, 0 not, -1 error.
+int catalogueRow(db::Conn& c, const std::string& schema, const std::string& table,
+                 std::string& signature, bool& keysOk) {
+  sqlite3_stmt* st = c.prepare("SELECT signature, keys_ok FROM " + quoteIdent(schema) +
+                               "._vm_tables WHERE name=?");
+  if (!st) return -1;
+  StmtGuard g{st};
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return 0;
+  if (rc != SQLITE_ROW) {
+    db::setSqliteError(c.db, rc, "catalogue");
+    return -1;
+  }
+  signature = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  keysOk = sqlite3_column_int(st, 1) != 0;
+  return 1;
+}
+
+int stepDone(db::Conn& c, sqlite3_stmt* st, const char* what) {
+  StmtGuard g{st};
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return db::setSqliteError(c.db, rc, what);
+  return 0;
+}
+
+}  // namespace
+
+int RecordFile::create() {
+  close();
+  std::string dir, table;
+  if (!db::splitPhysicalName(name_, dir, table)) {
+    setError(ErrInvalidFileName);
+    return ErrInvalidFileName;
+  }
+  dir_ = dir;
+  table_ = table;
+  db::Store* s = db::acquireStore(dir, true);
+  if (!s) return errorCode();
+  db::Route r = db::route(*s);
+  db::Conn& c = *r.conn;
+  std::string sql = "SAVEPOINT vm_create; DROP TABLE IF EXISTS " + qualified(r.schema, table_) +
+                    "; " + createTableSql(r.schema) + ";";
+  for (int k = 0; k < keyCount(); ++k) sql += indexSql(r.schema, k) + ";";
+  int e = c.exec(sql);
+  if (!e) {
+    sqlite3_stmt* st = c.prepare("INSERT OR REPLACE INTO " + quoteIdent(r.schema) +
+                                 "._vm_tables(name, signature, keys_ok) VALUES(?,?,1)");
+    if (!st) {
+      e = errorCode();
+    } else {
+      std::string sig = decl_.signature();
+      sqlite3_bind_text(st, 1, table_.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, sig.c_str(), -1, SQLITE_TRANSIENT);
+      e = stepDone(c, st, "create");
+    }
+  }
+  if (e) {
+    int saved = errorCode();
+    std::string text = errorText();
+    c.exec("ROLLBACK TO vm_create; RELEASE vm_create;");
+    setError(saved, text);
+  } else {
+    e = c.exec("RELEASE vm_create;");
+  }
+  bumpWriteGeneration();
+  db::releaseStore(s);
+  if (!e) clearError();
+  return e;
+}
+
+int RecordFile::open(OpenMode mode) {
+  if (isOpen()) {
+    setError(ErrFileAlreadyOpen);
+    return ErrFileAlreadyOpen;
+  }
+  return openTable(mode);
+}
+
+int RecordFile::openTable(OpenMode mode) {
+  std::string dir, table;
+  if (!db::splitPhysicalName(name_, dir, table)) {
+    setError(ErrInvalidFileName);
+    return ErrInvalidFileName;
+  }
+  dir_ = dir;
+  table_ = table;
+  db::Store* s = db::acquireStore(dir, false);
+  if (!s) return errorCode();
+  db::Route r = db::route(*s);
+  std::string sig;
+  bool keysOk = true;
+  int found = catalogueRow(*r.conn, r.schema, table_, sig, keysOk);
+  int e = 0;
+  if (found < 0) {
+    e = errorCode();
+  } else if (found == 0) {
+    e = fail(ErrFileNotFound);
+  } else if (sig != decl_.signature()) {
+    e = fail(ErrLayoutDiffers);
+  } else if (mode != OpenMode::ReadOnly && sqlite3_db_readonly(s->conn.db, "main") == 1) {
+    e = fail(ErrAccessDenied, "Access Denied: the file is read-only");
+  }
+  if (e) {
+    db::releaseStore(s);
+    return e;
+  }
+  store_ = s;
+  mode_ = mode;
+  if ((e = acquireModeLocks(mode))) {
+    store_ = nullptr;
+    db::releaseStore(s);
+    return e;
+  }
+  ++s->openTables;
+  keysPending_ = !keysOk;
+  appendStarted_ = false;
+  current_ = 0;
+  seq_.reset();
+  if (!keysOk) {
+    // Open, but the keys must be rebuilt first: the caller sees error 46.
+    setError(ErrDamagedKeys);
+    close();
+    return ErrDamagedKeys;
+  }
+  clearError();
+  return 0;
+}
+
+int RecordFile::acquireModeLocks(OpenMode mode) {
+  int fd = store_->lockFd;
+  int64_t rd = db::lockOffset(table_, db::SlotRead), wr = db::lockOffset(table_, db::SlotWrite);
+  bool exclusive = mode == OpenMode::Exclusive;
+  if (!db::lockByte(fd, rd, exclusive, 0)) {
+    setError(ErrAccessDenied, "Access Denied: the file is opened exclusively by another user");
+    return ErrAccessDenied;
+  }
+  modeLocks_[0] = rd;
+  if (mode == OpenMode::Shared || mode == OpenMode::DenyWrite) {
+    if (!db::lockByte(fd, wr, mode == OpenMode::DenyWrite, 0)) {
+      releaseModeLocks();
+      setError(ErrAccessDenied, mode == OpenMode::DenyWrite
+                                    ? "Access Denied: the file is open for writing by another user"
+                                    : "Access Denied: another user denies writing to the file");
+      return ErrAccessDenied;
+    }
+    modeLocks_[1] = wr;
+  }
+  return 0;
+}
+
+void RecordFile::releaseModeLocks() {
+  for (int64_t& off : modeLocks_) {
+    if (off >= 0 && store_) db::unlockByte(store_->lockFd, off);
+    off = -1;
+  }
+}
+
+void RecordFile::close() {
+  if (!store_) return;
+  release();
+  unlock();
+  while (streaming_) endStream();
+  releaseModeLocks();
+  seq_.reset();
+  --store_->openTables;
+  db::releaseStore(store_);
+  store_ = nullptr;
+  current_ = 0;
+}
+
+int RecordFile::empty() {
+  if (!isOpen() || mode_ == OpenMode::ReadOnly) {
+    setError(isOpen() ? ErrAccessDenied : ErrFileNotOpen);
+    return errorCode();
+  }
+  db::Route r = db::route(*store_);
+  if (int e = r.conn->exec("DELETE FROM " + qualified(r.schema, table_))) return e;
+  bumpWriteGeneration();
+  current_ = 0;
+  clearError();
+  return 0;
+}
+
+int RecordFile::remove() {
+  close();
+  return removeTable(name_);
+}
+
+int64_t RecordFile::records() {
+  if (!isOpen()) return tableRecords(name_);
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table_));
+  if (!st) return -1;
+  StmtGuard g{st};
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) {
+    db::setSqliteError(r.conn->db, rc, "count");
+    return -1;
+  }
+  clearError();
+  return sqlite3_column_int64(st, 0);
+}
+
+int RecordFile::setKeysState(bool ok) {
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("UPDATE " + quoteIdent(r.schema) +
+                                     "._vm_tables SET keys_ok=? WHERE name=?");
+  if (!st) return errorCode();
+  sqlite3_bind_int(st, 1, ok ? 1 : 0);
+  sqlite3_bind_text(st, 2, table_.c_str(), -1, SQLITE_TRANSIENT);
+  return stepDone(*r.conn, st, "keys");
+}
+
+int RecordFile::dropIndexes() {
+  db::Route r = db::route(*store_);
+  std::string sql;
+  for (int k = 0; k < keyCount(); ++k)
+    sql += "DROP INDEX IF EXISTS " + qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";";
+  return sql.empty() ? 0 : r.conn->exec(sql);
+}
+
+int RecordFile::createIndexes() {
+  db::Route r = db::route(*store_);
+  std::string sql;
+  for (int k = 0; k < keyCount(); ++k) sql += indexSql(r.schema, k) + ";";
+  return sql.empty() ? 0 : r.conn->exec(sql);
+}
+
+int RecordFile::buildKeys(bool all) {
+  bool wasOpen = isOpen();
+  if (!wasOpen) {
+    int e = openTable(OpenMode::Exclusive);
+    if (e == ErrDamagedKeys) {
+      // Reopen without the keys check: the build is what repairs them.
+      std::string dir, table;
+      db::splitPhysicalName(name_, dir, table);
+      store_ = db::acquireStore(dir, false);
+      if (!store_) return errorCode();
+      mode_ = OpenMode::Exclusive;
+      if ((e = acquireModeLocks(mode_))) {
+        db::releaseStore(store_);
+        store_ = nullptr;
+        return e;
+      }
+      ++store_->openTables;
+      keysPending_ = true;
+    } else if (e) {
+      return e;
+    }
+  }
+  int e = 0;
+  if (keysPending_ || all) {
+    db::Route r = db::route(*store_);
+    e = r.conn->exec("SAVEPOINT vm_keys;");
+    if (!e) e = dropIndexes();
+    if (!e) e = createIndexes();
+    if (!e) e = setKeysState(true);
+    if (e) {
+      int saved = errorCode();
+      std::string text = errorText();
+      r.conn->exec("ROLLBACK TO vm_keys; RELEASE vm_keys;");
+      setError(saved, text);
+    } else {
+      e = r.conn->exec("RELEASE vm_keys;");
+    }
+    if (!e) keysPending_ = false;
+  }
+  appendStarted_ = false;
+  if (!wasOpen) close();
+  if (!e) clearError();
+  return e;
+}
+
+// ---- reads ------------------------------------------------------------------
+
+int RecordFile::takeHold(int64_t pos) {
+  if (holdWaitMs_ < 0) return 0;
+  int waitMs = holdWaitMs_;
+  holdWaitMs_ = -1;
+  release();
+  if (!db::lockByte(store_->lockFd, db::lockOffset(table_, db::SlotRecords + pos), true, waitMs)) {
+    setError(ErrRecordHeld);
+    return ErrRecordHeld;
+  }
+  held_ = pos;
+  return 0;
+}
+
+int RecordFile::readResult(int rc, const Row& row) {
+  if (rc) return rc;
+  std::memcpy(buffer_, row.image.data(), decl_.recordSize);
+  if (!memosUnread_)
+    for (size_t m = 0; m < memos_.size() && m < row.memos.size(); ++m) memos_[m] = row.memos[m];
+  current_ = row.position;
+  if (int e = takeHold(row.position)) return e;
+  clearError();
+  return 0;
+}
+
+int RecordFile::get(const Key& key) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  const KeyDecl& k = key.decl();
+  db::Route r = db::route(*store_);
+  std::string where, order;
+  for (size_t i = 0; i < k.parts.size(); ++i) {
+    std::string e = partExpr(decl_, k, k.parts[i]);
+    where += (i ? " AND " : "") + e + "=?";
+    order += e + (k.parts[i].descending ? " DESC," : ",");
+  }
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(!memosUnread_) + " FROM " +
+                                     qualified(r.schema, table_) + " WHERE " + where +
+                                     " ORDER BY " + order + "rid LIMIT 1");
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return fail(ErrRecordNotFound);
+  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "get");
+  Row row;
+  row.position = sqlite3_column_int64(st, 0);
+  row.image.resize(decl_.recordSize);
+  readRow(st, 1, row.image.data(), memosUnread_ ? nullptr : &row.memos);
+  return readResult(0, row);
+}
+
+int RecordFile::getPosition(int64_t pos) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(!memosUnread_) + " FROM " +
+                                     qualified(r.schema, table_) + " WHERE rid=?");
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  sqlite3_bind_int64(st, 1, pos);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return fail(ErrRecordNotFound);
+  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "get");
+  Row row;
+  row.position = pos;
+  row.image.resize(decl_.recordSize);
+  readRow(st, 1, row.image.data(), memosUnread_ ? nullptr : &row.memos);
+  return readResult(0, row);
+}
+
+int RecordFile::set(const Key* key) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  seq_ = std::make_unique<Cursor>(*this, key);
+  clearError();
+  return 0;
+}
+
+int RecordFile::setFrom(const Key& key) {
+  if (int e = set(&key)) return e;
+  seq_->seek(buffer_);
+  return 0;
+}
+
+int RecordFile::reset(const Key* key, int64_t pos) {
+  if (int e = set(key)) return e;
+  std::string image(buffer_, decl_.recordSize);
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(false) + " FROM " +
+                                     qualified(r.schema, table_) + " WHERE rid=?");
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  sqlite3_bind_int64(st, 1, pos);
+  if (sqlite3_step(st) == SQLITE_ROW) readRow(st, 1, image.data(), nullptr);
+  seq_->seekAt(image.data(), pos);
+  clearError();
+  return 0;
+}
+
+int RecordFile::next() {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (!seq_) set(nullptr);
+  Row row;
+  seq_->setWithMemos(!memosUnread_);
+  return readResult(seq_->next(row), row);
+}
+
+int RecordFile::previous() {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (!seq_) set(nullptr);
+  Row row;
+  seq_->setWithMemos(!memosUnread_);
+  return readResult(seq_->previous(row), row);
+}
+
+// ---- writes -----------------------------------------------------------------
+
+int RecordFile::checkUnique(int64_t exceptPos) {
+  db::Route r = db::route(*store_);
+  for (const KeyDecl& k : decl_.keys) {
+    if (!k.unique) continue;
+    std::string where;
+    for (size_t i = 0; i < k.parts.size(); ++i)
+      where += (i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
+    sqlite3_stmt* st = r.conn->prepare("SELECT rid FROM " + qualified(r.schema, table_) +
+                                       " WHERE " + where + " AND rid<>? LIMIT 1");
+    if (!st) return errorCode();
+    StmtGuard g{st};
+    bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
+    sqlite3_bind_int64(st, static_cast<int>(k.parts.size()) + 1, exceptPos);
+    int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) return fail(ErrDuplicateKey);
+    if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "key check");
+  }
+  return 0;
+}
+
+int RecordFile::writeRecord(bool insert, bool checkKeys) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
+  if (!insert && current_ == 0) return fail(ErrRecordNotAvailable);
+  if (checkKeys)
+    if (int e = checkUnique(insert ? 0 : current_)) return e;
+  db::Route r = db::route(*store_);
+  bool withMemos = insert || !memosUnread_;
+  std::string sql;
+  if (insert) {
+    std::string cols = selectColumns(true).substr(4), marks;
+    size_t n = 0;
+    for (const FieldDecl& f : decl_.fields) n += static_cast<size_t>(f.count);
+    n += decl_.memos.size();
+    for (size_t i = 0; i < n; ++i) marks += i ? ",?" : "?";
+    sql = "INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES(" + marks + ")";
+  } else {
+    sql = "UPDATE " + qualified(r.schema, table_) + " SET ";
+    bool first = true;
+    for (const FieldDecl& f : decl_.fields)
+      for (int e = 0; e < f.count; ++e, first = false)
+        sql += (first ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
+    if (withMemos)
+      for (const MemoDecl& m : decl_.memos) sql += "," + quoteIdent(memoColumn(m)) + "=?";
+    sql += " WHERE rid=?";
+  }
+  sqlite3_stmt* st = r.conn->prepare(sql);
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  bindFields(st, 1);
+  int param = 1;
+  for (const FieldDecl& f : decl_.fields) param += f.count;
+  if (withMemos)
+    for (size_t m = 0; m < decl_.memos.size(); ++m) {
+      const std::string& v = memos_[m];
+      size_t n = std::min(v.size(), decl_.memos[m].maxSize);
+      sqlite3_bind_blob(st, param++, v.data(), static_cast<int>(n), SQLITE_STATIC);
+    }
+  if (!insert) sqlite3_bind_int64(st, param, current_);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, insert ? "add" : "put");
+  bumpWriteGeneration();
+  if (insert) {
+    current_ = sqlite3_last_insert_rowid(r.conn->db);
+  } else if (sqlite3_changes(r.conn->db) == 0) {
+    return fail(ErrRecordNotFound);
+  }
+  clearError();
+  return 0;
+}
+
+int RecordFile::add() { return writeRecord(true, true); }
+
+int RecordFile::append() {
+  if (!appendStarted_ && isOpen() && mode_ != OpenMode::ReadOnly) {
+    appendStarted_ = true;
+    // Appending to an empty file: drop the keys now and build them once at the end.
+    if (!keysPending_ && keyCount() > 0 && records() == 0) {
+      db::Route r = db::route(*store_);
+      int e = r.conn->exec("SAVEPOINT vm_append;");
+      if (!e) e = dropIndexes();
+      if (!e) e = setKeysState(false);
+      if (e) {
+        r.conn->exec("ROLLBACK TO vm_append; RELEASE vm_append;");
+        return e;
+      }
+      if ((e = r.conn->exec("RELEASE vm_append;"))) return e;
+      keysPending_ = true;
+    }
+  }
+  return writeRecord(true, false);
+}
+
+int RecordFile::put() {
+  // The sequence goes on from where the record was, so a walk that re-keys
+  // records skips none of the others.
+  int e = writeRecord(false, true);
+  if (e != ErrDuplicateKey) release();
+  return e;
+}
+
+int RecordFile::erase() {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
+  if (current_ == 0) return fail(ErrRecordNotAvailable);
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("DELETE FROM " + qualified(r.schema, table_) + " WHERE rid=?");
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  sqlite3_bind_int64(st, 1, current_);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete");
+  bumpWriteGeneration();
+  release();
+  if (sqlite3_changes(r.conn->db) == 0) return fail(ErrRecordNotFound);
+  clearError();
+  return 0;
+}
+
+// ---- holds, locks, buffered writing -----------------------------------------
+
+void RecordFile::holdNext(int seconds) { holdWaitMs_ = seconds < 0 ? 0 : seconds * 1000; }
+
+void RecordFile::release() {
+  holdWaitMs_ = -1;
+  if (held_ && store_) db::unlockByte(store_->lockFd, db::lockOffset(table_, db::SlotRecords + held_));
+  held_ = 0;
+}
+
+int RecordFile::lock(int seconds) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (locked_) return clearError(), 0;
+  if (!db::lockByte(store_->lockFd, db::lockOffset(table_, db::SlotFile), true,
+                    seconds < 0 ? 0 : seconds * 1000))
+    return fail(ErrFileLocked);
+  locked_ = true;
+  clearError();
+  return 0;
+}
+
+void RecordFile::unlock() {
+  if (locked_ && store_) db::unlockByte(store_->lockFd, db::lockOffset(table_, db::SlotFile));
+  locked_ = false;
+}
+
+int RecordFile::stream() {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (streaming_ || inTransaction()) return clearError(), 0;
+  if (store_->streaming == 0)
+    if (int e = store_->conn.exec("BEGIN")) return e;
+  ++store_->streaming;
+  streaming_ = true;
+  clearError();
+  return 0;
+}
+
+int RecordFile::flush() {
+  if (!streaming_) return clearError(), 0;
+  if (int e = store_->conn.exec("COMMIT; BEGIN")) return e;
+  clearError();
+  return 0;
+}
+
+int RecordFile::endStream() {
+  if (!streaming_) return clearError(), 0;
+  streaming_ = false;
+  if (--store_->streaming == 0)
+    if (int e = store_->conn.exec("COMMIT")) return e;
+  clearError();
+  return 0;
+}
+
+// ---- by name ----------------------------------------------------------------
+
+namespace {
+
+// The store of a named file's directory, or nullptr when there is none.
+db::Store* storeOfName(const std::string& name, std::string& table) {
+  std::string dir;
+  if (!db::splitPhysicalName(name, dir, table)) {
+    setError(ErrInvalidFileName);
+    return nullptr;
+  }
+  return db::acquireStore(dir, false);
+}
+
+}  // namespace
+
+bool tableExists(const std::string& name) {
+  std::string table, sig;
+  bool ok;
+  db::Store* s = storeOfName(name, table);
+  if (!s) return false;
+  db::Route r = db::route(*s);
+  bool found = catalogueRow(*r.conn, r.schema, table, sig, ok) == 1;
+  db::releaseStore(s);
+  clearError();
+  return found;
+}
+
+int64_t tableRecords(const std::string& name) {
+  std::string table, sig;
+  bool ok;
+  db::Store* s = storeOfName(name, table);
+  if (!s) return -1;
+  db::Route r = db::route(*s);
+  int64_t n = -1;
+  if (catalogueRow(*r.conn, r.schema, table, sig, ok) == 1) {
+    sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table));
+    if (st) {
+      StmtGuard g{st};
+      if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+    }
+  }
+  db::releaseStore(s);
+  if (n >= 0) clearError();
+  return n;
+}
+
+std::vector<std::string> tablesIn(const std::string& dir) {
+  std::vector<std::string> out;
+  db::Store* s = db::acquireStore(dir, false);
+  if (!s) return out;
+  sqlite3_stmt* st = s->conn.prepare("SELECT name FROM _vm_tables ORDER BY name");
+  if (st) {
+    StmtGuard g{st};
+    while (sqlite3_step(st) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+  }
+  db::releaseStore(s);
+  clearError();
+  return out;
+}
+
+int removeTable(const std::string& name) {
+  std::string table, sig;
+  bool ok;
+  db::Store* s = storeOfName(name, table);
+  if (!s) {
+    int e = errorCode();
+    if (e == ErrFileNotFound || e == ErrPathNotFound) return clearError(), 0;
+    return e;
+  }
+  db::Route r = db::route(*s);
+  int found = catalogueRow(*r.conn, r.schema, table, sig, ok);
+  if (found <= 0) {
+    db::releaseStore(s);
+    return found < 0 ? errorCode() : (clearError(), 0);
+  }
+  // Refuse while another user has the file open.
+  int64_t rd = db::lockOffset(table, db::SlotRead);
+  if (!db::lockByte(s->lockFd, rd, true, 0)) {
+    db::releaseStore(s);
+    return fail(ErrFileAlreadyOpen, "File Already Open: the file is in use");
+  }
+  db::unlockByte(s->lockFd, rd);
+  int e = r.conn->exec("SAVEPOINT vm_drop; DROP TABLE IF EXISTS " + qualified(r.schema, table));
+  if (!e) {
+    sqlite3_stmt* st =
+        r.conn->prepare("DELETE FROM " + quoteIdent(r.schema) + "._vm_tables WHERE name=?");
+    e = st ? 0 : errorCode();
+    if (st) {
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      e = stepDone(*r.conn, st, "remove");
+    }
+  }
+  e = e ? (r.conn->exec("ROLLBACK TO vm_drop"), r.conn->exec("RELEASE vm_drop"), e)
+        : r.conn->exec("RELEASE vm_drop");
+  bumpWriteGeneration();
+  bool last = false;
+  if (!e && r.schema == "main" && r.conn == &s->conn && s->openTables == 0) {
+    sqlite3_stmt* st = s->conn.prepare("SELECT count(*) FROM _vm_tables");
+    if (st) {
+      StmtGuard g{st};
+      last = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
+    }
+  }
+  std::string file = s->file, dir = s->dir;
+  db::releaseStore(s);
+  if (last && !db::findStore(dir)) {
+    // The directory's last file is gone: so is its store.
+    ::unlink(file.c_str());
+    ::unlink((file + "-journal").c_str());
+    ::unlink((dir + "/vellamor.lck").c_str());
+  }
+  if (!e) clearError();
+  return e;
+}
+
+}  // namespace rt

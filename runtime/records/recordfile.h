@@ -1,0 +1,233 @@
+// Record files: the keyed files and fixed-record files of the program.
+//
+// A RecordFile is a declared layout bound to its record buffer (a packed
+// struct shared process-wide, as every window reads and writes the same
+// buffer) and to a physical name "dir/IDX003.TPS". The directory's store holds
+// the file as one table, each key as one index. Every operation returns 0 or
+// an error code and leaves the same in rt::errorCode().
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/records/decl.h"
+#include "runtime/records/error.h"
+
+struct sqlite3_stmt;
+
+namespace rt {
+
+namespace db {
+struct Store;
+}
+
+class RecordFile;
+
+// A key of a file: the label by which callers read in key order.
+class Key {
+ public:
+  Key(RecordFile* file, int index) : file_(file), index_(index) {}
+  RecordFile& file() const { return *file_; }
+  int index() const { return index_; }
+  const KeyDecl& decl() const;
+
+ private:
+  RecordFile* file_;
+  int index_;
+};
+
+enum class OpenMode {
+  Shared,     // read/write, deny none
+  ReadOnly,   // read only, deny none
+  Exclusive,  // read/write, deny all
+  DenyWrite,  // read/write, deny write
+};
+
+// One row as a cursor returns it.
+struct Row {
+  int64_t position = 0;     // the record's position (never reused)
+  std::string image;        // the record's bytes
+  std::vector<std::string> memos;
+};
+
+class Cursor;
+
+class RecordFile {
+ public:
+  RecordFile(const FileDecl& decl, void* buffer);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  const FileDecl& decl() const { return decl_; }
+  const Key& key(int i) const { return keys_.at(static_cast<size_t>(i)); }
+  int keyCount() const { return static_cast<int>(keys_.size()); }
+
+  // The physical name, e.g. "/data/F12/IDX003.TPS".
+  void setName(const std::string& physicalName);
+  const std::string& name() const { return name_; }
+
+  // Files.
+  int create();  // an empty file with the declared layout; replaces one that exists
+  int open(OpenMode mode = OpenMode::Shared);
+  void close();
+  bool isOpen() const { return store_ != nullptr; }
+  OpenMode mode() const { return mode_; }
+  int empty();       // deletes every record; the file must be open for writing
+  int remove();      // closes the file and deletes it
+  int64_t records(); // the number of records, -1 on error
+  // Completes the keys after appends; rebuilds them all when `all`.
+  int buildKeys(bool all = false);
+
+  // The record buffer.
+  char* buffer() { return buffer_; }
+  const char* buffer() const { return buffer_; }
+  std::size_t recordSize() const { return decl_.recordSize; }
+  void clear();  // numbers 0, text blank, memos empty
+  std::string image() const { return std::string(buffer_, decl_.recordSize); }
+  std::string& memo(int i = 0) { return memos_.at(static_cast<size_t>(i)); }
+  // Reads leave the memos as they are (and fetch nothing of them) while set.
+  void setMemosUnread(bool on) { memosUnread_ = on; }
+
+  // Reads into the record buffer.
+  int get(const Key& key);       // the first record whose key equals the buffer's values
+  int getPosition(int64_t pos);  // the record at a position
+  // Positions the sequence: next() then reads the first record, previous() the last.
+  int set(const Key* key = nullptr);  // nullptr: file order
+  // Positions on the buffer's key values: next() reads the first record >= them,
+  // previous() the last record <= them.
+  int setFrom(const Key& key);
+  // Positions on a remembered record: next() or previous() reads it again and
+  // then goes on. When the record is gone, the buffer's key values stand in.
+  int reset(const Key* key, int64_t pos);
+  int next();      // ErrRecordNotAvailable at the end
+  int previous();  // ErrRecordNotAvailable at the start
+  int64_t position() const { return current_; }  // of the record last read; 0 for none
+
+  // Writes from the record buffer.
+  int add();     // with key update; ErrDuplicateKey when a unique key holds the values
+  int put();     // the record last read
+  int erase();   // the record last read
+  int append();  // without key update; keys are completed by buildKeys()
+
+  // Holds: the next read holds its record, waiting up to `seconds` for another
+  // user's hold to go (ErrRecordHeld after that). A hold ends on put, erase,
+  // release, the next held read of this file and close.
+  void holdNext(int seconds = 1);
+  void release();
+  bool holding() const { return held_ != 0; }
+
+  // A lock on the whole file against other users' locks, waiting up to `seconds`.
+  int lock(int seconds);
+  void unlock();
+
+  // Buffered writing: writes collect until flush() writes them out.
+  int stream();
+  int flush();  // writes out and goes on buffering
+  int endStream();
+
+  // Internal: the parts the cursors and the layer use.
+  db::Store* store() const { return store_; }
+  const std::string& table() const { return table_; }
+  const std::string& directory() const { return dir_; }
+  void bindKey(sqlite3_stmt* st, int firstParam, const KeyDecl& k, const char* image,
+               int parts) const;
+  void readRow(sqlite3_stmt* st, int firstColumn, char* image,
+               std::vector<std::string>* memos) const;
+  std::string selectColumns(bool withMemos) const;
+
+ private:
+  friend class Cursor;
+  int openTable(OpenMode mode);
+  int acquireModeLocks(OpenMode mode);
+  void releaseModeLocks();
+  int readResult(int rc, const Row& row);
+  int takeHold(int64_t pos);
+  int checkUnique(int64_t exceptPos);
+  int writeRecord(bool insert, bool checkKeys);
+  int setKeysState(bool ok);
+  int dropIndexes();
+  int createIndexes();
+  std::string createTableSql(const std::string& schema) const;
+  std::string indexSql(const std::string& schema, int k) const;
+  void bindFields(sqlite3_stmt* st, int firstParam) const;
+
+  FileDecl decl_;
+  char* buffer_;
+  std::vector<Key> keys_;
+  std::vector<std::string> memos_;
+  std::string name_, dir_, table_;
+  db::Store* store_ = nullptr;
+  OpenMode mode_ = OpenMode::Shared;
+  bool memosUnread_ = false;
+  bool keysPending_ = false;  // indexes dropped for a bulk append
+  bool appendStarted_ = false;
+  int64_t current_ = 0;
+  int64_t held_ = 0;
+  int holdWaitMs_ = -1;  // >= 0: the next read takes a hold
+  bool locked_ = false;
+  bool streaming_ = false;
+  int64_t modeLocks_[2] = {-1, -1};
+  std::unique_ptr<Cursor> seq_;
+};
+
+// Reads rows in key or file order without touching the file's record buffer;
+// the page-loading lists each keep their own. Between calls a cursor keeps
+// only the key values and position of its last row, so it holds no lock and
+// goes on correctly after rows were added, deleted or changed.
+class Cursor {
+ public:
+  Cursor(RecordFile& file, const Key* key);  // nullptr: file order
+  void setWithMemos(bool on) { withMemos_ = on; }
+  void toStart();  // next() reads the first row
+  void toEnd();    // previous() reads the last row
+  // next() reads the first row >= the key values in `image`, previous() the last <= them.
+  void seek(const char* image);
+  // next() reads the first row after this one, previous() the first row before it.
+  void seekAfter(const char* image, int64_t pos);
+  // next() and previous() both read this row first.
+  void seekAt(const char* image, int64_t pos);
+  // 0 with the row, ErrRecordNotAvailable at the end, or an error.
+  int next(Row& row);
+  int previous(Row& row);
+  const Key* key() const { return key_; }
+
+ private:
+  enum class Anchor { Start, End, Before, After, At };
+  int fetch(bool forward, Row& row);
+  int fill(bool forward);
+  int query(bool forward, int level, bool inclusive, int limit);
+
+  RecordFile& file_;
+  const Key* key_;
+  bool withMemos_ = true;
+  Anchor anchor_ = Anchor::Start;
+  std::string values_;  // key values (a record image) of the anchor
+  int64_t pos_ = 0;
+  // Rows read ahead in the direction of the last read.
+  std::vector<Row> ahead_;
+  size_t aheadNext_ = 0;
+  bool aheadForward_ = true;
+  bool aheadEnd_ = false;  // the read-ahead reached the end
+  unsigned long long generation_ = 0;
+  int batch_ = 8;
+};
+
+// How long a write outside a transaction waits for another user's
+// transaction before it fails (milliseconds; 5000 unless set). Applies to
+// stores opened from then on and to those open now.
+void setWriteWait(int ms);
+int writeWait();
+
+// Record files by physical name, without a declaration.
+bool tableExists(const std::string& physicalName);
+// Records in the named file, also when its layout differs; -1 when it does not exist.
+int64_t tableRecords(const std::string& physicalName);
+// Deletes the named file; removes the store when it was its last file. 0 or the error.
+int removeTable(const std::string& physicalName);
+// The tables of a directory's store ("IDX003", ...).
+std::vector<std::string> tablesIn(const std::string& dir);
+
+}  // namespace rt

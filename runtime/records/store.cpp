@@ -1,0 +1,265 @@
+#include "runtime/records/store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "runtime/records/error.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/text/upper.h"
+
+namespace rt::db {
+namespace {
+
+// Case-insensitive order of text key parts: bytes through UpperCaseMap,
+// shorter first when one is a prefix of the other. Stored text carries no
+// trailing blanks, so blanks at the end never take part.
+int compareNoCaseCollation(void*, int na, const void* a, int nb, const void* b) {
+  auto* pa = static_cast<const unsigned char*>(a);
+  auto* pb = static_cast<const unsigned char*>(b);
+  while (na > 0 && pa[na - 1] == ' ') --na;
+  while (nb > 0 && pb[nb - 1] == ' ') --nb;
+  int n = na < nb ? na : nb;
+  for (int i = 0; i < n; ++i) {
+    int d = int(UpperCaseMap[pa[i]]) - int(UpperCaseMap[pb[i]]);
+    if (d) return d;
+  }
+  return na - nb;
+}
+
+std::unordered_map<std::string, std::unique_ptr<Store>>& registry() {
+  static std::unordered_map<std::string, std::unique_ptr<Store>> r;
+  return r;
+}
+std::unordered_map<Store*, int>& refs() {
+  static std::unordered_map<Store*, int> r;
+  return r;
+}
+
+std::string normalDir(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (dir.empty()) dir = ".";
+  return dir;
+}
+
+bool isDirectory(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int gWriteWaitMs = 5000;
+
+}  // namespace
+
+}  // namespace rt::db
+
+namespace rt {
+
+void setWriteWait(int ms) {
+  db::gWriteWaitMs = ms < 0 ? 0 : ms;
+  for (auto& [dir, s] : db::registry()) sqlite3_busy_timeout(s->conn.db, db::gWriteWaitMs);
+}
+int writeWait() { return db::gWriteWaitMs; }
+
+}  // namespace rt
+
+namespace rt::db {
+
+Conn::~Conn() {
+  dropStatements();
+  if (db) sqlite3_close_v2(db);
+}
+
+void Conn::dropStatements() {
+  for (auto& [sql, st] : stmts) sqlite3_finalize(st);
+  stmts.clear();
+}
+
+int Conn::open(const std::string& file, bool create, int busyMs) {
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    int code = setSqliteError(db, rc, "open");
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return code;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_create_collation_v2(db, "VMNOCASE", SQLITE_UTF8, nullptr, compareNoCaseCollation,
+                              nullptr);
+  sqlite3_busy_timeout(db, busyMs);
+  // Rollback journal (never WAL) and full syncs: commits are atomic across
+  // attached stores and safe on a network drive.
+  if (int e = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
+                   "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"))
+    return e;
+  clearError();
+  return 0;
+}
+
+sqlite3_stmt* Conn::prepare(const std::string& sql) {
+  auto it = stmts.find(sql);
+  if (it != stmts.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                              nullptr);
+  if (rc != SQLITE_OK) {
+    setSqliteError(db, rc, "prepare");
+    return nullptr;
+  }
+  stmts.emplace(sql, st);
+  return st;
+}
+
+int Conn::exec(const std::string& sql) {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
+  sqlite3_free(msg);
+  if (rc != SQLITE_OK) return setSqliteError(db, rc, "exec");
+  return 0;
+}
+
+int setSqliteError(sqlite3* db, int rc, const char* what) {
+  int primary = rc & 0xFF;
+  std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  int code;
+  switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: code = ErrAccessDenied; text = "Access Denied: the file is in use by another user"; break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: code = ErrAccessDenied; break;
+    case SQLITE_CANTOPEN: code = errno == EACCES ? ErrAccessDenied : ErrFileNotFound; break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: code = ErrBadFormat; break;
+    case SQLITE_NOMEM: code = ErrOutOfMemory; break;
+    case SQLITE_FULL: code = ErrIo; text = "Disk full"; break;
+    default: code = ErrIo; break;
+  }
+  setError(code, text);
+  return code;
+}
+
+Store* findStore(const std::string& dir) {
+  auto it = registry().find(normalDir(dir));
+  return it == registry().end() ? nullptr : it->second.get();
+}
+
+Store* acquireStore(const std::string& dirIn, bool create) {
+  std::string dir = normalDir(dirIn);
+  if (Store* s = findStore(dir)) {
+    ++refs()[s];
+    return s;
+  }
+  if (!isDirectory(dir)) {
+    setError(ErrPathNotFound);
+    return nullptr;
+  }
+  auto s = std::make_unique<Store>();
+  s->dir = dir;
+  s->file = dir + "/vellamor.db";
+  if (!create && ::access(s->file.c_str(), F_OK) != 0) {
+    setError(ErrFileNotFound);
+    return nullptr;
+  }
+  if (s->conn.open(s->file, create, writeWait())) return nullptr;
+  if (s->conn.exec("CREATE TABLE IF NOT EXISTS _vm_tables(name TEXT PRIMARY KEY COLLATE NOCASE,"
+                   " signature TEXT NOT NULL, keys_ok INTEGER NOT NULL DEFAULT 1)")) {
+    // A store we may only read still serves reads when it already has its catalogue.
+    sqlite3_stmt* st = s->conn.prepare("SELECT 1 FROM _vm_tables LIMIT 1");
+    if (!st) return nullptr;
+    sqlite3_reset(st);
+  }
+  std::string lockFile = dir + "/vellamor.lck";
+  s->lockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (s->lockFd < 0) s->lockFd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  Store* raw = s.get();
+  registry().emplace(dir, std::move(s));
+  refs()[raw] = 1;
+  clearError();
+  return raw;
+}
+
+void releaseStore(Store* s) {
+  if (!s) return;
+  auto it = refs().find(s);
+  if (it == refs().end()) return;
+  if (--it->second > 0) return;
+  refs().erase(it);
+  if (s->lockFd >= 0) ::close(s->lockFd);
+  registry().erase(s->dir);
+}
+
+int64_t lockOffset(const std::string& table, int64_t slot) {
+  int64_t id = 0;
+  if (table.size() == 6 && (table[0] == 'I' || table[0] == 'i') && isdigit(table[3]) &&
+      isdigit(table[4]) && isdigit(table[5])) {
+    id = std::stoi(table.substr(3));
+  } else {
+    uint32_t h = 2166136261u;
+    for (char c : table) h = (h ^ UpperCaseMap[static_cast<unsigned char>(c)]) * 16777619u;
+    id = 1000 + (h & 0xFFFFF);
+  }
+  return (id << 40) + slot;
+}
+
+bool lockByte(int fd, int64_t offset, bool exclusive, int waitMs) {
+  if (fd < 0) return !exclusive;
+  struct flock fl {};
+  fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = 1;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void unlockByte(int fd, int64_t offset) {
+  if (fd < 0) return;
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = 1;
+  ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool splitPhysicalName(const std::string& name, std::string& dir, std::string& table) {
+  std::string n = name;
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  auto slash = n.find_last_of('/');
+  std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : n.substr(0, slash));
+  auto dot = base.find_last_of('.');
+  if (dot != std::string::npos) base = base.substr(0, dot);
+  if (base.empty() || base.size() > 64) return false;
+  for (char c : base)
+    if (!(isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  if (base[0] == '_' || isdigit(static_cast<unsigned char>(base[0]))) return false;
+  table = toUpper(base);
+  return true;
+}
+
+std::string quoteIdent(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+}  // namespace rt::db

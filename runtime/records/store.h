@@ -1,0 +1,81 @@
+// Directory stores: the SQLite file that holds the record files of one directory.
+//
+// Internal to the record layer. Each directory that holds record files has one
+// store file, "vellamor.db", with one table per record file and the table
+// "_vm_tables" that keeps each table's declared layout. Outside transactions
+// a store is used through a connection of its own; a transaction runs on a
+// connection that has every store it covers attached (transaction.h).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace rt::db {
+
+// One SQLite connection with its prepared statements, each prepared once.
+struct Conn {
+  sqlite3* db = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> stmts;
+
+  Conn() = default;
+  Conn(const Conn&) = delete;
+  Conn& operator=(const Conn&) = delete;
+  ~Conn();
+
+  // Opens the file (creating it when `create`); sets up collation, journal and sync.
+  int open(const std::string& file, bool create, int busyMs);
+  // A cached statement, reset and with its bindings cleared; nullptr on failure
+  // (the error is set).
+  sqlite3_stmt* prepare(const std::string& sql);
+  int exec(const std::string& sql);
+  void dropStatements();
+};
+
+struct Store {
+  std::string dir;   // the directory, without a trailing '/'
+  std::string file;  // dir + "/vellamor.db"
+  Conn conn;
+  int lockFd = -1;    // the lock file beside the store, for holds and open modes
+  int openTables = 0; // tables of this store now open in this process
+  int streaming = 0;  // files now in buffered writing on `conn`
+};
+
+// The store of a directory; created (file and all) when `create` is set.
+// nullptr with the error set when the directory or the store does not exist.
+Store* acquireStore(const std::string& dir, bool create);
+// Gives back a store acquired above; the last release closes it.
+void releaseStore(Store* s);
+// The store of a directory when it is acquired now, else nullptr.
+Store* findStore(const std::string& dir);
+
+// Maps an SQLite result to one of our error codes and sets it.
+int setSqliteError(sqlite3* db, int rc, const char* what);
+
+// Where the statements of a store go for the current job: the store's own
+// connection, or the connection of the job's transaction with the store's schema name.
+struct Route {
+  Conn* conn;
+  std::string schema;
+};
+Route route(Store& s);
+
+// Advisory locks of ours on the lock file beside a store (open-file-description
+// locks: they vanish with the process). `slot` selects a byte of a table's range.
+enum LockSlot : int64_t { SlotRead = 0, SlotWrite = 1, SlotFile = 2, SlotRecords = 16 };
+int64_t lockOffset(const std::string& table, int64_t slot);
+// Takes a shared or exclusive lock on one byte; waits up to `waitMs`. true when taken.
+bool lockByte(int fd, int64_t offset, bool exclusive, int waitMs);
+void unlockByte(int fd, int64_t offset);
+
+// Splits "dir/IDX003.TPS" into the directory and the table name "IDX003".
+// false when the name cannot name a record file.
+bool splitPhysicalName(const std::string& name, std::string& dir, std::string& table);
+
+std::string quoteIdent(const std::string& s);
+
+}  // namespace rt::db

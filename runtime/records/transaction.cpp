@@ -1,0 +1,143 @@
+#include "runtime/records/transaction.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "runtime/records/error.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/store.h"
+
+namespace rt {
+namespace {
+
+JobId gCurrentJob = 0;
+JobId gLastJob = 0;
+unsigned long long gGeneration = 1;
+
+struct Txn {
+  JobId owner = 0;
+  std::unique_ptr<db::Conn> conn;
+  std::vector<db::Store*> stores;  // stores[0] is the connection's main database
+};
+
+std::vector<std::unique_ptr<Txn>>& active() {
+  static std::vector<std::unique_ptr<Txn>> a;
+  return a;
+}
+
+Txn* ownTxn() {
+  for (auto& t : active())
+    if (t->owner == gCurrentJob) return t.get();
+  return nullptr;
+}
+
+void endTxn(Txn* t) {
+  auto& a = active();
+  a.erase(std::remove_if(a.begin(), a.end(), [t](auto& p) { return p.get() == t; }), a.end());
+  bumpWriteGeneration();
+}
+
+}  // namespace
+
+JobId currentJob() { return gCurrentJob; }
+JobId newJobId() { return ++gLastJob; }
+
+JobScope::JobScope(JobId job) : saved_(gCurrentJob) { gCurrentJob = job; }
+JobScope::~JobScope() { gCurrentJob = saved_; }
+
+unsigned long long writeGeneration() { return gGeneration; }
+void bumpWriteGeneration() { ++gGeneration; }
+
+namespace db {
+
+Route route(Store& s) {
+  if (Txn* t = ownTxn()) {
+    for (size_t i = 0; i < t->stores.size(); ++i)
+      if (t->stores[i] == &s) return {t->conn.get(), i == 0 ? "main" : "s" + std::to_string(i)};
+  }
+  return {&s.conn, "main"};
+}
+
+}  // namespace db
+
+int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) {
+  if (ownTxn()) return fail(ErrTransaction, "Transaction Error: a transaction is already active");
+  auto t = std::make_unique<Txn>();
+  t->owner = gCurrentJob;
+  for (RecordFile* f : files) {
+    if (!f || !f->isOpen()) return fail(ErrFileNotOpen);
+    if (std::find(t->stores.begin(), t->stores.end(), f->store()) == t->stores.end())
+      t->stores.push_back(f->store());
+  }
+  if (t->stores.empty()) return fail(ErrTransaction, "Transaction Error: no files");
+  int busyMs = std::max(0, timeoutSeconds) * 1000;
+  t->conn = std::make_unique<db::Conn>();
+  if (t->conn->open(t->stores[0]->file, false, busyMs))
+    return fail(ErrTransaction, "Transaction Error: " + errorText());
+  for (size_t i = 1; i < t->stores.size(); ++i) {
+    sqlite3_stmt* st = t->conn->prepare("ATTACH DATABASE ? AS s" + std::to_string(i));
+    if (!st) return fail(ErrTransaction, "Transaction Error: " + errorText());
+    sqlite3_bind_text(st, 1, t->stores[i]->file.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+      db::setSqliteError(t->conn->db, rc, "attach");
+      return fail(ErrTransaction, "Transaction Error: " + errorText());
+    }
+  }
+  // Attaching changed the schema: statements are prepared anew from here on.
+  t->conn->dropStatements();
+  if (int e = t->conn->exec("BEGIN IMMEDIATE")) {
+    (void)e;
+    return fail(ErrTransaction, "Transaction Error: the files are in use by another user");
+  }
+  active().push_back(std::move(t));
+  clearError();
+  return 0;
+}
+
+int commitTransaction() {
+  Txn* t = ownTxn();
+  if (!t) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  if (int e = t->conn->exec("COMMIT")) {
+    std::string text = errorText();
+    t->conn->exec("ROLLBACK");
+    endTxn(t);
+    return fail(e, text);
+  }
+  endTxn(t);
+  clearError();
+  return 0;
+}
+
+int rollbackTransaction() {
+  Txn* t = ownTxn();
+  if (!t) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  int e = t->conn->exec("ROLLBACK");
+  endTxn(t);
+  if (!e) clearError();
+  return e;
+}
+
+bool inTransaction() { return ownTxn() != nullptr; }
+
+Transaction::Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds)
+    : error_(beginTransaction(files, timeoutSeconds)), open_(error_ == 0) {}
+
+Transaction::~Transaction() {
+  if (open_) rollbackTransaction();
+}
+
+int Transaction::commit() {
+  if (!open_) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  open_ = false;
+  return commitTransaction();
+}
+
+int Transaction::rollback() {
+  if (!open_) return 0;
+  open_ = false;
+  return rollbackTransaction();
+}
+
+}  // namespace rt

@@ -1,0 +1,64 @@
+// Jobs and transactions of the record layer.
+//
+// A transaction belongs to the job that opened it and may stay open across
+// timer ticks: a job sets itself current (JobScope) while it runs a tick, and
+// only the current job's reads and writes of the covered stores go through
+// its transaction. Writes of other jobs never join it: they wait for it up to
+// their own timeout and then fail, as another user's would. A transaction
+// runs on a connection of its own with every covered store attached, so a
+// commit over stores of several directories is one atomic SQLite commit, also
+// when the process dies in the middle.
+#pragma once
+
+#include <vector>
+
+namespace rt {
+
+class RecordFile;
+
+using JobId = int;
+JobId currentJob();
+// A new job number, never 0 (0 is the job of code that names none).
+JobId newJobId();
+
+class JobScope {
+ public:
+  explicit JobScope(JobId job);
+  ~JobScope();
+  JobScope(const JobScope&) = delete;
+  JobScope& operator=(const JobScope&) = delete;
+
+ private:
+  JobId saved_;
+};
+
+// Opens a transaction of the current job over the stores of these files
+// (each must be open), waiting up to `timeoutSeconds` for other users.
+// 0, or the error code (ErrTransaction when the job has one open already).
+int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds);
+int commitTransaction();
+int rollbackTransaction();
+bool inTransaction();
+
+// A scoped transaction: rolled back when it is destroyed uncommitted.
+class Transaction {
+ public:
+  Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  int error() const { return error_; }
+  int commit();
+  int rollback();
+
+ private:
+  int error_;
+  bool open_;
+};
+
+// Incremented by every write, commit and rollback in this process, so that a
+// cursor knows when rows it read ahead may be stale.
+unsigned long long writeGeneration();
+void bumpWriteGeneration();
+
+}  // namespace rt

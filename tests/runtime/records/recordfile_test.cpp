@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "tests/runtime/records/sample_file.h"
+
+namespace {
+
+using sample::Record;
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = sample::freshDir("rec");
+    file.setName(dir + "/IDX077.TPS");
+    ASSERT_EQ(file.create(), 0) << rt::errorText();
+    ASSERT_EQ(file.open(), 0) << rt::errorText();
+  }
+
+  void add(uint32_t id, const char* name, int32_t date = 0, uint8_t mark = 0) {
+    file.clear();
+    rec.ID = id;
+    rec.NAME = name;
+    rec.DATE = date;
+    rec.MARK = mark;
+    ASSERT_EQ(file.add(), 0) << rt::errorText();
+  }
+
+  // The IDs read by walking a key from the start (forward) or from the end.
+  std::vector<uint32_t> walk(const rt::Key* key, bool forward = true) {
+    std::vector<uint32_t> ids;
+    file.set(key);
+    while ((forward ? file.next() : file.previous()) == 0) ids.push_back(rec.ID);
+    EXPECT_EQ(rt::errorCode(), rt::ErrRecordNotAvailable);
+    return ids;
+  }
+
+  Record rec;
+  rt::RecordFile file{sample::decl(), &rec};
+  std::string dir;
+};
+
+TEST_F(RecordFileTest, OpenReportsTheConditionsCallersTellApart) {
+  rt::RecordFile other(sample::decl(), &rec);
+  struct Case {
+    std::string name;
+    int code;
+  } cases[] = {
+      {dir + "/IDX078.TPS", rt::ErrFileNotFound},
+      {dir + "/missing/IDX077.TPS", rt::ErrPathNotFound},
+      {"", rt::ErrInvalidFileName},
+      {dir + "/IDX 77.TPS", rt::ErrInvalidFileName},
+  };
+  for (const Case& c : cases) {
+    other.setName(c.name);
+    EXPECT_EQ(other.open(), c.code) << c.name;
+    EXPECT_EQ(rt::errorCode(), c.code);
+    EXPECT_FALSE(other.isOpen());
+  }
+  EXPECT_EQ(file.open(), rt::ErrFileAlreadyOpen);
+
+  // A table declared differently is the "layout differs" case, without side effects.
+  rt::FileDecl changed = sample::decl();
+  changed.keys[2].noCase = true;
+  rt::RecordFile differs(changed, &rec);
+  differs.setName(dir + "/IDX077.TPS");
+  EXPECT_EQ(differs.open(), rt::ErrLayoutDiffers);
+  file.close();
+  EXPECT_EQ(differs.open(), rt::ErrLayoutDiffers);
+  EXPECT_EQ(rt::tableRecords(dir + "/IDX077.TPS"), 0);
+  EXPECT_EQ(file.open(), 0);
+}
+
+TEST_F(RecordFileTest, KeysOrderEveryKindOfPart) {
+  add(5, "\xe9tienne", 100);   // lower-case e acute sorts with upper-case E acute
+  add(0x80000001u, "bob", 300);
+  add(7, "Bob  ", 200);         // trailing blanks do not matter
+  add(0xFFFFFFFEu, "\xc9TIENNE", 50);
+  add(9, "adam", 100);
+  add(3, "bob", 200);           // a duplicate of 7 on NameKey: record order decides
+  EXPECT_EQ(walk(&file.key(0)), (std::vector<uint32_t>{0xFFFFFFFEu, 0x80000001u, 9, 7, 5, 3}));
+  // NameKey: +NAME without case, then -DATE, then record order.
+  EXPECT_EQ(walk(&file.key(1)), (std::vector<uint32_t>{9, 0x80000001u, 7, 3, 5, 0xFFFFFFFEu}));
+  EXPECT_EQ(walk(&file.key(1), false),
+            (std::vector<uint32_t>{0xFFFFFFFEu, 5, 3, 7, 0x80000001u, 9}));
+  // CaseKey: +NAME by byte value.
+  EXPECT_EQ(walk(&file.key(3)), (std::vector<uint32_t>{7, 9, 0x80000001u, 3, 0xFFFFFFFEu, 5}));
+  EXPECT_EQ(walk(nullptr), (std::vector<uint32_t>{5, 0x80000001u, 7, 0xFFFFFFFEu, 9, 3}));
+}
+
+TEST_F(RecordFileTest, GetsBySearchingAndPositioning) {
+  for (uint32_t id = 1; id <= 50; ++id) add(id, id % 2 ? "odd" : "even", int32_t(id));
+  file.clear();
+  rec.ID = 17;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(rec.NAME.clip(), "odd");
+  int64_t pos17 = file.position();
+  rec.ID = 99;
+  EXPECT_EQ(file.get(file.key(0)), rt::ErrRecordNotFound);
+  ASSERT_EQ(file.getPosition(pos17), 0);
+  EXPECT_EQ(rec.ID, 17u);
+  EXPECT_EQ(file.getPosition(pos17 + 1000), rt::ErrRecordNotFound);
+
+  // First entry >= the buffer's values: NAME "ODD" (no case), DATE descending from 20.
+  file.clear();
+  rec.NAME = "ODD";
+  rec.DATE = 20;
+  ASSERT_EQ(file.setFrom(file.key(1)), 0);
+  ASSERT_EQ(file.next(), 0);
+  EXPECT_EQ(rec.ID, 19u);
+  ASSERT_EQ(file.next(), 0);
+  EXPECT_EQ(rec.ID, 17u);
+  // previous() from the same values reads the last entry <= them.
+  file.clear();
+  rec.NAME = "odd";
+  rec.DATE = 20;
+  file.setFrom(file.key(1));
+  ASSERT_EQ(file.previous(), 0);
+  EXPECT_EQ(rec.ID, 21u);
+
+  // Reset to a remembered record and read on, in either direction.
+  file.reset(&file.key(0), pos17);
+  ASSERT_EQ(file.next(), 0);
+  EXPECT_EQ(rec.ID, 17u);
+  ASSERT_EQ(file.next(), 0);
+  EXPECT_EQ(rec.ID, 16u);
+  file.reset(&file.key(0), pos17);
+  ASSERT_EQ(file.previous(), 0);
+  EXPECT_EQ(rec.ID, 17u);
+  ASSERT_EQ(file.previous(), 0);
+  EXPECT_EQ(rec.ID, 18u);
+}
+
+TEST_F(RecordFileTest, WalksOnWhileRecordsAreDeletedOrRekeyed) {
+  for (uint32_t id = 1; id <= 2000; ++id) add(id, "x", 0, uint8_t(id % 3));
+  // Forward by MarkKey, deleting every record with an id divisible by 5 and
+  // moving mark-0 records to mark 2 (behind the walk).
+  std::vector<uint32_t> seen;
+  file.set(&file.key(2));
+  while (file.next() == 0) {
+    seen.push_back(rec.ID);
+    if (rec.ID % 5 == 0) {
+      ASSERT_EQ(file.erase(), 0);
+    } else if (rec.MARK == 0) {
+      rec.MARK = 2;
+      ASSERT_EQ(file.put(), 0);
+    }
+  }
+  // The walk goes on from where a re-keyed record was: records moved to mark 2
+  // come again, and no other record is skipped.
+  size_t movedBack = 0;
+  for (uint32_t id = 1; id <= 2000; ++id) movedBack += (id % 3 == 0 && id % 5 != 0);
+  EXPECT_EQ(seen.size(), 2000 + movedBack);
+  EXPECT_EQ(file.records(), 2000 - 400);
+
+  // Backwards by IdKey while another user of the file deletes the record that
+  // the walk would read next: every surviving record is read exactly once.
+  Record rec2;
+  rt::RecordFile second(sample::decl(), &rec2);
+  second.setName(file.name());
+  ASSERT_EQ(second.open(), 0);
+  std::vector<uint32_t> back;
+  file.set(&file.key(0));
+  while (file.previous() == 0) {
+    back.push_back(rec.ID);
+    second.clear();
+    rec2.ID = rec.ID + 1;
+    if (second.get(second.key(0)) == 0) {
+      ASSERT_EQ(second.erase(), 0);
+    }
+  }
+  for (size_t i = 1; i < back.size(); ++i) ASSERT_GT(back[i], back[i - 1]);
+  EXPECT_EQ(int64_t(back.size()), file.records());
+}
+
+TEST_F(RecordFileTest, UniqueKeysAreCheckedOnAddAndPutButNotOnAppend) {
+  add(1, "a");
+  add(2, "b");
+  file.clear();
+  rec.ID = 1;
+  EXPECT_EQ(file.add(), rt::ErrDuplicateKey);
+  EXPECT_EQ(file.records(), 2);
+  rec.ID = 2;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  rec.ID = 1;
+  EXPECT_EQ(file.put(), rt::ErrDuplicateKey);
+  rec.ID = 3;
+  EXPECT_EQ(file.put(), 0);
+  rec.ID = 3;
+  EXPECT_EQ(file.append(), 0);  // appended duplicates are kept, as a later key build keeps them
+  EXPECT_EQ(file.buildKeys(), 0);
+  EXPECT_EQ(walk(&file.key(0)), (std::vector<uint32_t>{3, 3, 1}));
+}
+
+TEST_F(RecordFileTest, AppendsInBulkAndBuildsKeysOnce) {
+  for (uint32_t id = 1; id <= 1000; ++id) {
+    file.clear();
+    rec.ID = id;
+    rec.NAME = id % 2 ? "B" : "a";
+    ASSERT_EQ(file.append(), 0);
+  }
+  // Closed before the keys were built: the next open reports damaged keys.
+  file.close();
+  EXPECT_EQ(file.open(), rt::ErrDamagedKeys);
+  EXPECT_EQ(file.buildKeys(), 0);
+  ASSERT_EQ(file.open(), 0);
+  auto ids = walk(&file.key(1));
+  ASSERT_EQ(ids.size(), 1000u);
+  EXPECT_EQ(ids[0] % 2, 0u);
+  EXPECT_EQ(ids[999] % 2, 1u);
+}
+
+TEST_F(RecordFileTest, MemosAreReadWithTheRecordOrLeftUnread) {
+  file.clear();
+  rec.ID = 1;
+  std::string big(64000, 'm');
+  big[0] = '\x80';
+  big[63999] = '\0';
+  file.memo() = big + "cut off";
+  ASSERT_EQ(file.add(), 0);
+  file.clear();
+  rec.ID = 1;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(file.memo(), big);
+
+  file.setMemosUnread(true);
+  file.memo() = "kept";
+  rec.NAME = "renamed";
+  ASSERT_EQ(file.put(), 0);  // a put without memos leaves the stored memo alone
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(file.memo(), "kept");
+  file.setMemosUnread(false);
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(file.memo(), big);
+  EXPECT_EQ(rec.NAME.clip(), "renamed");
+}
+
+TEST_F(RecordFileTest, ArraysAndRecordImagesSurvive) {
+  file.clear();
+  rec.ID = 4;
+  rec.CODE[0] = "ab";
+  rec.CODE[1] = "wxyz";
+  std::string image = file.image();
+  ASSERT_EQ(file.add(), 0);
+  file.clear();
+  rec.ID = 4;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(file.image(), image);
+}
+
+TEST_F(RecordFileTest, EmptyRemoveAndPositionsAreNeverReused) {
+  add(1, "a");
+  int64_t first = file.position();
+  ASSERT_EQ(file.empty(), 0);
+  EXPECT_EQ(file.records(), 0);
+  add(2, "b");
+  EXPECT_GT(file.position(), first);
+  EXPECT_EQ(file.remove(), 0);
+  EXPECT_FALSE(rt::tableExists(dir + "/IDX077.TPS"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/vellamor.db"));  // its last table is gone
+  EXPECT_EQ(file.open(), rt::ErrFileNotFound);
+  EXPECT_EQ(rt::removeTable(dir + "/IDX077.TPS"), 0);  // removing what is not there is fine
+}
+
+TEST_F(RecordFileTest, ModesDenyWhatTheyPromise) {
+  file.close();
+  ASSERT_EQ(file.open(rt::OpenMode::ReadOnly), 0);
+  file.clear();
+  EXPECT_EQ(file.add(), rt::ErrAccessDenied);
+  EXPECT_EQ(file.empty(), rt::ErrAccessDenied);
+  file.close();
+  file.clear();
+  EXPECT_EQ(file.put(), rt::ErrFileNotOpen);
+  ASSERT_EQ(file.open(), 0);
+  EXPECT_EQ(file.put(), rt::ErrRecordNotAvailable);
+  EXPECT_EQ(file.erase(), rt::ErrRecordNotAvailable);
+}
+
+TEST_F(RecordFileTest, TransactionsCommitOrRollBackAcrossDirectories) {
+  std::string dir2 = sample::freshDir("rec");
+  Record rec2;
+  rt::RecordFile file2(sample::decl(), &rec2);
+  file2.setName(dir2 + "/IDX003.TPS");
+  ASSERT_EQ(file2.create(), 0);
+  ASSERT_EQ(file2.open(), 0);
+  {
+    rt::Transaction t({&file, &file2}, 5);
+    ASSERT_EQ(t.error(), 0) << rt::errorText();
+    add(1, "a");
+    file2.clear();
+    rec2.ID = 1;
+    ASSERT_EQ(file2.add(), 0);
+    EXPECT_EQ(file.records(), 1);  // the job sees its own writes
+  }  // rolled back
+  EXPECT_EQ(file.records(), 0);
+  EXPECT_EQ(file2.records(), 0);
+
+  ASSERT_EQ(rt::beginTransaction({&file, &file2}, 5), 0);
+  EXPECT_EQ(rt::beginTransaction({&file}, 5), rt::ErrTransaction);
+  add(1, "a");
+  file2.clear();
+  rec2.ID = 2;
+  ASSERT_EQ(file2.add(), 0);
+  ASSERT_EQ(rt::commitTransaction(), 0);
+  EXPECT_EQ(file.records(), 1);
+  EXPECT_EQ(file2.records(), 1);
+  EXPECT_FALSE(rt::inTransaction());
+}
+
+TEST_F(RecordFileTest, OtherJobsNeitherJoinNorRollBackATransaction) {
+  rt::setWriteWait(200);
+  rt::JobId job = rt::newJobId(), other = rt::newJobId();
+  {
+    rt::JobScope s(job);
+    ASSERT_EQ(rt::beginTransaction({&file}, 5), 0);
+    add(1, "job");
+  }
+  {
+    // Another window: it reads what is committed and its write waits, then fails.
+    rt::JobScope s(other);
+    EXPECT_EQ(file.records(), 0);
+    file.clear();
+    rec.ID = 2;
+    EXPECT_EQ(file.add(), rt::ErrAccessDenied);
+  }
+  {
+    rt::JobScope s(job);  // the transaction stays open across ticks
+    add(3, "job");
+    ASSERT_EQ(rt::commitTransaction(), 0);
+  }
+  rt::JobScope s(other);
+  EXPECT_EQ(walk(&file.key(0)), (std::vector<uint32_t>{3, 1}));
+  add(2, "other");
+  EXPECT_EQ(file.records(), 3);
+  rt::setWriteWait(5000);
+}
+
+TEST_F(RecordFileTest, BufferedWritingWritesOutOnFlush) {
+  ASSERT_EQ(file.stream(), 0);
+  for (uint32_t id = 1; id <= 100; ++id) add(id, "s");
+  ASSERT_EQ(file.flush(), 0);
+  for (uint32_t id = 101; id <= 150; ++id) add(id, "s");
+  ASSERT_EQ(file.endStream(), 0);
+  EXPECT_EQ(rt::tableRecords(dir + "/IDX077.TPS"), 150);
+}
+
+}  // namespace

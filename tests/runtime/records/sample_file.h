@@ -1,0 +1,48 @@
+// A small declared record file for the record layer's tests.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/text/str.h"
+
+namespace sample {
+
+#pragma pack(push, 1)
+struct Record {
+  uint32_t ID;
+  rt::Str<10> NAME;
+  int32_t DATE;
+  uint8_t MARK;
+  rt::Str<4> CODE[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(Record) == 27);
+
+inline rt::FileDecl decl() {
+  rt::FileDecl d;
+  d.label = "Sample";
+  d.prefix = "SAM";
+  d.recordSize = sizeof(Record);
+  d.fields = {RT_NUM(Record, ID), RT_TEXT(Record, NAME), RT_NUM(Record, DATE),
+              RT_NUM(Record, MARK), RT_ARRAY(Record, CODE, rt::FieldType::Text, 2)};
+  d.keys = {{"IdKey", {{0, true}}, true, true},
+            {"NameKey", {{1, false}, {2, true}}, false, true},
+            {"MarkKey", {{3, false}}, false, false},
+            {"CaseKey", {{1, false}}, false, false}};
+  d.memos = {{"Text", 64000}};
+  return d;
+}
+
+// A fresh directory under the test's program directory.
+inline std::string freshDir(const std::string& name) {
+  static int n = 0;
+  std::filesystem::path p =
+      std::filesystem::path(std::getenv("VELLAMOR_HOME")) / (name + std::to_string(++n));
+  std::filesystem::create_directories(p);
+  return p.string();
+}
+
+}  // namespace sample
