@@ -221,6 +221,10 @@ class Cursor {
 void setWriteWait(int ms);
 int writeWait();
 
+// Ends every transaction of this process (rolled back), writes out buffered
+// writing and closes the stores; the program's halt calls it before exiting.
+void shutdownRecords();
+
 // Record files by physical name, without a declaration.
 bool tableExists(const std::string& physicalName);
 // Records in the named file, also when its layout differs; -1 when it does not exist.

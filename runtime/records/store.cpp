@@ -102,6 +102,10 @@ int Conn::open(const std::string& file, bool create, int busyMs) {
 }
 
 sqlite3_stmt* Conn::prepare(const std::string& sql) {
+  if (!db) {
+    setError(ErrFileNotOpen);
+    return nullptr;
+  }
   auto it = stmts.find(sql);
   if (it != stmts.end()) {
     sqlite3_reset(it->second);
@@ -120,6 +124,7 @@ sqlite3_stmt* Conn::prepare(const std::string& sql) {
 }
 
 int Conn::exec(const std::string& sql) {
+  if (!db) return fail(ErrFileNotOpen);
   char* msg = nullptr;
   int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
   sqlite3_free(msg);
@@ -196,6 +201,24 @@ void releaseStore(Store* s) {
   refs().erase(it);
   if (s->lockFd >= 0) ::close(s->lockFd);
   registry().erase(s->dir);
+}
+
+void closeAllStores() {
+  for (auto& [dir, s] : registry()) {
+    if (s->streaming) s->conn.exec("COMMIT");
+    s->streaming = 0;
+    if (s->lockFd >= 0) ::close(s->lockFd);
+    s->lockFd = -1;
+    s->conn.dropStatements();
+    sqlite3_close_v2(s->conn.db);
+    s->conn.db = nullptr;
+  }
+  // Files still bound to these stores may close later (at exit): they find
+  // them closed, so the stores themselves stay until then.
+  static std::vector<std::unique_ptr<Store>> closed;
+  for (auto& [dir, s] : registry()) closed.push_back(std::move(s));
+  refs().clear();
+  registry().clear();
 }
 
 int64_t lockOffset(const std::string& table, int64_t slot) {

@@ -50,6 +50,8 @@ struct Store {
 Store* acquireStore(const std::string& dir, bool create);
 // Gives back a store acquired above; the last release closes it.
 void releaseStore(Store* s);
+// Writes out buffered writing and closes every store (at the program's end).
+void closeAllStores();
 // The store of a directory when it is acquired now, else nullptr.
 Store* findStore(const std::string& dir);
 

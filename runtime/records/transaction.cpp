@@ -121,6 +121,12 @@ int rollbackTransaction() {
 
 bool inTransaction() { return ownTxn() != nullptr; }
 
+void shutdownRecords() {
+  for (auto& t : active()) t->conn->exec("ROLLBACK");
+  active().clear();
+  db::closeAllStores();
+}
+
 Transaction::Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds)
     : error_(beginTransaction(files, timeoutSeconds)), open_(error_ == 0) {}
 
