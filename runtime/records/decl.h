@@ -2,7 +2,9 @@
 //
 // A record is a packed struct of fixed fields (numbers and rt::Str<N>); its
 // declaration lists each field with its offset, the keys over those fields and
-// the memos kept beside the record. The record layer stores a declared file as
+// the memos kept beside the record. Records are packed (#pragma pack(1)), so
+// a field is read by value: a reference to a packed member (std::max, a
+// container's insert) would be misaligned. The record layer stores a declared file as
 // one SQLite table and each key as one index; the declaration is the layout
 // that an existing table must match.
 #pragma once

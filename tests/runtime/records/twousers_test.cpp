@@ -1,0 +1,153 @@
+// Two processes on the same record files: holds, exclusive opens and
+// transactions that die before or during their commit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "tests/runtime/records/sample_file.h"
+
+namespace {
+
+// The peer program, with a pipe to its stdin (closed to end it) and from its stdout.
+class Peer {
+ public:
+  explicit Peer(std::vector<std::string> args) {
+    int in[2], out[2];
+    if (pipe(in) || pipe(out)) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      std::vector<char*> argv{const_cast<char*>(VM_RECORDS_PEER)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    toPeer_ = in[1];
+    fromPeer_ = out[0];
+  }
+  ~Peer() {
+    if (toPeer_ >= 0) close(toPeer_);
+    if (fromPeer_ >= 0) close(fromPeer_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  std::string line() {
+    std::string s;
+    char c;
+    while (read(fromPeer_, &c, 1) == 1 && c != '\n') s += c;
+    return s;
+  }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int toPeer_ = -1, fromPeer_ = -1;
+};
+
+struct Files {
+  sample::Record rec1, rec2;
+  rt::RecordFile f1{sample::decl(), &rec1}, f2{sample::decl(), &rec2};
+  std::string dir1 = sample::freshDir("two"), dir2 = sample::freshDir("two");
+  Files() {
+    f1.setName(dir1 + "/IDX077.TPS");
+    f2.setName(dir2 + "/IDX077.TPS");
+    EXPECT_EQ(f1.create(), 0);
+    EXPECT_EQ(f2.create(), 0);
+  }
+  std::set<uint32_t> ids(rt::RecordFile& f, sample::Record& r) {
+    std::set<uint32_t> s;
+    EXPECT_EQ(f.open(), 0) << rt::errorText();
+    f.set(nullptr);
+    while (f.next() == 0) s.insert(uint32_t{r.ID});  // a packed field binds no reference
+    f.close();
+    return s;
+  }
+};
+
+TEST(TwoUsers, AHeldRecordIsRefusedUntilItsHolderIsGone) {
+  Files fs;
+  ASSERT_EQ(fs.f1.open(), 0);
+  fs.f1.clear();
+  fs.rec1.ID = 7;
+  ASSERT_EQ(fs.f1.add(), 0);
+  Peer peer({"hold", fs.dir1, "7"});
+  ASSERT_EQ(peer.line(), "0");
+  fs.f1.holdNext(1);
+  EXPECT_EQ(fs.f1.get(fs.f1.key(0)), rt::ErrRecordHeld);
+  // A record the peer does not hold can be held.
+  fs.f1.clear();
+  fs.rec1.ID = 8;
+  ASSERT_EQ(fs.f1.add(), 0);
+  fs.f1.holdNext(1);
+  EXPECT_EQ(fs.f1.get(fs.f1.key(0)), 0);
+  // The peer dies: its hold goes with it.
+  peer.kill();
+  fs.f1.clear();
+  fs.rec1.ID = 7;
+  fs.f1.holdNext(1);
+  EXPECT_EQ(fs.f1.get(fs.f1.key(0)), 0);
+}
+
+TEST(TwoUsers, ExclusiveOpensDenyOtherUsers) {
+  Files fs;
+  {
+    Peer peer({"exclusive", fs.dir1});
+    ASSERT_EQ(peer.line(), "0");
+    EXPECT_EQ(fs.f1.open(), rt::ErrAccessDenied);
+    EXPECT_EQ(fs.f1.open(rt::OpenMode::ReadOnly), rt::ErrAccessDenied);
+  }
+  ASSERT_EQ(fs.f1.open(rt::OpenMode::DenyWrite), 0);
+  Peer writer({"shared", fs.dir1});
+  EXPECT_EQ(writer.line(), std::to_string(rt::ErrAccessDenied));
+  fs.f1.close();
+  ASSERT_EQ(fs.f1.open(), 0);
+  Peer second({"shared", fs.dir1});
+  EXPECT_EQ(second.line(), "0");
+  EXPECT_EQ(rt::removeTable(fs.f1.name()), rt::ErrFileAlreadyOpen);
+}
+
+TEST(TwoUsers, ATransactionKilledBeforeCommitLeavesEveryFileAsBefore) {
+  Files fs;
+  Peer peer({"written", fs.dir1, fs.dir2});
+  ASSERT_EQ(peer.line(), "written");
+  peer.kill();
+  EXPECT_TRUE(fs.ids(fs.f1, fs.rec1).empty());
+  EXPECT_TRUE(fs.ids(fs.f2, fs.rec2).empty());
+}
+
+TEST(TwoUsers, ATransactionKilledAnywhereIsAllOrNothingAcrossDirectories) {
+  Files fs;
+  uint32_t lastSeen = 0;
+  for (int round = 0; round < 4; ++round) {
+    Peer peer({"loop", fs.dir1, fs.dir2});
+    for (int i = 0; i < 3; ++i) lastSeen = std::max(lastSeen, uint32_t(std::stoul(peer.line())));
+    std::this_thread::sleep_for(std::chrono::microseconds(1500 * round));
+    peer.kill();
+    // Each run starts its ids at 1 again, so only the sets' equality is checked.
+    std::set<uint32_t> a = fs.ids(fs.f1, fs.rec1), b = fs.ids(fs.f2, fs.rec2);
+    EXPECT_EQ(a, b) << "round " << round;
+    EXPECT_GE(a.size(), lastSeen);
+    ASSERT_EQ(fs.f1.create(), 0);
+    ASSERT_EQ(fs.f2.create(), 0);
+  }
+}
+
+}  // namespace
