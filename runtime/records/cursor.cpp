@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/records/recordfile.h"
+#include "runtime/records/sql.h"
 #include "runtime/records/store.h"
 #include "runtime/records/transaction.h"
 
@@ -12,13 +13,6 @@ namespace rt {
 namespace {
 
 constexpr int kMaxBatch = 512;
-
-std::string partExpression(const FileDecl& d, const KeyDecl& k, const KeyPart& p) {
-  const FieldDecl& f = d.fields[static_cast<size_t>(p.field)];
-  std::string e = db::quoteIdent(f.count == 1 ? f.name : f.name + "_1");
-  if (f.type == FieldType::Text && k.noCase) e += " COLLATE VMNOCASE";
-  return e;
-}
 
 }  // namespace
 
@@ -103,12 +97,12 @@ int Cursor::query(bool forward, int level, bool inclusive, int limit) {
   if (level > 0) {
     int equal = level == parts + 1 ? parts : level - 1;
     for (int i = 0; i < equal; ++i)
-      where += (i ? " AND " : "") + partExpression(d, *k, k->parts[static_cast<size_t>(i)]) + "=?";
+      where += (i ? " AND " : "") + db::partExpr(d, *k, k->parts[static_cast<size_t>(i)]) + "=?";
     bound = equal;
     if (level <= parts) {
       const KeyPart& p = k->parts[static_cast<size_t>(level - 1)];
       bool up = forward != p.descending;
-      where += (equal ? " AND " : "") + partExpression(d, *k, p) + (up ? ">?" : "<?");
+      where += (equal ? " AND " : "") + db::partExpr(d, *k, p) + (up ? ">?" : "<?");
       bound = level;
     } else if (anchor_ != Anchor::Before) {
       where += std::string(equal ? " AND " : "") + "rid" +
@@ -118,7 +112,7 @@ int Cursor::query(bool forward, int level, bool inclusive, int limit) {
   }
   for (int i = 0; i < parts; ++i) {
     const KeyPart& p = k->parts[static_cast<size_t>(i)];
-    order += partExpression(d, *k, p) + ((forward != p.descending) ? " ASC," : " DESC,");
+    order += db::partExpr(d, *k, p) + ((forward != p.descending) ? " ASC," : " DESC,");
   }
   order += forward ? "rid ASC" : "rid DESC";
   std::string sql = "SELECT " + file_.selectColumns(withMemos_) + " FROM " +

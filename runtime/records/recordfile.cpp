@@ -2,10 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <unistd.h>
-
 #include <cstring>
 
+#include "runtime/records/sql.h"
 #include "runtime/records/store.h"
 #include "runtime/records/transaction.h"
 
@@ -15,35 +14,13 @@ using db::quoteIdent;
 
 const KeyDecl& Key::decl() const { return file_->decl().keys.at(static_cast<size_t>(index_)); }
 
-namespace {
-
-// A statement reset when it goes out of scope, so that no statement stays
-// active (and no lock stays held) between two calls of the layer.
-struct StmtGuard {
-  sqlite3_stmt* st;
-  ~StmtGuard() {
-    if (st) sqlite3_reset(st);
-  }
-};
-
-std::string columnName(const FieldDecl& f, int element) {
-  return f.count == 1 ? f.name : f.name + "_" + std::to_string(element + 1);
-}
-
-std::string memoColumn(const MemoDecl& m) { return "memo_" + m.name; }
-
-std::string partExpr(const FileDecl& d, const KeyDecl& k, const KeyPart& p) {
-  const FieldDecl& f = d.fields[static_cast<size_t>(p.field)];
-  std::string e = quoteIdent(columnName(f, 0));
-  if (f.type == FieldType::Text && k.noCase) e += " COLLATE VMNOCASE";
-  return e;
-}
-
-std::string qualified(const std::string& schema, const std::string& table) {
-  return quoteIdent(schema) + "." + quoteIdent(table);
-}
-
-}  // namespace
+using db::catalogueRow;
+using db::columnName;
+using db::memoColumn;
+using db::partExpr;
+using db::qualified;
+using db::StmtGuard;
+using db::stepDone;
 
 RecordFile::RecordFile(const FileDecl& decl, void* buffer)
     : decl_(decl), buffer_(static_cast<char*>(buffer)), memos_(decl.memos.size()) {
@@ -223,35 +200,6 @@ void RecordFile::readRow(sqlite3_stmt* st, int col, char* image,
 
 // ---- files ------------------------------------------------------------------
 
-namespace {
-
-// Reads a table's catalogue row: 1 found, 0 not, -1 error.
-int catalogueRow(db::Conn& c, const std::string& schema, const std::string& table,
-                 std::string& signature, bool& keysOk) {
-  sqlite3_stmt* st = c.prepare("SELECT signature, keys_ok FROM " + quoteIdent(schema) +
-                               "._vm_tables WHERE name=?");
-  if (!st) return -1;
-  StmtGuard g{st};
-  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  int rc = sqlite3_step(st);
-  if (rc == SQLITE_DONE) return 0;
-  if (rc != SQLITE_ROW) {
-    db::setSqliteError(c.db, rc, "catalogue");
-    return -1;
-  }
-  signature = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  keysOk = sqlite3_column_int(st, 1) != 0;
-  return 1;
-}
-
-int stepDone(db::Conn& c, sqlite3_stmt* st, const char* what) {
-  StmtGuard g{st};
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_DONE && rc != SQLITE_ROW) return db::setSqliteError(c.db, rc, what);
-  return 0;
-}
-
-}  // namespace
 
 int RecordFile::create() {
   close();
@@ -264,6 +212,11 @@ int RecordFile::create() {
   table_ = table;
   db::Store* s = db::acquireStore(dir, true);
   if (!s) return errorCode();
+  // Never replace a file under another user who has it open.
+  if (!db::tableUnused(*s, table_)) {
+    db::releaseStore(s);
+    return fail(ErrAccessDenied, "Access Denied: the file is open by another user");
+  }
   db::Route r = db::route(*s);
   db::Conn& c = *r.conn;
   std::string sql = "SAVEPOINT vm_create; DROP TABLE IF EXISTS " + qualified(r.schema, table_) +
@@ -785,123 +738,6 @@ int RecordFile::endStream() {
     if (int e = store_->conn.exec("COMMIT")) return e;
   clearError();
   return 0;
-}
-
-// ---- by name ----------------------------------------------------------------
-
-namespace {
-
-// The store of a named file's directory, or nullptr when there is none.
-db::Store* storeOfName(const std::string& name, std::string& table) {
-  std::string dir;
-  if (!db::splitPhysicalName(name, dir, table)) {
-    setError(ErrInvalidFileName);
-    return nullptr;
-  }
-  return db::acquireStore(dir, false);
-}
-
-}  // namespace
-
-bool tableExists(const std::string& name) {
-  std::string table, sig;
-  bool ok;
-  db::Store* s = storeOfName(name, table);
-  if (!s) return false;
-  db::Route r = db::route(*s);
-  bool found = catalogueRow(*r.conn, r.schema, table, sig, ok) == 1;
-  db::releaseStore(s);
-  clearError();
-  return found;
-}
-
-int64_t tableRecords(const std::string& name) {
-  std::string table, sig;
-  bool ok;
-  db::Store* s = storeOfName(name, table);
-  if (!s) return -1;
-  db::Route r = db::route(*s);
-  int64_t n = -1;
-  if (catalogueRow(*r.conn, r.schema, table, sig, ok) == 1) {
-    sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table));
-    if (st) {
-      StmtGuard g{st};
-      if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
-    }
-  }
-  db::releaseStore(s);
-  if (n >= 0) clearError();
-  return n;
-}
-
-std::vector<std::string> tablesIn(const std::string& dir) {
-  std::vector<std::string> out;
-  db::Store* s = db::acquireStore(dir, false);
-  if (!s) return out;
-  sqlite3_stmt* st = s->conn.prepare("SELECT name FROM _vm_tables ORDER BY name");
-  if (st) {
-    StmtGuard g{st};
-    while (sqlite3_step(st) == SQLITE_ROW)
-      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  }
-  db::releaseStore(s);
-  clearError();
-  return out;
-}
-
-int removeTable(const std::string& name) {
-  std::string table, sig;
-  bool ok;
-  db::Store* s = storeOfName(name, table);
-  if (!s) {
-    int e = errorCode();
-    if (e == ErrFileNotFound || e == ErrPathNotFound) return clearError(), 0;
-    return e;
-  }
-  db::Route r = db::route(*s);
-  int found = catalogueRow(*r.conn, r.schema, table, sig, ok);
-  if (found <= 0) {
-    db::releaseStore(s);
-    return found < 0 ? errorCode() : (clearError(), 0);
-  }
-  // Refuse while another user has the file open.
-  int64_t rd = db::lockOffset(table, db::SlotRead);
-  if (!db::lockByte(s->lockFd, rd, true, 0)) {
-    db::releaseStore(s);
-    return fail(ErrFileAlreadyOpen, "File Already Open: the file is in use");
-  }
-  db::unlockByte(s->lockFd, rd);
-  int e = r.conn->exec("SAVEPOINT vm_drop; DROP TABLE IF EXISTS " + qualified(r.schema, table));
-  if (!e) {
-    sqlite3_stmt* st =
-        r.conn->prepare("DELETE FROM " + quoteIdent(r.schema) + "._vm_tables WHERE name=?");
-    e = st ? 0 : errorCode();
-    if (st) {
-      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-      e = stepDone(*r.conn, st, "remove");
-    }
-  }
-  e = e ? (r.conn->exec("ROLLBACK TO vm_drop"), r.conn->exec("RELEASE vm_drop"), e)
-        : r.conn->exec("RELEASE vm_drop");
-  bumpWriteGeneration();
-  bool last = false;
-  if (!e && r.schema == "main" && r.conn == &s->conn && s->openTables == 0) {
-    sqlite3_stmt* st = s->conn.prepare("SELECT count(*) FROM _vm_tables");
-    if (st) {
-      StmtGuard g{st};
-      last = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
-    }
-  }
-  std::string file = s->file, dir = s->dir;
-  db::releaseStore(s);
-  if (last && !db::findStore(dir)) {
-    // The directory's last file is gone: so is its store.
-    ::unlink(file.c_str());
-    ::unlink((file + "-journal").c_str());
-    ::unlink((dir + "/vellamor.lck").c_str());
-  }
-  if (!e) clearError();
-  return e;
 }
 
 }  // namespace rt

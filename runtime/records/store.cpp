@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -40,9 +41,15 @@ std::unordered_map<Store*, int>& refs() {
   return r;
 }
 
+// One spelling per directory, so that a directory never gets two stores
+// (two connections of one process on one file would wait on each other).
 std::string normalDir(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (dir.empty()) dir = ".";
+  if (char* real = ::realpath(dir.c_str(), nullptr)) {
+    dir = real;
+    std::free(real);
+  }
   return dir;
 }
 
@@ -258,6 +265,14 @@ void unlockByte(int fd, int64_t offset) {
   fl.l_start = offset;
   fl.l_len = 1;
   ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+bool tableUnused(const Store& s, const std::string& table) {
+  int fd = ::open((s.dir + "/vellamor.lck").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return true;
+  bool free = lockByte(fd, lockOffset(table, SlotRead), true, 0);
+  ::close(fd);  // closing the description drops the probe's lock
+  return free;
 }
 
 bool splitPhysicalName(const std::string& name, std::string& dir, std::string& table) {

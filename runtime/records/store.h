@@ -73,6 +73,9 @@ int64_t lockOffset(const std::string& table, int64_t slot);
 // Takes a shared or exclusive lock on one byte; waits up to `waitMs`. true when taken.
 bool lockByte(int fd, int64_t offset, bool exclusive, int waitMs);
 void unlockByte(int fd, int64_t offset);
+// True when no one (this process included) has the table open: probed through
+// a lock file description of its own, so this process's opens count as well.
+bool tableUnused(const Store& s, const std::string& table);
 
 // Splits "dir/IDX003.TPS" into the directory and the table name "IDX003".
 // false when the name cannot name a record file.

@@ -258,6 +258,12 @@ TEST_F(RecordFileTest, EmptyRemoveAndPositionsAreNeverReused) {
   EXPECT_EQ(file.records(), 0);
   add(2, "b");
   EXPECT_GT(file.position(), first);
+  // A file open in this process is neither removed nor replaced under it.
+  EXPECT_EQ(rt::removeTable(file.name()), rt::ErrFileAlreadyOpen);
+  rt::RecordFile same(sample::decl(), &rec);
+  same.setName(file.name());
+  EXPECT_EQ(same.create(), rt::ErrAccessDenied);
+  EXPECT_EQ(file.records(), 1);
   EXPECT_EQ(file.remove(), 0);
   EXPECT_FALSE(rt::tableExists(dir + "/IDX077.TPS"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/vellamor.db"));  // its last table is gone

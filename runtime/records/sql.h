@@ -1,0 +1,46 @@
+// SQL text and statement helpers shared by the record layer's files. Internal.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "runtime/records/decl.h"
+#include "runtime/records/store.h"
+
+namespace rt::db {
+
+// A statement reset when it goes out of scope, so that no statement stays
+// active (and no lock stays held) between two calls of the layer.
+struct StmtGuard {
+  sqlite3_stmt* st;
+  ~StmtGuard() {
+    if (st) sqlite3_reset(st);
+  }
+};
+
+inline std::string columnName(const FieldDecl& f, int element) {
+  return f.count == 1 ? f.name : f.name + "_" + std::to_string(element + 1);
+}
+
+inline std::string memoColumn(const MemoDecl& m) { return "memo_" + m.name; }
+
+// A key part as it stands in an index, an ORDER BY and a comparison.
+inline std::string partExpr(const FileDecl& d, const KeyDecl& k, const KeyPart& p) {
+  const FieldDecl& f = d.fields[static_cast<size_t>(p.field)];
+  std::string e = quoteIdent(columnName(f, 0));
+  if (f.type == FieldType::Text && k.noCase) e += " COLLATE VMNOCASE";
+  return e;
+}
+
+inline std::string qualified(const std::string& schema, const std::string& table) {
+  return quoteIdent(schema) + "." + quoteIdent(table);
+}
+
+// Reads a table's catalogue row: 1 found, 0 not, -1 error (set).
+int catalogueRow(Conn& c, const std::string& schema, const std::string& table,
+                 std::string& signature, bool& keysOk);
+// Steps a statement that returns no rows; 0 or the error (set).
+int stepDone(Conn& c, sqlite3_stmt* st, const char* what);
+
+}  // namespace rt::db
