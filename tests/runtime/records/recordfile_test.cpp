@@ -135,10 +135,15 @@ TEST_F(RecordFileTest, GetsBySearchingAndPositioning) {
 }
 
 TEST_F(RecordFileTest, WalksOnWhileRecordsAreDeletedOrRekeyed) {
-  for (uint32_t id = 1; id <= 2000; ++id) add(id, "x", 0, uint8_t(id % 3));
+  {
+    rt::Transaction t({&file}, 5);
+    for (uint32_t id = 1; id <= 2000; ++id) add(id, "x", 0, uint8_t(id % 3));
+    ASSERT_EQ(t.commit(), 0);
+  }
   // Forward by MarkKey, deleting every record with an id divisible by 5 and
   // moving mark-0 records to mark 2 (behind the walk).
   std::vector<uint32_t> seen;
+  rt::Transaction t({&file}, 5);
   file.set(&file.key(2));
   while (file.next() == 0) {
     seen.push_back(rec.ID);
@@ -154,6 +159,7 @@ TEST_F(RecordFileTest, WalksOnWhileRecordsAreDeletedOrRekeyed) {
   size_t movedBack = 0;
   for (uint32_t id = 1; id <= 2000; ++id) movedBack += (id % 3 == 0 && id % 5 != 0);
   EXPECT_EQ(seen.size(), 2000 + movedBack);
+  ASSERT_EQ(t.commit(), 0);
   EXPECT_EQ(file.records(), 2000 - 400);
 
   // Backwards by IdKey while another user of the file deletes the record that
