@@ -1,0 +1,38 @@
+// Dialog units: the units in which window positions, sizes and list column
+// widths are given and stored.
+//
+// One horizontal unit is a quarter of the font's average character width and
+// one vertical unit an eighth of its character height, so a layout keeps its
+// proportions under any font. The average width is that of the 52 Latin
+// letters, rounded.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+
+namespace rt::ui {
+
+class DialogUnits {
+ public:
+  explicit DialogUnits(const QFont& font);
+  // Base units straight from a character cell (for tests and fixed layouts).
+  DialogUnits(int averageCharWidth, int charHeight);
+
+  int averageCharWidth() const { return cx_; }
+  int charHeight() const { return cy_; }
+
+  int toPixelsX(int du) const;
+  int toPixelsY(int du) const;
+  int fromPixelsX(int px) const;
+  int fromPixelsY(int px) const;
+  QRect toPixels(const QRect& du) const;
+  QRect fromPixels(const QRect& px) const;
+  QSize toPixels(const QSize& du) const;
+  QSize fromPixels(const QSize& px) const;
+
+ private:
+  int cx_, cy_;
+};
+
+}  // namespace rt::ui

@@ -1,0 +1,54 @@
+// Drives windows in tests: key presses and waiting for the event loop.
+//
+// The test program links Qt's core test support (QTest::qWait, qWaitFor)
+// but not the QtTest library, so keys are sent here the way a keyboard
+// delivers them: a press and a release to the widget with the focus.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <QtCore/qtestsupport_core.h>
+
+namespace uitest {
+
+inline void keyClick(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                     const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+
+// A click (or a double click) of the left button at `at` in `w`.
+inline void mouseClick(QWidget* w, QPoint at, bool twice = false) {
+  QPoint global = w->mapToGlobal(at);
+  auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+    QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  if (!twice) return;
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// Lets posted events run, and windows closed meanwhile go.
+inline void pump() {
+  for (int i = 0; i < 5; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Runs the event loop until `done` holds (true) or five seconds passed (false).
+template <class Pred>
+bool waitFor(Pred done, int timeoutMs = 5000) {
+  return QTest::qWaitFor(done, timeoutMs);
+}
+
+}  // namespace uitest
