@@ -1,0 +1,287 @@
+#include "vmfil32/store/filetable.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+
+#include "runtime/records/error.h"
+#include "tests/vmfil32/store/store_fixture.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace {
+
+using storetest::Box;
+using storetest::haltOf;
+namespace fs = std::filesystem;
+
+class FileTable : public storetest::StoreTest {
+ protected:
+  // A table of another layout under the name of a file number, holding `records` rows.
+  void plantOtherLayout(int number, int records) {
+    struct {
+      uint32_t OTHER;
+    } rec{};
+    rt::FileDecl d;
+    d.label = "Other";
+    d.prefix = "OTH";
+    d.recordSize = sizeof rec;
+    d.fields = {{"OTHER", rt::FieldType::ULong, 0, 4, 1}};
+    rt::RecordFile other(d, &rec);
+    other.setName(BuildFileName(number));
+    ASSERT_EQ(other.create(), 0) << rt::errorText();
+    ASSERT_EQ(other.open(), 0);
+    for (int i = 0; i < records; ++i) {
+      rec.OTHER = uint32_t(i);
+      ASSERT_EQ(other.add(), 0);
+    }
+  }
+};
+
+TEST_F(FileTable, CountedOpensShareOnePhysicalOpen) {
+  OP_CLOSE(OpOpenShared, 5);
+  OP_CLOSE(OpOpenExclusive, 5);  // the mode of the first open holds
+  EXPECT_EQ(vm::fileOpenCount(5), 2);
+  EXPECT_EQ(Person.mode(), rt::OpenMode::Shared);
+  EXPECT_EQ(Person.name(), root + "/data/F1/IDX005.TPS");
+  EXPECT_EQ(FileName.clip(), Person.name());
+
+  OP_CLOSE(OpCloseCounted, 5);
+  EXPECT_TRUE(Person.isOpen());
+  EXPECT_EQ(vm::fileOpenCount(5), 1);
+  OP_CLOSE(OpCloseCounted, 5);
+  EXPECT_FALSE(Person.isOpen());
+  OP_CLOSE(OpCloseCounted, 5);
+  EXPECT_EQ(vm::fileOpenCount(5), 0);
+
+  // One call opens a list of files in order; actions it does not hold change nothing.
+  OP_CLOSE(OpOpenShared, 3, 4, 5);
+  for (int number : {3, 4, 5}) EXPECT_EQ(vm::fileOpenCount(number), 1) << number;
+  OP_CLOSE(9, 3);
+  OP_CLOSE(5, 3);
+  EXPECT_EQ(vm::fileOpenCount(3), 1);
+  OP_CLOSE(OpOpenShared, 5);
+  OP_CLOSE(OpOpenShared, 5);
+  OP_CLOSE(OpCloseForced, 5);
+  EXPECT_FALSE(Person.isOpen());
+  EXPECT_EQ(vm::fileOpenCount(5), 0);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(FileTable, MissingFilesAreCreatedEmptyWhereTheirNumberBelongs) {
+  struct Case {
+    int number;
+    std::string path;
+  } cases[] = {
+      {8, root + "/CFG/IDX008.TPS"},        // configuration
+      {22, root + "/data/F1/IDX022.DAT"},   // database, fixed-record
+      {32, root + "/TEMP/IDX032.TPS"},      // temporary
+      {29, root + "/words/F1/IDX029.TPS"},  // word index: its directory comes into being
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(rt::tableExists(c.path)) << c.path;
+    OP_CLOSE(OpOpenShared, c.number);
+    EXPECT_TRUE(vm::fileEntry(c.number)->records->isOpen()) << c.path;
+    EXPECT_EQ(rt::tableRecords(c.path), 0) << c.path;
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(FileTable, EveryDeclaredFileOpensWithItsDesignedRecordSize) {
+  struct Size {
+    int number;
+    std::size_t bytes;
+  } sizes[] = {{1, 59},   {2, 801}, {3, 60},  {4, 12},  {5, 227}, {6, 40},    {7, 63},
+               {8, 205},  {9, 8},   {10, 503}, {13, 124}, {17, 106},
+               {18, 8},   {19, 106}, {22, 765}, {23, 104}, {24, 64},
+               {25, 64},  {26, 96}, {27, 104}, {28, 48}, {29, 8},   {30, 40},
+               {32, 4},   {33, 8},  {34, 177}, {35, 13}, {39, 44},  {41, 25},
+               {42, 29}};
+  int defined = 0;
+  for (int number = 0; number <= 50; ++number) defined += vm::fileEntry(number) != nullptr;
+  EXPECT_EQ(defined, int(std::size(sizes)));
+  for (const Size& s : sizes) {
+    const vm::FileEntry* e = vm::fileEntry(s.number);
+    ASSERT_NE(e, nullptr) << s.number;
+    EXPECT_EQ(e->recordBytes, s.bytes) << s.number;
+    EXPECT_EQ(e->records->recordSize(), s.bytes) << s.number;
+    OP_CLOSE(OpOpenShared, s.number);
+    EXPECT_TRUE(e->records->isOpen()) << s.number;
+    OP_CLOSE(OpCloseCounted, s.number);
+  }
+  for (int number : {0, 14, 15, 16, 36, 37, 38, 43}) EXPECT_EQ(vm::fileEntry(number), nullptr);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(FileTable, AnotherStoredLayoutIsRecreatedOrEndsTheProgram) {
+  struct Case {
+    int number;
+    int records;
+    bool recreated;
+  } cases[] = {
+      {32, 3, true},   // Search: always
+      {1, 0, true},    // Codes: when it holds no records
+      {1, 1, false},
+      {33, 0, true},   // PurgeIdx, a fixed-record file
+      {3, 0, false},   // MsgNmbr: never
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    OP_CLOSE(OpDeleteFile, c.number);
+    plantOtherLayout(c.number, c.records);
+    std::string name = BuildFileName(c.number);
+    boxes.shown.clear();
+    std::string halt = haltOf([&] { OP_CLOSE(OpOpenShared, c.number); });
+    if (c.recreated) {
+      EXPECT_EQ(halt, "(no halt)");
+      EXPECT_TRUE(boxes.shown.empty());
+      EXPECT_EQ(vm::fileOpenCount(c.number), 1);
+      EXPECT_EQ(rt::tableRecords(name), 0);
+    } else {
+      std::string text = "The file " + name + " cannot be opened\r\n" +
+                         "as the file definition is incorrect.\r\n" + "Vellamor will terminate.";
+      EXPECT_EQ(lastBox(), Box(" File Open Error - Invalid record declaration", text));
+      EXPECT_TRUE(boxes.shown.back().fatal);
+      EXPECT_EQ(halt, text);
+      EXPECT_EQ(vm::fileOpenCount(c.number), 0);
+      EXPECT_EQ(rt::tableRecords(name), c.records);  // left as it was
+    }
+    OP_CLOSE(OpCloseForced, c.number);
+  }
+}
+
+TEST_F(FileTable, UndefinedNumbersEndTheProgram) {
+  std::string text = "        File no 14 not defined!         \r\n"
+                     "        Vellamor will terminate!        ";
+  for (int action : {0, 1, 5, 7}) {
+    boxes.shown.clear();
+    EXPECT_EQ(haltOf([&] { OP_CLOSE(uint8_t(action), 14); }), "Program Failure!") << action;
+    EXPECT_EQ(lastBox(), Box("Program Failure!", text));
+  }
+  boxes.shown.clear();
+  EXPECT_EQ(haltOf([] { OP_CLOSE(8, 14); }), "(no halt)");
+  // The files before the undefined one are handled.
+  EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, 5, 37, 3); }), "Program Failure!");
+  EXPECT_EQ(vm::fileOpenCount(5), 1);
+  EXPECT_EQ(vm::fileOpenCount(3), 0);
+}
+
+TEST_F(FileTable, DamagedKeysAreRebuiltWithANoticeUnlessUnattended) {
+  for (uint8_t mode : {TaskIdle, TaskRunning}) {
+    Mem.DoTask = mode;
+    boxes.shown.clear();
+    OP_CLOSE(OpOpenShared, 5);
+    PER.PERSONID = 7;
+    PER.PERSONSTRING = "A";
+    ASSERT_EQ(Person.append(), 0);  // appended without keys: closed before they are built
+    OP_CLOSE(OpCloseCounted, 5);
+    OP_CLOSE(OpOpenShared, 5);
+    if (mode == TaskIdle) {
+      std::string name = BuildFileName(5);
+      EXPECT_EQ(lastBox(), Box("File Open Error - Bad keys",
+                               "The file " + name + " cannot be opened\r\n" +
+                                   "due to corrupted indices.\r\n" +
+                                   "Automatic rebuild will take place."));
+    } else {
+      EXPECT_TRUE(boxes.shown.empty());
+    }
+    PER.PERSONID = 7;
+    EXPECT_EQ(Person.get(PER_PersonKey), 0);  // the keys work again
+    OP_CLOSE(OpEmpty, 5);
+  }
+}
+
+TEST_F(FileTable, OpenFailuresShowTheirFatalBoxEvenUnattendedAndEndTheProgram) {
+  Mem.DoTask = TaskRunning;
+  struct Case {
+    const char* what;
+    int number;
+    std::function<void()> arrange;
+    std::string caption, text, halt;
+  } cases[] = {
+      {"no database directory", 5, [] { Mem.Dirnamn = "F9"; }, "Path Not Found",
+       "The path " + root + "/data/F9 does not exist.\r\nVellamor will terminate.",
+       "Check your directory setup in Preferences and run File/Rebuild."},
+      {"no active database", 5, [] { Mem.Dirnamn = ""; }, "Invalid File Name Error",
+       "The file  cannot be opened.\r\nThe filename is not a valid DOS file name or the path does "
+       "not exist \r\nVellamor will terminate.",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mem.Dirnamn = "F1";
+    c.arrange();
+    boxes.shown.clear();
+    std::string halt = haltOf([&] { OP_CLOSE(OpOpenShared, c.number); });
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].fatal);
+    EXPECT_EQ(lastBox(), Box(c.caption, c.text));
+    EXPECT_EQ(halt, c.halt.empty() ? c.text : c.halt);
+    EXPECT_EQ(vm::fileOpenCount(c.number), 0);
+  }
+}
+
+TEST_F(FileTable, EmptyDeleteAndTestOpenLeaveTheFileClosed) {
+  std::string name = BuildFileName(1);
+  OP_CLOSE(OpOpenShared, 1);
+  OP_CLOSE(OpOpenShared, 1);
+  COD.TYPE = 2;
+  COD.INDEX = "Topic";
+  ASSERT_EQ(Codes.add(), 0);
+  OP_CLOSE(OpEmpty, 1);
+  EXPECT_FALSE(Codes.isOpen());
+  EXPECT_EQ(vm::fileOpenCount(1), 0);
+  EXPECT_EQ(rt::tableRecords(name), 0);
+
+  OP_CLOSE(OpTestOpen, 1);
+  EXPECT_EQ(IndexingInProgress, 0);
+  EXPECT_EQ(rt::errorCode(), 0);
+  OP_CLOSE(OpDeleteFile, 1);
+  EXPECT_FALSE(rt::tableExists(name));
+
+  // A test-open creates nothing, repairs nothing and shows nothing.
+  OP_CLOSE(OpTestOpen, 1);
+  EXPECT_EQ(rt::errorCode(), rt::ErrFileNotFound);
+  EXPECT_FALSE(rt::tableExists(name));
+  plantOtherLayout(1, 0);
+  OP_CLOSE(OpOpenShared, 1);
+  OP_CLOSE(OpTestOpen, 1);
+  EXPECT_EQ(IndexingInProgress, 0);
+  plantOtherLayout(1, 2);
+  OP_CLOSE(OpTestOpen, 1);
+  EXPECT_EQ(IndexingInProgress, 1);
+  EXPECT_EQ(rt::errorCode(), rt::ErrLayoutDiffers);
+  EXPECT_EQ(rt::tableRecords(name), 2);
+  EXPECT_EQ(vm::fileOpenCount(1), 0);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(FileTable, WordIndexDirectoryIsCreatedOnlyWhenTheTopDirectoriesDiffer) {
+  Mem.Dirnamn = "F2";
+  OP_CLOSE(OpOpenShared, 28);
+  EXPECT_TRUE(fs::is_directory(root + "/words/F2"));
+  EXPECT_EQ(WordList.name(), root + "/words/F2/IDX028.DAT");
+  OP_CLOSE(OpCloseCounted, 28);
+
+  // The same top directory, spelt in other case: nothing is created, so a
+  // missing database directory ends the program.
+  std::string upper = root;
+  for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  MasIdxPath = upper + "/DATA";
+  Mem.Dirnamn = "F3";
+  EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, 33); }),
+            "Check your directory setup in Preferences and run File/Rebuild.");
+  EXPECT_FALSE(fs::exists(root + "/data/F3"));
+
+  // Names found on disk are matched without regard to case.
+  Mem.Dirnamn = "f1";
+  boxes.shown.clear();
+  OP_CLOSE(OpOpenShared, 28);
+  EXPECT_EQ(WordList.name(), root + "/data/F1/IDX028.DAT");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace

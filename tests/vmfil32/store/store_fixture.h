@@ -1,0 +1,73 @@
+// A fresh program directory with a selected database for the store's tests:
+// configuration, data, temporary and word-index directories, a recorder for
+// the boxes and a halt that throws instead of ending the process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "runtime/ui/message.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+
+namespace storetest {
+
+struct Halted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The halt text of what f does, or "(no halt)".
+inline std::string haltOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Halted& h) {
+    return h.what();
+  }
+  return "(no halt)";
+}
+
+using Box = std::pair<std::string, std::string>;  // caption, text
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    root = (std::filesystem::path(std::getenv("VELLAMOR_HOME")) / ("st" + std::to_string(++n)))
+               .string();
+    for (const char* d : {"CFG", "data/F1", "TEMP", "words"})
+      std::filesystem::create_directories(std::filesystem::path(root) / d);
+    Mem = MemGlobals{};
+    Mem.Net = root;
+    Mem.FileDir = root + "/data";
+    Mem.TempDir = root + "/TEMP";
+    Mem.Dirnamn = "F1";
+    MasIdxPath = root + "/words";
+    FileTmpName = "";
+    IndexingInProgress = 0;
+    GlobalRequest = 0;
+    rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
+  }
+
+  void TearDown() override {
+    for (int number = 1; number <= 42; ++number)
+      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
+    rt::ui::setHaltHandler({});
+    Mem.DoTask = TaskIdle;
+  }
+
+  // The caption and text of the last box; both empty when none was shown.
+  Box lastBox() const {
+    return boxes.shown.empty() ? Box{} : Box{boxes.shown.back().caption, boxes.shown.back().text};
+  }
+
+  std::string root;
+  rt::ui::MessageRecorder boxes;
+};
+
+}  // namespace storetest

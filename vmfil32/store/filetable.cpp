@@ -1,0 +1,330 @@
+#include "vmfil32/store/filetable.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/records/error.h"
+#include "runtime/text/str.h"
+#include "runtime/text/upper.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/control_file.h"
+#include "vmfil32/store/fileops.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/task_files.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace vm {
+namespace {
+
+using P = Place;
+using L = LayoutRule;
+
+constexpr int kLastNumber = 42;
+
+// Numbers 14-16 and 36-38 are not defined. The record sizes are those the
+// files were designed with; the declarations assert the same sizes.
+const FileEntry kEntries[] = {
+    {1, P::Database, ".TPS", L::RecreateWhenEmpty, 59, &Codes, nullptr},
+    {2, P::Configuration, ".TPS", L::Fatal, 801, &Forums, nullptr},
+    {3, P::Database, ".TPS", L::Fatal, 60, &MsgNmbr, nullptr},
+    {4, P::Database, ".TPS", L::Fatal, 12, &MsgText, nullptr},
+    {5, P::Database, ".TPS", L::Fatal, 227, &Person, nullptr},
+    {6, P::Database, ".TPS", L::Fatal, 40, &Sections, nullptr},
+    {7, P::Database, ".TPS", L::Fatal, 63, &Threads, nullptr},
+    {8, P::Configuration, ".TPS", L::Fatal, 205, &Control, nullptr},
+    {9, P::Database, ".TPS", L::RecreateWhenEmpty, 8, &SIndex, nullptr},
+    {10, P::Temporary, ".TPS", L::Fatal, 503, &NewHR, nullptr},
+    {13, P::Database, ".TPS", L::Fatal, 124, &Mail, nullptr},
+    {17, P::Database, ".TPS", L::Fatal, 106, &CCRFile, nullptr},
+    {18, P::Configuration, ".TPS", L::RecreateWhenEmpty, 8, &SaveFile, nullptr},
+    {19, P::Temporary, ".TPS", L::Fatal, 106, &TempCC, nullptr},
+    {22, P::Database, ".DAT", L::RecreateWhenEmpty, 765, &Identity, nullptr},
+    {23, P::Database, ".TPS", L::Fatal, 104, &PLINK, nullptr},
+    {24, P::Temporary, ".TPS", L::Fatal, 64, &TempID, nullptr},
+    {25, P::Database, ".TPS", L::Fatal, 64, &MsgString, nullptr},
+    {26, P::Configuration, ".TPS", L::RecreateWhenEmpty, 96, &Tasks, nullptr},
+    {27, P::Configuration, ".TPS", L::RecreateWhenEmpty, 104, &FileList, nullptr},
+    {28, P::WordIndex, ".DAT", L::Fatal, 48, &WordList, nullptr},
+    {29, P::WordIndex, ".TPS", L::Fatal, 8, &MasIdx, nullptr},
+    {30, P::Configuration, ".TPS", L::Fatal, 40, &StopWords, nullptr},
+    {32, P::Temporary, ".TPS", L::AlwaysRecreate, 4, &Search, nullptr},
+    {33, P::WordIndex, ".DAT", L::RecreateWhenEmpty, 8, &PurgeIdx, nullptr},
+    {34, P::Configuration, ".TPS", L::RecreateWhenEmpty, 177, &Batches, nullptr},
+    {35, P::Configuration, ".TPS", L::RecreateWhenEmpty, 13, &TaskImports, nullptr},
+    {39, P::WordIndex, ".TPS", L::Fatal, 44, &WordDef, nullptr},
+    {41, P::Configuration, ".TPS", L::Fatal, 25, &TaskLog, nullptr},
+    {42, P::Configuration, ".TPS", L::Fatal, 29, &TaskLogItems, nullptr},
+};
+
+int32_t gCounts[kLastNumber + 1];
+
+// A text centred in a field of `width` characters.
+std::string centred(const std::string& s, std::size_t width) {
+  if (s.size() >= width) return s;
+  std::size_t left = (width - s.size()) / 2;
+  return std::string(left, ' ') + s + std::string(width - s.size() - left, ' ');
+}
+
+[[noreturn]] void fatal(const std::string& text, const std::string& caption,
+                        const std::string& haltText = {}) {
+  rt::ui::fatalMessage(text, caption);
+  rt::ui::halt(haltText.empty() ? text : haltText);
+}
+
+[[noreturn]] void undefinedFile(int number) {
+  fatal(centred("File no " + std::to_string(number) + " not defined!", 40) + "\r\n" +
+            centred("Vellamor will terminate!", 40),
+        "Program Failure!", "Program Failure!");
+}
+
+[[noreturn]] void otherOpenError(const std::string& name, int code, const std::string& text) {
+  fatal("The file " + name + " cannot be opened.\r\n" + "Error no " + std::to_string(code) +
+            "\r\n" + text + "\r\n" + "Vellamor will terminate.",
+        "File Open Error");
+}
+
+std::string directoryOf(const std::string& name) {
+  auto slash = name.find_last_of('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash);
+}
+
+// A directory global as a path without trailing "/" (the root stays "/").
+std::string dirGlobal(std::string_view value) {
+  std::string d = nativePath(value);
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  return d;
+}
+
+int openOnce(const FileEntry& e, const std::string& name, rt::OpenMode mode) {
+  std::string physical = resolveCase(name);
+  if (e.source) return e.source->open(physical);
+  e.records->setName(physical);
+  return e.records->open(mode);
+}
+
+void closeFile(const FileEntry& e) {
+  if (e.source) {
+    e.source->close();
+  } else {
+    e.records->close();
+  }
+}
+
+const FileEntry& definedEntry(int number) {
+  const FileEntry* e = fileEntry(number);
+  if (!e) undefinedFile(number);
+  return *e;
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+  std::error_code ec1, ec2;
+  auto ca = std::filesystem::weakly_canonical(resolveCase(a), ec1);
+  auto cb = std::filesystem::weakly_canonical(resolveCase(b), ec2);
+  if (ec1 || ec2) return resolveCase(a) == resolveCase(b);
+  return ca == cb;
+}
+
+void applyAction(uint8_t action, int number) {
+  if (action > OpTestOpen) return;
+  const FileEntry& e = definedEntry(number);
+  int32_t& count = gCounts[number];
+  switch (action) {
+    case OpCloseCounted:
+      if (--count <= 0) {
+        count = 0;
+        closeFile(e);
+      }
+      break;
+    case OpOpenShared:
+    case OpOpenExclusive:
+      if (count <= 0) {
+        count = 0;
+        rt::OpenMode mode = action == OpOpenShared ? rt::OpenMode::Shared : rt::OpenMode::Exclusive;
+        OpenChecked(number, BuildFileName(number), mode);
+      }
+      ++count;
+      break;
+    case OpEmpty: {
+      std::string name = BuildFileName(number);
+      closeFile(e);
+      count = 0;
+      OpenChecked(number, name, rt::OpenMode::DenyWrite);
+      int err = e.records ? e.records->empty() : rt::ErrAccessDenied;
+      closeFile(e);
+      count = 0;
+      if (err)
+        fatal("The file " + name + " cannot be emptied.\r\n" + "Exclusive access not granted \r\n" +
+                  "Vellamor will terminate.",
+              "File Empty Error");
+      break;
+    }
+    case OpCloseForced:
+      count = 0;
+      closeFile(e);
+      break;
+    case OpDeleteFile: {
+      count = 0;
+      closeFile(e);
+      std::string name = BuildFileName(number);
+      // Source files belong to other programs: the table never removes them.
+      if (!e.source && DOSFunc(FileExists, 0, name, ""))
+        DOSFunc(RemoveFile, 0, name, "");
+      break;
+    }
+    case OpTestOpen: {
+      std::string name = BuildFileName(number);
+      closeFile(e);
+      int err = openOnce(e, name, rt::OpenMode::DenyWrite);
+      std::string text = rt::errorText();
+      if (err == rt::ErrLayoutDiffers) IndexingInProgress = 1;
+      closeFile(e);
+      count = 0;
+      rt::setError(err, text);  // the caller reads the open's error
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+const FileEntry* fileEntry(int number) {
+  for (const FileEntry& e : kEntries)
+    if (e.number == number) return &e;
+  return nullptr;
+}
+
+int32_t fileOpenCount(int number) {
+  return fileEntry(number) ? gCounts[number] : 0;
+}
+
+bool heldOpenByTable(const std::string& path) {
+  std::string p = nativePath(path);
+  auto slash = p.find_last_of('/');
+  std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
+  bool storeFile = rt::compareNoCase(base, "vellamor.db") == 0;
+  for (const FileEntry& e : kEntries) {
+    bool open = e.source ? e.source->isOpen() : e.records->isOpen();
+    if (!open) continue;
+    const std::string& name = e.source ? e.source->name() : e.records->name();
+    if (samePath(name, p)) return true;
+    if (storeFile && !e.source && samePath(directoryOf(name), directoryOf(p))) return true;
+  }
+  return false;
+}
+
+void opClose(uint8_t action, std::initializer_list<int> files) {
+  for (int number : files) applyAction(action, number);
+}
+
+}  // namespace vm
+
+using namespace vm;
+
+std::string BuildFileName(int number) {
+  const FileEntry* e = fileEntry(number);
+  if (!e) return {};
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  std::string base = std::string("IDX") + digits + e->extension;
+  std::string dirnamn = dirGlobal(Mem.Dirnamn.view());
+  std::string name;
+  switch (e->place) {
+    case Place::Configuration:
+      name = dirGlobal(Mem.Net.view()) + "/CFG/" + base;
+      break;
+    case Place::Temporary:
+      name = dirGlobal(Mem.TempDir.view()) + "/" + base;
+      break;
+    case Place::Source:
+      name = nativePath(FileTmpName.view());
+      break;
+    case Place::WordIndex:
+      // A file of a database lies in the database's own directory, never in
+      // the top directory itself.
+      if (!dirnamn.empty()) name = dirGlobal(MasIdxPath.view()) + "/" + dirnamn + "/" + base;
+      break;
+    case Place::Database:
+      if (!dirnamn.empty()) name = dirGlobal(Mem.FileDir.view()) + "/" + dirnamn + "/" + base;
+      break;
+  }
+  FileName = name;
+  if (name.empty())
+    fatal("The file " + name + " cannot be opened.\r\n" +
+              "The filename is not a valid DOS file name or the path does not exist \r\n" +
+              "Vellamor will terminate.",
+          "Invalid File Name Error");
+  if (e->place == Place::WordIndex &&
+      rt::toUpper(dirGlobal(Mem.FileDir.view())) != rt::toUpper(dirGlobal(MasIdxPath.view())))
+    ExistPath(3, 0, 1, dirGlobal(MasIdxPath.view()) + "/" + dirnamn, "");
+  return name;
+}
+
+void OpenChecked(int number, const std::string& name, rt::OpenMode mode) {
+  const FileEntry& e = definedEntry(number);
+  if (e.source) mode = rt::OpenMode::ReadOnly;
+  FileName = name;
+  // Each pass either opens the file or repairs what the last one met; a
+  // repair that does not take ends the program rather than looping.
+  constexpr int kMaxPasses = 6;
+  for (int pass = 1;; ++pass) {
+    int err = openOnce(e, name, mode);
+    if (err == rt::NoError || err == rt::ErrFileAlreadyOpen) return;
+    std::string text = rt::errorText();
+    if (pass == kMaxPasses) otherOpenError(name, err, text);
+    switch (err) {
+      case rt::ErrFileNotFound:
+        if (e.records && e.records->create() == rt::NoError) continue;
+        fatal("The file " + name + " is missing!\r\n" +
+                  "This file cannot be created by the program\r\n" + "and Vellamor will terminate.",
+              "File Open Error");
+      case rt::ErrPathNotFound:
+        fatal("The path " + directoryOf(name) + " does not exist.\r\nVellamor will terminate.",
+              "Path Not Found", "Check your directory setup in Preferences and run File/Rebuild.");
+      case rt::ErrAccessDenied:
+        fatal("The file " + name + " cannot be opened!\r\n" + "Vellamor will terminate.",
+              " File Open Error - Access denied",
+              "Check your network access rights or the possible need for SHARE or VSHARE");
+      case rt::ErrInvalidFileName:
+        fatal("The file " + name + " cannot be opened.\r\n" +
+                  "The filename is not a valid DOS file name \r\n" + "Vellamor will terminate.",
+              "Invalid File Name Error");
+      case rt::ErrDamagedKeys:
+        if (!e.records) otherOpenError(name, err, text);
+        rt::ui::message("The file " + name + " cannot be opened\r\n" +
+                            "due to corrupted indices.\r\n" + "Automatic rebuild will take place.",
+                        "File Open Error - Bad keys");
+        if (e.records->buildKeys(true) != rt::NoError)
+          fatal("The file " + name + " cannot be rebuilt.\r\n" + "Vellamor will terminate.",
+                "File Rebuild Error");
+        e.records->close();
+        continue;
+      case rt::ErrLayoutDiffers: {
+        bool recreate = e.records && (e.rule == LayoutRule::AlwaysRecreate ||
+                                      (e.rule == LayoutRule::RecreateWhenEmpty &&
+                                       rt::tableRecords(e.records->name()) == 0));
+        if (!recreate)
+          fatal("The file " + name + " cannot be opened\r\n" +
+                    "as the file definition is incorrect.\r\n" + "Vellamor will terminate.",
+                " File Open Error - Invalid record declaration");
+        gCounts[number] = 0;
+        closeFile(e);
+        // A file that cannot be removed (another user has it open) would
+        // come back with the same error for ever.
+        if (int removed = rt::removeTable(e.records->name()))
+          otherOpenError(name, removed, rt::errorText());
+        continue;
+      }
+      default:
+        otherOpenError(name, err, text);
+    }
+  }
+}

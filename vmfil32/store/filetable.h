@@ -1,0 +1,96 @@
+// The file table: every record file of both programs is opened, closed,
+// emptied, deleted and tested through here, by its file number.
+//
+// Opens are counted, one count per file for the whole process: nested
+// open/close pairs share one physical open, and the mode of the first open
+// holds until the count returns to 0. The physical name of a file is built
+// from its number and the directory globals before each physical open,
+// empty, delete or test-open (and left in FileName for callers that read
+// it). An open meets every error of the record layer here: a missing file is
+// created empty, damaged keys are rebuilt, a file whose stored layout differs
+// is re-created or ends the program, and every other failure ends it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "runtime/records/recordfile.h"
+
+// OP_CLOSE actions.
+enum OpCloseAction : uint8_t {
+  OpCloseCounted = 0,   // count - 1; closed when it reaches 0
+  OpOpenShared = 1,     // opened read/write, deny none, on the first count
+  OpOpenExclusive = 2,  // opened read/write, deny all, on the first count
+  OpEmpty = 3,          // every record deleted; left closed, count 0
+  OpCloseForced = 4,    // closed, count 0
+  OpDeleteFile = 6,     // closed, count 0, the file removed
+  OpTestOpen = 7,       // an open without error handling; a layout mismatch sets IndexingInProgress
+};
+
+namespace vm {
+
+// A file of the table that one of the source drivers reads: the dBase-style
+// tables and the raw-block files. Always opened read-only; never created,
+// emptied or removed through the table.
+class SourceFile {
+ public:
+  virtual ~SourceFile() = default;
+  // 0 or the driver's error code (2, 3, 5, 45, 52, 90, ...); sets rt::errorCode().
+  virtual int open(const std::string& path) = 0;
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+  virtual const std::string& name() const = 0;
+};
+
+enum class Place { Database, Configuration, Temporary, WordIndex, Source };
+
+// What an open does when the stored layout differs from the declaration.
+enum class LayoutRule {
+  Fatal,              // the program ends with "Invalid record declaration"
+  RecreateWhenEmpty,  // re-created empty when it holds no records, else fatal
+  AlwaysRecreate,     // re-created empty
+};
+
+struct FileEntry {
+  int number;
+  Place place;
+  const char* extension;    // ".TPS" or ".DAT"; unused for sources
+  LayoutRule rule;
+  std::size_t recordBytes;  // the declared record size (memos aside)
+  rt::RecordFile* records;  // keyed and fixed-record files
+  SourceFile* source;       // source files
+};
+
+// The entry of a defined number, or nullptr.
+const FileEntry* fileEntry(int number);
+// The open count of a defined number (0 for others).
+int32_t fileOpenCount(int number);
+// Whether a file of the table is open now under this physical name, or, for
+// the store file of a directory ("dir/vellamor.db"), whether any file of that
+// directory is open.
+bool heldOpenByTable(const std::string& path);
+
+void opClose(uint8_t action, std::initializer_list<int> files);
+
+}  // namespace vm
+
+// Applies one action to each listed file (up to ten), in list order.
+// Actions 5 and 8-255 do nothing; an undefined number with actions 0-7 ends
+// the program ("Program Failure!").
+template <class... More>
+void OP_CLOSE(uint8_t action, int file1, More... more) {
+  static_assert(sizeof...(more) <= 9, "OP_CLOSE takes at most ten files");
+  vm::opClose(action, {file1, static_cast<int>(more)...});
+}
+
+// The physical name of a file number, also left in FileName; "" for an
+// undefined number. For the word-index files the database's word-index
+// directory is created when missing (unless it is the data directory). An
+// empty name ends the program with "Invalid File Name Error".
+std::string BuildFileName(int number);
+
+// Opens one file of the table under the built name, meeting every error
+// (above); returns only when the file is open.
+void OpenChecked(int number, const std::string& name, rt::OpenMode mode);
