@@ -4,16 +4,22 @@ namespace rt {
 namespace {
 
 int gCode = 0;
-std::string gText;
+
+// Never destroyed: files closed by destructors at the program's end may still
+// set the error after every other static object is gone.
+std::string& lastText() {
+  static std::string* text = new std::string;
+  return *text;
+}
 
 }  // namespace
 
 int errorCode() { return gCode; }
-const std::string& errorText() { return gText; }
+const std::string& errorText() { return lastText(); }
 
 void setError(int code, std::string text) {
   gCode = code;
-  gText = text.empty() ? standardErrorText(code) : std::move(text);
+  lastText() = text.empty() ? standardErrorText(code) : std::move(text);
 }
 
 std::string standardErrorText(int code) {
