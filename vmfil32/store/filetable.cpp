@@ -16,6 +16,7 @@
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
+#include "vmfil32/store/source_files.h"
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -41,10 +42,14 @@ const FileEntry kEntries[] = {
     {8, P::Configuration, ".TPS", L::Fatal, 205, &Control, nullptr},
     {9, P::Database, ".TPS", L::RecreateWhenEmpty, 8, &SIndex, nullptr},
     {10, P::Temporary, ".TPS", L::Fatal, 503, &NewHR, nullptr},
+    {11, P::Source, "", L::Fatal, 549, nullptr, &NavCisFile},
+    {12, P::Source, "", L::Fatal, 10000, nullptr, &RawFile},
     {13, P::Database, ".TPS", L::Fatal, 124, &Mail, nullptr},
     {17, P::Database, ".TPS", L::Fatal, 106, &CCRFile, nullptr},
     {18, P::Configuration, ".TPS", L::RecreateWhenEmpty, 8, &SaveFile, nullptr},
     {19, P::Temporary, ".TPS", L::Fatal, 106, &TempCC, nullptr},
+    {20, P::Source, "", L::Fatal, 191, nullptr, &CiscommForum},
+    {21, P::Source, "", L::Fatal, 146, nullptr, &CiscommMail},
     {22, P::Database, ".DAT", L::RecreateWhenEmpty, 765, &Identity, nullptr},
     {23, P::Database, ".TPS", L::Fatal, 104, &PLINK, nullptr},
     {24, P::Temporary, ".TPS", L::Fatal, 64, &TempID, nullptr},
@@ -54,11 +59,13 @@ const FileEntry kEntries[] = {
     {28, P::WordIndex, ".DAT", L::Fatal, 48, &WordList, nullptr},
     {29, P::WordIndex, ".TPS", L::Fatal, 8, &MasIdx, nullptr},
     {30, P::Configuration, ".TPS", L::Fatal, 40, &StopWords, nullptr},
+    {31, P::Source, "", L::Fatal, 10000, nullptr, &TocFile},
     {32, P::Temporary, ".TPS", L::AlwaysRecreate, 4, &Search, nullptr},
     {33, P::WordIndex, ".DAT", L::RecreateWhenEmpty, 8, &PurgeIdx, nullptr},
     {34, P::Configuration, ".TPS", L::RecreateWhenEmpty, 177, &Batches, nullptr},
     {35, P::Configuration, ".TPS", L::RecreateWhenEmpty, 13, &TaskImports, nullptr},
     {39, P::WordIndex, ".TPS", L::Fatal, 44, &WordDef, nullptr},
+    {40, P::Source, "", L::Fatal, 369, nullptr, &OuiFile},
     {41, P::Configuration, ".TPS", L::Fatal, 25, &TaskLog, nullptr},
     {42, P::Configuration, ".TPS", L::Fatal, 29, &TaskLogItems, nullptr},
 };

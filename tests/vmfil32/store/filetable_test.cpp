@@ -95,10 +95,10 @@ TEST_F(FileTable, EveryDeclaredFileOpensWithItsDesignedRecordSize) {
     int number;
     std::size_t bytes;
   } sizes[] = {{1, 59},   {2, 801}, {3, 60},  {4, 12},  {5, 227}, {6, 40},    {7, 63},
-               {8, 205},  {9, 8},   {10, 503}, {13, 124}, {17, 106},
-               {18, 8},   {19, 106}, {22, 765}, {23, 104}, {24, 64},
-               {25, 64},  {26, 96}, {27, 104}, {28, 48}, {29, 8},   {30, 40},
-               {32, 4},   {33, 8},  {34, 177}, {35, 13}, {39, 44},  {41, 25},
+               {8, 205},  {9, 8},   {10, 503}, {11, 549}, {12, 10000}, {13, 124}, {17, 106},
+               {18, 8},   {19, 106}, {20, 191}, {21, 146}, {22, 765}, {23, 104}, {24, 64},
+               {25, 64},  {26, 96}, {27, 104}, {28, 48}, {29, 8},   {30, 40},    {31, 10000},
+               {32, 4},   {33, 8},  {34, 177}, {35, 13}, {39, 44},  {40, 369},   {41, 25},
                {42, 29}};
   int defined = 0;
   for (int number = 0; number <= 50; ++number) defined += vm::fileEntry(number) != nullptr;
@@ -107,6 +107,7 @@ TEST_F(FileTable, EveryDeclaredFileOpensWithItsDesignedRecordSize) {
     const vm::FileEntry* e = vm::fileEntry(s.number);
     ASSERT_NE(e, nullptr) << s.number;
     EXPECT_EQ(e->recordBytes, s.bytes) << s.number;
+    if (!e->records) continue;  // source files are the readers' (sources_test)
     EXPECT_EQ(e->records->recordSize(), s.bytes) << s.number;
     OP_CLOSE(OpOpenShared, s.number);
     EXPECT_TRUE(e->records->isOpen()) << s.number;
@@ -209,6 +210,17 @@ TEST_F(FileTable, OpenFailuresShowTheirFatalBoxEvenUnattendedAndEndTheProgram) {
        "The file  cannot be opened.\r\nThe filename is not a valid DOS file name or the path does "
        "not exist \r\nVellamor will terminate.",
        ""},
+      {"no source name", 11, [] { FileTmpName = ""; }, "Invalid File Name Error",
+       "The file  cannot be opened.\r\nThe filename is not a valid DOS file name or the path does "
+       "not exist \r\nVellamor will terminate.",
+       ""},
+      {"missing source file", 20, [this] { FileTmpName = root + "/gone.dbf"; }, "File Open Error",
+       "The file " + root + "/gone.dbf is missing!\r\nThis file cannot be created by the "
+       "program\r\nand Vellamor will terminate.",
+       ""},
+      {"a directory as source", 12, [this] { FileTmpName = root; }, " File Open Error - Access denied",
+       "The file " + root + " cannot be opened!\r\nVellamor will terminate.",
+       "Check your network access rights or the possible need for SHARE or VSHARE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
