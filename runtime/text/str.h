@@ -25,7 +25,7 @@ struct Str {
 
   void assign(std::string_view s) {
     std::size_t n = std::min(s.size(), N);
-    std::memcpy(d, s.data(), n);
+    if (n) std::memcpy(d, s.data(), n);
     std::memset(d + n, ' ', N - n);
   }
   void clear() { std::memset(d, ' ', N); }
