@@ -124,14 +124,16 @@ int RawFile::close() {
   return NoError;
 }
 
-int64_t RawFile::size() {
-  if (fd_ < 0) {
+int64_t RawFile::size() { return fileSize(fd_, path_); }
+
+int64_t fileSize(int fd, const std::string& path) {
+  if (fd < 0) {
     setError(ErrFileNotOpen);
     return -1;
   }
   struct stat st;
-  if (::fstat(fd_, &st) != 0) {
-    setFileError(errno, path_, "Cannot read the file size");
+  if (::fstat(fd, &st) != 0) {
+    setFileError(errno, path, "Cannot read the file size");
     return -1;
   }
   clearError();

@@ -69,4 +69,7 @@ int setFileError(int err, const std::string& path, const char* what);
 // directory) and returns -1 on failure, else the descriptor.
 int openFileDescriptor(const std::string& path, bool writable, int extraFlags = 0);
 
+// The size of an open file (not open: error 37); -1 with the error set on failure.
+int64_t fileSize(int fd, const std::string& path);
+
 }  // namespace rt

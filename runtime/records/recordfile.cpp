@@ -79,39 +79,42 @@ std::string RecordFile::indexSql(const std::string& schema, int k) const {
 
 namespace {
 
+template <class T>
+T load(const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class T>
+void save(char* p, int64_t v) {
+  auto t = static_cast<T>(v);
+  std::memcpy(p, &t, sizeof t);
+}
+
+// The value of an integer field (read unaligned: records are packed).
+int64_t integerOf(const FieldDecl& f, const char* p) {
+  switch (f.type) {
+    case FieldType::Byte: return load<uint8_t>(p);
+    case FieldType::Short: return load<int16_t>(p);
+    case FieldType::UShort: return load<uint16_t>(p);
+    case FieldType::Long: return load<int32_t>(p);
+    default: return load<uint32_t>(p);
+  }
+}
+
+void setInteger(const FieldDecl& f, char* p, int64_t v) {
+  switch (f.type) {
+    case FieldType::Byte: return save<uint8_t>(p, v);
+    case FieldType::Short: return save<int16_t>(p, v);
+    case FieldType::UShort: return save<uint16_t>(p, v);
+    case FieldType::Long: return save<int32_t>(p, v);
+    default: return save<uint32_t>(p, v);
+  }
+}
+
 void bindValue(sqlite3_stmt* st, int param, const FieldDecl& f, const char* p) {
   switch (f.type) {
-    case FieldType::Byte: sqlite3_bind_int(st, param, *reinterpret_cast<const uint8_t*>(p)); break;
-    case FieldType::Short: {
-      int16_t v;
-      std::memcpy(&v, p, 2);
-      sqlite3_bind_int(st, param, v);
-      break;
-    }
-    case FieldType::UShort: {
-      uint16_t v;
-      std::memcpy(&v, p, 2);
-      sqlite3_bind_int(st, param, v);
-      break;
-    }
-    case FieldType::Long: {
-      int32_t v;
-      std::memcpy(&v, p, 4);
-      sqlite3_bind_int(st, param, v);
-      break;
-    }
-    case FieldType::ULong: {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      sqlite3_bind_int64(st, param, v);
-      break;
-    }
-    case FieldType::Real: {
-      double v;
-      std::memcpy(&v, p, 8);
-      sqlite3_bind_double(st, param, v);
-      break;
-    }
+    case FieldType::Real: sqlite3_bind_double(st, param, load<double>(p)); break;
     case FieldType::Text: {
       size_t n = f.size;
       while (n > 0 && p[n - 1] == ' ') --n;
@@ -121,32 +124,12 @@ void bindValue(sqlite3_stmt* st, int param, const FieldDecl& f, const char* p) {
     case FieldType::Bytes:
       sqlite3_bind_blob(st, param, p, static_cast<int>(f.size), SQLITE_STATIC);
       break;
+    default: sqlite3_bind_int64(st, param, integerOf(f, p)); break;
   }
 }
 
 void readValue(sqlite3_stmt* st, int col, const FieldDecl& f, char* p) {
   switch (f.type) {
-    case FieldType::Byte: *reinterpret_cast<uint8_t*>(p) = static_cast<uint8_t>(sqlite3_column_int(st, col)); break;
-    case FieldType::Short: {
-      auto v = static_cast<int16_t>(sqlite3_column_int(st, col));
-      std::memcpy(p, &v, 2);
-      break;
-    }
-    case FieldType::UShort: {
-      auto v = static_cast<uint16_t>(sqlite3_column_int(st, col));
-      std::memcpy(p, &v, 2);
-      break;
-    }
-    case FieldType::Long: {
-      auto v = static_cast<int32_t>(sqlite3_column_int64(st, col));
-      std::memcpy(p, &v, 4);
-      break;
-    }
-    case FieldType::ULong: {
-      auto v = static_cast<uint32_t>(sqlite3_column_int64(st, col));
-      std::memcpy(p, &v, 4);
-      break;
-    }
     case FieldType::Real: {
       double v = sqlite3_column_double(st, col);
       std::memcpy(p, &v, 8);
@@ -155,17 +138,18 @@ void readValue(sqlite3_stmt* st, int col, const FieldDecl& f, char* p) {
     case FieldType::Text: {
       const unsigned char* t = sqlite3_column_text(st, col);
       size_t n = std::min(static_cast<size_t>(sqlite3_column_bytes(st, col)), f.size);
-      if (t) std::memcpy(p, t, n);
+      if (t && n) std::memcpy(p, t, n);
       std::memset(p + n, ' ', f.size - n);
       break;
     }
     case FieldType::Bytes: {
       const void* b = sqlite3_column_blob(st, col);
       size_t n = std::min(static_cast<size_t>(sqlite3_column_bytes(st, col)), f.size);
-      if (b) std::memcpy(p, b, n);
+      if (b && n) std::memcpy(p, b, n);
       std::memset(p + n, 0, f.size - n);
       break;
     }
+    default: setInteger(f, p, sqlite3_column_int64(st, col)); break;
   }
 }
 

@@ -190,17 +190,8 @@ int TextFile::flush() {
 }
 
 int64_t TextFile::size() {
-  if (fd_ < 0) {
-    setError(ErrFileNotOpen);
-    return -1;
-  }
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) {
-    setFileError(errno, path_, "Cannot read the file size");
-    return -1;
-  }
-  clearError();
-  return st.st_size + static_cast<int64_t>(pending_.size());
+  int64_t n = fileSize(fd_, path_);
+  return n < 0 ? n : n + static_cast<int64_t>(pending_.size());
 }
 
 }  // namespace rt
