@@ -1,0 +1,69 @@
+// A second user of the control file, for the tests of the settings stores
+// and the ID counter that need two processes.
+// Commands (one per run; the program directory comes first):
+//   ids HOME N     takes N IDs from NextNr, printing each, then "done"
+//   hold HOME REC  holds control record REC, prints "held" and waits for stdin to close
+//   busy HOME      opens a transaction over Control, prints "busy" and waits for stdin to close
+// A box the library shows is printed as "box CAPTION|TEXT".
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/records/transaction.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/store/control_file.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/idcounter.h"
+
+namespace {
+
+void say(const std::string& s) {
+  std::printf("%s\n", s.c_str());
+  std::fflush(stdout);
+}
+
+void waitForClose() {
+  char c;
+  while (::read(0, &c, 1) > 0) {
+  }
+}
+
+class PrintedBoxes : public rt::ui::MessageSink {
+ public:
+  int show(const rt::ui::MessageBox& box) override {
+    say("box " + box.caption + "|" + box.text);
+    return rt::ui::ButtonOk;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  PrintedBoxes boxes;
+  rt::ui::setMessageSink(&boxes);
+  std::string cmd = argv[1];
+  Mem.Net = argv[2];
+  OP_CLOSE(OpOpenShared, 8);
+  if (cmd == "ids" && argc > 3) {
+    for (int i = std::atoi(argv[3]); i > 0; --i) say(std::to_string(NextNr()));
+    say("done");
+  } else if (cmd == "hold" && argc > 3) {
+    Control.clear();
+    CTL.ID = static_cast<uint8_t>(std::atoi(argv[3]));
+    Control.holdNext(1);
+    say(Control.get(CTL_IdKey) == 0 ? "held" : "not held");
+    waitForClose();
+  } else if (cmd == "busy") {
+    say(rt::beginTransaction({&Control}, 5) == 0 ? "busy" : "not busy");
+    waitForClose();
+    rt::rollbackTransaction();
+  } else {
+    return 2;
+  }
+  OP_CLOSE(OpCloseForced, 8);
+  return 0;
+}
