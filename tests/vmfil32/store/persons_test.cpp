@@ -1,0 +1,97 @@
+#include "vmfil32/store/persons.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/records/transaction.h"
+#include "tests/vmfil32/store/store_fixture.h"
+#include "vmfil32/store/control_file.h"
+#include "vmfil32/store/person_files.h"
+
+namespace {
+
+using storetest::Box;
+
+class Persons : public storetest::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    OP_CLOSE(OpOpenShared, 5, 23, 8);
+  }
+  void alias(const std::string& personString, uint32_t id) {
+    PLINK.clear();
+    PLI.PERSONSTRING = personString;
+    PLI.PERSONID = id;
+    ASSERT_EQ(PLINK.add(), 0);
+  }
+  // The person added for name and address, by its ID.
+  uint32_t add(const std::string& name, const std::string& address) {
+    EXPECT_EQ(AddPers(name, address), 0) << name;
+    return PER.PERSONID;
+  }
+};
+
+TEST_F(Persons, APersonIsAddedOnceWhateverTheCaseOfItsNameAndAddress) {
+  uint32_t anna = add("Anna Berg", "Anna@Example.org");
+  EXPECT_EQ(PER.PERSONSTRING.clip(), "ANNA BERG ANNA@EXAMPLE.ORG");
+  EXPECT_EQ(PER.LASTNAME.clip(), "Berg");
+  EXPECT_EQ(PER.FIRSTNAME.clip(), "Anna");
+  EXPECT_EQ(PER.ADDRESS.clip(), "Anna@Example.org");
+  EXPECT_EQ(uint32_t(PER.FROMCOUNT) + uint32_t(PER.TOCOUNT) + uint8_t(PER.DUMMY), 0u);
+
+  EXPECT_EQ(add("ANNA BERG   ", "anna@example.ORG"), anna);
+  EXPECT_EQ(PER.ADDRESS.clip(), "Anna@Example.org");  // the person as stored
+  uint32_t third = add("Anna Berg III", "anna@example.org");
+  EXPECT_NE(third, anna);
+  EXPECT_EQ(PER.LASTNAME.clip(), "Berg III");
+  EXPECT_EQ(Person.records(), 2);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Persons, AnAliasLeadsToItsPersonWithoutAddingOne) {
+  uint32_t anna = add("Anna Berg", "anna@example.org");
+  alias("A. BERG ANNA@OLD.EXAMPLE.ORG", anna);
+  EXPECT_EQ(add("A. Berg", "anna@old.example.org"), anna);
+  EXPECT_EQ(PER.PERSONSTRING.clip(), "ANNA BERG ANNA@EXAMPLE.ORG");
+  EXPECT_EQ(Person.records(), 1);
+  EXPECT_EQ(PLINK.records(), 1);
+}
+
+TEST_F(Persons, AnAliasWhosePersonIsGoneGivesWayToANewPerson) {
+  alias("BERG ALIAS@EXAMPLE.ORG", 999);
+  ASSERT_EQ(rt::beginTransaction({&Person, &Control}, 5), 0);
+  uint32_t id = add("Berg", "alias@example.org");
+  ASSERT_EQ(rt::commitTransaction(), 0);
+  EXPECT_NE(id, 999u);
+  EXPECT_EQ(PER.PERSONSTRING.clip(), "BERG ALIAS@EXAMPLE.ORG");
+  EXPECT_EQ(PER.LASTNAME.clip(), "Berg");
+  EXPECT_EQ(Person.records(), 1);
+  EXPECT_EQ(PLINK.records(), 0);
+  EXPECT_EQ(add("berg", "ALIAS@example.org"), id);
+}
+
+TEST_F(Persons, WithoutANewIdTheCallersTransactionIsRolledBack) {
+  for (uint8_t task : {TaskIdle, TaskRunning}) {
+    SCOPED_TRACE(int(task));
+    Mem.DoTask = task;
+    boxes.shown.clear();
+    OP_CLOSE(OpOpenShared, 8);
+    ASSERT_EQ(rt::beginTransaction({&Person}, 5), 0);
+    add("Anna Berg", "anna@example.org");
+    OP_CLOSE(OpCloseForced, 8);  // no ID can be issued now
+    EXPECT_EQ(AddPers("Carl Dahl", "carl@example.org"), 1);
+    EXPECT_FALSE(rt::inTransaction());
+    EXPECT_EQ(Person.records(), 0);  // Anna went with the transaction
+    if (task == TaskIdle) {
+      ASSERT_EQ(boxes.shown.size(), 2u);
+      EXPECT_EQ(boxes.shown[0].caption, "Control File Error");
+      EXPECT_EQ(lastBox(), Box(Person.name(), "A new person ID could not be generated \r\n"
+                                              "The last transaction is rolled back."));
+    } else {
+      EXPECT_TRUE(boxes.shown.empty());
+    }
+  }
+}
+
+}  // namespace
