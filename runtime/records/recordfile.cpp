@@ -22,6 +22,25 @@ using db::qualified;
 using db::StmtGuard;
 using db::stepDone;
 
+// Statement kinds of the SQL text cache; key statements add the key number
+// times 4 and the memo flag.
+enum SqlKind { SqlGet = 1, SqlGetPos, SqlReset, SqlUnique, SqlInsert, SqlUpdate, SqlDelete, SqlCount };
+
+template <class Make>
+const std::string& RecordFile::sql(const std::string& schema, int id, Make make) {
+  if (schema != sqlSchema_) {
+    sqlTexts_.clear();
+    sqlSchema_ = schema;
+  }
+  auto it = sqlTexts_.find(id);
+  if (it == sqlTexts_.end()) it = sqlTexts_.emplace(id, make()).first;
+  return it->second;
+}
+
+static int sqlId(SqlKind kind, int key = 0, bool memos = false) {
+  return kind * 1024 + key * 2 + (memos ? 1 : 0);
+}
+
 RecordFile::RecordFile(const FileDecl& decl, void* buffer)
     : decl_(decl), buffer_(static_cast<char*>(buffer)), memos_(decl.memos.size()) {
   for (int i = 0; i < static_cast<int>(decl_.keys.size()); ++i) keys_.emplace_back(this, i);
@@ -193,6 +212,7 @@ int RecordFile::create() {
     return ErrInvalidFileName;
   }
   dir_ = dir;
+  if (table_ != table) sqlTexts_.clear();
   table_ = table;
   db::Store* s = db::acquireStore(dir, true);
   if (!s) return errorCode();
@@ -203,10 +223,10 @@ int RecordFile::create() {
   }
   db::Route r = db::route(*s);
   db::Conn& c = *r.conn;
-  std::string sql = "SAVEPOINT vm_create; DROP TABLE IF EXISTS " + qualified(r.schema, table_) +
-                    "; " + createTableSql(r.schema) + ";";
-  for (int k = 0; k < keyCount(); ++k) sql += indexSql(r.schema, k) + ";";
-  int e = c.exec(sql);
+  std::string text = "SAVEPOINT vm_create; DROP TABLE IF EXISTS " + qualified(r.schema, table_) +
+                     "; " + createTableSql(r.schema) + ";";
+  for (int k = 0; k < keyCount(); ++k) text += indexSql(r.schema, k) + ";";
+  int e = c.exec(text);
   if (!e) {
     sqlite3_stmt* st = c.prepare("INSERT OR REPLACE INTO " + quoteIdent(r.schema) +
                                  "._vm_tables(name, signature, keys_ok) VALUES(?,?,1)");
@@ -248,6 +268,7 @@ int RecordFile::openTable(OpenMode mode) {
     return ErrInvalidFileName;
   }
   dir_ = dir;
+  if (table_ != table) sqlTexts_.clear();
   table_ = table;
   db::Store* s = db::acquireStore(dir, false);
   if (!s) return errorCode();
@@ -354,7 +375,9 @@ int RecordFile::remove() {
 int64_t RecordFile::records() {
   if (!isOpen()) return tableRecords(name_);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table_));
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlCount), [&] {
+    return "SELECT count(*) FROM " + qualified(r.schema, table_);
+  }));
   if (!st) return -1;
   StmtGuard g{st};
   int rc = sqlite3_step(st);
@@ -378,17 +401,17 @@ int RecordFile::setKeysState(bool ok) {
 
 int RecordFile::dropIndexes() {
   db::Route r = db::route(*store_);
-  std::string sql;
+  std::string text;
   for (int k = 0; k < keyCount(); ++k)
-    sql += "DROP INDEX IF EXISTS " + qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";";
-  return sql.empty() ? 0 : r.conn->exec(sql);
+    text += "DROP INDEX IF EXISTS " + qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";";
+  return text.empty() ? 0 : r.conn->exec(text);
 }
 
 int RecordFile::createIndexes() {
   db::Route r = db::route(*store_);
-  std::string sql;
-  for (int k = 0; k < keyCount(); ++k) sql += indexSql(r.schema, k) + ";";
-  return sql.empty() ? 0 : r.conn->exec(sql);
+  std::string text;
+  for (int k = 0; k < keyCount(); ++k) text += indexSql(r.schema, k) + ";";
+  return text.empty() ? 0 : r.conn->exec(text);
 }
 
 int RecordFile::buildKeys(bool all) {
@@ -466,15 +489,16 @@ int RecordFile::get(const Key& key) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   const KeyDecl& k = key.decl();
   db::Route r = db::route(*store_);
-  std::string where, order;
-  for (size_t i = 0; i < k.parts.size(); ++i) {
-    std::string e = partExpr(decl_, k, k.parts[i]);
-    where += (i ? " AND " : "") + e + "=?";
-    order += e + (k.parts[i].descending ? " DESC," : ",");
-  }
-  sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(!memosUnread_) + " FROM " +
-                                     qualified(r.schema, table_) + " WHERE " + where +
-                                     " ORDER BY " + order + "rid LIMIT 1");
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlGet, key.index(), !memosUnread_), [&] {
+    std::string where, order;
+    for (size_t i = 0; i < k.parts.size(); ++i) {
+      std::string e = partExpr(decl_, k, k.parts[i]);
+      where += (i ? " AND " : "") + e + "=?";
+      order += e + (k.parts[i].descending ? " DESC," : ",");
+    }
+    return "SELECT " + selectColumns(!memosUnread_) + " FROM " + qualified(r.schema, table_) +
+           " WHERE " + where + " ORDER BY " + order + "rid LIMIT 1";
+  }));
   if (!st) return errorCode();
   StmtGuard g{st};
   bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
@@ -491,8 +515,10 @@ int RecordFile::get(const Key& key) {
 int RecordFile::getPosition(int64_t pos) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(!memosUnread_) + " FROM " +
-                                     qualified(r.schema, table_) + " WHERE rid=?");
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlGetPos, 0, !memosUnread_), [&] {
+    return "SELECT " + selectColumns(!memosUnread_) + " FROM " + qualified(r.schema, table_) +
+           " WHERE rid=?";
+  }));
   if (!st) return errorCode();
   StmtGuard g{st};
   sqlite3_bind_int64(st, 1, pos);
@@ -523,8 +549,10 @@ int RecordFile::reset(const Key* key, int64_t pos) {
   if (int e = set(key)) return e;
   std::string image(buffer_, decl_.recordSize);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(false) + " FROM " +
-                                     qualified(r.schema, table_) + " WHERE rid=?");
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlReset), [&] {
+    return "SELECT " + selectColumns(false) + " FROM " + qualified(r.schema, table_) +
+           " WHERE rid=?";
+  }));
   if (!st) return errorCode();
   StmtGuard g{st};
   sqlite3_bind_int64(st, 1, pos);
@@ -554,13 +582,16 @@ int RecordFile::previous() {
 
 int RecordFile::checkUnique(int64_t exceptPos) {
   db::Route r = db::route(*store_);
-  for (const KeyDecl& k : decl_.keys) {
+  for (int ki = 0; ki < keyCount(); ++ki) {
+    const KeyDecl& k = decl_.keys[static_cast<size_t>(ki)];
     if (!k.unique) continue;
-    std::string where;
-    for (size_t i = 0; i < k.parts.size(); ++i)
-      where += (i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
-    sqlite3_stmt* st = r.conn->prepare("SELECT rid FROM " + qualified(r.schema, table_) +
-                                       " WHERE " + where + " AND rid<>? LIMIT 1");
+    sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlUnique, ki), [&] {
+      std::string where;
+      for (size_t i = 0; i < k.parts.size(); ++i)
+        where += (i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
+      return "SELECT rid FROM " + qualified(r.schema, table_) + " WHERE " + where +
+             " AND rid<>? LIMIT 1";
+    }));
     if (!st) return errorCode();
     StmtGuard g{st};
     bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
@@ -580,25 +611,25 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
     if (int e = checkUnique(insert ? 0 : current_)) return e;
   db::Route r = db::route(*store_);
   bool withMemos = insert || !memosUnread_;
-  std::string sql;
-  if (insert) {
-    std::string cols = selectColumns(true).substr(4), marks;
-    size_t n = 0;
-    for (const FieldDecl& f : decl_.fields) n += static_cast<size_t>(f.count);
-    n += decl_.memos.size();
-    for (size_t i = 0; i < n; ++i) marks += i ? ",?" : "?";
-    sql = "INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES(" + marks + ")";
-  } else {
-    sql = "UPDATE " + qualified(r.schema, table_) + " SET ";
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(insert ? SqlInsert : SqlUpdate, 0, withMemos), [&] {
+    std::string text;
+    if (insert) {
+      std::string cols = selectColumns(true).substr(4), marks;
+      size_t n = 0;
+      for (const FieldDecl& f : decl_.fields) n += static_cast<size_t>(f.count);
+      n += decl_.memos.size();
+      for (size_t i = 0; i < n; ++i) marks += i ? ",?" : "?";
+      return "INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES(" + marks + ")";
+    }
+    text = "UPDATE " + qualified(r.schema, table_) + " SET ";
     bool first = true;
     for (const FieldDecl& f : decl_.fields)
       for (int e = 0; e < f.count; ++e, first = false)
-        sql += (first ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
+        text += (first ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
     if (withMemos)
-      for (const MemoDecl& m : decl_.memos) sql += "," + quoteIdent(memoColumn(m)) + "=?";
-    sql += " WHERE rid=?";
-  }
-  sqlite3_stmt* st = r.conn->prepare(sql);
+      for (const MemoDecl& m : decl_.memos) text += "," + quoteIdent(memoColumn(m)) + "=?";
+    return text + " WHERE rid=?";
+  }));
   if (!st) return errorCode();
   StmtGuard g{st};
   bindFields(st, 1);
@@ -658,7 +689,9 @@ int RecordFile::erase() {
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
   if (current_ == 0) return fail(ErrRecordNotAvailable);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("DELETE FROM " + qualified(r.schema, table_) + " WHERE rid=?");
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlDelete), [&] {
+    return "DELETE FROM " + qualified(r.schema, table_) + " WHERE rid=?";
+  }));
   if (!st) return errorCode();
   StmtGuard g{st};
   sqlite3_bind_int64(st, 1, current_);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/records/decl.h"
@@ -153,6 +154,9 @@ class RecordFile {
   std::string createTableSql(const std::string& schema) const;
   std::string indexSql(const std::string& schema, int k) const;
   void bindFields(sqlite3_stmt* st, int firstParam) const;
+  // The SQL text of one statement of this file for a schema, built once.
+  template <class Make>
+  const std::string& sql(const std::string& schema, int id, Make make);
 
   FileDecl decl_;
   char* buffer_;
@@ -171,6 +175,8 @@ class RecordFile {
   bool streaming_ = false;
   int64_t modeLocks_[2] = {-1, -1};
   std::unique_ptr<Cursor> seq_;
+  std::string sqlSchema_;
+  std::unordered_map<int, std::string> sqlTexts_;
 };
 
 // Reads rows in key or file order without touching the file's record buffer;

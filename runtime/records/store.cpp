@@ -101,8 +101,11 @@ int Conn::open(const std::string& file, bool create, int busyMs) {
   sqlite3_busy_timeout(db, busyMs);
   // Rollback journal (never WAL) and full syncs: commits are atomic across
   // attached stores and safe on a network drive.
-  if (int e = exec("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;"
-                   "PRAGMA cache_size=-32768; PRAGMA temp_store=MEMORY;"))
+  // The journal file is kept between commits (PERSIST): creating, deleting and
+  // syncing its directory entry on every commit costs more than the commit.
+  // Sorts of key builds go to temporary files, with helper threads.
+  if (int e = exec("PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL;"
+                   "PRAGMA cache_size=-32768; PRAGMA temp_store=FILE; PRAGMA threads=4;"))
     return e;
   clearError();
   return 0;
@@ -206,11 +209,13 @@ void releaseStore(Store* s) {
   if (it == refs().end()) return;
   if (--it->second > 0) return;
   refs().erase(it);
+  forgetIdleTransaction(s);
   if (s->lockFd >= 0) ::close(s->lockFd);
   registry().erase(s->dir);
 }
 
 void closeAllStores() {
+  forgetIdleTransaction(nullptr);
   for (auto& [dir, s] : registry()) {
     if (s->streaming) s->conn.exec("COMMIT");
     s->streaming = 0;

@@ -65,6 +65,9 @@ struct Route {
   std::string schema;
 };
 Route route(Store& s);
+// Closes the connection kept from the last transaction when it covers this
+// store (nullptr: whatever it covers).
+void forgetIdleTransaction(Store* s);
 
 // Advisory locks of ours on the lock file beside a store (open-file-description
 // locks: they vanish with the process). `slot` selects a byte of a table's range.

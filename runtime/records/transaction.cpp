@@ -20,6 +20,10 @@ struct Txn {
   std::vector<db::Store*> stores;  // stores[0] is the connection's main database
 };
 
+// The connection of the last transaction, kept with its prepared statements
+// and its page cache for the next transaction over the same stores.
+std::unique_ptr<Txn> gIdle;
+
 std::vector<std::unique_ptr<Txn>>& active() {
   static std::vector<std::unique_ptr<Txn>> a;
   return a;
@@ -33,7 +37,15 @@ Txn* ownTxn() {
 
 void endTxn(Txn* t) {
   auto& a = active();
-  a.erase(std::remove_if(a.begin(), a.end(), [t](auto& p) { return p.get() == t; }), a.end());
+  for (auto it = a.begin(); it != a.end(); ++it) {
+    if (it->get() != t) continue;
+    std::unique_ptr<Txn> done = std::move(*it);
+    a.erase(it);
+    std::vector<db::Store*> stores = done->stores;
+    gIdle = std::move(done);
+    for (db::Store* s : stores) db::releaseStore(s);  // may close the idle connection again
+    break;
+  }
   bumpWriteGeneration();
 }
 
@@ -50,6 +62,11 @@ void bumpWriteGeneration() { ++gGeneration; }
 
 namespace db {
 
+void forgetIdleTransaction(Store* s) {
+  if (gIdle && (!s || std::find(gIdle->stores.begin(), gIdle->stores.end(), s) != gIdle->stores.end()))
+    gIdle.reset();
+}
+
 Route route(Store& s) {
   if (Txn* t = ownTxn()) {
     for (size_t i = 0; i < t->stores.size(); ++i)
@@ -59,6 +76,27 @@ Route route(Store& s) {
 }
 
 }  // namespace db
+
+// A connection whose main database is the first store, with the others attached.
+int openConnection(Txn& t, int busyMs) {
+  t.conn = std::make_unique<db::Conn>();
+  if (t.conn->open(t.stores[0]->file, false, busyMs))
+    return fail(ErrTransaction, "Transaction Error: " + errorText());
+  for (size_t i = 1; i < t.stores.size(); ++i) {
+    sqlite3_stmt* st = t.conn->prepare("ATTACH DATABASE ? AS s" + std::to_string(i));
+    if (!st) return fail(ErrTransaction, "Transaction Error: " + errorText());
+    sqlite3_bind_text(st, 1, t.stores[i]->file.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+      db::setSqliteError(t.conn->db, rc, "attach");
+      return fail(ErrTransaction, "Transaction Error: " + errorText());
+    }
+  }
+  // Attaching changed the schema: statements are prepared anew from here on.
+  t.conn->dropStatements();
+  return 0;
+}
 
 int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) {
   if (ownTxn()) return fail(ErrTransaction, "Transaction Error: a transaction is already active");
@@ -71,26 +109,19 @@ int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) 
   }
   if (t->stores.empty()) return fail(ErrTransaction, "Transaction Error: no files");
   int busyMs = std::max(0, timeoutSeconds) * 1000;
-  t->conn = std::make_unique<db::Conn>();
-  if (t->conn->open(t->stores[0]->file, false, busyMs))
-    return fail(ErrTransaction, "Transaction Error: " + errorText());
-  for (size_t i = 1; i < t->stores.size(); ++i) {
-    sqlite3_stmt* st = t->conn->prepare("ATTACH DATABASE ? AS s" + std::to_string(i));
-    if (!st) return fail(ErrTransaction, "Transaction Error: " + errorText());
-    sqlite3_bind_text(st, 1, t->stores[i]->file.c_str(), -1, SQLITE_TRANSIENT);
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) {
-      db::setSqliteError(t->conn->db, rc, "attach");
-      return fail(ErrTransaction, "Transaction Error: " + errorText());
-    }
+  if (gIdle && gIdle->stores == t->stores) {
+    gIdle->owner = t->owner;
+    t = std::move(gIdle);
+    sqlite3_busy_timeout(t->conn->db, busyMs);
+  } else if (int e = openConnection(*t, busyMs)) {
+    return e;
   }
-  // Attaching changed the schema: statements are prepared anew from here on.
-  t->conn->dropStatements();
-  if (int e = t->conn->exec("BEGIN IMMEDIATE")) {
-    (void)e;
+  if (t->conn->exec("BEGIN IMMEDIATE")) {
+    gIdle = std::move(t);
     return fail(ErrTransaction, "Transaction Error: the files are in use by another user");
   }
+  // An open transaction keeps its stores open.
+  for (db::Store* s : t->stores) db::acquireStore(s->dir, false);
   active().push_back(std::move(t));
   clearError();
   return 0;
@@ -124,6 +155,7 @@ bool inTransaction() { return ownTxn() != nullptr; }
 void shutdownRecords() {
   for (auto& t : active()) t->conn->exec("ROLLBACK");
   active().clear();
+  gIdle.reset();
   db::closeAllStores();
 }
 
