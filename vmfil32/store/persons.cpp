@@ -18,8 +18,9 @@ uint8_t addPerson(const std::string& personString, std::string_view name,
   Person.clear();
   uint32_t id = NextNr();
   if (id == 0) {
-    rt::ui::message("A new person ID could not be generated \r\nThe last transaction is rolled back.",
-                    Person.name());
+    rt::ui::message(
+        "A new person ID could not be generated \r\nThe last transaction is rolled back.",
+        Person.name());
     rt::rollbackTransaction();
     return 1;
   }
@@ -33,7 +34,8 @@ uint8_t addPerson(const std::string& personString, std::string_view name,
 }  // namespace
 
 std::string PersonString(std::string_view name, std::string_view address) {
-  std::string s = rt::toUpper(std::string(rt::clipped(name)) + " " + std::string(rt::clipped(address)));
+  std::string s =
+      rt::toUpper(std::string(rt::clipped(name)) + " " + std::string(rt::clipped(address)));
   if (s.size() > sizeof PER.PERSONSTRING) s.resize(sizeof PER.PERSONSTRING);
   return s;
 }
