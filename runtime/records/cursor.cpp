@@ -20,7 +20,7 @@ Cursor::Cursor(RecordFile& file, const Key* key) : file_(file), key_(key) {}
 
 void Cursor::toStart() {
   anchor_ = Anchor::Start;
-  ahead_.clear();
+  aheadCount_ = 0;
   aheadNext_ = 0;
 }
 
@@ -30,7 +30,7 @@ void Cursor::seek(const char* image) {
   anchor_ = Anchor::Before;
   values_.assign(image, file_.recordSize());
   pos_ = 0;
-  ahead_.clear();
+  aheadCount_ = 0;
   aheadNext_ = 0;
 }
 
@@ -52,18 +52,18 @@ int Cursor::previous(Row& row) { return fetch(false, row); }
 int Cursor::fetch(bool forward, Row& row) {
   if (!file_.isOpen()) return fail(ErrFileNotOpen);
   if (forward != aheadForward_ || generation_ != writeGeneration()) {
-    ahead_.clear();
+    aheadCount_ = 0;
     aheadNext_ = 0;
   }
-  if (aheadNext_ >= ahead_.size()) {
-    ahead_.clear();
+  if (aheadNext_ >= aheadCount_) {
+    aheadCount_ = 0;
     aheadNext_ = 0;
     aheadForward_ = forward;
     generation_ = writeGeneration();
     if (int e = fill(forward)) return e;
-    if (ahead_.empty()) return fail(ErrRecordNotAvailable);
+    if (aheadCount_ == 0) return fail(ErrRecordNotAvailable);
   }
-  row = std::move(ahead_[aheadNext_++]);
+  std::swap(row, ahead_[aheadNext_++]);  // the rows' buffers are used again
   anchor_ = Anchor::After;
   values_ = row.image;
   pos_ = row.position;
@@ -81,8 +81,8 @@ int Cursor::fill(bool forward) {
   if (anchor_ == Anchor::Start) return query(forward, 0, false, n);
   bool inclusive = anchor_ == Anchor::At;
   if (int e = query(forward, parts + 1, inclusive, n)) return e;
-  for (int level = parts; level >= 1 && static_cast<int>(ahead_.size()) < n; --level)
-    if (int e = query(forward, level, false, n - static_cast<int>(ahead_.size()))) return e;
+  for (int level = parts; level >= 1 && static_cast<int>(aheadCount_) < n; --level)
+    if (int e = query(forward, level, false, n - static_cast<int>(aheadCount_))) return e;
   return 0;
 }
 
@@ -126,10 +126,12 @@ int Cursor::query(bool forward, int level, bool inclusive, int limit) {
   sqlite3_bind_int(st, param, limit);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    Row& row = ahead_.emplace_back();
+    if (aheadCount_ == ahead_.size()) ahead_.emplace_back();
+    Row& row = ahead_[aheadCount_++];
     row.position = sqlite3_column_int64(st, 0);
     row.image.resize(file_.recordSize());
     file_.readRow(st, 1, row.image.data(), withMemos_ ? &row.memos : nullptr);
+    if (!withMemos_) row.memos.clear();
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "read");

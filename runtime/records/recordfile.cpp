@@ -565,17 +565,15 @@ int RecordFile::reset(const Key* key, int64_t pos) {
 int RecordFile::next() {
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (!seq_) set(nullptr);
-  Row row;
   seq_->setWithMemos(!memosUnread_);
-  return readResult(seq_->next(row), row);
+  return readResult(seq_->next(scratch_), scratch_);
 }
 
 int RecordFile::previous() {
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (!seq_) set(nullptr);
-  Row row;
   seq_->setWithMemos(!memosUnread_);
-  return readResult(seq_->previous(row), row);
+  return readResult(seq_->previous(scratch_), scratch_);
 }
 
 // ---- writes -----------------------------------------------------------------

@@ -175,6 +175,7 @@ class RecordFile {
   bool streaming_ = false;
   int64_t modeLocks_[2] = {-1, -1};
   std::unique_ptr<Cursor> seq_;
+  Row scratch_;  // the row a sequential read lands in, its buffers used again
   std::string sqlSchema_;
   std::unordered_map<int, std::string> sqlTexts_;
 };
@@ -213,7 +214,8 @@ class Cursor {
   std::string values_;  // key values (a record image) of the anchor
   int64_t pos_ = 0;
   // Rows read ahead in the direction of the last read.
-  std::vector<Row> ahead_;
+  std::vector<Row> ahead_;  // aheadCount_ of them hold rows; the rest are buffers kept
+  size_t aheadCount_ = 0;
   size_t aheadNext_ = 0;
   bool aheadForward_ = true;
   bool aheadEnd_ = false;  // the read-ahead reached the end
