@@ -1,9 +1,6 @@
 // Two processes on the same record files: holds, exclusive opens and
 // transactions that die before or during their commit.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <set>
@@ -13,53 +10,14 @@
 
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
+#include "tests/peer/peer_process.h"
 #include "tests/runtime/records/sample_file.h"
 
 namespace {
 
-// The peer program, with a pipe to its stdin (closed to end it) and from its stdout.
-class Peer {
+class Peer : public testpeer::PeerProcess {
  public:
-  explicit Peer(std::vector<std::string> args) {
-    int in[2], out[2];
-    if (pipe(in) || pipe(out)) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(VM_RECORDS_PEER)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    toPeer_ = in[1];
-    fromPeer_ = out[0];
-  }
-  ~Peer() {
-    if (toPeer_ >= 0) close(toPeer_);
-    if (fromPeer_ >= 0) close(fromPeer_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  std::string line() {
-    std::string s;
-    char c;
-    while (read(fromPeer_, &c, 1) == 1 && c != '\n') s += c;
-    return s;
-  }
-  void kill() {
-    ::kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int toPeer_ = -1, fromPeer_ = -1;
+  explicit Peer(std::vector<std::string> args) : PeerProcess(VM_RECORDS_PEER, std::move(args)) {}
 };
 
 struct Files {

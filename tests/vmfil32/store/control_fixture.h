@@ -4,15 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
+#include "tests/peer/peer_process.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/control_file.h"
 
@@ -63,52 +61,10 @@ class StoredControl {
   rt::RecordFile file_;
 };
 
-// The peer program with a pipe to its stdin (closed to end it) and from its stdout.
-class Peer {
+// The ids peer program (tests/peer/ids_peer.cpp).
+class Peer : public testpeer::PeerProcess {
  public:
-  explicit Peer(std::vector<std::string> args) {
-    int in[2], out[2];
-    if (pipe(in) || pipe(out)) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      std::vector<char*> argv{const_cast<char*>(VM_IDS_PEER)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    toPeer_ = in[1];
-    fromPeer_ = out[0];
-  }
-  ~Peer() { end(); }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
-
-  std::string line() {
-    std::string s;
-    char c;
-    while (read(fromPeer_, &c, 1) == 1 && c != '\n') s += c;
-    return s;
-  }
-  // Closes its stdin and waits for it to end.
-  void end() {
-    if (toPeer_ >= 0) close(toPeer_);
-    toPeer_ = -1;
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    if (fromPeer_ >= 0) close(fromPeer_);
-    fromPeer_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int toPeer_ = -1, fromPeer_ = -1;
+  explicit Peer(std::vector<std::string> args) : PeerProcess(VM_IDS_PEER, std::move(args)) {}
 };
 
 // The box that HoldRec shows for a record another user holds.
