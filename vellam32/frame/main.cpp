@@ -1,16 +1,4 @@
-// VELLAM32: the main program.
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+// VELLAM32: the program's entry.
+#include "vellam32/frame/mainframe.h"
 
-#include "vmfil32/store/version.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow frame;
-  frame.setWindowTitle("Vellamor");
-  frame.setCentralWidget(new QMdiArea(&frame));
-  frame.resize(900, 600);
-  frame.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return v32::ProgramStart(argc, argv); }

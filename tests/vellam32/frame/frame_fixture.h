@@ -1,0 +1,222 @@
+// The program tests' common ground: a program directory of its own for each
+// test (VELLAMOR_HOME), a recorder for the boxes, a halt that throws, probe
+// windows registered in place of the windows the frame starts, and a
+// database row with its directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/ui/event.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/window.h"
+#include "vellam32/frame/programwindows.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+
+namespace frametest {
+
+struct Halted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Lets posted events run and closed windows go.
+inline void pump(int rounds = 5) {
+  for (int i = 0; i < rounds; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+template <class Pred>
+bool waitFor(Pred done, int timeoutMs = 5000) {
+  return QTest::qWaitFor(done, timeoutMs);
+}
+
+// A window that stands in for one the frame starts: it registers under its
+// group and name and records what reaches it.
+class Probe : public rt::ui::Window {
+ public:
+  Probe(const std::string& group, const std::string& name) { setRegistration(group, name); }
+  std::vector<std::pair<int, int>> events;  // user events: number, control
+  int broughtToFront = 0;
+  int32_t requestAtStart = 0;  // GlobalRequest when it was made
+  std::vector<std::string>* closedLog = nullptr;
+
+  bool received(int number) const {
+    for (const auto& e : events)
+      if (e.first == number) return true;
+    return false;
+  }
+
+ protected:
+  void onEvent(int number, int control) override {
+    if (number == rt::ui::EvBringToFront) ++broughtToFront;
+    rt::ui::Window::onEvent(number, control);
+  }
+  void onUserEvent(int number, int control) override { events.emplace_back(number, control); }
+  void onClosing() override {
+    if (closedLog) closedLog->push_back(registeredName());
+  }
+};
+
+// The group each window of the system registers in.
+inline std::string groupOf(const std::string& name) {
+  static const std::map<std::string, std::string> groups = {
+      {"MailFind", "FindGroup"},       {"FindText", "FindGroup"},
+      {"ThreadTree", "FindGroup"},     {"Classify", "FindGroup"},
+      {"AddressExport", "FindGroup"},  {"RebuildIt", "ImportGroup"},
+      {"MergeIt", "ImportGroup"},      {"ImportIt", "ImportGroup"},
+  };
+  auto it = groups.find(name);
+  return it == groups.end() ? "NotToolsGroup" : it->second;
+}
+
+// Probes made through the registrations, by name, and every probe started.
+struct Probes {
+  std::map<std::string, int> made;
+  std::map<std::string, QPointer<Probe>> last;
+  std::vector<QPointer<Probe>> all;
+
+  Probe* make(const std::string& name) {
+    auto* p = new Probe(groupOf(name), name);
+    p->requestAtStart = GlobalRequest;
+    ++made[name];
+    last[name] = p;
+    all.emplace_back(p);
+    return p;
+  }
+  // Starts a probe directly (a window already open before the test acts).
+  Probe* start(const std::string& name) {
+    Probe* p = nullptr;
+    rt::ui::startWindow([&] { return p = make(name); }, 50000);
+    return p;
+  }
+  Probe* running(const std::string& name) const {
+    auto it = last.find(name);
+    return it == last.end() ? nullptr : it->second.data();
+  }
+  void closeAll() {
+    for (auto& p : all)
+      if (p && !p->closing()) p->closeWindow();
+    all.clear();
+    pump();
+  }
+};
+
+// The windows of VELLAM32 started directly, and the SemaFore codes of the
+// library's windows, with the name each registers under.
+inline const std::vector<std::string>& programWindowNames() {
+  static const std::vector<std::string> names = {
+      "ChangeForum", "SetIndex",  "BrowseMail", "BrowseMsgNmbr", "BrowsePerson", "BrowseBox",
+      "Duplicates",  "PurgeMess", "About",      "RebuildMeny",   "BrowseTopics", "AddressExport"};
+  return names;
+}
+inline const std::vector<std::pair<uint8_t, std::string>>& libraryWindows() {
+  static const std::vector<std::pair<uint8_t, std::string>> codes = {
+      {SemaStartUpWizard, "StartUpWizard"}, {SemaImportWizard, "ImportMeny"},
+      {SemaShowLog, "ShowLog"},             {SemaMergeDialog, "MergeMeny"},
+      {SemaBrowseTasks, "BrowseTasks"},     {SemaBrowseBatch, "BrowseBatch"},
+      {SemaStartTask, "StartTask"},         {SemaStopList, "StopList"},
+      {SemaUserPanel, "UserPanel"},         {SemaWordList, "WordList"},
+      {SemaAutoIndex, "AutoIndex"},         {SemaSearchWz, "SearchWz"}};
+  return codes;
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const std::string base = std::getenv("VELLAMOR_HOME");
+    static int n = 0;
+    home = (std::filesystem::path(base) / ("home" + std::to_string(++n))).string();
+    setenv("VELLAMOR_HOME", home.c_str(), 1);
+    Mem = MemGlobals{};
+    MasIdxPath = "";
+    IndexingInProgress = 0;
+    GlobalRequest = 0;
+    rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
+  }
+
+  void TearDown() override {
+    probes.closeAll();
+    for (const std::string& name : programWindowNames()) v32::registerProgramWindow(name, {});
+    for (const auto& [code, name] : libraryWindows()) vm::registerSemaWindow(code, {});
+    for (int number = 1; number <= 42; ++number)
+      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
+    rt::ui::setHaltHandler({});
+    Mem.DoTask = TaskIdle;
+    IndexingInProgress = 0;
+  }
+
+  // Every window the frame can start becomes a probe.
+  void registerAllWindows() {
+    for (const std::string& name : programWindowNames())
+      v32::registerProgramWindow(name, [this, name] { return probes.make(name); });
+    for (const auto& [code, name] : libraryWindows()) {
+      std::string n = name;
+      vm::registerSemaWindow(code, [this, n] { return probes.make(n); });
+    }
+  }
+
+  // A row of the database list and its directory under Mem.FileDir.
+  void addDatabase(uint32_t id, const std::string& name, uint32_t dirNumber, uint8_t kind,
+                   bool withDirectory = true) {
+    OP_CLOSE(OpOpenShared, 2);
+    Forums.clear();
+    FOR.ID = id;
+    FOR.DESCRIPTION = name;
+    FOR.DIRNUMBER = dirNumber;
+    FOR.TYPE = kind;
+    ASSERT_EQ(Forums.add(), 0);
+    OP_CLOSE(OpCloseCounted, 2);
+    if (withDirectory)
+      std::filesystem::create_directories(std::filesystem::path(Mem.FileDir.clip()) /
+                                          ("F" + std::to_string(dirNumber)));
+  }
+
+  // The captions and texts of the boxes shown so far.
+  std::vector<std::pair<std::string, std::string>> shownBoxes() const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& b : boxes.shown) out.emplace_back(b.caption, b.text);
+    return out;
+  }
+
+  std::string home;
+  rt::ui::MessageRecorder boxes;
+  Probes probes;
+};
+
+// Runs `drive` on the modal dialog that `open` shows, once it is up; a
+// dialog the drive left open is rejected after five seconds so a failing
+// test cannot hang.
+template <class Open>
+auto withDialog(const std::function<void(QDialog*)>& drive, Open open) {
+  QTimer::singleShot(0, [drive] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr) << "no dialog is open";
+    QPointer<QDialog> guard = d;
+    QTimer::singleShot(5000, [guard] {
+      if (guard) guard->reject();
+    });
+    drive(d);
+  });
+  return open();
+}
+
+}  // namespace frametest
