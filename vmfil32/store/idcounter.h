@@ -17,4 +17,22 @@
 // Returns the ID, or 0 when none could be given out, after the box "Control
 // File Error" (not shown in an unattended run); the caller then fails its
 // whole operation (and rolls back its own transaction).
+//
+// While a job of this process holds the counter (below), the ID comes from
+// the job's copy, which then stands one above it; the stored counter is
+// raised past it as well. While another process's job holds it (Control
+// locked), no ID is given out here until that job has written it back.
 uint32_t NextNr();
+
+namespace vm {
+
+// The counter held by a job: from the start of an import's or a merge's
+// conversion to its write-back the job keeps Control locked and numbers
+// its records from its own copy of the counter, and NextNr gives out IDs
+// from that same copy, so that no ID is given twice. The copy must live
+// until the hold ends (nullptr); the job locks Control before it holds
+// the counter and unlocks it after the hold has ended.
+void holdIdCounter(uint32_t* copy);
+uint32_t* heldIdCounter();
+
+}  // namespace vm

@@ -1,0 +1,67 @@
+// The import's tests: the store fixture with the import request cleared,
+// the database list and the control file open, and small helpers that
+// make a real directory tree of source files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/vmfil32/store/store_fixture.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/store/control_file.h"
+#include "vmfil32/store/idcounter.h"
+#include "vmfil32/store/settings.h"
+
+namespace importtest {
+
+class ImportTest : public storetest::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    vm::import::clearImportRequest();
+    vm::import::resetImportProgress();
+    ImportTypeName.clear();
+    ImportDirectory.clear();
+    ImportMasks.clear();
+    ImportFileNames.clear();
+    OP_CLOSE(OpOpenShared, 2, 8);
+  }
+  void TearDown() override {
+    vm::holdIdCounter(nullptr);
+    Control.unlock();
+    vm::import::setFreeSpaceSource(nullptr);
+    StoreTest::TearDown();
+  }
+
+  // Control record 1 as the start-up leaves it (the counter at 250000).
+  void loadSettings() {
+    int32_t v = 0;
+    std::string t;
+    ASSERT_EQ(Konfig(KonfigLoad1, 0, v, t), 1);
+  }
+
+  // A file of `size` bytes at root + "/" + rel, its directories made.
+  std::string file(const std::string& rel, std::size_t size = 0) {
+    std::filesystem::path p = std::filesystem::path(root) / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << std::string(size, 'x');
+    return p.string();
+  }
+  std::string dir(const std::string& rel) {
+    std::filesystem::path p = std::filesystem::path(root) / rel;
+    std::filesystem::create_directories(p);
+    return p.string();
+  }
+
+  std::vector<storetest::Box> shownBoxes() const {
+    std::vector<storetest::Box> out;
+    for (const auto& b : boxes.shown) out.emplace_back(b.caption, b.text);
+    return out;
+  }
+};
+
+}  // namespace importtest

@@ -1,0 +1,108 @@
+#include "vmfil32/import/ownaddr.h"
+
+#include <array>
+#include <cstring>
+
+#include "runtime/records/error.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/text/upper.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+
+rt::Str<40> OwnerName;
+rt::Str<60> OwnerAddress;
+rt::Str<25> OwnerShortName;
+
+namespace {
+
+constexpr int kForums = 2;
+
+// LOC: the ten alternative addresses, then the main address, all lower case.
+struct OwnAddresses {
+  rt::Str<60> ALTADDRESS[10];
+  rt::Str<60> DEFADDRESS;
+};
+OwnAddresses LOC;
+
+// Whether the address is one of the owner's; blank slots only match when `blankIsOwner`.
+bool isOwners(const std::string& address, bool blankIsOwner) {
+  const rt::Str<60> a(vm::import::toLower(address));
+  auto matches = [&](const rt::Str<60>& slot) {
+    return slot == a && (blankIsOwner || !slot.blank());
+  };
+  if (matches(LOC.DEFADDRESS)) return true;
+  for (const rt::Str<60>& alt : LOC.ALTADDRESS)
+    if (matches(alt)) return true;
+  return false;
+}
+
+void load(uint32_t id) {
+  OP_CLOSE(OpOpenShared, kForums);
+  ForumsRecord probe{};
+  probe.ID = id;
+  rt::Cursor c(Forums, &FOR_ForumKey);
+  c.seek(reinterpret_cast<const char*>(&probe));
+  rt::Row row;
+  ForumsRecord f;
+  bool found = id != 0 && c.next(row) == rt::NoError &&
+               (std::memcpy(static_cast<void*>(&f), row.image.data(), sizeof f), f.ID == id);
+  LOC = OwnAddresses{};
+  if (found) {
+    LOC.DEFADDRESS = vm::import::toLower(f.MAILADDRESS.clipped());
+    for (int i = 0; i < 10; ++i) LOC.ALTADDRESS[i] = vm::import::toLower(f.ALTADDRESS[i].clipped());
+    OwnerName = f.DESCRIPTION.view().substr(0, OwnerName.size());
+    OwnerAddress = f.MAILADDRESS;
+    Mem.PersonID = static_cast<int32_t>(f.PERSONID);
+  } else {
+    OwnerName.clear();
+    OwnerAddress.clear();
+    Mem.PersonID = 0;
+  }
+  OwnerShortName.clear();
+  OP_CLOSE(OpCloseCounted, kForums);
+}
+
+}  // namespace
+
+namespace vm::import {
+
+std::string toLower(std::string_view s) {
+  // Built from the table each time: the table decides case, also after it changed.
+  std::array<unsigned char, 256> lower{};
+  for (int c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(c);
+  // A character that has an upper-case form is that form's lower case.
+  for (int c = 255; c >= 0; --c) {
+    unsigned char u = rt::UpperCaseMap[c];
+    if (u != c) lower[u] = static_cast<unsigned char>(c);
+  }
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+}  // namespace vm::import
+
+void OwnAddr(uint8_t mode, uint32_t id, std::string& first, uint8_t& result, std::string& second) {
+  switch (mode) {
+    case OwnAddrIsOwner:
+      result = isOwners(second, true) ? 0 : 1;
+      break;
+    case OwnAddrLoad:
+      load(id);
+      break;
+    case OwnAddrClassify:
+      if (isOwners(first, false)) {
+        result = 2;
+        second = vm::import::toLower(second);
+        first = LOC.DEFADDRESS.clip();
+      } else {
+        result = 1;
+        second = LOC.DEFADDRESS.clip();
+        first = vm::import::toLower(first);
+      }
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,208 @@
+#include "vmfil32/import/support.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "runtime/records/error.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/control_areas.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/idcounter.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/source_files.h"
+#include "vmfil32/store/topic_files.h"
+
+namespace {
+
+enum : int {
+  kForums = 2,
+  kControl = 8,
+  kNewHR = 10,
+  kSaveFile = 18,
+  kTempCC = 19,
+  kTempID = 24,
+};
+constexpr int kLockSeconds = 5;
+constexpr int kBadRecordLimit = 5;
+
+int gBadRecords = 0;
+
+uint8_t noControl() {
+  rt::ui::message("No access to Control File!\r\nImport will not proceed!", "Warning!");
+  return 0;
+}
+
+// The held copy back into record 1, never lowering what is stored; then
+// the hold ends and Control is unlocked, in that order, so that no other
+// user takes an ID from a counter that has not yet been written back.
+bool writeBack(uint32_t counter) {
+  if (uint32_t* held = vm::heldIdCounter()) counter = std::max(counter, *held);
+  auto result = vm::ctl::rewrite(CtlConfig1, [counter](ControlRecord& r) {
+    uint32_t stored = r.NEXTNUMBER;
+    r.NEXTNUMBER = std::max(stored, counter);
+  });
+  vm::holdIdCounter(nullptr);
+  Control.unlock();
+  return result == vm::ctl::Rewrite::Done;
+}
+
+// Builds the keys of a temporary file; a duplicate key is no failure.
+bool buildKeys(rt::RecordFile& file, const char* caption) {
+  int e = file.buildKeys();
+  if (e == rt::NoError || e == rt::ErrDuplicateKey) return true;
+  rt::ui::message(rt::errorText() + "\r\n" + "Messages will not be imported!", caption);
+  return false;
+}
+
+uint8_t takeCounter(uint32_t& counter) {
+  OP_CLOSE(OpOpenShared, kForums, kControl);
+  counter = 0;
+  if (vm::ctl::read(CtlConfig1) == rt::NoError) counter = CTL.NEXTNUMBER;
+  // One hold at a time, and none while another user's import holds the counter.
+  if (counter == 0 || vm::heldIdCounter() || Control.lock(kLockSeconds) != rt::NoError) {
+    counter = 0;
+    return noControl();
+  }
+  counter = std::max(counter, vm::ctl::kFirstId);
+  vm::holdIdCounter(&counter);
+  return 1;
+}
+
+uint8_t giveBack(uint32_t& counter) {
+  if (!vm::heldIdCounter() || !writeBack(counter)) return noControl();
+  NewHR.flush();  // writes out every temporary file of the directory
+  NewHR.endStream();
+  TempID.endStream();
+  uint8_t result = buildKeys(NewHR, "NewHR Key Build Error!") ? 1 : 0;
+  NewHR.unlock();
+  if (TempID.lock(kLockSeconds) != rt::NoError) {
+    rt::ui::message(rt::errorText() + "\r\n" + "Messages will not be imported!",
+                    "TempID Key Build Error!");
+    result = 0;
+  } else if (!buildKeys(TempID, "TempID Key Build Error!")) {
+    result = 0;
+  }
+  TempID.unlock();
+  return result;
+}
+
+uint8_t prepareTemporaryFiles() {
+  OP_CLOSE(OpDeleteFile, kNewHR, kTempCC, kTempID);
+  OP_CLOSE(OpOpenShared, kNewHR, kSaveFile, kTempCC, kTempID);
+  if (NewHR.lock(kLockSeconds) != rt::NoError) return 0;
+  for (rt::RecordFile* f : {&NewHR, &TempCC, &TempID})
+    if (f->stream() != rt::NoError) return 0;
+  return 1;
+}
+
+uint8_t writeMessageCount(rt::RecordFile& headers) {
+  OP_CLOSE(OpOpenShared, kForums);
+  uint8_t done = 0;
+  Forums.clear();
+  FOR.ID = Mem.ForumNumber;
+  if (HoldRec(Forums, &FOR_ForumKey, 1, 0, "")) {
+    int64_t n = headers.records();
+    if (n < 0) {
+      Forums.release();
+    } else {
+      FOR.MSGCOUNT =
+          static_cast<uint32_t>(std::min<int64_t>(n, std::numeric_limits<uint32_t>::max()));
+      FOR.COUNTFLAG = 0;
+      done = UppDat(Forums, UpdPut, UpdRelease);
+    }
+  }
+  OP_CLOSE(OpCloseCounted, kForums);
+  return done;
+}
+
+std::string readErrorText(int32_t code) {
+  if (rt::errorCode() == code && !rt::errorText().empty()) return rt::errorText();
+  return rt::standardErrorText(code);
+}
+
+}  // namespace
+
+uint8_t ImportKeyBuild(uint8_t mode, uint32_t& counter) {
+  switch (mode) {
+    case KeyBuildTakeCounter:
+      return takeCounter(counter);
+    case KeyBuildGiveBack:
+      return giveBack(counter);
+    default:
+      return 0;
+  }
+}
+
+uint8_t ImportOpenTemp(uint8_t mode) {
+  switch (mode) {
+    case OpenTempPrepare:
+      return prepareTemporaryFiles();
+    case OpenTempCountMsgNmbr:
+      return writeMessageCount(MsgNmbr);
+    case OpenTempCountMail:
+      return writeMessageCount(Mail);
+    default:
+      return 0;
+  }
+}
+
+bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode) {
+  if (mode == BadRecordsReset) {
+    gBadRecords = 0;
+    return true;
+  }
+  if (mode != BadRecordsCount) return true;
+  if (gBadRecords < kBadRecordLimit) ++gBadRecords;
+  if (gBadRecords < kBadRecordLimit) return true;
+
+  const std::string type = ImportTypeName.clip();
+  const bool navCis = type == "NavCIS 1.6x" || type == "NavCIS 1.7x-";
+  if (!navCis && type != "OUI") return false;
+  const int64_t records = navCis ? NavCisFile.records() : OuiFile.records();
+  const int64_t percent = records > 0 ? int64_t{recordNumber} * 100 / records : 0;
+  const std::string file = navCis ? "NavCIS" : "OUI";
+  rt::ui::message("Vellamor has processed " + std::to_string(percent) + " % of this " + file +
+                      " file " +
+                      "and have encountered 5 bad records! They are probably deleted records "
+                      "that are still " +
+                      "retained in the file. To ensure data integrity this file will be skipped! "
+                      "\r\n\r\n" +
+                      "To physically remove deleted records from your " + file +
+                      " file, always use the EXIT and PACK " + "option when closing your " + file +
+                      " session after records have been purged!",
+                  readErrorText(errorCode));
+  return false;
+}
+
+namespace vm::import {
+
+uint8_t giveBackCounter() {
+  uint32_t* held = vm::heldIdCounter();
+  if (!held) return 1;
+  return writeBack(*held) ? 1 : noControl();
+}
+
+std::vector<rt::RecordFile*> storingFrame(uint8_t kind) {
+  switch (kind) {
+    case KindMail:
+      return {&Mail, &MsgText, &Person, &Control, &SIndex, &PLINK};
+    case KindForum:
+      return {&MsgNmbr, &MsgText, &Person, &Sections, &Threads, &Control, &SaveFile, &PLINK};
+    case KindNewsgroup:
+      return {&MsgNmbr, &MsgText, &Person, &Sections, &Threads, &Control, &MsgString, &PLINK};
+    default:
+      return {};
+  }
+}
+
+}  // namespace vm::import

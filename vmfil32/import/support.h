@@ -1,0 +1,73 @@
+// Services of the import engine that the merge engine shares in part: the
+// ID counter taken for the conversion and given back (ImportKeyBuild), the
+// temporary import files prepared and a database's message count written
+// (ImportOpenTemp), the count of unreadable records of a source table
+// (BadRecordsWarning), and the files of each storing frame.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace rt {
+class RecordFile;
+}
+
+enum ImportKeyBuildMode : uint8_t {
+  KeyBuildTakeCounter = 1,  // at the start of the conversion
+  KeyBuildGiveBack = 2,     // at its end
+};
+
+// Mode 1: opens Forums and Control (counted; the import's close routine
+// closes them), sets `counter` from control record 1 (at least the first
+// ID), locks Control and holds the counter (vm::holdIdCounter), so that
+// the readers and NextNr number from this one copy. 0, after the box "No
+// access to Control File!", when the record cannot be read, holds no
+// counter, or Control is locked by another user's import.
+//
+// Mode 2: writes the counter back under a hold of record 1, as the higher
+// of the copy and the stored value, ends the hold and unlocks Control;
+// then writes out the temporary files and builds the keys of NewHR and
+// TempID (a duplicate key is no failure). 0 when the record could not be
+// held or written (the import stops before anything is stored) or a key
+// could not be built, each after its box.
+uint8_t ImportKeyBuild(uint8_t mode, uint32_t& counter);
+
+enum ImportOpenTempMode : uint8_t {
+  OpenTempCountMsgNmbr = 23,  // FOR.MSGCOUNT of Mem.ForumNumber from MsgNmbr
+  OpenTempPrepare = 24,       // three empty temporary files, opened, NewHR locked, all buffered
+  OpenTempCountMail = 25,     // FOR.MSGCOUNT of Mem.ForumNumber from Mail
+};
+
+// Mode 24 deletes NewHR, TempCC and TempID, opens them and SaveFile, locks
+// NewHR and puts the three temporary files into buffered writing. Modes 23
+// and 25 write the record count of the header file (open) into the
+// database's row under a hold, with FOR.COUNTFLAG 0. 1 when done.
+uint8_t ImportOpenTemp(uint8_t mode);
+
+enum BadRecordsMode : uint8_t {
+  BadRecordsReset = 0,  // a source table has been opened
+  BadRecordsCount = 1,  // one record could not be read
+};
+
+// Mode 1: true while fewer than 5 records of this file were bad; from the
+// fifth on false (the rest of the file is skipped), for "NavCIS 1.6x",
+// "NavCIS 1.7x-" and "OUI" after a box that says how far the table was
+// read. Mode 0 resets the count and gives true.
+bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode);
+
+namespace vm::import {
+
+// Ends a hold of the counter that mode 2 will not end (the import was
+// aborted or closed during its conversion): writes the held copy back as
+// in mode 2 and unlocks Control; nothing when no counter is held. 1 when
+// written back or nothing was held.
+uint8_t giveBackCounter();
+
+// The files of the storing frame of a target kind (Mail, MsgText, Person,
+// Control, SIndex for mail; MsgNmbr, MsgText, Person, Sections, Threads,
+// Control and SaveFile or, for newsgroups, MsgString): and PLINK, whose
+// dead aliases AddPers removes inside the frame, so that a rolled-back
+// frame takes the removal back with the person it added. Empty for other kinds.
+std::vector<rt::RecordFile*> storingFrame(uint8_t kind);
+
+}  // namespace vm::import
