@@ -1,0 +1,39 @@
+// The transfer decodings of internet text: quoted-printable escapes (as
+// the mailbox readers, the HTML conversion and the encoded header words use
+// them) and base64 (the "B" encoding of header words).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The two characters after an "=": "3D" gives "=", "20" and "09" a blank;
+// otherwise a first character of 8, 9 or A-F and a second of 0-9 or A-F
+// (capitals only) give the byte 128 to 255. Anything else, every other
+// byte below 128 included, gives 0 (not decodable). Fewer than two
+// characters give 0.
+uint8_t DecodeQpHex(std::string_view twoChars);
+
+// buffer holds "=" and two more characters: on success the decoded byte
+// replaces its first character. False when it is shorter than three
+// characters, does not start with "=" or is not decodable.
+bool DecodeQpPair(std::string& buffer);
+
+// An escape of "=" and two characters inside an encoded header word, in
+// charset '1', '2' or 'U': the byte DecodeQpHex gives, through Map8BitChar
+// for charset '2'. False when not decodable (c then unchanged).
+bool DecodeQpWordChar(char charset, std::string_view escape, char& c);
+
+// Four base64 characters as up to three bytes: "=" counts as no data, so
+// "xx==" gives one byte and "xxx=" two. A character outside the base64
+// alphabet counts as the value 0. For charset '2' each byte goes through
+// Map8BitChar. Fewer than four characters are completed with "=".
+std::string DecodeBase64Quad(char charset, std::string_view four);
+
+// Base64 text, completed with "=" to a multiple of four, decoded quad by
+// quad; the result holds at most 100 characters.
+std::string DecodeBase64(char charset, std::string_view text);
+
+// The longest result of DecodeBase64.
+constexpr std::size_t kBase64ResultMax = 100;
