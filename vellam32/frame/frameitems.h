@@ -121,7 +121,7 @@ struct ButtonSpec {
   const char* message;  // the status-bar message
 };
 
-// The spec of an item; nullptr for a number that is none.
+// The description of an item; nullptr for a number that is none.
 const ItemSpec* itemSpec(int item);
 // The buttons in toolbar order.
 const ButtonSpec* buttonSpecs(int& count);

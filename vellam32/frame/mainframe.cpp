@@ -83,9 +83,9 @@ MainFrameWindow* MainFrameWindow::current() {
 }
 
 QAction* MainFrameWindow::addItem(QMenu* menu, FrameItem item) {
-  const ItemSpec* spec = itemSpec(item);
-  QAction* a = menu->addAction(qt(spec->text));
-  a->setStatusTip(qt(spec->message));
+  const ItemSpec* desc = itemSpec(item);
+  QAction* a = menu->addAction(qt(desc->text));
+  a->setStatusTip(qt(desc->message));
   connect(a, &QAction::triggered, this, [this, item] { choose(item); });
   items_[item] = a;
   return a;
@@ -93,9 +93,9 @@ QAction* MainFrameWindow::addItem(QMenu* menu, FrameItem item) {
 
 void MainFrameWindow::buildMenus() {
   auto submenu = [this](QMenu* parent, FrameItem item) {
-    const ItemSpec* spec = itemSpec(item);
-    QMenu* sub = parent->addMenu(qt(spec->text));
-    sub->menuAction()->setStatusTip(qt(spec->message));
+    const ItemSpec* desc = itemSpec(item);
+    QMenu* sub = parent->addMenu(qt(desc->text));
+    sub->menuAction()->setStatusTip(qt(desc->message));
     items_[item] = sub->menuAction();
     return sub;
   };

@@ -6,7 +6,7 @@
 
 namespace v32 {
 
-// The icon of a toolbar button by the name its spec gives ("IMPORT",
+// The icon of a toolbar button by the name its item description gives ("IMPORT",
 // "TIDNING", ..., "FIRSTPAGE", "FILTERNEXT"); an empty icon for other names.
 QIcon toolIcon(const char* name);
 

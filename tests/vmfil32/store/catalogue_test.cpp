@@ -320,10 +320,10 @@ class DeleteDatabaseTest : public Catalogue {
     }
     const std::pair<uint32_t, const char*> fileSpecs[] = {
         {901, "*.MBX"}, {902, "*.TXT"}, {902, "A.CAP"}};
-    for (auto [batch, spec] : fileSpecs) {
+    for (auto [batch, mask] : fileSpecs) {
       FileList.clear();
       FLI.ID = batch;
-      FLI.FILESPEC = spec;
+      FLI.FILESPEC = mask;
       ASSERT_EQ(FileList.add(), 0);
     }
     vm::setActiveDatabase(alpha);
