@@ -1,0 +1,169 @@
+#include "vmfil32/import/reader.h"
+
+#include <algorithm>
+
+#include "vmfil32/import/request.h"
+#include "vmfil32/store/import_files.h"
+#include "runtime/records/error.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/source_files.h"
+
+namespace vm::import {
+
+BlockReader rawFileBlocks() {
+  return [](uint64_t n, char* out) -> long {
+    int got = RawFile.read(static_cast<int64_t>(n * kSourceBlock), static_cast<int>(kSourceBlock));
+    if (got <= 0 && rt::errorCode() != 0 && rt::errorCode() != 33) return -1;
+    std::copy(DOS.CHAR.data(), DOS.CHAR.data() + kSourceBlock, out);
+    return got;
+  };
+}
+
+void SourceStepping::start(uint32_t sourceSize, BlockReader reader) {
+  reader_ = std::move(reader);
+  size_ = sourceSize;
+  position_ = 0;
+  consumed_ = 0;
+  nextBlock_ = 0;
+  failed_ = false;
+  lastTwo_ = {' ', ' '};
+  buffer_.fill(' ');
+  if (!reader_ || reader_(0, buffer_.data()) < 0) {
+    buffer_.fill(' ');
+    failed_ = true;
+    size_ = 0;  // nothing can be stepped over
+    return;
+  }
+  nextBlock_ = 1;
+  if (size_ > kSourceBlock) {
+    if (reader_(1, buffer_.data() + kSourceBlock) < 0) {
+      buffer_.fill(' ');
+      failed_ = true;
+      size_ = 0;
+      return;
+    }
+    nextBlock_ = 2;
+  }
+  next();
+}
+
+bool SourceStepping::next() {
+  if (failed_ || consumed_ >= size_) return false;
+  ++consumed_;
+  if (position_ > kSourceBlock && nextBlock_ * kSourceBlock < size_) {
+    std::array<char, kSourceBlock> block;
+    block.fill(' ');
+    if (reader_(nextBlock_, block.data()) < 0) {
+      failed_ = true;
+      --consumed_;
+      return false;
+    }
+    ++nextBlock_;
+    std::copy(buffer_.begin() + kSourceBlock, buffer_.end(), buffer_.begin());
+    std::copy(block.begin(), block.end(), buffer_.begin() + kSourceBlock);
+    position_ = static_cast<uint16_t>(position_ - kSourceBlock);
+  }
+  ++position_;
+  return true;
+}
+
+std::string_view SourceStepping::ahead(std::size_t n) const {
+  if (position_ == 0) return {};
+  std::size_t from = position_ - 1u;
+  return std::string_view(buffer_.data() + from, std::min(n, buffer_.size() - from));
+}
+
+void SourceStepping::shiftLastTwo() {
+  if (consumed_ == 1) {
+    lastTwo_ = {' ', current()};
+  } else {
+    lastTwo_ = {lastTwo_[1], current()};
+  }
+}
+
+std::string LastTwoChars(uint8_t op, SourceStepping& s) {
+  if (op == 2) {
+    s.shiftLastTwo();
+    return std::string(s.lastTwo());
+  }
+  if (op == 3) return std::string(s.lastTwo());
+  return "  ";
+}
+
+void SkipBlanks(std::size_t& position, std::size_t limit, std::string_view text) {
+  limit = std::min(limit, text.size());
+  for (std::size_t p = std::max<std::size_t>(position, 1); p <= limit; ++p) {
+    if (static_cast<unsigned char>(text[p - 1]) > 32) {
+      position = p;
+      return;
+    }
+  }
+}
+
+void BatchRamp::reset(int32_t batchSize) {
+  calls_ = 0;
+  batch_ = std::max(batchSize, 1);
+}
+
+void BatchRamp::beginCall() { ++calls_; }
+
+bool BatchRamp::more(int32_t converted) const {
+  return converted < calls_ && converted < batch_;
+}
+
+namespace {
+
+bool kindSelected(MessageKind kind) {
+  switch (kind) {
+    case KindMail:
+      return ImportMailMsg != 0;
+    case KindForum:
+      return ImportForumMsg != 0;
+    case KindNews:
+      return ImportNewsgroupMsg != 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetName,
+                  uint32_t msgNumber) {
+  if (!kindSelected(kind)) {
+    skipMessage();
+    return false;
+  }
+  uint32_t id = 0;
+  uint8_t dbKind = kind, active = 0;
+  if (TargetReg(TargetFind, targets, targetName, id, dbKind, active) == 0 || active == 0 ||
+      ImportFilter == FilterCreateOnly ||
+      (kind == KindForum && ImportReimport == 0 && WasImported(id, msgNumber))) {
+    skipMessage();
+    return false;
+  }
+  NHR.INTERNAL = id;
+  return true;
+}
+
+void skipMessage() { ++ProgressSkipped; }
+
+uint32_t drawNumber(uint32_t& counter) { return counter++; }
+
+void numberMail(uint32_t& counter) {
+  NHR.MSGNUMBER = drawNumber(counter);
+  NHR.REFNUMBER = NHR.MSGNUMBER;
+}
+
+uint8_t appendMessage() { return UppDat(NewHR, UpdAppend, UpdRelease); }
+
+uint8_t appendRecipient(uint32_t mailId, std::string_view name, std::string_view address,
+                        std::string_view recipType) {
+  TempCC.clear();
+  CCT.MAILID = mailId;
+  CCT.R_NAME = name;
+  CCT.R_CISADRESS = address;
+  CCT.RECIPTYPE = recipType;
+  return UppDat(TempCC, UpdAppend, UpdRelease);
+}
+
+}  // namespace vm::import
