@@ -1,0 +1,170 @@
+#include "vmfil32/store/mailform.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "runtime/records/transaction.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/menu_texts.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/tasks/nexttask.h"
+
+namespace vm {
+namespace {
+
+constexpr int kForumsFile = 2;
+constexpr int kIdentityFile = 22;
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+MailDatabaseForm::MailDatabaseForm(int32_t request) : request_(request) {
+  name = FOR.DESCRIPTION.clip();
+  address = FOR.MAILADDRESS.clip();
+  for (int i = 0; i < kAltAddresses; ++i) alternatives[i] = FOR.ALTADDRESS[i].clip();
+}
+
+QString MailDatabaseForm::title() const {
+  return request_ == 2 ? QStringLiteral("Update alternative addresses")
+                       : QStringLiteral("Add New Mail Database");
+}
+
+QString MailDatabaseForm::okHint() const {
+  return request_ == 2 ? QStringLiteral("Accept updated Mail Database")
+                       : QStringLiteral("Accept new Mail Database");
+}
+
+MailDatabaseForm::Outcome MailDatabaseForm::complete(uint32_t& nextDir) {
+  if (nameEditable()) {
+    FOR.DESCRIPTION = name;
+    FOR.MAILADDRESS = address;
+  }
+  if (blank(FOR.DESCRIPTION.clip()) || blank(FOR.MAILADDRESS.clip())) {
+    rt::ui::beep();
+    return Outcome::Incomplete;
+  }
+  for (int i = 0; i < kAltAddresses; ++i) FOR.ALTADDRESS[i] = alternatives[i];
+  if (request_ == 2) return changeAddresses() ? Outcome::Done : Outcome::Failed;
+  return addMailDatabase(nextDir) ? Outcome::Done : Outcome::Failed;
+}
+
+bool MailDatabaseForm::changeAddresses() {
+  const rt::Str<254> savedDirnamn = Mem.Dirnamn;
+  const ForumsRecord edited = FOR;
+  Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
+  OP_CLOSE(OpOpenShared, kForumsFile, kIdentityFile);
+  rt::beginTransaction({&Forums, &Identity}, 5);
+  bool ok = CheckTransaction() == 0;
+  if (ok) {
+    Forums.clear();
+    FOR.ID = edited.ID;
+    if (Forums.get(FOR_ForumKey) != 0) {
+      rt::rollbackTransaction();
+      ok = false;
+    } else {
+      for (int i = 0; i < kAltAddresses; ++i) FOR.ALTADDRESS[i] = edited.ALTADDRESS[i];
+      ok = UppDat(Forums, UpdPut, UpdRollback) && UpdREF(UpdRollback);
+      if (ok && rt::commitTransaction() != rt::NoError) {
+        CheckTransaction();
+        ok = false;
+      }
+    }
+  }
+  OP_CLOSE(OpCloseCounted, kForumsFile, kIdentityFile);
+  if (!ok) Mem.Dirnamn = savedDirnamn;
+  return ok;
+}
+
+}  // namespace vm
+
+uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
+  NextTask(12);
+  const int32_t request = GlobalRequest;
+  int32_t response = 2;
+  GlobalRequest = 0;
+  GlobalResponse = 0;
+  if (idOut && request != 2) Forums.clear();
+  OP_CLOSE(OpOpenShared, 8);  // Control
+
+  vm::MailDatabaseForm form(request);
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("P1$QUICKWINDOW"));
+  dialog.setWindowTitle(form.title());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* instructions = new QLabel(QString::fromLatin1(GetMenuText(9).c_str()));
+  instructions->setWordWrap(true);
+  layout->addWidget(instructions);
+  auto entry = [&](const QString& group, const std::string& text, int length, const QString& tip) {
+    auto* box = new QGroupBox(group);
+    auto* boxLayout = new QVBoxLayout(box);
+    auto* edit = new QLineEdit(QString::fromLatin1(text.c_str()));
+    edit->setMaxLength(length);
+    edit->setToolTip(tip);
+    boxLayout->addWidget(edit);
+    layout->addWidget(box);
+    return edit;
+  };
+  QLineEdit* nameEdit = entry(QStringLiteral(" Mail database name "), form.name, 40,
+                              QStringLiteral("Mail database name"));
+  nameEdit->setObjectName(QStringLiteral("name"));
+  QLineEdit* addressEdit = entry(QStringLiteral(" Default mail address "), form.address, 60,
+                                 QStringLiteral("Default mail address"));
+  addressEdit->setObjectName(QStringLiteral("address"));
+  nameEdit->setEnabled(form.nameEditable());
+  addressEdit->setEnabled(form.nameEditable());
+  auto* alternatives = new QGroupBox(QStringLiteral(" Alternative mail addresses "));
+  auto* altLayout = new QVBoxLayout(alternatives);
+  std::vector<QLineEdit*> altEdits;
+  for (int i = 0; i < vm::kAltAddresses; ++i) {
+    auto* edit = new QLineEdit(QString::fromLatin1(form.alternatives[i].c_str()));
+    edit->setMaxLength(60);
+    edit->setToolTip(QStringLiteral("Alternative mail address"));
+    edit->setObjectName(QStringLiteral("alt%1").arg(i + 1));
+    altLayout->addWidget(edit);
+    altEdits.push_back(edit);
+  }
+  layout->addWidget(alternatives);
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setToolTip(form.okHint());
+  ok->setDefault(true);
+  layout->addWidget(ok);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+    form.name = nameEdit->text().toLatin1().toStdString();
+    form.address = addressEdit->text().toLatin1().toStdString();
+    for (int i = 0; i < vm::kAltAddresses; ++i)
+      form.alternatives[i] = altEdits[i]->text().toLatin1().toStdString();
+    if (form.complete(nextDir) == vm::MailDatabaseForm::Outcome::Done) {
+      dialog.accept();
+    } else {
+      nameEdit->setFocus();
+    }
+  });
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (accepted) {
+    response = 1;
+    if (idOut) {
+      *idOut = FOR.ID;
+      if (name) *name = FOR.DESCRIPTION.clip();
+      int32_t id = static_cast<int32_t>(FOR.ID);
+      std::string unused;
+      Konfig(KonfigSet1, CfgMailDatabase, id, unused);
+    }
+  }
+  OP_CLOSE(OpCloseCounted, 8);
+  NextTask(14);
+  GlobalResponse = response;
+  return accepted ? 1 : 0;
+}

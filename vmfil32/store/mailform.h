@@ -1,0 +1,50 @@
+// The add mail database form (UpDateBox): creates a mail database from its
+// owner's name, default address and up to ten alternative addresses
+// (request 1), or changes the alternative addresses of an existing one
+// (request 2, the row in FOR). MailDatabaseForm is the logic without a
+// screen; UpDateBox shows it as a modal form on the caller's thread.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vm {
+
+inline constexpr int kAltAddresses = 10;
+
+class MailDatabaseForm {
+ public:
+  // request 1 insert, 2 change; the entries are loaded from FOR.
+  explicit MailDatabaseForm(int32_t request);
+
+  int32_t request() const { return request_; }
+  QString title() const;
+  QString okHint() const;
+  // The name and default address can be edited only when adding.
+  bool nameEditable() const { return request_ != 2; }
+
+  std::string name;     // FOR.DESCRIPTION, 40 characters in the form
+  std::string address;  // FOR.MAILADDRESS
+  std::array<std::string, kAltAddresses> alternatives;  // copies of FOR.ALTADDRESS
+
+  enum class Outcome { Incomplete, Failed, Done };
+  // OK: Incomplete (after a beep) when the name or the default address is
+  // blank; Failed when a write failed (after its report; nothing is left
+  // written and Mem.Dirnamn is as before); Done when the database was added
+  // (nextDir one above its directory number) or its addresses changed.
+  Outcome complete(uint32_t& nextDir);
+
+ private:
+  bool changeAddresses();
+  int32_t request_;
+};
+
+}  // namespace vm
+
+// The form itself. The request is in GlobalRequest (1 insert: the caller
+// cleared FOR; 2 change: FOR holds the row). With idOut given, an accepted
+// form fills idOut, *name and settings item 19 (in memory). 1 when the form
+// was accepted, 0 otherwise; GlobalResponse is 1 or 2.
+uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut = nullptr, std::string* name = nullptr);
