@@ -12,6 +12,7 @@
 // is a record that cannot be read.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -176,7 +177,7 @@ class LineTable : public vm::SourceFile {
  public:
   int open(const std::string& path) override {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return 2;
+    if (!in || std::filesystem::is_directory(path)) return 5;  // access denied
     lines_.clear();
     for (std::string l; std::getline(in, l);) lines_.push_back(l);
     name_ = path;

@@ -1,0 +1,326 @@
+#include "vmfil32/import/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/vmfil32/import/fake_readers.h"
+#include "tests/vmfil32/import/import_fixture.h"
+#include "tests/vmfil32/store/control_fixture.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/source_files.h"
+
+namespace {
+
+using vm::import::ImportEngine;
+using storetest::Box;
+
+// What the engine asked of its window.
+struct RecordingHost : ImportEngine::Host {
+  void postToWizard(int e) override { toWizard.push_back(e); }
+  void postToSelf(int e) override { toSelf.push_back(e); }
+  void setTimer(bool on) override { timer = on; }
+  void showStatus(const std::string& t) override { status = t; }
+  void showProgress(double v, double t) override {
+    value = v;
+    total = t;
+  }
+  void showCounters() override { ++counterShows; }
+  void closeWindow() override { windowClosed = true; }
+  std::vector<int> toWizard, toSelf;
+  bool timer = false, windowClosed = false;
+  std::string status;
+  double value = 0, total = 0;
+  int counterShows = 0;
+};
+
+struct NewHRRow {
+  uint32_t internal, msgNumber, refNumber;
+  std::string target, text;
+};
+
+class Engine : public importtest::ImportTest {
+ protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    loadSettings();
+    vm::import::setFreeSpaceSource([](const std::string&) {
+      return std::optional<vm::import::RawSpace>(vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
+    });
+    Forums.clear();
+    FOR.ID = 400002;
+    FOR.DESCRIPTION = "My Mail";
+    FOR.DIRNUMBER = 6;
+    FOR.TYPE = KindMail;
+    ASSERT_EQ(Forums.add(), 0);
+    ImportTypeName = "Unix Mail";
+    ImportMethod = SelectFiles;
+    ImportDirectory = dir("src");
+    ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
+  }
+  void TearDown() override {
+    engine.reset();
+    ImportTest::TearDown();
+  }
+  void source(const std::string& name, const std::string& text) {
+    std::ofstream(root + "/src/" + name, std::ios::binary) << text;
+  }
+  void make(bool table = false) {
+    engine = std::make_unique<ImportEngine>(host, [this, table](std::string_view) {
+      std::unique_ptr<vm::import::SourceReader> r;
+      if (table) r = std::make_unique<importtest::FakeTableReader>();
+      else r = std::make_unique<importtest::FakeStreamReader>();
+      reader = r.get();
+      return r;
+    });
+    engine->open();
+    engine->start();
+  }
+  // Ticks until the engine is idle; the number of ticks it took.
+  int run(int limit = 500) {
+    int n = 0;
+    while (engine->state() != vm::import::StateIdle && n < limit) {
+      engine->tick();
+      ++n;
+    }
+    return n;
+  }
+  std::vector<NewHRRow> converted() {
+    std::vector<NewHRRow> out;
+    NewHR.set();
+    while (NewHR.next() == 0)
+      out.push_back({NHR.INTERNAL, NHR.MSGNUMBER, NHR.REFNUMBER, NHR.FOR_DESCRIPTION.clip(),
+                     NHR_MSGTEXT});
+    return out;
+  }
+
+  RecordingHost host;
+  std::unique_ptr<ImportEngine> engine;
+  vm::import::SourceReader* reader = nullptr;
+};
+
+TEST_F(Engine, ThreeFilesAreConvertedWithTheirNumbersAndRows) {
+  source("a.txt", "#F Test Forum|11|first\r\nforum one\r\n#F Test Forum|12|second\r\nforum two\r\n");
+  source("b.txt", "#M My Mail|hello|Ann,ann@x.org\r\nmail one\r\n#M My Mail|again|Bob,bob@x.org\r\n");
+  source("c.txt", "#N comp.test|<1@x>|s1\r\nnews one\r\n#N comp.test|<2@x>|s2\r\nnews two\r\n");
+  // The file list takes the last name first: c, b, a.
+  ImportFileNames = "a.txt;b.txt;c.txt";
+  make();
+  run();
+  ASSERT_EQ(engine->state(), vm::import::StateIdle);
+
+  std::vector<NewHRRow> rows = converted();
+  ASSERT_EQ(rows.size(), 6u);
+  // c: comp.test registered with 250000, its articles drawn 250001 and 250002.
+  uint32_t news = rows[0].internal;
+  EXPECT_EQ(news, 250000u);
+  EXPECT_EQ(rows[0].msgNumber, 250001u);
+  EXPECT_EQ(rows[1].msgNumber, 250002u);
+  EXPECT_EQ(rows[1].text, "news two\r\n");
+  // b: mail into the existing database, one number for both fields.
+  EXPECT_EQ(rows[2].internal, 400002u);
+  EXPECT_EQ(rows[2].msgNumber, 250003u);
+  EXPECT_EQ(rows[2].refNumber, 250003u);
+  EXPECT_EQ(rows[3].msgNumber, 250004u);
+  EXPECT_EQ(rows[3].refNumber, 250004u);
+  EXPECT_EQ(rows[3].text, "");
+  // a: the new forum takes 250005; the messages keep the forum's numbers.
+  EXPECT_EQ(rows[4].internal, 250005u);
+  EXPECT_EQ(rows[4].msgNumber, 11u);
+  EXPECT_EQ(rows[5].msgNumber, 12u);
+  EXPECT_EQ(rows[5].text, "forum two\r\n");
+
+  std::vector<std::pair<uint32_t, std::string>> cc;
+  TempCC.set();
+  while (TempCC.next() == 0) cc.emplace_back(CCT.MAILID, CCT.R_CISADRESS.clip());
+  EXPECT_EQ(cc, (std::vector<std::pair<uint32_t, std::string>>{{250003, "ann@x.org"},
+                                                              {250004, "bob@x.org"}}));
+  std::vector<std::pair<std::string, uint32_t>> ids;
+  TempID.set();
+  while (TempID.next() == 0) ids.emplace_back(TID.IDSTRING.clip(), TID.MSGNUMBER);
+  EXPECT_EQ(ids, (std::vector<std::pair<std::string, uint32_t>>{{"<1@x>", 250001},
+                                                               {"<2@x>", 250002}}));
+  EXPECT_EQ(ProgressConverted, 6u);
+  EXPECT_EQ(ProgressSkipped, 0u);
+  // The counter went back to the control record.
+  EXPECT_EQ(storetest::StoredControl(root).counter(), 250006u);
+  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineCloseWindow});
+  EXPECT_EQ(host.toSelf, std::vector<int>{vm::import::EvEngineCloseDown});
+  EXPECT_FALSE(host.timer);
+  EXPECT_EQ(host.status, "No messages to import!");
+  EXPECT_TRUE(boxes.shown.empty());
+
+  engine->close();
+  EXPECT_FALSE(std::filesystem::exists(root + "/TEMP/IDX010.TPS"));
+  EXPECT_FALSE(NewHR.isOpen());
+  EXPECT_FALSE(RawFile.isOpen());
+}
+
+TEST_F(Engine, AbortWhileConvertingStopsAtOnceWithoutAQuestion) {
+  std::string text;
+  for (int i = 1; i <= 40; ++i) text += "#F Test Forum|" + std::to_string(i) + "|s\r\nbody\r\n";
+  source("a.txt", text);
+  ImportFileNames = "a.txt";
+  make();
+  while (engine->state() != vm::import::StateConvert) engine->tick();
+  for (int i = 0; i < 3; ++i) engine->tick();  // the ramp: 1 + 2 + 3 messages
+  int64_t before = NewHR.records();
+  EXPECT_EQ(before, 6);
+  engine->abort();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(engine->state(), vm::import::StateIdle);
+  EXPECT_FALSE(host.timer);
+  EXPECT_EQ(host.toSelf, std::vector<int>{vm::import::EvEngineDeferred});
+  engine->tick();
+  EXPECT_EQ(NewHR.records(), before);
+  engine->closeRequest();
+  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineWorkerDone});
+  EXPECT_EQ(host.toSelf.back(), vm::import::EvEngineCloseDown);
+  // A second request finds the engine on its way out.
+  engine->closeRequest();
+  EXPECT_EQ(host.toWizard.size(), 1u);
+  EXPECT_TRUE(engine->closeDown());
+  engine->close();
+  EXPECT_FALSE(RawFile.isOpen());
+  // The numbers of the converted messages are never given out again.
+  EXPECT_GE(storetest::StoredControl(root).counter(), engine->counter());
+  EXPECT_FALSE(std::filesystem::exists(root + "/TEMP/IDX010.TPS"));
+}
+
+TEST_F(Engine, AbortWhileStoringAsksAndNoGoesOn) {
+  source("a.txt", "#F Test Forum|1|s\r\nbody\r\n");
+  ImportFileNames = "a.txt";
+  int storingTicks = 0;
+  make();
+  engine->setStoringPass([&](ImportEngine&) -> uint8_t {
+    ++storingTicks;
+    return vm::import::StateStoring;
+  });
+  while (engine->state() != vm::import::StateStoring) engine->tick();
+  engine->tick();
+  ASSERT_TRUE(engine->storingStarted());
+  boxes.answers = {rt::ui::ButtonNo, rt::ui::ButtonYes};
+  engine->abort();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Import process interrupted");
+  EXPECT_EQ(engine->state(), vm::import::StateStoring);
+  engine->tick();
+  EXPECT_EQ(storingTicks, 2);
+  engine->abort();
+  EXPECT_EQ(engine->state(), vm::import::StateIdle);
+  engine->tick();
+  EXPECT_EQ(storingTicks, 2);
+}
+
+TEST_F(Engine, AMissingFileShowsItsBoxAndTheImportGoesOn) {
+  source("a.txt", "#F Test Forum|7|s\r\nbody\r\n");
+  ImportFileNames = "a.txt;gone.txt";
+  make();
+  run();
+  std::string shown = ImportDirectory.clip() + "/gone.txt";
+  ASSERT_EQ(shownBoxes(),
+            (std::vector<Box>{{" Import Error ",
+                               "The file " + shown + " does not exist and will be skipped!"}}));
+  ASSERT_EQ(converted().size(), 1u);
+  EXPECT_EQ(converted()[0].msgNumber, 7u);
+}
+
+TEST_F(Engine, AFileThatCannotBeOpenedIsSkippedWithItsBox) {
+  source("a.txt", "Test Forum|3|s\n");
+  std::filesystem::create_directories(root + "/src/dir.txt");
+  ImportTypeName = "OUI";
+  ImportFileNames = "dir.txt;a.txt";
+  make(true);
+  run();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Warning!");
+  std::string t = boxes.shown[0].text;
+  EXPECT_EQ(t.rfind(root + "/src/dir.txt cannot be opened\r\n", 0), 0u) << t;
+  EXPECT_EQ(t.substr(t.size() - 28), "\r\nThis file will be skipped!");
+  EXPECT_EQ(converted().size(), 1u);
+}
+
+TEST_F(Engine, ARecordTableIsConvertedInBatchesOfRecordsPerTick) {
+  std::string text;
+  for (int i = 1; i <= 120; ++i) text += "Test Forum|" + std::to_string(i) + "|s\n";
+  source("t.dbf", text);
+  ImportTypeName = "OUI";
+  ImportFileNames = "t.dbf";
+  make(true);
+  while (engine->state() != vm::import::StateConvert) engine->tick();
+  int32_t perTick = SpeedVal(SpeedValue, 30);
+  ASSERT_GT(perTick, 0);
+  ASSERT_LT(perTick, 120);
+  engine->tick();
+  EXPECT_EQ(NewHR.records(), perTick);
+  run();
+  EXPECT_EQ(converted().size(), 120u);
+}
+
+TEST_F(Engine, AScheduledRunShowsNoBoxAndHandsOverItsResult) {
+  Mem.DoTask = TaskRunning;
+  ImportFileNames = "gone.txt";
+  std::vector<std::pair<int, int>> results;
+  make();
+  engine->setBatchResult([&](uint8_t r, int32_t s) { results.emplace_back(r, s); });
+  run();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(engine->state(), vm::import::StateIdle);
+  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineCloseWindow});
+  engine->close();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].first, 2);
+}
+
+TEST_F(Engine, AnEmptyImportSaysSoInteractively) {
+  ImportFileNames = "gone.txt";
+  make();
+  run();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].text, "No messages found in selected file(s)!\r\nImport unsuccessful!");
+  EXPECT_EQ(host.status, "No messages to import!");
+}
+
+TEST_F(Engine, ALateTickOrCloseRequestAfterTheFinishChangesNothing) {
+  source("a.txt", "#F Test Forum|1|s\r\nbody\r\n");
+  ImportFileNames = "a.txt";
+  make();
+  run();
+  ASSERT_EQ(engine->state(), vm::import::StateIdle);
+  RecordingHost before = host;
+  int64_t records = NewHR.records();
+  for (int i = 0; i < 5; ++i) engine->tick();
+  engine->closeRequest();
+  engine->abort();
+  engine->start();
+  EXPECT_EQ(engine->state(), vm::import::StateIdle);
+  EXPECT_EQ(host.toWizard, before.toWizard);
+  EXPECT_EQ(host.toSelf, before.toSelf);
+  EXPECT_EQ(host.timer, before.timer);
+  EXPECT_EQ(host.status, before.status);
+  EXPECT_EQ(NewHR.records(), records);
+}
+
+TEST_F(Engine, LowTemporarySpaceStopsTheConversionAfterTheBox) {
+  std::string text;
+  for (int i = 1; i <= 10; ++i) text += "#F Test Forum|" + std::to_string(i) + "|s\r\nbody\r\n";
+  source("a.txt", text);
+  ImportFileNames = "a.txt";
+  vm::import::setFreeSpaceSource([](const std::string&) {
+    return std::optional<vm::import::RawSpace>(vm::import::RawSpace{1000, 1u << 30});
+  });
+  boxes.answers = {rt::ui::ButtonAbort};
+  make();
+  run();
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown[0].caption, "Warning");
+  EXPECT_EQ(NewHR.records(), 1);
+  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineCloseWindow});
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include "vmfil32/import/engine.h"
+
+#include <algorithm>
+
+#include "runtime/records/error.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/support.h"
+#include "vmfil32/store/fileops.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/source_files.h"
+#include "vmfil32/store/stopwatch.h"
+#include "vmfil32/store/tuning.h"
+
+namespace vm::import {
+
+namespace {
+
+constexpr uint8_t kImportStopwatch = 2;
+constexpr int64_t kFlushEvery = 400;
+constexpr int kForums = 2, kControl = 8, kNewHR = 10, kSaveFile = 18, kTempCC = 19,
+              kTempID = 24;
+
+const char* kConverting = "Pre-import message conversion";
+const char* kFirstPass = "Pre-import first pass";
+
+}  // namespace
+
+ImportEngine::ImportEngine(Host& host, ReaderFactory readers)
+    : host_(host), readers_(std::move(readers)) {}
+
+ImportEngine::~ImportEngine() { close(); }
+
+bool ImportEngine::silent() const { return Mem.DoTask == TaskRunning; }
+
+void ImportEngine::open() {
+  navCisVariant_ = GlobalRequest;
+  GlobalRequest = 0;
+  resetImportProgress();
+  int32_t value = 0;
+  std::string text;
+  Konfig(KonfigGet2, CfgShowTime, value, text);
+  showTime_ = value != 0;
+  recordsPerTick_ = std::max<int32_t>(SpeedVal(SpeedValue, 30), 1);
+  StartStop(StopwatchStart, kImportStopwatch);
+  state_ = StatePrepare;
+  result_ = 2;
+  host_.setTimer(false);
+  host_.showStatus("Import preparations");
+}
+
+void ImportEngine::start() {
+  if (state_ == StateIdle || finished_) return;
+  host_.setTimer(true);
+  host_.showStatus(kConverting);
+}
+
+void ImportEngine::tick() {
+  switch (state_) {
+    case StatePrepare: prepare(); break;
+    case StateNextDirectory: nextDirectory(); break;
+    case StateNextFile: nextFile(); break;
+    case StateConvert: convert(); break;
+    case StateStoring:
+      if (!storing_) {
+        state_ = StateFinish;
+        break;
+      }
+      storingStarted_ = true;
+      state_ = storing_(*this);
+      break;
+    case StateFinish: finish(); break;
+    default: break;  // idle: a late tick changes nothing
+  }
+}
+
+void ImportEngine::fail() {
+  state_ = StateIdle;
+  finished_ = true;
+  host_.setTimer(false);
+  host_.postToWizard(EvEngineWorkerDone);
+  close();
+  host_.closeWindow();
+}
+
+void ImportEngine::prepare() {
+  reader_ = readers_ ? readers_(ImportTypeName.clip()) : nullptr;
+  if (!reader_) return fail();
+  filesOpened_ = true;
+  if (ImportKeyBuild(KeyBuildTakeCounter, counter_) == 0) return fail();
+  counterTaken_ = true;
+  TargetReg(TargetLoad, targets_);
+  if (ImportOpenTemp(OpenTempPrepare) == 0) return fail();
+  ImportFileSize = 0;
+  bytesDone_ = 0;
+  dirs_.clear();
+  files_.clear();
+  uint32_t total = 0;
+  DirRow top;
+  top.DIRNAME = ImportDirectory.clip();
+  switch (ImportMethod) {
+    case SelectTree:
+      top.EXPANDED = 1;
+      dirs_.push_back(top);
+      ExpandDirTree(dirs_, total);
+      break;
+    case SelectDirectory:
+      dirs_.push_back(top);
+      ExpandFileList(ImportMasks.clip());
+      total = FileSizeList(ImportDirectory.clip(), files_);
+      break;
+    default:
+      dirs_.push_back(top);
+      total = FileSizeList(ImportDirectory.clip(), files_);
+      break;
+  }
+  total_ = total;
+  host_.showProgress(0, total_);
+  state_ = StateNextDirectory;
+}
+
+void ImportEngine::nextDirectory() {
+  if (!dirs_.empty()) {
+    ImportDirectory = dirs_.front().DIRNAME.clip();
+    dirs_.erase(dirs_.begin());
+    if (ImportMethod == SelectTree) {
+      if (ExpandFileList(ImportMasks.clip()) == 0) return;  // the next tick takes the next one
+      files_.clear();
+      FileSizeList(ImportDirectory.clip(), files_);
+    }
+    state_ = StateNextFile;
+    return;
+  }
+  endConversion();
+}
+
+void ImportEngine::endConversion() {
+  host_.showProgress(total_, total_);
+  host_.showStatus("Building Temporary File Index!");
+  counterTaken_ = false;
+  if (ImportKeyBuild(KeyBuildGiveBack, counter_) == 0) {
+    state_ = StateFinish;
+  } else if (CheckSpace(static_cast<uint32_t>(std::min<int64_t>(
+                            GetFSize(Mem.TempDir.clip() + "/IDX010.TPS"), UINT32_MAX)),
+                        Mem.FileDir.clip()) != 0) {
+    state_ = StateFinish;
+  } else if (TargetReg(TargetKeepUsed, targets_) == 0) {
+    if (!silent())
+      rt::ui::message("No messages found in selected file(s)!\r\nImport unsuccessful!",
+                      "Warning!");
+    state_ = StateFinish;
+  } else {
+    state_ = StateStoring;
+    host_.showProgress(0, static_cast<double>(NewHR.records()));
+  }
+  ProgressSource = kTemporaryFile;
+  host_.showStatus("Importing messages");
+  host_.showCounters();
+}
+
+void ImportEngine::nextFile() {
+  if (files_.empty()) {
+    state_ = StateNextDirectory;
+    return;
+  }
+  bytesDone_ += ImportFileSize;
+  FileSizeRow row = files_.front();
+  files_.erase(files_.begin());
+  std::string dir = ImportDirectory.clip();
+  std::string shown = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + row.NAME;
+  ProgressSource = shown;
+  ImportFileSize = row.SIZE;
+  std::string path = sourcePath(dir, row.NAME);
+  if (path.empty() || DOSFunc(FileExists, 0, path, "") == 0) {
+    if (!silent())
+      rt::ui::message("The file " + shown + " does not exist and will be skipped!",
+                      " Import Error ", rt::ui::Icon::None);
+    return;
+  }
+  if (!openSource(path, shown)) return;
+  lastFlush_ = 0;
+  state_ = StateConvert;
+}
+
+bool ImportEngine::openSource(const std::string& path, const std::string& name) {
+  FileTmpName = path;
+  SourceFile& file = reader_->file();
+  file.close();
+  if (file.open(path) != 0) {
+    if (!silent())
+      rt::ui::message(name + " cannot be opened\r\n" + rt::errorText() + "\r\n" +
+                          "This file will be skipped!",
+                      "Warning!");
+    return false;
+  }
+  if (reader_->shape() == SourceShape::Table) {
+    tableSize_ = reader_->records();
+    BadRecordsWarning(BadRecordsReset, 0, 0);
+    recordsRead_ = 0;
+    host_.showProgress(0, static_cast<double>(tableSize_));
+    return true;
+  }
+  mode_ = ModeFirstCall;
+  progress_ = 0;
+  uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
+  if (reader_->hasFirstPass()) {
+    if (done == ReaderDone) {
+      if (!silent())
+        rt::ui::message(name + " is not a " + ImportTypeName.clip() + " file!\r\n" +
+                            "This file will be skipped!",
+                        "Warning!");
+      file.close();
+      return false;
+    }
+    mode_ = ModeFirstPass;
+  } else {
+    mode_ = ModeContinue;
+  }
+  host_.showProgress(bytesDone_ + progress_, total_);
+  return true;
+}
+
+void ImportEngine::flushRule() {
+  int64_t count = NewHR.records();
+  if (count - lastFlush_ > kFlushEvery) {
+    lastFlush_ = count;
+    NewHR.flush();
+    TempCC.flush();
+    TempID.flush();
+  }
+}
+
+void ImportEngine::convert() {
+  flushRule();
+  bool fileDone = false;
+  if (reader_->shape() == SourceShape::Table) {
+    fileDone = convertTable();
+  } else {
+    if (mode_ == ModeFirstPass && statusText_ != kFirstPass) host_.showStatus(statusText_ = kFirstPass);
+    bool firstPass = mode_ == ModeFirstPass;
+    uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
+    if (done == ReaderDone && firstPass) {
+      mode_ = ModeContinue;
+      host_.showStatus(statusText_ = kConverting);
+    } else if (done == ReaderDone) {
+      fileDone = true;
+    } else if (firstPass) {
+      mode_ = ModeFirstPass;
+    } else {
+      mode_ = ModeContinue;
+    }
+    host_.showProgress(bytesDone_ + progress_, total_);
+  }
+  if (fileDone) {
+    closeSource();
+    state_ = StateNextFile;
+  }
+  ProgressConverted = static_cast<uint32_t>(std::max<int64_t>(NewHR.records(), 0));
+  host_.showCounters();
+  if (!fileDone) checkTempSpace();
+}
+
+bool ImportEngine::convertTable() {
+  for (int32_t handled = 0; handled < recordsPerTick_; ++handled) {
+    int rc = reader_->nextRecord();
+    if (rc == 0) {
+      ++recordsRead_;
+      reader_->convertRecord(targets_, counter_);
+    } else if (recordsRead_ < tableSize_) {
+      ++recordsRead_;
+      if (!BadRecordsWarning(BadRecordsCount, static_cast<int32_t>(recordsRead_), rc)) return true;
+    } else {
+      return true;
+    }
+    host_.showProgress(static_cast<double>(recordsRead_), static_cast<double>(tableSize_));
+  }
+  return false;
+}
+
+void ImportEngine::checkTempSpace() {
+  if (!importSpaceOk(ImportSpace::Temporary)) state_ = StateFinish;
+}
+
+void ImportEngine::closeSource() {
+  if (reader_) reader_->file().close();
+}
+
+void ImportEngine::finish() {
+  seconds_ = StartStop(StopwatchStop, kImportStopwatch);
+  host_.showStatus(ProgressNew > 0 ? "The import process has finished!" : "No messages to import!");
+  host_.setTimer(false);
+  if (showTime_) {
+    storingStarted_ = false;
+    if (!silent()) {
+      rt::ui::beep();
+      rt::ui::message("The time for completion was: " + std::to_string(seconds_) + " seconds",
+                      " Import Processing ", rt::ui::Icon::None);
+    }
+  }
+  state_ = StateIdle;
+  finished_ = true;
+  host_.postToWizard(EvEngineCloseWindow);
+  host_.postToSelf(EvEngineCloseDown);
+}
+
+void ImportEngine::abort() {
+  if (finished_ || closed_) return;
+  if (storingStarted_) {
+    rt::ui::MessageBox box;
+    box.caption = "Import process interrupted";
+    box.text =
+        "Stopping at this stage will cause message counts \r\nper section, thread and person to "
+        "be incorrect.\r\nIf you do quit, please run the Count Messages process to correct the "
+        "numbers! Are you sure you want to quit?";
+    box.icon = rt::ui::Icon::Exclamation;
+    box.buttons = rt::ui::ButtonYes | rt::ui::ButtonNo;
+    box.defaultButton = rt::ui::ButtonNo;
+    if (rt::ui::message(box) != rt::ui::ButtonYes) return;
+  }
+  if (NewHR.isOpen()) {
+    NewHR.flush();
+    NewHR.unlock();
+  }
+  state_ = StateIdle;
+  host_.setTimer(false);
+  host_.postToSelf(EvEngineDeferred);
+}
+
+void ImportEngine::closeRequest() {
+  if (finished_ || closed_) return;
+  finished_ = true;
+  if (Mem.DoTask == TaskRunning && result_ == 2) Mem.DoTask = TaskEnding;
+  state_ = StateIdle;
+  host_.setTimer(false);
+  host_.postToWizard(EvEngineWorkerDone);
+  host_.postToSelf(EvEngineCloseDown);
+}
+
+bool ImportEngine::closeDown() {
+  state_ = StateIdle;
+  host_.setTimer(false);
+  return true;
+}
+
+void ImportEngine::close() {
+  if (closed_) return;
+  closed_ = true;
+  state_ = StateIdle;
+  if (Mem.DoTask == TaskRunning && batchResult_) batchResult_(result_, seconds_);
+  TargetReg(TargetEmpty, targets_);
+  dirs_.clear();
+  files_.clear();
+  closeSource();
+  for (SourceFile* f : std::initializer_list<SourceFile*>{&RawFile, &NavCisFile, &CiscommForum,
+                                                          &CiscommMail, &OuiFile})
+    if (f->isOpen()) f->close();
+  giveBackCounter();
+  if (filesOpened_) {
+    if (NewHR.isOpen()) NewHR.unlock();
+    OP_CLOSE(OpCloseCounted, kForums, kControl, kSaveFile);
+    OP_CLOSE(OpDeleteFile, kNewHR, kTempCC, kTempID);
+  }
+  reader_.reset();
+}
+
+}  // namespace vm::import

@@ -1,0 +1,150 @@
+// The import engine: the state machine of the window ImportIt, one step per
+// timer tick. It walks the selected source files, lets the reader of the
+// source type convert every message into NewHR, TempCC and TempID, builds
+// their keys, checks the space, keeps the targets that received messages
+// and hands them to the storing pass; then it reports to the wizard and
+// closes. Logic only: the window (or a test) is its Host.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vmfil32/import/dirwalk.h"
+#include "vmfil32/import/filelists.h"
+#include "vmfil32/import/reader.h"
+#include "vmfil32/import/targets.h"
+
+namespace vm::import {
+
+// Numbered events of the engine.
+enum EngineEvent : int {
+  EvEngineCloseWindow = 513,  // to the wizard: the import ran to its end; to itself: close
+  EvEngineCloseDown = 514,    // to itself: leave the event loop
+  EvEngineBringToFront = 546,
+  EvEngineRefocus = 1024,
+  EvEngineDeferred = 1280,    // to itself after Abort
+  EvEngineWorkerDone = 1313,  // to the wizard: ended before its end, or failed
+};
+
+// The states of the machine.
+enum EngineState : uint8_t {
+  StateIdle = 0,
+  StateFinish = 7,
+  StateConvert = 10,
+  StateNextFile = 101,
+  StateStoring = 102,
+  StateNextDirectory = 104,
+  StatePrepare = 105,
+};
+
+class ImportEngine {
+ public:
+  // What the engine asks of its window.
+  class Host {
+   public:
+    virtual ~Host() = default;
+    virtual void postToWizard(int event) = 0;
+    virtual void postToSelf(int event) = 0;
+    virtual void setTimer(bool on) = 0;
+    virtual void showStatus(const std::string& text) = 0;
+    // The progress bar: position and range in bytes (or records).
+    virtual void showProgress(double value, double total) = 0;
+    // The counters (ProgressSkipped, ProgressConverted, ...) changed.
+    virtual void showCounters() = 0;
+    // A failure ends the import at once: the window closes (after close()).
+    virtual void closeWindow() = 0;
+  };
+  // The storing pass: one step per tick from state 102; returns the next
+  // state (102 to go on, 7 when done or stopped). Without one the import
+  // finishes after the conversion.
+  using StoringPass = std::function<uint8_t(ImportEngine&)>;
+  // StoreBatchResult of the task engine (result, seconds).
+  using BatchResult = std::function<void(uint8_t result, int32_t seconds)>;
+
+  ImportEngine(Host& host, ReaderFactory readers);
+  ~ImportEngine();
+  ImportEngine(const ImportEngine&) = delete;
+  ImportEngine& operator=(const ImportEngine&) = delete;
+
+  void setStoringPass(StoringPass pass) { storing_ = std::move(pass); }
+  void setBatchResult(BatchResult hook) { batchResult_ = std::move(hook); }
+
+  // Before the event loop: request copied, progress reset, stopwatch started.
+  void open();
+  // The open event or the first focus gain: the timer starts.
+  void start();
+  // One timer tick. Nothing happens in the idle state.
+  void tick();
+  // The Abort button. While storing it asks first; No leaves all as it was.
+  void abort();
+  // 513 or 1280 to the window itself.
+  void closeRequest();
+  // 514: true when the window leaves its event loop now.
+  bool closeDown();
+  // The close routine; runs once (after the loop, or on a failure).
+  void close();
+
+  uint8_t state() const { return state_; }
+  uint8_t result() const { return result_; }
+  uint32_t counter() const { return counter_; }
+  int32_t seconds() const { return seconds_; }
+  int32_t navCisVariant() const { return navCisVariant_; }
+  bool storingStarted() const { return storingStarted_; }
+  void setStoringStarted() { storingStarted_ = true; }
+  void setResult(uint8_t r) { result_ = r; }
+  Targets& targets() { return targets_; }
+  double bytesDone() const { return bytesDone_; }
+  double totalSize() const { return total_; }
+
+ private:
+  void prepare();
+  void nextDirectory();
+  void endConversion();
+  void nextFile();
+  bool openSource(const std::string& path, const std::string& name);
+  void convert();
+  bool convertTable();
+  void finish();
+  void fail();
+  void closeSource();
+  void flushRule();
+  void checkTempSpace();
+  bool silent() const;
+
+  Host& host_;
+  ReaderFactory readers_;
+  std::unique_ptr<SourceReader> reader_;
+  StoringPass storing_;
+  BatchResult batchResult_;
+
+  uint8_t state_ = StatePrepare;
+  uint8_t mode_ = ModeFirstCall;
+  double progress_ = 0;
+  uint8_t kind_ = 0;
+  uint32_t counter_ = 0;
+  double bytesDone_ = 0;
+  double total_ = 0;
+  int32_t recordsPerTick_ = 50;
+  int64_t recordsRead_ = 0;
+  int64_t tableSize_ = 0;
+  int64_t lastFlush_ = 0;
+  uint8_t result_ = 2;
+  bool storingStarted_ = false;
+  bool showTime_ = false;
+  int32_t seconds_ = 0;
+  int32_t navCisVariant_ = 0;
+  bool counterTaken_ = false;
+  bool filesOpened_ = false;  // Forums, Control and the temporary files, counted
+  bool finished_ = false;  // Finish or a close request has posted its events
+  bool closed_ = false;
+  std::string statusText_;
+
+  Targets targets_;
+  std::vector<DirRow> dirs_;
+  std::vector<FileSizeRow> files_;
+};
+
+}  // namespace vm::import
