@@ -1,0 +1,69 @@
+// ImportIt: the import window, a thin widget over ImportEngine. It shows
+// the heading, the source and target lines, the four counters, the status
+// line, the Abort button and the progress bar, and turns the window's
+// timer ticks and events into the engine's steps.
+#pragma once
+
+#include <QPointer>
+
+#include "runtime/ui/window.h"
+#include "vmfil32/import/engine.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace vm::import {
+
+class ImportIt : public rt::ui::Window, private ImportEngine::Host {
+  Q_OBJECT
+ public:
+  explicit ImportIt(ReaderFactory readers, QWidget* parent = nullptr);
+  ~ImportIt() override;
+
+  ImportEngine& engine() { return engine_; }
+  QPushButton* abortButton() const { return abort_; }
+  QString statusText() const;
+  int progressValue() const;
+  int progressMaximum() const;
+
+ protected:
+  void onOpen() override;
+  void onFirstFocus() override;
+  void onRefocus() override;
+  void onTimer() override;
+  void onCloseRequest(int number) override;
+  void onUserEvent(int number, int control) override;
+
+ private:
+  // ImportEngine::Host
+  void postToWizard(int event) override;
+  void postToSelf(int event) override;
+  void setTimer(bool on) override;
+  void showStatus(const std::string& text) override;
+  void showProgress(double value, double total) override;
+  void showCounters() override;
+  void closeWindow() override;
+
+  void leave();
+
+  ImportEngine engine_;
+  QLabel* heading_ = nullptr;
+  QLabel* sourcePrompt_ = nullptr;
+  QLabel* targetPrompt_ = nullptr;
+  QLineEdit* source_ = nullptr;
+  QLineEdit* target_ = nullptr;
+  QLineEdit* existing_ = nullptr;
+  QLineEdit* skipped_ = nullptr;
+  QLineEdit* converted_ = nullptr;
+  QLineEdit* newCount_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPushButton* abort_ = nullptr;
+  QProgressBar* bar_ = nullptr;
+  double divisor_ = 1;
+  bool started_ = false;
+  bool storingShown_ = false;
+};
+
+}  // namespace vm::import
