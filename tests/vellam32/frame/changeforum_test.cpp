@@ -1,0 +1,117 @@
+// The database selection window driven by keys: the mark keys, Delete that
+// makes the database active only when its mark was written, Enter.
+#include "vellam32/frame/changeforum.h"
+
+#include <QApplication>
+#include <QTableView>
+
+#include "runtime/ui/listview.h"
+#include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/frame/dispatcher.h"
+#include "vellam32/frame/startup.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/record_kinds.h"
+
+namespace {
+
+using frametest::FrameTest;
+using frametest::pump;
+
+class ChangeForumTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InitProgram();
+    v32::registerProgramWindow("ChangeForum", [] { return new v32::ChangeForumWindow; });
+    addDatabase(11, "Office Mail", 12, KindMail);
+    addDatabase(12, "Alpha Forum", 3, KindForum);
+  }
+  void TearDown() override {
+    if (auto* w = window()) w->closeWindow();
+    pump();
+    v32::restoreNormalCursor();
+    FrameTest::TearDown();
+  }
+  static v32::ChangeForumWindow* window() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* win = dynamic_cast<v32::ChangeForumWindow*>(w); win && !win->closing()) return win;
+    return nullptr;
+  }
+  static v32::ChangeForumWindow* open() {
+    RunMenuCommand(CmdChangeDatabase);
+    pump();
+    return window();
+  }
+  static void press(v32::ChangeForumWindow* w, Qt::Key key, Qt::KeyboardModifiers m = {}) {
+    QTest::keyClick(w->listView()->table(), key, m);
+    pump();
+  }
+  static uint8_t storedMark(uint32_t id) {
+    OP_CLOSE(OpOpenShared, 2);
+    Forums.clear();
+    FOR.ID = id;
+    EXPECT_EQ(Forums.get(FOR_ForumKey), 0);
+    uint8_t mark = FOR.DUMMY;
+    OP_CLOSE(OpCloseCounted, 2);
+    return mark;
+  }
+};
+
+TEST_F(ChangeForumTest, ShiftKMarksKeepAndTheWindowStaysOpen) {
+  v32::ChangeForumWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), " Database Selection [2]");
+  ASSERT_EQ(w->logic().current()->name, "Alpha Forum");
+  press(w, Qt::Key_K, Qt::ShiftModifier);
+  EXPECT_EQ(storedMark(12), 1);
+  ASSERT_EQ(window(), w);
+  EXPECT_EQ(w->logic().list().selected()->colors[0].normalFg, 0x800000);
+  press(w, Qt::Key_N, Qt::ShiftModifier);
+  EXPECT_EQ(storedMark(12), 0);
+  EXPECT_EQ(w->logic().list().selected()->colors[0].normalFg, rt::ui::kDefaultColor);
+  EXPECT_EQ(Mem.ForumNumber, 0u);
+}
+
+TEST_F(ChangeForumTest, DeleteMarksMakesActiveAndCloses) {
+  for (auto [key, mods] : {std::pair{Qt::Key_Delete, Qt::KeyboardModifiers{}},
+                           std::pair{Qt::Key_D, Qt::KeyboardModifiers{Qt::ShiftModifier}}}) {
+    Mem.ForumNumber = 0;
+    v32::ChangeForumWindow* w = open();
+    ASSERT_NE(w, nullptr);
+    press(w, Qt::Key_Down);
+    ASSERT_EQ(w->logic().current()->name, "Office Mail");
+    press(w, key, mods);
+    EXPECT_EQ(storedMark(11), 2);
+    EXPECT_EQ(Mem.ForumNumber, 11u);
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_EQ(GlobalResponse, 1);
+  }
+}
+
+TEST_F(ChangeForumTest, DeleteWhoseMarkCannotBeWrittenMakesNothingActive) {
+  v32::ChangeForumWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  OP_CLOSE(OpOpenShared, 2);
+  Forums.clear();
+  FOR.ID = 12;
+  ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
+  ASSERT_EQ(Forums.erase(), 0);
+  OP_CLOSE(OpCloseCounted, 2);
+  press(w, Qt::Key_Delete);
+  EXPECT_EQ(Mem.ForumNumber, 0u);
+  EXPECT_EQ(window(), w);
+}
+
+TEST_F(ChangeForumTest, EnterMakesTheCurrentDatabaseActive) {
+  v32::ChangeForumWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  press(w, Qt::Key_O);  // the locator: "o" finds Office Mail
+  ASSERT_EQ(w->logic().current()->name, "Office Mail");
+  press(w, Qt::Key_Return);
+  EXPECT_EQ(Mem.ForumNumber, 11u);
+  EXPECT_EQ(Mem.Description.clip(), "Office Mail");
+  EXPECT_EQ(window(), nullptr);
+  EXPECT_EQ(storedMark(11), 0);
+}
+
+}  // namespace

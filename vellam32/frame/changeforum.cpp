@@ -1,0 +1,105 @@
+#include "vellam32/frame/changeforum.h"
+
+#include <QMenu>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "runtime/ui/event.h"
+#include "runtime/ui/listview.h"
+#include "runtime/ui/registry.h"
+#include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/userevents.h"
+#include "vmfil32/store/globals.h"
+
+namespace v32 {
+namespace {
+
+constexpr size_t kLocatorLength = 10;
+
+const bool changeForumRegistered =
+    registerProgramWindow("ChangeForum", [] { return new ChangeForumWindow; });
+
+}  // namespace
+
+ChangeForumWindow::ChangeForumWindow() {
+  (void)changeForumRegistered;
+  GlobalRequest = 0;
+  GlobalResponse = 0;
+  setRegistration(std::string(rt::ui::NotToolsGroup), "ChangeForum");
+  setHelpTopic("~Selecting_a_database");
+  auto* layout = new QVBoxLayout(this);
+  tabs_ = new QTabBar;
+  tabs_->addTab(QStringLiteral("By Database Name"));
+  tabs_->addTab(QStringLiteral("By Directory Name"));
+  layout->addWidget(tabs_);
+  view_ = new rt::ui::ListView;
+  view_->setToolTip(QStringLiteral("Right click to change import status"));
+  layout->addWidget(view_);
+  logic_ = std::make_unique<DatabaseSelection>(view_->engine());
+  setWindowTitle(logic_->title());
+  setMinimumSizeDu(180, 85);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
+    typed_.clear();
+    logic_->setOrder(tab == 1 ? DatabaseOrder::ByDirectory : DatabaseOrder::ByName);
+  });
+  connect(view_, &rt::ui::ListView::rowActivated, this, [this](int) { choose(); });
+  connect(view_, &rt::ui::ListView::keyPressed, this,
+          [this](int k, Qt::KeyboardModifiers m, const QString& t) { key(k, m, t); });
+  view_->table()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_->table(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu;
+    const QStringList items = menuItems();
+    for (int i = 0; i < items.size(); ++i) menu.addAction(items[i])->setData(i + 1);
+    if (QAction* chosen = menu.exec(view_->table()->viewport()->mapToGlobal(at)))
+      menuChosen(chosen->data().toInt());
+  });
+}
+
+ChangeForumWindow::~ChangeForumWindow() = default;
+
+QStringList ChangeForumWindow::menuItems() const {
+  // The rename of a database the rebuild could only name after its
+  // directory is not offered: its form is not built yet.
+  return {QStringLiteral("Allow import"), QStringLiteral("Disallow import")};
+}
+
+void ChangeForumWindow::menuChosen(int item) {
+  if (item == 1) logic_->setImport(true);
+  if (item == 2) logic_->setImport(false);
+}
+
+void ChangeForumWindow::choose() {
+  if (closing() || !logic_->makeActive()) return;
+  onCloseRequest(rt::ui::EvCloseWindow);
+}
+
+void ChangeForumWindow::key(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  const bool shift = modifiers & Qt::ShiftModifier;
+  if (key == Qt::Key_Delete || (shift && key == Qt::Key_D)) {
+    // Active only once the delete mark was written.
+    if (logic_->mark(2)) choose();
+    return;
+  }
+  if (shift && key == Qt::Key_K) {
+    logic_->mark(1);
+    return;
+  }
+  if (shift && key == Qt::Key_N) {
+    logic_->mark(0);
+    return;
+  }
+  if (text.isEmpty() || !text.at(0).isPrint()) return;
+  if (typed_.size() < kLocatorLength) typed_ += text.toLatin1().toStdString();
+  logic_->locate(typed_);
+}
+
+void ChangeForumWindow::onCloseRequest(int number) {
+  if (closing()) return;
+  if (number == rt::ui::EvCloseWindow) rt::ui::postToFrame(EvDatabaseSelected);
+  closeWindow();
+}
+
+void ChangeForumWindow::onClosing() { GlobalResponse = logic_->response(); }
+
+}  // namespace v32
