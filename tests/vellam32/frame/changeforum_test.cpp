@@ -6,6 +6,9 @@
 #include <QTableView>
 
 #include "runtime/ui/listview.h"
+#include "vellam32/frame/activedb.h"
+#include "vmfil32/store/person_files.h"
+#include <filesystem>
 #include "tests/vellam32/frame/frame_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/startup.h"
@@ -112,6 +115,37 @@ TEST_F(ChangeForumTest, EnterMakesTheCurrentDatabaseActive) {
   EXPECT_EQ(Mem.Description.clip(), "Office Mail");
   EXPECT_EQ(window(), nullptr);
   EXPECT_EQ(storedMark(11), 0);
+}
+
+TEST_F(ChangeForumTest, ADatabaseMarkedDeleteIsRemovedWithItsDirectoryAndNothingElse) {
+  namespace fs = std::filesystem;
+  const fs::path data = Mem.FileDir.clip();
+  for (const char* dir : {"F12", "F3"}) {  // each directory gets its store
+    Mem.Dirnamn = dir;
+    OP_CLOSE(OpOpenShared, 5);
+    OP_CLOSE(OpCloseCounted, 5);
+  }
+  Mem.Dirnamn = "";
+  ASSERT_FALSE(fs::is_empty(data / "F12"));
+  v32::ChangeForumWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  press(w, Qt::Key_Down);
+  ASSERT_EQ(w->logic().current()->name, "Office Mail");
+  press(w, Qt::Key_Delete);
+  ASSERT_EQ(Mem.ForumNumber, 11u);
+  ASSERT_EQ(window(), nullptr);
+  EXPECT_EQ(CloseDatabaseWindows(CloseForRemoval), 0);
+  EXPECT_EQ(Mem.ForumNumber, 0u);
+  EXPECT_FALSE(fs::exists(data / "F12"));
+  ASSERT_TRUE(fs::exists(data / "F3"));
+  EXPECT_FALSE(fs::is_empty(data / "F3"));
+  OP_CLOSE(OpOpenShared, 2);
+  EXPECT_EQ(Forums.records(), 1);
+  Forums.clear();
+  FOR.ID = 12;
+  EXPECT_EQ(Forums.get(FOR_ForumKey), 0);
+  OP_CLOSE(OpCloseCounted, 2);
+  EXPECT_TRUE(shownBoxes().empty());
 }
 
 }  // namespace
