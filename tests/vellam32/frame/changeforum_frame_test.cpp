@@ -1,0 +1,95 @@
+// Changing the active database from the frame: the database windows close
+// before the selection window opens.
+#include <algorithm>
+#include <deque>
+
+#include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/frame/changeforum.h"
+#include "vellam32/frame/dispatcher.h"
+#include "vellam32/frame/framelogic.h"
+#include "vellam32/frame/startup.h"
+#include "vmfil32/store/record_kinds.h"
+
+namespace {
+
+using frametest::FrameTest;
+using frametest::Probe;
+using frametest::pump;
+using namespace v32;
+
+// Hands the events the logic posts to itself back to it, as the frame would.
+struct LoopHost : FrameHost {
+  std::deque<std::pair<int, int>> posted, delayed;
+  std::vector<std::function<void()>> work;
+  FrameLogic* logic = nullptr;
+  void post(int n, int c) override { posted.emplace_back(n, c); }
+  void postLater(int n, int c) override { delayed.emplace_back(n, c); }
+  void later(std::function<void()> w) override { work.push_back(std::move(w)); }
+  void statesChanged() override {}
+  void titleChanged() override {}
+  void personsTextsChanged() override {}
+  void runStandard(FrameItem) override {}
+  void showHelpTopic(const std::string&) override {}
+  ChildInfo activeChildInfo() const override { return {}; }
+  void CloseFrame() override {}
+  void run(int rounds = 50) {
+    for (int i = 0; i < rounds; ++i) {
+      pump();
+      while (!posted.empty()) {
+        auto [n, c] = posted.front();
+        posted.pop_front();
+        logic->onEvent(n, c);
+        pump();
+      }
+      if (delayed.empty() && work.empty()) return;
+      auto d = std::move(delayed);
+      delayed.clear();
+      for (auto [n, c] : d) posted.emplace_back(n, c);
+      auto w = std::move(work);
+      work.clear();
+      for (auto& f : w) f();
+    }
+  }
+};
+
+class ChangeDatabaseFromTheFrame : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    start = InitProgram();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* win = dynamic_cast<ChangeForumWindow*>(w); win && !win->closing()) win->closeWindow();
+    pump();
+    restoreNormalCursor();
+    FrameTest::TearDown();
+  }
+  uint8_t start = 0;
+};
+
+TEST_F(ChangeDatabaseFromTheFrame, TheBrowseClosesBeforeTheSelectionWindowOpens) {
+  addDatabase(250001, "Office Mail", 1, KindMail);
+  addDatabase(250002, "Second Mail", 2, KindMail);
+  registerAllWindows();
+  int browseWhenMade = -1;
+  int selectionWindows = 0;
+  registerProgramWindow("ChangeForum", [&] {
+    browseWhenMade = rt::ui::TmGetId("", "", "BrowseMail");
+    ++selectionWindows;
+    return new ChangeForumWindow;
+  });
+  LoopHost host;
+  FrameLogic logic(host, start);
+  host.logic = &logic;
+  logic.open();
+  host.run();
+  ASSERT_NE(rt::ui::TmGetId("", "", "BrowseMail"), 0) << "the browse of the active database";
+  logic.accepted(ItemChangeDatabase);
+  host.run();
+  EXPECT_EQ(selectionWindows, 1);
+  EXPECT_EQ(browseWhenMade, 0) << "the browse was still open when the selection window was made";
+  EXPECT_NE(rt::ui::TmGetId("", "", "ChangeForum"), 0);
+}
+
+}  // namespace
