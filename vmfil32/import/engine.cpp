@@ -206,6 +206,8 @@ bool ImportEngine::openSource(const std::string& path, const std::string& name) 
   }
   mode_ = ModeFirstCall;
   progress_ = 0;
+  kind_ = 0;
+  if (ImportTypeName == "GoldenCompass") kind_ = ImportTargetKind == 2 ? 2 : 1;
   uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
   if (reader_->hasFirstPass()) {
     if (done == ReaderDone) {
@@ -219,6 +221,16 @@ bool ImportEngine::openSource(const std::string& path, const std::string& name) 
     mode_ = ModeFirstPass;
   } else {
     mode_ = ModeContinue;
+  }
+  if (reader_->capture()) {
+    kind_ = reader_->sniff();
+    if (kind_ == 0) {
+      if (!silent())
+        rt::ui::message("Not a Forum message or mail file!\r\nMessages will not be imported!",
+                        "Warning!");
+      file.close();
+      return false;
+    }
   }
   host_.showProgress(bytesDone_ + progress_, total_);
   return true;
@@ -272,7 +284,11 @@ bool ImportEngine::convertTable() {
       reader_->convertRecord(targets_, counter_);
     } else if (recordsRead_ < tableSize_) {
       ++recordsRead_;
-      if (!BadRecordsWarning(BadRecordsCount, static_cast<int32_t>(recordsRead_), rc)) return true;
+      if (ImportTypeName == "CISCOMM") {
+        ++ProgressSkipped;
+      } else if (!BadRecordsWarning(BadRecordsCount, static_cast<int32_t>(recordsRead_), rc)) {
+        return true;
+      }
     } else {
       return true;
     }

@@ -55,6 +55,11 @@ class SourceReader {
   virtual SourceFile& file() = 0;
   // Whether the reader has a first pass (mode 171) after the first call.
   virtual bool hasFirstPass() const { return false; }
+  // Capture readers: after the first call, what the open file holds (1
+  // forum messages, 2 mail, 0 neither: the file is skipped); that kind is
+  // passed to every further call.
+  virtual bool capture() const { return false; }
+  virtual uint8_t sniff() { return 0; }
 
   // Stream readers: one call of the contract. `kind` is the message kind
   // of the capture readers (1 forum, 2 mail), 0 for the others. The result

@@ -323,4 +323,69 @@ TEST_F(Engine, LowTemporarySpaceStopsTheConversionAfterTheBox) {
   EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineCloseWindow});
 }
 
+TEST_F(Engine, BadRecordsOfATableEndItOrAreCountedAsSkippedByType) {
+  struct Case {
+    const char* type;
+    std::size_t converted;
+    uint32_t skipped;
+    std::size_t boxesShown;
+  } cases[] = {{"CISCOMM", 2, 6, 0}, {"OUI", 1, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    source("t.dbf", "Test Forum|1|s\n!\n!\n!\n!\n!\n!\nTest Forum|2|s\n");
+    ImportTypeName = c.type;
+    ImportFileNames = "t.dbf";
+    boxes.shown.clear();
+    make(true);
+    run();
+    EXPECT_EQ(converted().size(), c.converted);
+    EXPECT_EQ(ProgressSkipped, c.skipped);
+    EXPECT_EQ(boxes.shown.size(), c.boxesShown);
+    engine.reset();
+  }
+}
+
+// A capture reader over the fake stream format: the first line says what
+// the file holds ("forum", "mail" or anything else).
+class FakeCaptureReader : public importtest::FakeStreamReader {
+ public:
+  bool capture() const override { return true; }
+  uint8_t sniff() override {
+    std::string_view head = steps.ahead(5);
+    return head == "forum" ? 1 : head.substr(0, 4) == "mail" ? 2 : 0;
+  }
+  uint8_t read(uint8_t& mode, vm::import::Targets& t, uint32_t& c, uint8_t kind,
+               double& p) override {
+    if (mode == vm::import::ModeContinue) kinds.push_back(kind);
+    return FakeStreamReader::read(mode, t, c, kind, p);
+  }
+  std::vector<uint8_t> kinds;
+};
+
+TEST_F(Engine, ACaptureFileOfNeitherKindIsSkippedWithItsBox) {
+  source("a.txt", "forum\r\n#F Test Forum|5|s\r\nbody\r\n");
+  source("b.txt", "other\r\n#F Test Forum|6|s\r\nbody\r\n");
+  ImportFileNames = "a.txt;b.txt";
+  std::vector<uint8_t>* kinds = nullptr;
+  engine = std::make_unique<ImportEngine>(host, [&](std::string_view) {
+    auto r = std::make_unique<FakeCaptureReader>();
+    kinds = &r->kinds;
+    return r;
+  });
+  engine->open();
+  engine->start();
+  // Keep the reader's record of kinds past the close.
+  std::vector<uint8_t> seen;
+  for (int i = 0; i < 500 && engine->state() != vm::import::StateIdle; ++i) {
+    engine->tick();
+    if (kinds) seen = *kinds;
+  }
+  ASSERT_EQ(shownBoxes(), (std::vector<Box>{{"Warning!", "Not a Forum message or mail file!\r\n"
+                                                         "Messages will not be imported!"}}));
+  ASSERT_EQ(converted().size(), 1u);
+  EXPECT_EQ(converted()[0].msgNumber, 5u);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 1);
+}
+
 }  // namespace
