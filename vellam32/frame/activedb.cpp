@@ -1,5 +1,6 @@
 #include "vellam32/frame/activedb.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "runtime/records/error.h"
 #include "runtime/ui/registry.h"
+#include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/fileops.h"
@@ -62,8 +64,11 @@ void forceCloseFiles() {
 // no active database there is nothing to remove: Mem.Dirnamn may still name
 // a directory that a failed try of OpenDefaultDatabase left there.
 void removeActiveDatabase() {
-  if (Mem.ForumNumber == 0 || Mem.Dirnamn.blank()) return;
+  // Only a database's own directory "F" + digits, which exists, is ever emptied.
+  if (Mem.ForumNumber == 0 || !vm::isDatabaseDirName(Mem.Dirnamn.clipped())) return;
   std::string dir = databaseDirectory();
+  struct stat st;
+  if (::stat(vm::resolveCase(dir).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   if (DOSFunc(RemoveFiles, 0, "*.TPS", dir)) {
     if (DOSFunc(RemoveFiles, 0, "*.DAT", dir) && DOSFunc(RemoveFiles, 0, "*.K*", dir) &&
         DOSFunc(RemoveFiles, 0, "*.I*", dir))

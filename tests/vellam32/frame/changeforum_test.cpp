@@ -148,4 +148,20 @@ TEST_F(ChangeForumTest, ADatabaseMarkedDeleteIsRemovedWithItsDirectoryAndNothing
   EXPECT_TRUE(shownBoxes().empty());
 }
 
+TEST_F(ChangeForumTest, RemovalEmptiesOnlyADatabaseDirectory) {
+  namespace fs = std::filesystem;
+  const fs::path cfg = fs::path(Mem.Net.clip()) / "CFG";
+  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpCloseCounted, 2);
+  ASSERT_TRUE(fs::exists(cfg / "vellamor.db"));
+  for (const char* name : {"CFG", "F12/..", "F", "X12"}) {
+    Mem.ForumNumber = 11;
+    Mem.Dirnamn = name;
+    EXPECT_EQ(CloseDatabaseWindows(CloseForRemoval), 0) << name;
+    EXPECT_TRUE(fs::exists(cfg / "vellamor.db")) << name;
+  }
+  Mem.Dirnamn = "";
+  EXPECT_TRUE(shownBoxes().empty());
+}
+
 }  // namespace
