@@ -12,11 +12,16 @@
 #include "runtime/ui/event.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/layouts.h"
 #include "vmfil32/store/text_utils.h"
 
 namespace vm::import {
 
 namespace {
+
+constexpr int kImportSlot = 17;  // shared with the wizard
+
+int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 2000)); }
 
 QLineEdit* counterField(QWidget* parent) {
   auto* f = new QLineEdit(parent);
@@ -76,6 +81,10 @@ ImportIt::ImportIt(ReaderFactory readers, QWidget* parent)
     engine_.abort();
   });
 
+  WinSlot slot;
+  WindowPos(LayoutGet, kImportSlot, &slot);
+  if (slot.W > 0 && slot.H > 0) setGeometryDu(QRect(slot.X, slot.Y, slot.W, slot.H));
+
   engine_.open();
   abort_->setFocus();
 }
@@ -101,7 +110,14 @@ void ImportIt::onTimer() { engine_.tick(); }
 
 void ImportIt::onCloseRequest(int number) {
   if (number == rt::ui::EvCloseDown) {
-    if (engine_.closeDown()) leave();
+    if (!engine_.closeDown()) return;
+    if (!isIconized()) {
+      QRect du = geometryDu();
+      WinSlot slot{slotValue(du.x()), slotValue(du.y()), slotValue(du.width()),
+                   slotValue(du.height())};
+      WindowPos(LayoutStore, kImportSlot, &slot);
+    }
+    leave();
     return;
   }
   engine_.closeRequest();
