@@ -202,7 +202,7 @@ class Cursor {
   const Key* key() const { return key_; }
 
  private:
-  enum class Anchor { Start, End, Before, After, At };
+  enum class Anchor { Start, Before, After, At };  // Start: before the first and after the last row
   int fetch(bool forward, Row& row);
   int fill(bool forward);
   int query(bool forward, int level, bool inclusive, int limit);
@@ -218,7 +218,6 @@ class Cursor {
   size_t aheadCount_ = 0;
   size_t aheadNext_ = 0;
   bool aheadForward_ = true;
-  bool aheadEnd_ = false;  // the read-ahead reached the end
   unsigned long long generation_ = 0;
   int batch_ = 8;
 };
