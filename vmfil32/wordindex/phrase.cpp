@@ -1,0 +1,95 @@
+#include "vmfil32/wordindex/phrase.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "runtime/text/upper.h"
+#include "vmfil32/store/wordrules.h"
+
+namespace {
+
+constexpr int kWordWidth = 40;
+
+// The next word of t[1..n] at or after i under the word rules: true with the
+// word t[i..j], false when the text is exhausted. The scan goes on at j + 1.
+bool nextWordSpan(const char* t, int n, int& i, int& j) {
+  auto at = [t](int p) { return static_cast<unsigned char>(t[p - 1]); };
+  for (;;) {
+    while (i <= n && StartWordHash[at(i)]) ++i;
+    if (i > n) return false;
+    j = i + 1;
+    unsigned char previous = at(i);
+    bool cut = false;
+    while (j <= n) {
+      if (at(j) == '.' && previous == '.') {
+        j -= 2;
+        cut = true;
+        break;
+      }
+      previous = at(j);
+      if (InWordHash[at(j)]) {
+        --j;
+        cut = true;
+        break;
+      }
+      ++j;
+    }
+    if (!cut) j = n;
+    while (j >= i && EndWordHash[at(j)]) --j;
+    if (j >= i) return true;
+    ++i;
+  }
+}
+
+// Whether t[i..j] upper-cased equals the (upper-case) phrase word.
+bool sameWord(const char* t, int i, int j, std::string_view phraseWord) {
+  const int length = j - i + 1;
+  if (length > kWordWidth || static_cast<size_t>(length) != phraseWord.size()) return false;
+  for (int p = 0; p < length; ++p)
+    if (rt::upper(static_cast<unsigned char>(t[i - 1 + p])) !=
+        static_cast<unsigned char>(phraseWord[static_cast<size_t>(p)]))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+namespace vm {
+
+std::vector<PhraseSpan> phraseSpans(const PhraseWordQ& phrase, const char* text, int32_t length,
+                                    bool firstOnly) {
+  std::vector<PhraseSpan> spans;
+  const int m = static_cast<int>(phrase.size());
+  if (m == 0 || !text) return spans;
+  int n = length;
+  while (n > 0 && text[n - 1] == ' ') --n;
+  // reached[k]: the words just read end a run that matches the first k
+  // phrase words (k = 1..m-1); starts[] holds the starts of the last m words.
+  std::vector<char> reached(static_cast<size_t>(m) + 1, 0), next(reached.size(), 0);
+  std::vector<int32_t> starts(static_cast<size_t>(m), 0);
+  long words = 0;
+  int i = 1, j = 0;
+  while (nextWordSpan(text, n, i, j)) {
+    starts[static_cast<size_t>(words % m)] = i;
+    ++words;
+    std::fill(next.begin(), next.end(), 0);
+    for (int k = 0; k < m; ++k)
+      if ((k == 0 || reached[static_cast<size_t>(k)]) &&
+          sameWord(text, i, j, phrase[static_cast<size_t>(k)].LPWORD.clipped()))
+        next[static_cast<size_t>(k) + 1] = 1;
+    if (next[static_cast<size_t>(m)]) {
+      spans.push_back({starts[static_cast<size_t>((words - m) % m)], j});
+      if (firstOnly) break;
+      std::fill(next.begin(), next.end(), 0);  // the next place begins after this one
+    }
+    reached.swap(next);
+    i = j + 1;
+  }
+  return spans;
+}
+
+}  // namespace vm
+
+bool MatchPhraseWords(const PhraseWordQ& phrase, const char* text, int32_t length) {
+  return !vm::phraseSpans(phrase, text, length, true).empty();
+}

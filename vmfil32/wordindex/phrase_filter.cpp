@@ -1,0 +1,50 @@
+#include "vmfil32/wordindex/phrase_filter.h"
+
+#include "runtime/ui/message.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/wordindex/phrase.h"
+
+namespace {
+
+constexpr int kMsgNmbrFile = 3, kMsgTextFile = 4, kThreadsFile = 7, kMailFile = 13;
+
+bool matches(const PhraseWordQ& phrase, std::string_view text) {
+  return MatchPhraseWords(phrase, text.data(), static_cast<int32_t>(text.size()));
+}
+
+// Whether the subject of the message in the text buffer holds the phrase.
+bool subjectMatches(const PhraseWordQ& phrase, uint32_t id, bool mail) {
+  if (mail) {
+    MAI.MAILID = id;
+    return Mail.get(MAI_IdKey) == 0 && matches(phrase, MAI.SUBJECT.clipped());
+  }
+  MSG.MSGNUMBER = id;
+  if (MsgNmbr.get(MSG_IdKey) != 0) return false;
+  THR.THREADNUMBER = uint32_t{MSG.THREADNUMBER};
+  return Threads.get(THR_ThreadKey) == 0 && matches(phrase, THR.HEADING());
+}
+
+}  // namespace
+
+void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t databaseType) {
+  const bool mail = databaseType == 2;
+  if (mail)
+    OP_CLOSE(OpOpenShared, kMsgTextFile, kMailFile);
+  else
+    OP_CLOSE(OpOpenShared, kMsgTextFile, kMsgNmbrFile, kThreadsFile);
+  for (size_t r = results.size(); r-- > 0;) {
+    const uint32_t id = results[r].SYSID;
+    TXT.MSGNUMBER = id;
+    bool keep = false;
+    if (MsgText.get(TXT_IdKey) == 0)
+      keep = subjectMatches(phrase, id, mail) || matches(phrase, TXT_MsgText);
+    if (!keep) results.erase(results.begin() + static_cast<std::ptrdiff_t>(r));
+  }
+  if (mail)
+    OP_CLOSE(OpCloseCounted, kMsgTextFile, kMailFile);
+  else
+    OP_CLOSE(OpCloseCounted, kMsgTextFile, kMsgNmbrFile, kThreadsFile);
+  if (results.empty()) rt::ui::message("No documents contain the phrase. Sorry!", "Try again");
+}
