@@ -87,7 +87,7 @@ void BUILDWORDPOSQ(WordPosQueue& positions, int32_t length, std::string_view tex
 }
 
 void BUILDWORDPOSQ1(WordPosQueue& positions, int32_t length, std::string_view text,
-                    const HitWordQueue& hits) {
+                    const HitWordQ& hits) {
   buildPositions(positions, length, text, [&](const std::string& w) {
     for (const HitWordEntry& h : hits)
       if (rt::compareClipped(w, h.THEWORD.view()) == 0) return true;

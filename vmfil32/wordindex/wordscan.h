@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/text/str.h"
+#include "vmfil32/wordindex/search_queues.h"
 
 // One hit in a message text, 1-based, both ends included.
 struct WordPosEntry {
@@ -17,12 +17,6 @@ struct WordPosEntry {
   int32_t ENDPOS;
 };
 using WordPosQueue = std::vector<WordPosEntry>;
-
-// A word the professional search matched (upper case).
-struct HitWordEntry {
-  rt::Str<40> THEWORD;
-};
-using HitWordQueue = std::vector<HitWordEntry>;
 
 namespace vm::words {
 
@@ -57,4 +51,4 @@ void BUILDWORDPOSQ(WordPosQueue& positions, int32_t length, std::string_view tex
 // The same for the words of the hit queue: a position is recorded once, when
 // the word equals any of them.
 void BUILDWORDPOSQ1(WordPosQueue& positions, int32_t length, std::string_view text,
-                    const HitWordQueue& hits);
+                    const HitWordQ& hits);

@@ -104,7 +104,7 @@ TEST(WordScan, HitPositionsOfOneWordAndOfHitWords) {
   BUILDWORDPOSQ(q, 9, "mail Mail MAILS", "MAILS");  // only the first 9 characters
   EXPECT_TRUE(q.empty());
 
-  HitWordQueue hits(2);
+  HitWordQ hits(2);
   hits[0].THEWORD = "BOX";
   hits[1].THEWORD = "MAIL";
   BUILDWORDPOSQ1(q, 64000, "Mail box, mail.box and BOX.", hits);
