@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "runtime/records/error.h"
+#include "runtime/text/datetime.h"
+#include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/import/request.h"
@@ -15,6 +17,7 @@
 #include "vmfil32/store/source_files.h"
 #include "vmfil32/store/stopwatch.h"
 #include "vmfil32/store/tuning.h"
+#include "vmfil32/store/userevents.h"
 
 namespace vm::import {
 
@@ -37,10 +40,26 @@ ImportEngine::~ImportEngine() { close(); }
 
 bool ImportEngine::silent() const { return Mem.DoTask == TaskRunning; }
 
+// The types whose bar covers the current file alone.
+bool ImportEngine::perFileBar() const {
+  return ImportTypeName == "CompuServe 3.x" || ImportTypeName == "GoldenCompass";
+}
+
+void ImportEngine::beginRecordProgress(double total) {
+  recordBar_.reset(total);
+  host_.showProgress(0, total);
+}
+
+void ImportEngine::stepRecordProgress() {
+  if (recordBar_.step()) host_.showProgress(recordBar_.position(), recordBar_.total());
+}
+
 void ImportEngine::open() {
   navCisVariant_ = GlobalRequest;
   GlobalRequest = 0;
   resetImportProgress();
+  importDate_ = rt::today();
+  importTime_ = rt::clockNow();
   int32_t value = 0;
   std::string text;
   Konfig(KonfigGet2, CfgShowTime, value, text);
@@ -82,7 +101,7 @@ void ImportEngine::fail() {
   state_ = StateIdle;
   finished_ = true;
   host_.setTimer(false);
-  host_.postToWizard(EvEngineWorkerDone);
+  host_.postToWizard(EvWorkerDone);
   close();
   host_.closeWindow();
 }
@@ -201,13 +220,18 @@ bool ImportEngine::openSource(const std::string& path, const std::string& name) 
     tableSize_ = reader_->records();
     BadRecordsWarning(BadRecordsReset, 0, 0);
     recordsRead_ = 0;
-    host_.showProgress(0, static_cast<double>(tableSize_));
+    beginRecordProgress(static_cast<double>(tableSize_));
+    return true;
+  }
+  progress_ = 0;
+  kind_ = 0;
+  if (reader_->shape() == SourceShape::WholeFile) {
+    mode_ = ModeContinue;
     return true;
   }
   mode_ = ModeFirstCall;
-  progress_ = 0;
-  kind_ = 0;
   if (ImportTypeName == "GoldenCompass") kind_ = ImportTargetKind == 2 ? 2 : 1;
+  if (perFileBar()) host_.showProgress(0, ImportFileSize);
   uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
   if (reader_->hasFirstPass()) {
     if (done == ReaderDone) {
@@ -231,9 +255,17 @@ bool ImportEngine::openSource(const std::string& path, const std::string& name) 
       file.close();
       return false;
     }
+    // The continuing calls read the file again from its start.
+    file.close();
+    if (file.open(path) != 0) return false;
   }
-  host_.showProgress(bytesDone_ + progress_, total_);
+  showReaderProgress();
   return true;
+}
+
+void ImportEngine::showReaderProgress() {
+  if (perFileBar()) host_.showProgress(progress_, ImportFileSize);
+  else host_.showProgress(bytesDone_ + progress_, total_);
 }
 
 void ImportEngine::flushRule() {
@@ -251,6 +283,12 @@ void ImportEngine::convert() {
   bool fileDone = false;
   if (reader_->shape() == SourceShape::Table) {
     fileDone = convertTable();
+    if (fileDone)
+      host_.showProgress(static_cast<double>(recordsRead_), static_cast<double>(tableSize_));
+  } else if (reader_->shape() == SourceShape::WholeFile) {
+    reader_->read(mode_, targets_, counter_, kind_, progress_);
+    fileDone = true;
+    host_.showProgress(bytesDone_ + ImportFileSize, total_);
   } else {
     if (mode_ == ModeFirstPass && statusText_ != kFirstPass) host_.showStatus(statusText_ = kFirstPass);
     bool firstPass = mode_ == ModeFirstPass;
@@ -265,7 +303,7 @@ void ImportEngine::convert() {
     } else {
       mode_ = ModeContinue;
     }
-    host_.showProgress(bytesDone_ + progress_, total_);
+    showReaderProgress();
   }
   if (fileDone) {
     closeSource();
@@ -273,13 +311,14 @@ void ImportEngine::convert() {
   }
   ProgressConverted = static_cast<uint32_t>(std::max<int64_t>(NewHR.records(), 0));
   host_.showCounters();
-  if (!fileDone) checkTempSpace();
+  if (!fileDone || reader_->shape() == SourceShape::WholeFile) checkTempSpace();
 }
 
 bool ImportEngine::convertTable() {
   for (int32_t handled = 0; handled < recordsPerTick_; ++handled) {
     int rc = reader_->nextRecord();
     if (rc == 0) {
+      stepRecordProgress();
       ++recordsRead_;
       reader_->convertRecord(targets_, counter_);
     } else if (recordsRead_ < tableSize_) {
@@ -292,7 +331,6 @@ bool ImportEngine::convertTable() {
     } else {
       return true;
     }
-    host_.showProgress(static_cast<double>(recordsRead_), static_cast<double>(tableSize_));
   }
   return false;
 }
@@ -319,8 +357,8 @@ void ImportEngine::finish() {
   }
   state_ = StateIdle;
   finished_ = true;
-  host_.postToWizard(EvEngineCloseWindow);
-  host_.postToSelf(EvEngineCloseDown);
+  host_.postToWizard(rt::ui::EvCloseWindow);
+  host_.postToSelf(rt::ui::EvCloseDown);
 }
 
 void ImportEngine::abort() {
@@ -343,7 +381,7 @@ void ImportEngine::abort() {
   }
   state_ = StateIdle;
   host_.setTimer(false);
-  host_.postToSelf(EvEngineDeferred);
+  host_.postToSelf(EvDeferredAction);
 }
 
 void ImportEngine::closeRequest() {
@@ -352,8 +390,8 @@ void ImportEngine::closeRequest() {
   if (Mem.DoTask == TaskRunning && result_ == 2) Mem.DoTask = TaskEnding;
   state_ = StateIdle;
   host_.setTimer(false);
-  host_.postToWizard(EvEngineWorkerDone);
-  host_.postToSelf(EvEngineCloseDown);
+  host_.postToWizard(EvWorkerDone);
+  host_.postToSelf(rt::ui::EvCloseDown);
 }
 
 bool ImportEngine::closeDown() {

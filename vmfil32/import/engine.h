@@ -14,20 +14,11 @@
 
 #include "vmfil32/import/dirwalk.h"
 #include "vmfil32/import/filelists.h"
+#include "vmfil32/import/progress.h"
 #include "vmfil32/import/reader.h"
 #include "vmfil32/import/targets.h"
 
 namespace vm::import {
-
-// Numbered events of the engine.
-enum EngineEvent : int {
-  EvEngineCloseWindow = 513,  // to the wizard: the import ran to its end; to itself: close
-  EvEngineCloseDown = 514,    // to itself: leave the event loop
-  EvEngineBringToFront = 546,
-  EvEngineRefocus = 1024,
-  EvEngineDeferred = 1280,    // to itself after Abort
-  EvEngineWorkerDone = 1313,  // to the wizard: ended before its end, or failed
-};
 
 // The states of the machine.
 enum EngineState : uint8_t {
@@ -80,9 +71,9 @@ class ImportEngine {
   void tick();
   // The Abort button. While storing it asks first; No leaves all as it was.
   void abort();
-  // 513 or 1280 to the window itself.
+  // CloseWindow or EvDeferredAction to the window itself.
   void closeRequest();
-  // 514: true when the window leaves its event loop now.
+  // CloseDown: true when the window leaves its event loop now.
   bool closeDown();
   // The close routine; runs once (after the loop, or on a failure).
   void close();
@@ -98,6 +89,13 @@ class ImportEngine {
   Targets& targets() { return targets_; }
   double bytesDone() const { return bytesDone_; }
   double totalSize() const { return total_; }
+  // Today's date and the time of day when the window opened; every stored
+  // message text carries them.
+  int32_t importDate() const { return importDate_; }
+  int32_t importTime() const { return importTime_; }
+  // A record-by-record phase over `total` records, and one record more.
+  void beginRecordProgress(double total);
+  void stepRecordProgress();
 
  private:
   void prepare();
@@ -113,6 +111,8 @@ class ImportEngine {
   void flushRule();
   void checkTempSpace();
   bool silent() const;
+  bool perFileBar() const;
+  void showReaderProgress();
 
   Host& host_;
   ReaderFactory readers_;
@@ -136,6 +136,9 @@ class ImportEngine {
   bool showTime_ = false;
   int32_t seconds_ = 0;
   int32_t navCisVariant_ = 0;
+  int32_t importDate_ = 0;
+  int32_t importTime_ = 0;
+  RecordProgress recordBar_;
   bool counterTaken_ = false;
   bool filesOpened_ = false;  // Forums, Control and the temporary files, counted
   bool finished_ = false;  // Finish or a close request has posted its events

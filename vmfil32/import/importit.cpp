@@ -11,9 +11,11 @@
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/event.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/store/field_look.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/text_utils.h"
+#include "vmfil32/store/userevents.h"
 
 namespace vm::import {
 
@@ -65,6 +67,8 @@ ImportIt::ImportIt(ReaderFactory readers, QWidget* parent)
     grid->addWidget(new QLabel(rt::toQt(names[i]), this), 3 + i, 0);
     grid->addWidget(fields[i], 3 + i, 1);
   }
+  for (QLineEdit* f : {source_, target_, existing_, skipped_, converted_, newCount_})
+    setReadOnlyLook(f);
   status_ = new QLabel(this);
   grid->addWidget(status_, 7, 0, 1, 2);
   bar_ = new QProgressBar(this);
@@ -91,6 +95,11 @@ ImportIt::ImportIt(ReaderFactory readers, QWidget* parent)
 
 ImportIt::~ImportIt() { engine_.close(); }
 
+QLineEdit* ImportIt::valueField(int i) const {
+  QLineEdit* fields[] = {source_, target_, existing_, skipped_, converted_, newCount_};
+  return i >= 0 && i < 6 ? fields[i] : nullptr;
+}
+
 QString ImportIt::statusText() const { return status_->text(); }
 int ImportIt::progressValue() const { return bar_->value(); }
 int ImportIt::progressMaximum() const { return bar_->maximum(); }
@@ -104,7 +113,10 @@ void ImportIt::onOpen() {
 
 void ImportIt::onFirstFocus() { onOpen(); }
 
-void ImportIt::onRefocus() { update(); }
+void ImportIt::onRefocus() {
+  showCounters();
+  update();
+}
 
 void ImportIt::onTimer() { engine_.tick(); }
 
@@ -124,7 +136,7 @@ void ImportIt::onCloseRequest(int number) {
 }
 
 void ImportIt::onUserEvent(int number, int /*control*/) {
-  if (number == EvEngineDeferred) engine_.closeRequest();
+  if (number == EvDeferredAction) engine_.closeRequest();
   // EvBringToFront and every other number: no action.
 }
 

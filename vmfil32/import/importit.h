@@ -24,6 +24,8 @@ class ImportIt : public rt::ui::Window, private ImportEngine::Host {
 
   ImportEngine& engine() { return engine_; }
   QPushButton* abortButton() const { return abort_; }
+  // The six value fields: source, target, existing, skipped, converted, new.
+  QLineEdit* valueField(int i) const;
   QString statusText() const;
   int progressValue() const;
   int progressMaximum() const;

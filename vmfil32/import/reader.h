@@ -42,8 +42,9 @@ enum ReaderResult : uint8_t {
 
 // How the engine feeds a reader.
 enum class SourceShape : uint8_t {
-  Stream,  // a file read by the reader, one bounded batch per call
-  Table,   // a record table: the engine fetches each record, the reader converts it
+  Stream,     // a file read by the reader, one bounded batch per call
+  Table,      // a record table: the engine fetches each record, the reader converts it
+  WholeFile,  // a file converted whole by one call, without a first call (mode 199)
 };
 
 // Every reader, whatever its source.
@@ -61,10 +62,11 @@ class SourceReader {
   virtual bool capture() const { return false; }
   virtual uint8_t sniff() { return 0; }
 
-  // Stream readers: one call of the contract. `kind` is the message kind
-  // of the capture readers (1 forum, 2 mail), 0 for the others. The result
-  // of the first call (mode 199) is ignored by the engine unless the reader
-  // has a first pass, where done means the file is not of its format.
+  // Stream and whole-file readers: one call of the contract. `kind` is the
+  // message kind of the capture readers (1 forum, 2 mail), 0 for the
+  // others. The result of the first call (mode 199) is ignored by the
+  // engine unless the reader has a first pass, where done means the file
+  // is not of its format. A whole-file reader gets a single call (mode 99).
   virtual uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind,
                        double& progress) = 0;
 

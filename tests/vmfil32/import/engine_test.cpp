@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/text/datetime.h"
+#include "runtime/ui/event.h"
 #include "tests/vmfil32/import/fake_readers.h"
 #include "tests/vmfil32/import/import_fixture.h"
 #include "tests/vmfil32/store/control_fixture.h"
@@ -14,6 +16,7 @@
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
+#include "vmfil32/store/userevents.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ struct RecordingHost : ImportEngine::Host {
   void showProgress(double v, double t) override {
     value = v;
     total = t;
+    ++progressShows;
   }
   void showCounters() override { ++counterShows; }
   void closeWindow() override { windowClosed = true; }
@@ -36,7 +40,7 @@ struct RecordingHost : ImportEngine::Host {
   bool timer = false, windowClosed = false;
   std::string status;
   double value = 0, total = 0;
-  int counterShows = 0;
+  int counterShows = 0, progressShows = 0;
 };
 
 struct NewHRRow {
@@ -110,7 +114,11 @@ TEST_F(Engine, ThreeFilesAreConvertedWithTheirNumbersAndRows) {
   source("c.txt", "#N comp.test|<1@x>|s1\r\nnews one\r\n#N comp.test|<2@x>|s2\r\nnews two\r\n");
   // The file list takes the last name first: c, b, a.
   ImportFileNames = "a.txt;b.txt;c.txt";
+  int32_t today = rt::today();
   make();
+  EXPECT_GE(engine->importDate(), today);
+  EXPECT_LE(engine->importDate(), rt::today());
+  EXPECT_GT(engine->importTime(), 0);
   run();
   ASSERT_EQ(engine->state(), vm::import::StateIdle);
 
@@ -149,8 +157,8 @@ TEST_F(Engine, ThreeFilesAreConvertedWithTheirNumbersAndRows) {
   EXPECT_EQ(ProgressSkipped, 0u);
   // The counter went back to the control record.
   EXPECT_EQ(storetest::StoredControl(root).counter(), 250006u);
-  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineCloseWindow});
-  EXPECT_EQ(host.toSelf, std::vector<int>{vm::import::EvEngineCloseDown});
+  EXPECT_EQ(host.toWizard, std::vector<int>{rt::ui::EvCloseWindow});
+  EXPECT_EQ(host.toSelf, std::vector<int>{rt::ui::EvCloseDown});
   EXPECT_FALSE(host.timer);
   EXPECT_EQ(host.status, "No messages to import!");
   EXPECT_TRUE(boxes.shown.empty());
@@ -175,12 +183,12 @@ TEST_F(Engine, AbortWhileConvertingStopsAtOnceWithoutAQuestion) {
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(engine->state(), vm::import::StateIdle);
   EXPECT_FALSE(host.timer);
-  EXPECT_EQ(host.toSelf, std::vector<int>{vm::import::EvEngineDeferred});
+  EXPECT_EQ(host.toSelf, std::vector<int>{EvDeferredAction});
   engine->tick();
   EXPECT_EQ(NewHR.records(), before);
   engine->closeRequest();
-  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineWorkerDone});
-  EXPECT_EQ(host.toSelf.back(), vm::import::EvEngineCloseDown);
+  EXPECT_EQ(host.toWizard, std::vector<int>{EvWorkerDone});
+  EXPECT_EQ(host.toSelf.back(), rt::ui::EvCloseDown);
   // A second request finds the engine on its way out.
   engine->closeRequest();
   EXPECT_EQ(host.toWizard.size(), 1u);
@@ -271,7 +279,7 @@ TEST_F(Engine, AScheduledRunShowsNoBoxAndHandsOverItsResult) {
   run();
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(engine->state(), vm::import::StateIdle);
-  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineCloseWindow});
+  EXPECT_EQ(host.toWizard, std::vector<int>{rt::ui::EvCloseWindow});
   engine->close();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].first, 2);
@@ -320,7 +328,7 @@ TEST_F(Engine, LowTemporarySpaceStopsTheConversionAfterTheBox) {
   ASSERT_FALSE(boxes.shown.empty());
   EXPECT_EQ(boxes.shown[0].caption, "Warning");
   EXPECT_EQ(NewHR.records(), 1);
-  EXPECT_EQ(host.toWizard, std::vector<int>{vm::import::EvEngineCloseWindow});
+  EXPECT_EQ(host.toWizard, std::vector<int>{rt::ui::EvCloseWindow});
 }
 
 TEST_F(Engine, BadRecordsOfATableEndItOrAreCountedAsSkippedByType) {
@@ -386,6 +394,112 @@ TEST_F(Engine, ACaptureFileOfNeitherKindIsSkippedWithItsBox) {
   EXPECT_EQ(converted()[0].msgNumber, 5u);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader that converts a whole file of the fake stream format in one call.
+class FakeWholeFileReader : public importtest::FakeStreamReader {
+ public:
+  vm::import::SourceShape shape() const override { return vm::import::SourceShape::WholeFile; }
+  uint8_t read(uint8_t& mode, vm::import::Targets& t, uint32_t& c, uint8_t kind,
+               double& p) override {
+    modes.push_back(mode);
+    uint8_t first = vm::import::ModeFirstCall;
+    FakeStreamReader::read(first, t, c, kind, p);
+    batchOverride = 1 << 30;
+    return FakeStreamReader::read(mode, t, c, kind, p);
+  }
+  std::vector<uint8_t> modes;
+};
+
+TEST_F(Engine, AWholeFileReaderGetsOneCallPerFileAndTheSpaceIsCheckedAfterEach) {
+  struct Case {
+    uint64_t freeBytes;
+    std::size_t converted, boxesShown;
+  } cases[] = {{uint64_t{1} << 34, 5, 0}, {1000, 3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freeBytes);
+    source("a.txt", "#F Test Forum|1|s\r\nb\r\n#F Test Forum|2|s\r\nb\r\n");
+    source("b.txt", "#F Test Forum|3|s\r\nb\r\n#F Test Forum|4|s\r\n#F Test Forum|5|s\r\n");
+    ImportFileNames = "a.txt;b.txt";
+    vm::import::setFreeSpaceSource([&c](const std::string&) {
+      return std::optional<vm::import::RawSpace>(vm::import::RawSpace{c.freeBytes, 1ull << 35});
+    });
+    boxes.shown.clear();
+    boxes.answers = {rt::ui::ButtonAbort};
+    std::vector<uint8_t> modes;
+    FakeWholeFileReader* whole = nullptr;
+    engine = std::make_unique<ImportEngine>(host, [&](std::string_view) {
+      auto r = std::make_unique<FakeWholeFileReader>();
+      whole = r.get();
+      return r;
+    });
+    engine->open();
+    engine->start();
+    double fileEnd = 0;
+    for (int i = 0; i < 500 && engine->state() != vm::import::StateIdle; ++i) {
+      bool converting = engine->state() == vm::import::StateConvert;
+      engine->tick();
+      if (whole) modes = whole->modes;
+      if (converting && fileEnd == 0) fileEnd = host.value;
+    }
+    EXPECT_EQ(converted().size(), c.converted);
+    EXPECT_EQ(boxes.shown.size(), c.boxesShown);
+    EXPECT_EQ(modes, std::vector<uint8_t>(c.boxesShown ? 1 : 2, vm::import::ModeContinue));
+    // After the first file (b, listed first) the bar stands at its size.
+    EXPECT_EQ(fileEnd, static_cast<double>(std::filesystem::file_size(root + "/src/b.txt")));
+    engine.reset();
+  }
+}
+
+TEST_F(Engine, ATableRedrawsItsBarAboutAHundredTimesAndEndsAtItsTotal) {
+  std::string text;
+  for (int i = 1; i <= 1000; ++i) text += "Test Forum|" + std::to_string(i) + "|s\n";
+  source("t.dbf", text);
+  ImportTypeName = "OUI";
+  ImportFileNames = "t.dbf";
+  make(true);
+  while (engine->state() != vm::import::StateConvert) engine->tick();
+  int before = host.progressShows;
+  while (engine->state() == vm::import::StateConvert) {
+    engine->tick();
+    if (engine->state() == vm::import::StateConvert) {
+      EXPECT_LT(host.value, 1000);
+    }
+  }
+  int redraws = host.progressShows - before;
+  EXPECT_GE(redraws, 80);
+  EXPECT_LE(redraws, 110);
+  EXPECT_EQ(host.value, 1000);
+  EXPECT_EQ(host.total, 1000);
+}
+
+TEST_F(Engine, TheBarCoversAllFilesOrTheCurrentOneByType) {
+  source("a.txt", "#F Test Forum|1|s\r\nbody\r\n");
+  source("b.txt", "#F Test Forum|2|s\r\nsomewhat longer body\r\n");
+  double all = static_cast<double>(std::filesystem::file_size(root + "/src/a.txt") +
+                                   std::filesystem::file_size(root + "/src/b.txt"));
+  double last = static_cast<double>(std::filesystem::file_size(root + "/src/a.txt"));
+  struct Case {
+    const char* type;
+    double total;
+  } cases[] = {{"Unix Mail", all}, {"GoldenCompass", last}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ImportTypeName = c.type;
+    ImportFileNames = "a.txt;b.txt";
+    make();
+    while (engine->state() != vm::import::StateNextDirectory || NewHR.records() < 2) {
+      ASSERT_NE(engine->state(), vm::import::StateIdle);
+      engine->tick();
+    }
+    EXPECT_EQ(host.value, c.total);
+    EXPECT_EQ(host.total, c.total);
+    engine.reset();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -10,10 +11,13 @@
 #include <fstream>
 #include <string>
 
+#include "runtime/ui/event.h"
 #include "runtime/ui/registry.h"
 #include "tests/vmfil32/import/fake_readers.h"
 #include "tests/vmfil32/import/import_fixture.h"
 #include "vmfil32/import/freespace.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/settings.h"
 
 namespace {
 
@@ -110,6 +114,57 @@ TEST_F(ImportWindow, AScheduledRunIsTitledSoAndShowsNoBox) {
   pumpUntilClosed();
   EXPECT_FALSE(window);
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ImportWindow, ItsPositionGoesToSlot17AtCloseUnlessMinimised) {
+  for (bool minimised : {false, true}) {
+    SCOPED_TRACE(minimised);
+    WinSlot stored{10, 20, 250, 160};
+    WindowPos(LayoutStore, 17, &stored);
+    source("a.txt", 2);
+    ImportFileNames = "a.txt";
+    start();
+    ASSERT_TRUE(window);
+    window->setGeometryDu(QRect(30, 40, 260, 170));
+    QRect shown = window->geometryDu();
+    if (minimised) window->outerWidget()->showMinimized();
+    pumpUntilClosed();
+    ASSERT_FALSE(window);
+    WinSlot slot;
+    WindowPos(LayoutGet, 17, &slot);
+    QRect expected = minimised ? QRect(10, 20, 250, 160) : shown;
+    EXPECT_EQ(QRect(slot.X, slot.Y, slot.W, slot.H), expected);
+  }
+}
+
+TEST_F(ImportWindow, ValueFieldsTakeTheReadOnlyColourAndTheEntryFont) {
+  int32_t red = 0x0000FF, size = 13;
+  std::string none, face = "Courier";
+  ASSERT_EQ(Konfig(KonfigSet2, CfgReadOnlyColor, red, none), 1);
+  ASSERT_EQ(Konfig(KonfigSet2, CfgEntryFont, size, face), 1);
+  ImportFileNames = "gone.txt";
+  start();
+  ASSERT_TRUE(window);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    QLineEdit* f = window->valueField(i);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(f->font().pointSize(), 13);
+  }
+}
+
+TEST_F(ImportWindow, ALaterFocusGainRedrawsTheCounters) {
+  ImportFileNames = "gone.txt";
+  start();
+  ASSERT_TRUE(window);
+  ProgressSkipped = 42;
+  // Only posted events run here: the first gain starts the timer, the
+  // second posts EvRefocus, on which the window redraws.
+  rt::ui::postTo(window, rt::ui::EvGainFocus);
+  rt::ui::postTo(window, rt::ui::EvGainFocus);
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(window);
+  EXPECT_EQ(window->valueField(3)->text(), "42");
 }
 
 }  // namespace
