@@ -1,0 +1,380 @@
+#include "vmfil32/wordindex/prosearch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/phrase_filter.h"
+
+namespace vm {
+namespace {
+
+using rt::ui::message;
+
+// A word whose postings are at most this many times the candidates to test
+// is read whole once; a rarer test is one keyed lookup per candidate.
+constexpr int64_t kReadWholeFactor = 4;
+
+bool isNot(const SearchListEntry& e) { return e.CONDITION == std::string_view("NOT"); }
+
+MasIdxRecord postingKey(int32_t wordId) {
+  MasIdxRecord r{};
+  r.WORDID = static_cast<uint32_t>(wordId);
+  return r;
+}
+
+MasIdxRecord postingOf(const rt::Row& row) {
+  MasIdxRecord r;
+  std::memcpy(&r, row.image.data(), sizeof r);
+  return r;
+}
+
+}  // namespace
+
+rt::Str<256> positionText(int64_t value, int64_t position) {
+  return rt::Str<256>(std::to_string(value) + "," + std::to_string(position));
+}
+
+bool parsePosition(const rt::Str<256>& text, int64_t& value, int64_t& position) {
+  std::string s = text.clip();
+  long long v = 0, p = 0;
+  if (std::sscanf(s.c_str(), "%lld,%lld", &v, &p) != 2) return false;
+  value = v;
+  position = p;
+  return true;
+}
+
+ProfessionalSearch::ProfessionalSearch(SearchResultQ& results, HitWordQ& hits,
+                                       PhraseWordQ& phrase, int32_t databaseType,
+                                       ProSearchState& state, SearchListQ& andList,
+                                       SearchListQ& orList, int32_t blockSize,
+                                       SearchProgress* progress)
+    : results_(results),
+      hits_(hits),
+      phrase_(phrase),
+      databaseType_(databaseType),
+      s_(state),
+      andQ_(andList),
+      orQ_(orList),
+      block_(blockSize > 0 ? blockSize : kDefaultBlock),
+      progress_(progress ? progress : &none_) {}
+
+bool ProfessionalSearch::run() {
+  const bool previousStands = !results_.empty() && (!hits_.empty() || !phrase_.empty()) &&
+                              s_.DIRTYLIST == 0 && !s_.paused();
+  if (!previousStands) {
+    if (s_.DIRTYLIST == 1) s_.blankPositions();
+    results_.clear();
+    count_ = 0;
+    progress_->open();
+    if (s_.ORMASPOSITION.blank() && s_.ANDMASPOSITION.blank()) {
+      hits_.clear();
+      initialiseLists();
+    }
+    if (s_.ORLISTDONE == 1 && s_.ANDLISTDONE == 1) {
+      message("Nothing (More) to Search for!", "No Search");
+      progress_->close();
+      s_.DIRTYLIST = 1;
+      s_.blankPositions();
+      return true;
+    }
+    if (s_.ORLISTCOUNT == 0 && s_.ANDLISTCOUNT == 0) {
+      bool go = !s_.LEFTOFFAT.blank() ||
+                message("The Search you have requested has too many matches.|The 1st " +
+                            std::to_string(kNotOnlyBlock) +
+                            " will be found or try a more restrictive Search.|Would you like to "
+                            "Continue or Cancel the Search?",
+                        "Too Many Matches", rt::ui::Icon::Exclamation,
+                        rt::ui::ButtonOk | rt::ui::ButtonCancel) == rt::ui::ButtonOk;
+      if (go) notOnlyBlock();
+      s_.DIRTYLIST = go ? 0 : 1;
+      progress_->close();
+      return true;
+    }
+    for (;;) {
+      if (!fetch()) {
+        progress_->close();
+        return false;
+      }
+      if (!blockIds_.empty() && s_.ANDLISTDONE == 0) andFilter();
+      if (!blockIds_.empty() && s_.ORLISTDONE == 0 && s_.ORMASPOSITION.blank()) orFilter();
+      mergeBlock();
+      progress_->count(count_);
+      if (s_.ORMASPOSITION.blank() && s_.ANDMASPOSITION.blank()) break;
+      std::string found = results_.empty() ? "No" : std::to_string(results_.size());
+      if (message(found +
+                      " search hits found!|But there are more records to search.|Would you "
+                      "like to search more records now?",
+                  "Search More?", rt::ui::Icon::Question,
+                  rt::ui::ButtonYes | rt::ui::ButtonCancel) != rt::ui::ButtonYes)
+        break;
+      count_ = 0;
+    }
+    if (s_.PHRASEMODE == 1 && !results_.empty() && !phrase_.empty()) {
+      progress_->phraseMatching();
+      PhraseFilter(phrase_, results_, databaseType_);
+    }
+    progress_->close();
+  }
+  s_.DIRTYLIST = 0;
+  if (results_.empty()) {
+    message("No Messages Match your Search Criteria. Sorry!", "No Matches");
+    s_.DIRTYLIST = 1;
+    s_.LEFTOFFAT.clear();
+  }
+  return true;
+}
+
+void ProfessionalSearch::initialiseLists() {
+  s_.ANDLISTINITIALLOADDONE = 0;
+  s_.ANDMASPOSITION.clear();
+  s_.ANDLISTPTR = 0;
+  s_.ANDLISTCOUNT = 0;
+  for (size_t i = 0; i < andQ_.size(); ++i) {
+    if (isNot(andQ_[i])) continue;
+    const int32_t n = andQ_[i].WORDCOUNT;
+    if (s_.ANDLISTPTR == 0 || n < s_.ANDLISTCOUNT) {
+      s_.ANDLISTPTR = static_cast<int32_t>(i + 1);
+      s_.ANDLISTCOUNT = n;
+    }
+  }
+  s_.ANDLISTDONE = andQ_.empty() ? 1 : 0;
+  s_.ORLISTPTR = 1;
+  s_.ORMASPOSITION.clear();
+  int64_t sum = 0;
+  for (const SearchListEntry& e : orQ_) {
+    if (isNot(e)) {
+      sum = 0;
+      break;
+    }
+    sum += e.WORDCOUNT;
+  }
+  s_.ORLISTCOUNT = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+  s_.ORLISTDONE = orQ_.empty() ? 1 : 0;
+}
+
+bool ProfessionalSearch::fetch() {
+  blockIds_.clear();
+  blockSet_.clear();
+  const bool andDrives = s_.ORLISTCOUNT == 0 ||
+                         (s_.ANDLISTCOUNT != 0 && s_.ANDLISTCOUNT <= s_.ORLISTCOUNT);
+  return andDrives ? fetchAnd() : fetchOr();
+}
+
+bool ProfessionalSearch::fetchAnd() {
+  if (s_.ANDLISTDONE == 1 || s_.ANDLISTINITIALLOADDONE == 1) return true;
+  if (s_.ANDLISTPTR < 1 || s_.ANDLISTPTR > static_cast<int32_t>(andQ_.size())) {
+    message("Error Reading AndQ", "Internal Error", rt::ui::Icon::Hand);
+    return false;
+  }
+  const SearchListEntry& e = andQ_[static_cast<size_t>(s_.ANDLISTPTR - 1)];
+  addHit(e.THEWORD);
+  readPostings(e.WORDID, s_.ANDMASPOSITION, false);
+  if (s_.ANDMASPOSITION.blank()) {
+    s_.ANDLISTINITIALLOADDONE = 1;
+    if (andQ_.size() == 1) s_.ANDLISTDONE = 1;
+  }
+  return true;
+}
+
+bool ProfessionalSearch::fetchOr() {
+  s_.ANDLISTPTR = 0;
+  if (s_.ORLISTDONE == 1) return true;
+  const auto rows = static_cast<int32_t>(orQ_.size());
+  for (; s_.ORLISTPTR >= 1 && s_.ORLISTPTR <= rows; ++s_.ORLISTPTR) {
+    const SearchListEntry& e = orQ_[static_cast<size_t>(s_.ORLISTPTR - 1)];
+    if (isNot(e)) {
+      message("Logic Error - should not have NOTS on OR list here!", "Internal Error",
+              rt::ui::Icon::Hand);
+      return false;
+    }
+    addHit(e.THEWORD);
+    readPostings(e.WORDID, s_.ORMASPOSITION, true);
+    if (!s_.ORMASPOSITION.blank()) return true;  // paused inside the word
+    if (static_cast<int32_t>(blockIds_.size()) >= block_ && s_.ORLISTPTR < rows) {
+      // The block filled up exactly at the end of this word: the next block
+      // begins with the next word's first posting.
+      ++s_.ORLISTPTR;
+      s_.ORMASPOSITION =
+          positionText(orQ_[static_cast<size_t>(s_.ORLISTPTR - 1)].WORDID, 0);
+      return true;
+    }
+  }
+  s_.ORMASPOSITION.clear();
+  s_.ORLISTDONE = 1;
+  return true;
+}
+
+void ProfessionalSearch::readPostings(int32_t wordId, rt::Str<256>& pos, bool skipKnown) {
+  rt::Cursor c(MasIdx, &MAS_by_WordId);
+  MasIdxRecord key = postingKey(wordId);
+  int64_t value = 0, at = 0;
+  if (!pos.blank() && parsePosition(pos, value, at))
+    c.seekAfter(reinterpret_cast<const char*>(&key), at);
+  else
+    c.seek(reinterpret_cast<const char*>(&key));
+  pos.clear();
+  rt::Row row;
+  while (c.next(row) == 0) {
+    const MasIdxRecord r = postingOf(row);
+    if (static_cast<int32_t>(r.WORDID) != wordId) return;
+    if (static_cast<int32_t>(blockIds_.size()) >= block_) {
+      // The block is full and the word goes on: pause before this posting.
+      pos = positionText(wordId, at);
+      return;
+    }
+    at = row.position;
+    const uint32_t id = r.SYSID;
+    if (skipKnown && (blockSet_.count(id) || inResults(id))) continue;
+    blockIds_.push_back(id);
+    if (skipKnown) blockSet_.insert(id);
+    counted(1);
+  }
+}
+
+void ProfessionalSearch::andFilter() {
+  const size_t candidates = blockIds_.size();
+  for (size_t i = 0; i < andQ_.size() && !blockIds_.empty(); ++i) {
+    if (static_cast<int32_t>(i + 1) == s_.ANDLISTPTR) continue;
+    const SearchListEntry& e = andQ_[i];
+    for (size_t r = blockIds_.size(); r-- > 0;) {
+      if (holds(e, blockIds_[r], candidates)) continue;
+      blockIds_.erase(blockIds_.begin() + static_cast<std::ptrdiff_t>(r));
+      counted(-1);
+    }
+    if (!isNot(e) && !blockIds_.empty()) addHit(e.THEWORD);
+  }
+}
+
+void ProfessionalSearch::orFilter() {
+  const size_t candidates = blockIds_.size();
+  for (size_t r = blockIds_.size(); r-- > 0;) {
+    bool keep = false;
+    for (const SearchListEntry& e : orQ_) {
+      const bool has = hasWord(e, blockIds_[r], candidates);
+      if (isNot(e)) {
+        keep = keep || !has;
+      } else if (has) {
+        keep = true;
+        addHit(e.THEWORD);
+      }
+    }
+    if (keep) continue;
+    blockIds_.erase(blockIds_.begin() + static_cast<std::ptrdiff_t>(r));
+    counted(-1);
+  }
+}
+
+void ProfessionalSearch::mergeBlock() {
+  std::sort(blockIds_.begin(), blockIds_.end());
+  SearchResultQ merged;
+  merged.reserve(results_.size() + blockIds_.size());
+  auto r = results_.begin();
+  for (uint32_t id : blockIds_) {
+    while (r != results_.end() && r->SYSID < id) merged.push_back(*r++);
+    if (r != results_.end() && r->SYSID == id) continue;
+    merged.push_back({id, {}});
+  }
+  merged.insert(merged.end(), r, results_.end());
+  results_.swap(merged);
+  blockIds_.clear();
+  blockSet_.clear();
+}
+
+void ProfessionalSearch::notOnlyBlock() {
+  rt::Cursor c(MsgText, &TXT_IdKey);
+  c.setWithMemos(false);
+  int64_t value = 0, at = 0;
+  if (!s_.LEFTOFFAT.blank() && parsePosition(s_.LEFTOFFAT, value, at)) {
+    MsgTextRecord key{};
+    key.MSGNUMBER = static_cast<uint32_t>(value);
+    c.seekAfter(reinterpret_cast<const char*>(&key), at);
+  } else {
+    c.toEnd();
+  }
+  s_.LEFTOFFAT.clear();
+  rt::Row row;
+  while (c.previous(row) == 0) {
+    MsgTextRecord t;
+    std::memcpy(&t, row.image.data(), sizeof t);
+    const uint32_t id = t.MSGNUMBER;
+    bool take = true;
+    if (s_.ANDLISTDONE == 0)
+      for (const SearchListEntry& e : andQ_) take = take && holds(e, id, 0);
+    if (take && s_.ORLISTDONE == 0) {
+      bool any = false;
+      for (const SearchListEntry& e : orQ_) any = any || holds(e, id, 0);
+      take = any;
+    }
+    if (!take) continue;
+    for (const SearchListQ* list : {&andQ_, &orQ_})
+      for (const SearchListEntry& e : *list)
+        if (!isNot(e) && hasWord(e, id, 0)) addHit(e.THEWORD);
+    auto it = std::lower_bound(results_.begin(), results_.end(), id,
+                               [](const SearchResultEntry& a, uint32_t b) { return a.SYSID < b; });
+    if (it == results_.end() || it->SYSID != id) {
+      results_.insert(it, {id, {}});
+      counted(1);
+    }
+    if (static_cast<int32_t>(results_.size()) >= kNotOnlyBlock) {
+      s_.LEFTOFFAT = positionText(id, row.position);
+      return;
+    }
+  }
+}
+
+bool ProfessionalSearch::holds(const SearchListEntry& e, uint32_t id, size_t candidates) {
+  const bool has = hasWord(e, id, candidates);
+  return isNot(e) ? !has : has;
+}
+
+bool ProfessionalSearch::hasWord(const SearchListEntry& e, uint32_t id, size_t candidates) {
+  const int32_t wordId = e.WORDID;
+  auto it = postings_.find(wordId);
+  if (it == postings_.end() && candidates > 0 &&
+      int64_t{e.WORDCOUNT} <= kReadWholeFactor * static_cast<int64_t>(candidates)) {
+    std::vector<uint32_t> ids;
+    ids.reserve(static_cast<size_t>(std::max(int32_t{e.WORDCOUNT}, int32_t{0})));
+    rt::Cursor c(MasIdx, &MAS_by_WordId);
+    MasIdxRecord key = postingKey(wordId);
+    c.seek(reinterpret_cast<const char*>(&key));
+    rt::Row row;
+    while (c.next(row) == 0) {
+      const MasIdxRecord r = postingOf(row);
+      if (static_cast<int32_t>(r.WORDID) != wordId) break;
+      ids.push_back(r.SYSID);
+    }
+    std::sort(ids.begin(), ids.end());
+    it = postings_.emplace(wordId, std::move(ids)).first;
+  }
+  if (it != postings_.end()) return std::binary_search(it->second.begin(), it->second.end(), id);
+  MAS.SYSID = id;
+  MAS.WORDID = static_cast<uint32_t>(wordId);
+  return MasIdx.get(MAS_by_SysID) == 0;
+}
+
+bool ProfessionalSearch::inResults(uint32_t id) const {
+  auto it = std::lower_bound(results_.begin(), results_.end(), id,
+                             [](const SearchResultEntry& a, uint32_t b) { return a.SYSID < b; });
+  return it != results_.end() && it->SYSID == id;
+}
+
+void ProfessionalSearch::addHit(const rt::Str<40>& word) {
+  auto it = std::lower_bound(hits_.begin(), hits_.end(), word,
+                             [](const HitWordEntry& a, const rt::Str<40>& b) {
+                               return a.THEWORD.view() < b.view();
+                             });
+  if (it == hits_.end() || !(it->THEWORD == word)) hits_.insert(it, HitWordEntry{word});
+}
+
+void ProfessionalSearch::counted(int32_t delta) {
+  count_ += delta;
+  if (count_ % 50 == 0) progress_->count(count_);
+}
+
+}  // namespace vm
