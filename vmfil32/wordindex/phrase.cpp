@@ -4,42 +4,11 @@
 #include <string_view>
 
 #include "runtime/text/upper.h"
-#include "vmfil32/store/wordrules.h"
+#include "vmfil32/wordindex/wordscan.h"
 
 namespace {
 
 constexpr int kWordWidth = 40;
-
-// The next word of t[1..n] at or after i under the word rules: true with the
-// word t[i..j], false when the text is exhausted. The scan goes on at j + 1.
-bool nextWordSpan(const char* t, int n, int& i, int& j) {
-  auto at = [t](int p) { return static_cast<unsigned char>(t[p - 1]); };
-  for (;;) {
-    while (i <= n && StartWordHash[at(i)]) ++i;
-    if (i > n) return false;
-    j = i + 1;
-    unsigned char previous = at(i);
-    bool cut = false;
-    while (j <= n) {
-      if (at(j) == '.' && previous == '.') {
-        j -= 2;
-        cut = true;
-        break;
-      }
-      previous = at(j);
-      if (InWordHash[at(j)]) {
-        --j;
-        cut = true;
-        break;
-      }
-      ++j;
-    }
-    if (!cut) j = n;
-    while (j >= i && EndWordHash[at(j)]) --j;
-    if (j >= i) return true;
-    ++i;
-  }
-}
 
 // Whether t[i..j] upper-cased equals the (upper-case) phrase word.
 bool sameWord(const char* t, int i, int j, std::string_view phraseWord) {
@@ -68,8 +37,10 @@ std::vector<PhraseSpan> phraseSpans(const PhraseWordQ& phrase, const char* text,
   std::vector<char> reached(static_cast<size_t>(m) + 1, 0), next(reached.size(), 0);
   std::vector<int32_t> starts(static_cast<size_t>(m), 0);
   long words = 0;
-  int i = 1, j = 0;
-  while (nextWordSpan(text, n, i, j)) {
+  const auto* t = reinterpret_cast<const unsigned char*>(text);
+  int i0 = 0, j0 = 0;
+  while (vm::words::NextWordSpan(t, n, i0, j0)) {
+    const int i = i0 + 1, j = j0 + 1;
     starts[static_cast<size_t>(words % m)] = i;
     ++words;
     std::fill(next.begin(), next.end(), 0);
@@ -83,7 +54,7 @@ std::vector<PhraseSpan> phraseSpans(const PhraseWordQ& phrase, const char* text,
       std::fill(next.begin(), next.end(), 0);  // the next place begins after this one
     }
     reached.swap(next);
-    i = j + 1;
+    i0 = j0 + 1;
   }
   return spans;
 }
