@@ -1,0 +1,120 @@
+// The browse tests' common ground: the frame fixture with an initialised
+// program directory, an active mail database and a small builder that writes
+// persons, mails, texts, topics and word-index rows straight through the
+// record layer.
+#pragma once
+
+#include <string>
+
+#include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/frame/startup.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace browsetest {
+
+// File numbers of the records the builder writes.
+enum : int { FCodes = 1, FForums = 2, FMsgText = 4, FPerson = 5, FSIndex = 9, FMail = 13,
+             FWordList = 28, FMasIdx = 29, FSearch = 32 };
+
+class MailBrowseTest : public frametest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    InitProgram();
+    addDatabase(250001, "Office Mail", 1, KindMail);
+    Mem.ForumNumber = 250001;
+    Mem.ForumType = KindMail;
+    Mem.Description = "Office Mail";
+    Mem.Dirnamn = "F1";
+    Mem.ForumCheck = 0;
+    OP_CLOSE(OpOpenShared, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx);
+  }
+  void TearDown() override {
+    OP_CLOSE(OpCloseCounted, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx);
+    FrameTest::TearDown();
+  }
+
+  static void addPerson(uint32_t id, const std::string& last, const std::string& first,
+                        const std::string& address, uint32_t sent, uint32_t received,
+                        uint8_t mark = 0) {
+    Person.clear();
+    PER.PERSONID = id;
+    PER.LASTNAME = last;
+    PER.FIRSTNAME = first;
+    PER.ADDRESS = address;
+    PER.PERSONSTRING = std::to_string(id);
+    PER.FROMCOUNT = sent;
+    PER.TOCOUNT = received;
+    PER.DUMMY = mark;
+    ASSERT_EQ(Person.add(), 0);
+  }
+  // A mail between two persons; the partner is whichever is not `owner`.
+  static void addMail(uint32_t id, int32_t date, int32_t time, const std::string& subject,
+                      uint32_t from, uint32_t to, uint32_t owner, uint8_t mark = 0,
+                      const std::string& text = {}) {
+    Mail.clear();
+    MAI.MAILID = id;
+    MAI.DATE = date;
+    MAI.TIME = time;
+    MAI.SUBJECT = subject;
+    MAI.FROMID = from;
+    MAI.FROMALPHA = lastName(from).substr(0, 10);
+    MAI.TOID = to;
+    MAI.TOALPHA = lastName(to).substr(0, 10);
+    MAI.PAIRID = from == owner ? to : from;
+    MAI.PAIRALPHA = lastName(MAI.PAIRID);
+    MAI.DUMMY = mark;
+    ASSERT_EQ(Mail.add(), 0);
+    if (!text.empty()) addText(id, text);
+  }
+  static void addText(uint32_t id, const std::string& text) {
+    MsgText.clear();
+    TXT.MSGNUMBER = id;
+    TXT_MsgText = text;
+    ASSERT_EQ(MsgText.add(), 0);
+  }
+  static void addTopic(uint32_t id, const std::string& name, uint32_t count) {
+    Codes.clear();
+    COD.TYPE = CodeTopic;
+    COD.INDEX = name;
+    COD.ID = id;
+    COD.COUNT = count;
+    ASSERT_EQ(Codes.add(), 0);
+  }
+  static void attachTopic(uint32_t topic, uint32_t mail) {
+    SIndex.clear();
+    SIN.ID = topic;
+    SIN.MSGNUMBER = mail;
+    ASSERT_EQ(SIndex.add(), 0);
+  }
+  static void addWord(int32_t id, const std::string& word, int32_t count) {
+    WordList.clear();
+    WOR.WORDID = id;
+    WOR.THEWORD = word;
+    WOR.WORDCOUNT = count;
+    ASSERT_EQ(WordList.add(), 0);
+  }
+  static void indexWord(uint32_t word, uint32_t mail) {
+    MasIdx.clear();
+    MAS.WORDID = word;
+    MAS.SYSID = mail;
+    ASSERT_EQ(MasIdx.add(), 0);
+  }
+  static std::string lastName(uint32_t id) {
+    PersonRecord keep = PER;
+    Person.clear();
+    PER.PERSONID = id;
+    std::string name = Person.get(PER_PersonKey) == 0 ? PER.LASTNAME.clip() : std::string();
+    PER = keep;
+    return name;
+  }
+};
+
+}  // namespace browsetest
