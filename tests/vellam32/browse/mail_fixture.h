@@ -34,10 +34,10 @@ class MailBrowseTest : public frametest::FrameTest {
     Mem.Description = "Office Mail";
     Mem.Dirnamn = "F1";
     Mem.ForumCheck = 0;
-    OP_CLOSE(OpOpenShared, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx);
+    OP_CLOSE(OpOpenShared, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx, FForums);
   }
   void TearDown() override {
-    OP_CLOSE(OpCloseCounted, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx);
+    OP_CLOSE(OpCloseCounted, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx, FForums);
     FrameTest::TearDown();
   }
 

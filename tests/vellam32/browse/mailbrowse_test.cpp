@@ -1,0 +1,270 @@
+// The mail browse's logic over a small database: the order of each tab, the
+// person filters with previous and next, the key word and topic views, the
+// locators, the bookmark and the context, and the row colours by the
+// effective mark.
+#include "vellam32/browse/mailbrowse.h"
+
+#include "tests/vellam32/browse/mail_fixture.h"
+#include "vellam32/browse/searchstate.h"
+#include "vmfil32/store/locator.h"
+#include "vmfil32/store/settings.h"
+
+namespace {
+
+using browsetest::MailBrowseTest;
+using v32::MailBrowse;
+
+constexpr uint32_t kOwner = 1, kBaker = 2, kAdams = 3, kCole = 4;
+constexpr int32_t kKeep = 8388608, kDelete = 255;
+
+class MailBrowseLogicTest : public MailBrowseTest {
+ protected:
+  void SetUp() override {
+    MailBrowseTest::SetUp();
+    addPerson(kOwner, "Owner", "Olga", "olga@home", 3, 2);
+    addPerson(kBaker, "Baker", "Bob", "bob@bake", 1, 2);
+    addPerson(kAdams, "Adams", "", "ann@adams", 1, 1);
+    addPerson(kCole, "", "", "cole@nowhere", 1, 0);
+    // id, date, time, subject, from, to
+    addMail(101, 80000, 100, "Lunch", kBaker, kOwner, kOwner);
+    addMail(102, 80001, 100, "Bread", kOwner, kBaker, kOwner);
+    addMail(103, 80001, 200, "Apples", kAdams, kOwner, kOwner);
+    addMail(104, 80003, 100, "Crumbs", kOwner, kAdams, kOwner);
+    addMail(105, 80004, 100, "Zebra", kCole, kOwner, kOwner);
+    addMail(106, 80005, 100, "Again", kOwner, kBaker, kOwner);
+  }
+
+  static std::vector<uint32_t> shown(MailBrowse& b) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < b.list().rows(); ++i)
+      ids.push_back(std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID);
+    return ids;
+  }
+  static uint32_t currentId(MailBrowse& b) { return b.current() ? b.current()->MAILID : 0; }
+  static void selectMail(MailBrowse& b, uint32_t id) {
+    for (int i = 0; i < b.list().rows(); ++i)
+      if (std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID == id) return b.list().select(i);
+    ADD_FAILURE() << "mail " << id << " is not on the page";
+  }
+};
+
+TEST_F(MailBrowseLogicTest, EachTabListsTheMailsInItsOrder) {
+  addTopic(700, "Food", 2);
+  attachTopic(700, 101);
+  attachTopic(700, 104);
+  addWord(900, "BREAD", 2);
+  indexWord(900, 102);
+  indexWord(900, 106);
+  indexWord(900, 555);  // a mail that is gone is left out, the rest stay
+  MailBrowse b;
+  Search.clear();
+  SEA.ID = 103;
+  ASSERT_EQ(Search.add(), 0);
+  SEA.ID = 105;
+  ASSERT_EQ(Search.add(), 0);
+  b.open();
+  EXPECT_EQ(b.tab(), v32::TabDate);
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [6]");
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{106, 105, 104, 103, 102, 101})) << "newest first";
+  EXPECT_EQ(b.list().row(0).cells[3], rt::ui::CellValue(std::string("Owner,Olga olga@home")));
+  EXPECT_EQ(b.list().row(1).cells[3], rt::ui::CellValue(std::string("cole@nowhere")));
+  EXPECT_EQ(b.list().row(2).cells[4], rt::ui::CellValue(std::string("Adams ann@adams")));
+
+  b.selectTab(v32::TabSubject);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{106, 103, 102, 104, 101, 105}));
+  EXPECT_EQ(b.prompt(), "");
+
+  b.list().select(0);  // 106, partner Baker
+  b.selectTab(v32::TabPartner);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{106, 102, 101})) << "only Baker's mails, newest first";
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [3]") << "Baker's sent plus received";
+  EXPECT_EQ(b.prompt(), "Filter Partner");
+
+  selectMail(b, 101);
+  b.selectTab(v32::TabSender);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{101}));
+  EXPECT_EQ(b.fields().XSENDERLN.clip(), "Baker");
+  EXPECT_EQ(b.fields().XSENDERFN.clip(), "Bob");
+
+  b.selectTab(v32::TabReceiver);  // the receiver of 101: Owner
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{105, 103, 101}));
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [2]") << "the receiver's received count";
+
+  b.fields().XKEYWORD = "bre";
+  b.selectTab(v32::TabKeyWord);
+  b.acceptKeyWord("bre", false);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{102, 106}));
+  EXPECT_EQ(b.fields().XKEYWORD.clip(), "BREAD");
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [2]");
+
+  b.fields().XTOPIC = "Food";
+  b.acceptTopic("Food", false);  // chosen on another tab: kept for the Topic tab
+  b.selectTab(v32::TabTopic);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{104, 101}));
+
+  b.selectTab(v32::TabSearch);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{105, 103}));
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [2]");
+}
+
+TEST_F(MailBrowseLogicTest, AKeyWordTabWithoutAWordFallsBackToTheDateTab) {
+  MailBrowse b;
+  b.open();
+  bool asked = false;
+  v32::MailLookups l = v32::defaultMailLookups();
+  l.word = [&](uint32_t&, std::string&, uint32_t&, bool force) -> uint8_t {
+    asked = force;
+    return 0;  // cancelled
+  };
+  b.setLookups(l);
+  b.selectTab(v32::TabKeyWord);
+  EXPECT_TRUE(asked) << "the word list opens at once, forced";
+  EXPECT_EQ(b.tab(), v32::TabDate);
+  EXPECT_EQ(b.prompt(), "Find Date");
+  EXPECT_EQ(b.list().rows(), 6);
+}
+
+TEST_F(MailBrowseLogicTest, PreviousAndNextStepThroughThePersonsOfTheKey) {
+  std::vector<int> beeps;
+  MailBrowse b;
+  b.setBeep([&] { beeps.push_back(b.tab()); });
+  b.open();
+  selectMail(b, 103);  // partner Adams
+  b.selectTab(v32::TabPartner);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{104, 103}));
+  // Partner key order: "" (Cole), Adams, Baker.
+  ASSERT_TRUE(b.filterStep(true));
+  EXPECT_EQ(+b.context().XPAIRID, kBaker);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{106, 102, 101}));
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [3]");
+  EXPECT_FALSE(b.filterStep(true)) << "Baker is the last partner";
+  EXPECT_EQ(beeps.size(), 1u);
+  EXPECT_EQ(+b.context().XPAIRID, kBaker) << "nothing changes";
+  ASSERT_TRUE(b.filterStep(false));
+  ASSERT_TRUE(b.filterStep(false));
+  EXPECT_EQ(+b.context().XPAIRID, kCole);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{105}));
+  EXPECT_FALSE(b.filterStep(false));
+
+  // A blank partner removes the filter without a lookup.
+  b.acceptPerson("", false);
+  EXPECT_EQ(+b.context().XPAIRID, 0u);
+  EXPECT_EQ(b.list().rows(), 6);
+  EXPECT_EQ(currentId(b), 105u) << "the list stays at the current mail";
+
+  // Typing on the Sender tab removes the sender filter and seeks by key name.
+  selectMail(b, 101);
+  b.selectTab(v32::TabSender);
+  ASSERT_EQ(+b.context().XSENDID, kBaker);
+  vm::setLocatorClock([] { return int64_t{0}; });
+  EXPECT_TRUE(b.typeAhead('O' + KeyShift));
+  EXPECT_EQ(+b.context().XSENDID, 0u);
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [6]");
+  EXPECT_EQ(currentId(b), 106u) << "the newest of Owner's mails";
+  vm::setLocatorClock(nullptr);
+}
+
+TEST_F(MailBrowseLogicTest, TheDateLocatorFindsTheNewestMailOfThatDayOrBefore) {
+  MailBrowse b;
+  b.open();
+  b.acceptDate(80001);
+  EXPECT_EQ(currentId(b), 103u);
+  b.acceptDate(80002);  // no mail that day
+  EXPECT_EQ(currentId(b), 103u);
+  b.acceptDate(80003);
+  EXPECT_EQ(currentId(b), 104u);
+}
+
+TEST_F(MailBrowseLogicTest, TheBookmarkAndTheContextBringTheViewBack) {
+  MailBrowse b;
+  b.open();
+  selectMail(b, 103);
+  MailContextGroup stored;
+  MailContext(ContextFetch, stored);
+  EXPECT_EQ(+stored.XMAILID, 103u) << "the context follows the current mail";
+  EXPECT_EQ(+stored.SORTORDER, v32::TabDate);
+
+  b.toggleBookmark();
+  EXPECT_TRUE(b.bookmarkSet());
+  b.selectTab(v32::TabPartner);  // Adams
+  b.filterStep(true);            // Baker
+  ASSERT_EQ(+b.context().XPAIRID, kBaker);
+  b.toggleBookmark();
+  EXPECT_FALSE(b.bookmarkSet());
+  EXPECT_EQ(b.tab(), v32::TabDate);
+  EXPECT_EQ(+b.context().XPAIRID, 0u);
+  EXPECT_EQ(currentId(b), 103u);
+  EXPECT_EQ(b.list().rows(), 6);
+
+  // Another window stores a context and asks the browse to show a mail.
+  MailContextGroup other;
+  other.SORTORDER = v32::TabPartner;
+  other.XPAIRID = kBaker;
+  other.XPAIRALPHA = "Baker";
+  MailContext(ContextStore, other);
+  SearchState.FoundMsgId = 102;
+  b.restoreContext();
+  EXPECT_EQ(b.tab(), v32::TabPartner);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{106, 102, 101}));
+  EXPECT_EQ(currentId(b), 102u);
+  ASSERT_TRUE(b.bookmarkSet()) << "the former view is the bookmark";
+  b.toggleBookmark();
+  EXPECT_EQ(b.tab(), v32::TabDate);
+  EXPECT_EQ(currentId(b), 103u);
+}
+
+TEST_F(MailBrowseLogicTest, RowsTakeTheColourOfTheEffectiveMark) {
+  struct Case {
+    uint8_t mail, partner, database;
+    int32_t colour;  // -1: the defaults
+  } cases[] = {
+      {0, 0, 0, -1},      {0, 2, 0, kDelete}, {1, 2, 0, kKeep},   {0, 0, 1, kKeep},
+      {0, 1, 2, kKeep},   {2, 1, 0, kDelete}, {0, 0, 2, kDelete},
+  };
+  uint32_t id = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.mail) << int(c.partner) << int(c.database));
+    ++id;
+    addPerson(id, "P" + std::to_string(id), "", "p@x", 1, 0, c.partner);
+    addMail(id, 90000 + int32_t(id), 0, "m", id, kOwner, kOwner, c.mail);
+    Forums.clear();
+    FOR.ID = 250001;
+    ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
+    FOR.DUMMY = c.database;
+    ASSERT_EQ(Forums.put(), 0);
+    MailBrowse b;
+    b.open();
+    ASSERT_EQ(currentId(b), id);
+    const rt::ui::CellColors colours = b.list().row(0).colors[2];
+    EXPECT_EQ(colours.normalFg, c.colour);
+    EXPECT_EQ(colours.selectedBg, c.colour);
+    EXPECT_EQ(colours.normalBg, -1);
+    EXPECT_EQ(colours.selectedFg, -1);
+  }
+}
+
+TEST_F(MailBrowseLogicTest, MarkKeysWriteTheMailAndRecolourTheRowAtOnce) {
+  addPerson(300, "Doomed", "", "d@x", 1, 0, 2);
+  addMail(300, 99999, 0, "last", 300, kOwner, kOwner);
+  MailBrowse b;
+  b.open();
+  ASSERT_EQ(currentId(b), 300u);
+  EXPECT_EQ(b.list().row(0).colors[0].normalFg, kDelete) << "the partner is marked delete";
+  ASSERT_TRUE(b.mark(1));
+  EXPECT_EQ(b.list().row(0).colors[0].normalFg, kKeep);
+  Mail.clear();
+  MAI.MAILID = 300;
+  ASSERT_EQ(Mail.get(MAI_IdKey), 0);
+  EXPECT_EQ(+MAI.DUMMY, 1);
+  ASSERT_TRUE(b.mark(0));
+  EXPECT_EQ(b.list().row(0).colors[0].normalFg, kDelete) << "the partner's mark takes effect again";
+}
+
+TEST_F(MailBrowseLogicTest, NamesOfPersons) {
+  EXPECT_EQ(v32::shownPersonName("Smith", "John", "js@x"), "Smith,John js@x");
+  EXPECT_EQ(v32::shownPersonName("Smith", "", "js@x"), "Smith js@x");
+  EXPECT_EQ(v32::shownPersonName("", "John", "js@x"), "js@x");
+  EXPECT_EQ(v32::shownPersonName(std::string(25, 'L'), std::string(25, 'F'), std::string(60, 'a')).size(), 95u);
+}
+
+}  // namespace
