@@ -178,6 +178,16 @@ void FrameLogic::setMessageItems(bool on) {
   host_.statesChanged();
 }
 
+void FrameLogic::setBrowseButtons(bool records, bool filters) {
+  int count = 0;
+  const ButtonSpec* buttons = buttonSpecs(count);
+  for (int i = 0; i < count; ++i) {
+    const int b = buttons[i].button;
+    if (isBrowseButton(b)) enabled_[b] = records && (filters || b > ButtonFilterNext);
+  }
+  host_.statesChanged();
+}
+
 void FrameLogic::setStatus(const std::string& status) {
   status_ = status;
   titleShown_ = true;

@@ -85,6 +85,10 @@ class FrameLogic {
   void RunScheduledStep();
 
   bool enabled(int control) const;
+  // The record and filter buttons (2000-2012) as the messages browse's page
+  // asks: all off when it shows no rows, the filter buttons (2000-2002) on
+  // only where its tab has a person filter.
+  void setBrowseButtons(bool records, bool filters);
   std::string title() const;
   const std::string& statusText() const { return status_; }
   bool titleShown() const { return titleShown_; }

@@ -1,0 +1,152 @@
+// The mail browse window offscreen: what it shows at open, the tabs and the
+// mark keys, paging of a long text, the question about a database marked
+// for deletion, closing, and the browse inside the frame.
+#include "vellam32/browse/browsemail.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTableView>
+
+#include "runtime/ui/listview.h"
+#include "runtime/ui/registry.h"
+#include "tests/vellam32/browse/mail_fixture.h"
+#include "vellam32/frame/dispatcher.h"
+#include "vellam32/frame/mainframe.h"
+#include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/userevents.h"
+
+namespace {
+
+using browsetest::MailBrowseTest;
+using frametest::pump;
+using v32::BrowseMailWindow;
+
+class BrowseMailWindowTest : public MailBrowseTest {
+ protected:
+  void SetUp() override {
+    MailBrowseTest::SetUp();
+    v32::registerProgramWindow("BrowseMail", [] { return new BrowseMailWindow; });
+    addPerson(1, "Owner", "Olga", "olga@home", 2, 1);
+    addPerson(2, "Baker", "Bob", "bob@bake", 1, 2, 2);
+    addMail(11, 80000, 100, "Rolls", 2, 1, 1, 0, "Two dozen, please.");
+    addMail(12, 80001, 100, "Loaves", 1, 2, 1, 0, std::string(30000, 'w'));
+    addMail(13, 80002, 100, "Crusts", 1, 2, 1);
+  }
+  void TearDown() override {
+    if (auto* w = window()) w->closeWindow();
+    pump();
+    MailBrowseTest::TearDown();
+  }
+  static BrowseMailWindow* window() {
+    int id = rt::ui::TmGetId("", "", "BrowseMail");
+    return id ? dynamic_cast<BrowseMailWindow*>(rt::ui::Procedure::find(id)) : nullptr;
+  }
+  static BrowseMailWindow* open() {
+    RunMenuCommand(CmdBrowseMessages);
+    pump();
+    return window();
+  }
+  static void press(BrowseMailWindow* w, Qt::Key key, Qt::KeyboardModifiers m = {}) {
+    QTest::keyClick(w->listView()->table(), key, m);
+    pump();
+  }
+};
+
+TEST_F(BrowseMailWindowTest, OpensOnTheNewestMailWithItsTextAndFollowsTabsAndMarks) {
+  BrowseMailWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle().toStdString(), " Mail database: Office Mail [3]");
+  EXPECT_EQ(w->tabs()->count(), 8);
+  EXPECT_FALSE(w->tabs()->isTabVisible(7)) << "the Search tab starts hidden";
+  EXPECT_EQ(w->prompt()->text(), "Find Date");
+  EXPECT_EQ(w->logic().current()->MAILID, 13u);
+  EXPECT_EQ(w->text()->toPlainText(), "");
+  press(w, Qt::Key_Down);
+  EXPECT_EQ(w->logic().current()->MAILID, 12u);
+  // A text of 30000 characters is shown in two pages.
+  EXPECT_TRUE(w->nextPageButton()->isVisible());
+  EXPECT_FALSE(w->previousPageButton()->isEnabled());
+  EXPECT_TRUE(w->text()->toPlainText().endsWith(" ..........<MORE>>"));
+  w->nextPageButton()->click();
+  pump();
+  EXPECT_TRUE(w->text()->toPlainText().startsWith("<CONTINUED>> "));
+  EXPECT_FALSE(w->nextPageButton()->isEnabled());
+
+  // The partner is marked delete; Shift+K keeps the mail.
+  EXPECT_EQ(w->logic().list().selected()->colors[0].normalFg, 255);
+  press(w, Qt::Key_K, Qt::ShiftModifier);
+  EXPECT_EQ(w->logic().list().selected()->colors[0].normalFg, 8388608);
+
+  w->tabs()->setCurrentIndex(v32::TabPartner - 1);
+  pump();
+  EXPECT_EQ(w->prompt()->text(), "Filter Partner");
+  EXPECT_EQ(w->field(v32::TabPartner)->text(), "Baker");
+  EXPECT_EQ(w->windowTitle().toStdString(), " Mail database: Office Mail [3]");
+  EXPECT_EQ(w->tabs()->tabTextColor(v32::TabPartner - 1), QColor(255, 0, 0)) << "the tab colour";
+}
+
+TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsTheFilesGo) {
+  Forums.clear();
+  FOR.ID = 250001;
+  ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
+  FOR.DUMMY = 2;
+  ASSERT_EQ(Forums.put(), 0);
+  const int32_t mailOpens = vm::fileOpenCount(browsetest::FMail);
+  boxes.answers = {rt::ui::ButtonCancel};
+  BrowseMailWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  pump();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, " Database marked for deletion!");
+  EXPECT_EQ(boxes.shown[0].text,
+            "Do you really want to delete all messages in this database? If you do, the entire "
+            "database directory will be removed.");
+  ASSERT_EQ(window(), w) << "Cancel leaves the browse open";
+  EXPECT_EQ(w->logic().list().selected()->colors[0].normalFg, 255) << "every row in the delete colour";
+
+  rt::ui::postTo(w, rt::ui::EvCloseWindow);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() == nullptr; }));
+  EXPECT_EQ(vm::fileOpenCount(browsetest::FMail), mailOpens);
+}
+
+TEST_F(BrowseMailWindowTest, TheFrameShowsTheBrowseOfTheActiveMailDatabase) {
+  const char* const subjects[] = {"Order for Friday", "Invoice 2231", "Re: Oven repair",
+                                  "Flour prices",     "Holiday hours", "Re: Order for Friday"};
+  addPerson(3, "Miller", "Anna", "anna@mill.example", 3, 3);
+  for (uint32_t i = 0; i < 6; ++i)
+    addMail(20 + i, 80003 + int32_t(i), 3600000 + int32_t(i) * 90000, subjects[i],
+            i % 2 ? 1 : 3, i % 2 ? 3 : 1, 1, i == 2 ? 1 : 0,
+            "Dear Olga,\r\n\r\nthe mill delivers on Friday.\r\n\r\nAnna");
+  Mem.ForumNumber = 0;
+  auto* frame = new v32::MainFrameWindow(0);
+  frame->openFrame();
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  BrowseMailWindow* w = window();
+  w->setGeometryDu(QRect(4, 4, 440, 230));
+  pump();
+  w->splitter()->setSizes({260, 140});
+  pump();
+  EXPECT_TRUE(frame->logic().enabled(v32::ButtonNextRecord));
+  EXPECT_FALSE(frame->logic().enabled(v32::ButtonFilterNext)) << "the Date tab has no filter";
+  EXPECT_TRUE(frame->logic().enabled(v32::ButtonCopy)) << "the browse holds messages";
+  // The frame's End button reaches the list.
+  rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonLastPage);
+  pump();
+  EXPECT_EQ(w->logic().current()->MAILID, 11u);
+  rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonFirstPage);
+  rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonNextRecord);
+  pump();
+  EXPECT_EQ(w->logic().current()->MAILID, 24u);
+  w->listView()->table()->setFocus();
+  pump();
+  frame->grab().toImage().save(QString(VM_TEST_BINARY_DIR) + "/mailbrowse.png");
+  frame->closeFrame();
+  delete frame;
+  pump();
+}
+
+}  // namespace

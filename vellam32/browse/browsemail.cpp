@@ -1,0 +1,485 @@
+#include "vellam32/browse/browsemail.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "runtime/text/cp1252.h"
+#include "runtime/text/datetime.h"
+#include "runtime/ui/appearance.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/listview.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/units.h"
+#include "vellam32/frame/frameitems.h"
+#include "vellam32/frame/mainframe.h"
+#include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/userevents.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/pictures.h"
+#include "vmfil32/store/settings.h"
+
+namespace v32 {
+namespace {
+
+constexpr int kListSlot = 10;
+constexpr int kSplitterSlot = 2;
+constexpr int kMinListHeight = 33;  // dialog units
+constexpr int kMinTextHeight = 30;
+
+const bool browseMailRegistered =
+    registerProgramWindow("BrowseMail", [] { return new BrowseMailWindow; });
+
+struct TabSpec {
+  const char* caption;
+  const char* tip;
+};
+const TabSpec kTabs[kMailTabs] = {
+    {"Date", "Sort by mail date"},          {"Subject", "Sort by mail subject"},
+    {"Partner", "Sort by mail partner"},    {"Sender", "Sort by mail sender"},
+    {"Receiver", "Sort by mail receiver"},  {"KeyWord", "Filter by key word string"},
+    {"Topic", "Filter by topic"},           {"Search", "Show search result set"},
+};
+
+// The entry field and lookup button tips of tabs 3 to 7.
+struct FieldSpec {
+  const char* fieldTip;
+  const char* buttonTip;
+  int length;
+};
+const FieldSpec kFields[kMailTabs + 1] = {
+    {}, {nullptr, nullptr, 10}, {}, {"Limit view to chosen mail partner", "Look up mail partner", 25},
+    {"Limit view to chosen sender", "Look up sender", 25},
+    {"Limit view to chosen receiver", "Look up receiver", 25},
+    {"View mail messages containing this key word", "Look up keyword", 40},
+    {"View mail messages associated with this topic", "Look up topic", 40},
+    {},
+};
+
+// The frame's filter buttons on the person tabs: previous, filter, next.
+const char* const kFilterHints[3][3] = {
+    {"Previous Mail Partner", "Filter Mail Partner", "Next Mail Partner"},
+    {"Previous Sender", "Filter Sender", "Next Sender"},
+    {"Previous Receiver", "Filter Receiver", "Next Receiver"},
+};
+
+QFont configuredFont(uint8_t item, const char* fallback) {
+  int32_t size = 0;
+  std::string name;
+  Konfig(KonfigGet2, item, size, name);
+  if (rt::clip(name).empty()) name = fallback;
+  return rt::ui::toQFont(rt::clip(name), size);
+}
+
+int32_t configuredValue(uint8_t item) {
+  int32_t value = 0;
+  std::string unused;
+  Konfig(KonfigGet2, item, value, unused);
+  return value;
+}
+
+// A date typed in the date field, by the configured picture; 0 when it is none.
+int32_t typedDate(const QString& typed) {
+  std::string description, picture;
+  SetDate(description, picture);
+  QDate d;
+  if (picture == "mm-dd-yyyy") d = QDate::fromString(typed.trimmed(), "MM-dd-yyyy");
+  if (picture == "dd-mm-yyyy") d = QDate::fromString(typed.trimmed(), "dd-MM-yyyy");
+  if (picture == "yyyy-mm-dd") d = QDate::fromString(typed.trimmed(), "yyyy-MM-dd");
+  if (!d.isValid()) d = QLocale::system().toDate(typed.trimmed(), QLocale::ShortFormat);
+  if (!d.isValid()) d = QDate::fromString(typed.trimmed(), Qt::ISODate);
+  return d.isValid() ? rt::dayNumber(d.year(), d.month(), d.day()) : 0;
+}
+
+int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 1999)); }
+
+MainFrameWindow* frame() { return MainFrameWindow::current(); }
+
+}  // namespace
+
+BrowseMailWindow::BrowseMailWindow() {
+  (void)browseMailRegistered;
+  setRegistration(std::string(rt::ui::NotToolsGroup), "BrowseMail");
+  setStackSize(60000);
+  setHelpTopic("~Browsing_Mail_Messages");
+  setWindowTitle(QStringLiteral("Mail Messages []"));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  tabs_ = new QTabBar;
+  tabs_->setObjectName("sheet");
+  for (int i = 0; i < kMailTabs; ++i) {
+    tabs_->addTab(QString::fromLatin1(kTabs[i].caption));
+    tabs_->setTabToolTip(i, QString::fromLatin1(kTabs[i].tip));
+  }
+  tabs_->setTabVisible(TabSearch - 1, false);
+  tabs_->setTabEnabled(TabSearch - 1, false);
+  layout->addWidget(tabs_);
+
+  view_ = new rt::ui::ListView;
+  view_->setControlNumber(2);
+  view_->setListFont(configuredFont(CfgListFont, "Arial"));
+  text_ = new QPlainTextEdit;
+  text_->setReadOnly(true);
+  QFont textFont = configuredFont(CfgTextFont, "Courier New");
+  textFont.setFamilies({textFont.family(), QStringLiteral("Courier New"), QStringLiteral("monospace")});
+  text_->setFont(textFont);
+  splitter_ = new QSplitter(Qt::Vertical);
+  splitter_->setChildrenCollapsible(false);
+  splitter_->setHandleWidth(4);
+  splitter_->addWidget(view_);
+  splitter_->addWidget(text_);
+  const rt::ui::DialogUnits du(font());
+  view_->setMinimumHeight(du.toPixelsY(kMinListHeight));
+  text_->setMinimumHeight(du.toPixelsY(kMinTextHeight));
+  layout->addWidget(splitter_, 1);
+
+  auto* row = new QHBoxLayout;
+  buildBottomRow(row);
+  layout->addLayout(row);
+
+  logic_ = std::make_unique<MailBrowse>(view_->engine());
+  logic_->setBeep([] { rt::ui::beep(); });
+  logic_->setSettled([this] { settled(); });
+  tabColor_ = configuredValue(CfgTabColor);
+  defaultTabColor_ = tabs_->tabTextColor(0);
+
+  setMinimumSizeDu(350, 153);
+  WinSlot place;
+  WindowPos(LayoutGet, static_cast<uint8_t>(positionSlot()), &place);
+  if (place.W > 0 && place.H > 0) setGeometryDu(QRect(place.X, place.Y, place.W, place.H));
+  view_->applyColumnWidths(vm::listColumns(), kListSlot);
+  applySplitter();
+
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    Busy busy(this);
+    if (index + 1 != logic_->tab()) logic_->selectTab(static_cast<uint8_t>(index + 1));
+  });
+  connect(view_, &rt::ui::ListView::keyPressed, this,
+          [this](int k, Qt::KeyboardModifiers m, const QString& t) { key(k, m, t); });
+  connect(splitter_, &QSplitter::splitterMoved, this,
+          [this] { rt::ui::postTo(this, EvSplitterDropped); });
+
+  logic_->open();
+}
+
+BrowseMailWindow::~BrowseMailWindow() = default;
+
+void BrowseMailWindow::buildBottomRow(QHBoxLayout* row) {
+  prompt_ = new QLabel;
+  row->addWidget(prompt_);
+  fields_ = new QStackedWidget;
+  fields_->addWidget(new QWidget);  // tabs without a field
+  const QFont entryFont = configuredFont(CfgEntryFont, "Arial");
+  for (uint8_t tab : {TabDate, TabPartner, TabSender, TabReceiver, TabKeyWord, TabTopic}) {
+    auto* page = new QWidget;
+    auto* h = new QHBoxLayout(page);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* edit = new QLineEdit;
+    edit->setMaxLength(kFields[tab].length);
+    if (tab <= TabReceiver) edit->setFont(entryFont);
+    if (kFields[tab].fieldTip) edit->setToolTip(QString::fromLatin1(kFields[tab].fieldTip));
+    h->addWidget(edit);
+    connect(edit, &QLineEdit::returnPressed, this, [this, tab] {
+      Busy busy(this);
+      fieldAccepted(tab, false);
+    });
+    if (kFields[tab].buttonTip) {
+      auto* lookup = new QPushButton(QStringLiteral("..."));
+      lookup->setToolTip(QString::fromLatin1(kFields[tab].buttonTip));
+      lookup->setFixedWidth(28);
+      h->addWidget(lookup);
+      connect(lookup, &QPushButton::clicked, this, [this, tab] {
+        Busy busy(this);
+        fieldAccepted(tab, true);
+      });
+    }
+    edits_[tab] = edit;
+    fields_->addWidget(page);
+  }
+  row->addWidget(fields_, 1);
+  bookmark_ = new QPushButton(QStringLiteral("Set BookMark"));
+  bookmark_->setToolTip(QStringLiteral("Set BookMark"));
+  prevHit_ = new QPushButton(QStringLiteral("<"));
+  prevHit_->setToolTip(QStringLiteral("Locate previous search hit instance"));
+  nextHit_ = new QPushButton(QStringLiteral(">"));
+  nextHit_->setToolTip(QStringLiteral("Locate next search hit instance"));
+  prevHit_->hide();
+  nextHit_->hide();
+  prevPage_ = new QPushButton(QStringLiteral("<<"));
+  prevPage_->setToolTip(QStringLiteral("Previous page"));
+  nextPage_ = new QPushButton(QStringLiteral(">>"));
+  nextPage_->setToolTip(QStringLiteral("Next page"));
+  hitCount_ = new QLabel;
+  hitCount_->hide();
+  close_ = new QPushButton(QStringLiteral("&Close"));
+  for (QWidget* w : {static_cast<QWidget*>(bookmark_), static_cast<QWidget*>(prevHit_),
+                     static_cast<QWidget*>(nextHit_), static_cast<QWidget*>(prevPage_),
+                     static_cast<QWidget*>(nextPage_), static_cast<QWidget*>(hitCount_),
+                     static_cast<QWidget*>(close_)})
+    row->addWidget(w);
+  connect(bookmark_, &QPushButton::clicked, this, [this] {
+    Busy busy(this);
+    logic_->toggleBookmark();
+    settled();
+  });
+  connect(prevPage_, &QPushButton::clicked, this, [this] {
+    logic_->previousPage();
+    showText();
+  });
+  connect(nextPage_, &QPushButton::clicked, this, [this] {
+    logic_->nextPage();
+    showText();
+  });
+  connect(close_, &QPushButton::clicked, this, [this] { rt::ui::postTo(this, EvDeferredAction); });
+}
+
+QLineEdit* BrowseMailWindow::field(uint8_t tab) const {
+  return tab >= 1 && tab <= kMailTabs ? edits_[tab] : nullptr;
+}
+
+int BrowseMailWindow::positionSlot() const { return Mem.ScrRes == 1 ? 22 : 23; }
+
+// ---- what the page shows ------------------------------------------------------------
+
+void BrowseMailWindow::settled() {
+  if (!logic_) return;
+  setWindowTitle(rt::toQt(logic_->title()));
+  showTab();
+  showText();
+  MailBrowseFields& f = logic_->fields();
+  auto set = [](QLineEdit* e, const std::string& s) {
+    if (e && !e->hasFocus()) e->setText(rt::toQt(s));
+  };
+  set(edits_[TabPartner], f.XPAIRALPHA.clip());
+  set(edits_[TabSender], f.XSENDERLN.clip());
+  set(edits_[TabReceiver], f.XRECEIVERLN.clip());
+  set(edits_[TabKeyWord], f.XKEYWORD.clip());
+  set(edits_[TabTopic], f.XTOPIC.clip());
+  const bool on = logic_->bookmarkSet();
+  bookmark_->setText(on ? QStringLiteral("Reset to BookMark") : QStringLiteral("Set BookMark"));
+  bookmark_->setToolTip(bookmark_->text());
+  if (MainFrameWindow* f2 = frame()) {
+    f2->logic().setBrowseButtons(logic_->messagesPresent(), logic_->hasPersonFilter());
+    if (logic_->hasPersonFilter())
+      for (int b = 0; b < 3; ++b) {
+        const QString hint = QString::fromLatin1(kFilterHints[logic_->tab() - TabPartner][b]);
+        f2->setFilterButtonHint(ButtonFilterPrevious + b, hint, hint);
+      }
+  }
+}
+
+void BrowseMailWindow::showTab() {
+  const uint8_t tab = logic_->tab();
+  if (tabs_->currentIndex() != tab - 1) {
+    QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(tab - 1);
+  }
+  if (shownTab_ != tab) {
+    if (shownTab_ >= 1) tabs_->setTabTextColor(shownTab_ - 1, defaultTabColor_);
+    tabs_->setTabTextColor(tab - 1, rt::ui::toQColor(tabColor_));
+    shownTab_ = tab;
+  }
+  prompt_->setText(rt::toQt(logic_->prompt()));
+  int page = 0;
+  if (edits_[tab]) page = fields_->indexOf(edits_[tab]->parentWidget());
+  fields_->setCurrentIndex(std::max(page, 0));
+}
+
+void BrowseMailWindow::showText() {
+  const QString shown = rt::toQt(logic_->pageText());
+  if (text_->toPlainText() != shown) text_->setPlainText(shown);
+  const bool paged = logic_->pageCount() > 1;
+  prevPage_->setVisible(paged);
+  nextPage_->setVisible(paged);
+  prevPage_->setEnabled(logic_->currentPage() > 1);
+  nextPage_->setEnabled(logic_->currentPage() < logic_->pageCount());
+}
+
+// ---- input ----------------------------------------------------------------------
+
+void BrowseMailWindow::fieldAccepted(uint8_t tab, bool lookup) {
+  QLineEdit* e = edits_[tab];
+  if (!e) return;
+  const std::string typed = rt::fromQt(e->text());
+  switch (tab) {
+    case TabDate:
+      if (int32_t day = typedDate(e->text())) logic_->acceptDate(day);
+      e->clear();
+      view_->table()->setFocus();
+      break;
+    case TabPartner:
+    case TabSender:
+    case TabReceiver: logic_->acceptPerson(typed, lookup); break;
+    case TabKeyWord: logic_->acceptKeyWord(typed, lookup); break;
+    case TabTopic: logic_->acceptTopic(typed, lookup); break;
+    default: break;
+  }
+  settled();
+}
+
+void BrowseMailWindow::key(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  const bool shift = modifiers & Qt::ShiftModifier;
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  if (key == Qt::Key_Delete || (shift && key == Qt::Key_D)) {
+    logic_->mark(2);
+  } else if (shift && key == Qt::Key_K) {
+    logic_->mark(1);
+  } else if (shift && key == Qt::Key_N) {
+    logic_->mark(0);
+  } else if (ctrl && key == Qt::Key_Up) {
+    logic_->filterStep(false);
+  } else if (ctrl && key == Qt::Key_Down) {
+    logic_->filterStep(true);
+  } else if (ctrl && key == Qt::Key_F) {
+    toolbarButton(ButtonFilterLocate);
+  } else if (!ctrl && !text.isEmpty()) {
+    int32_t code = 0;
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z) ||
+        key == Qt::Key_Space)
+      code = key + (shift ? 256 : 0);
+    if (code) logic_->typeAhead(code);
+  }
+  if (edits_[TabDate]) edits_[TabDate]->clear();
+  settled();
+}
+
+void BrowseMailWindow::toolbarButton(int button) {
+  switch (button) {
+    case ButtonFilterPrevious: logic_->filterStep(false); break;
+    case ButtonFilterNext: logic_->filterStep(true); break;
+    case ButtonFilterLocate:
+      if (logic_->tab() == TabDate) {
+        if (edits_[TabDate]) edits_[TabDate]->setFocus();
+      } else {
+        logic_->locate();
+      }
+      break;
+    case ButtonLastPage: view_->move(rt::ui::ListScrollBottom); break;
+    case ButtonFirstPage: view_->move(rt::ui::ListScrollTop); break;
+    case ButtonNextPage: view_->move(rt::ui::ListPageDown); break;
+    case ButtonPriorPage: view_->move(rt::ui::ListPageUp); break;
+    case ButtonNextRecord: view_->move(rt::ui::ListScrollDown); break;
+    case ButtonPriorRecord: view_->move(rt::ui::ListScrollUp); break;
+    default: return;
+  }
+  settled();
+}
+
+// ---- events -----------------------------------------------------------------------
+
+void BrowseMailWindow::onOpen() {
+  settled();
+  if (Mem.ForumCheck == 2) rt::ui::postTo(this, EvDeleteDatabase);
+}
+
+void BrowseMailWindow::onFirstFocus() {
+  view_->engine()->refresh();
+  view_->table()->setFocus();
+}
+
+void BrowseMailWindow::onRefocus() {
+  if (logic_) view_->engine()->refresh();
+}
+
+void BrowseMailWindow::onUserEvent(int number, int control) {
+  if (!logic_) return;
+  switch (number) {
+    case rt::ui::EvAccepted:
+      if (isBrowseButton(control)) toolbarButton(control);
+      break;
+    case EvFilterPrevious: logic_->filterStep(false); settled(); break;
+    case EvFilterNext: logic_->filterStep(true); settled(); break;
+    case EvRecount: logic_->recount(); break;
+    case EvStatusRecoded: logic_->refreshMarks(); break;
+    case EvBrowseRefresh:
+      bringToFront();
+      view_->table()->setFocus();
+      break;
+    case EvRestoreContext:
+      logic_->restoreContext();
+      bringToFront();
+      settled();
+      break;
+    case EvSplitterDropped: showTab(); break;
+    case EvDeleteDatabase: {
+      const int answer = rt::ui::message(
+          "Do you really want to delete all messages in this database? If you do, the entire "
+          "database directory will be removed.",
+          " Database marked for deletion!", rt::ui::Icon::Information,
+          rt::ui::ButtonOk | rt::ui::ButtonCancel);
+      if (answer == rt::ui::ButtonOk) {
+        rt::ui::postToFrame(EvDeleteDatabase);
+        onCloseRequest(rt::ui::EvCloseWindow);
+      }
+      break;
+    }
+    case EvDeferredAction:
+      // The windows that work on this browse's messages go first.
+      if (rt::ui::closeGroup(rt::ui::FindGroup))
+        rt::ui::repostLater(EvDeferredAction, 0, windowId());
+      else
+        closeWindow();
+      break;
+    default: break;
+  }
+}
+
+void BrowseMailWindow::onCloseRequest(int) {
+  if (closingDown_ || closing()) return;
+  closingDown_ = true;
+  storePositions();
+  rt::ui::postTo(this, EvDeferredAction);
+}
+
+void BrowseMailWindow::onClosing() {
+  storePositions();
+  logic_.reset();  // its files close with the window
+  if (MainFrameWindow* f = frame()) f->logic().setBrowseButtons(false, false);
+  rt::ui::postToFrame(EvMessagesAbsent);
+}
+
+void BrowseMailWindow::storePositions() {
+  if (isIconized()) return;
+  const QRect du = geometryDu();
+  WinSlot place{slotValue(du.x()), slotValue(du.y()), slotValue(du.width()), slotValue(du.height())};
+  WindowPos(LayoutStore, static_cast<uint8_t>(positionSlot()), &place);
+  view_->storeColumnWidths(vm::listColumns(), kListSlot);
+  const rt::ui::DialogUnits units(font());
+  const QList<int> sizes = splitter_->sizes();
+  if (sizes.size() == 2) {
+    const int list = units.fromPixelsY(sizes[0]), text = units.fromPixelsY(sizes[1]);
+    ListSlot s;
+    s.WIDTH[0] = slotValue(list);
+    s.WIDTH[1] = slotValue(list + 20);
+    s.WIDTH[2] = slotValue(text);
+    s.WIDTH[3] = slotValue(list + 24);
+    s.WIDTH[4] = slotValue(text + 3);
+    ListCol(LayoutStore, nullptr, kSplitterSlot, 5, &s);
+  }
+}
+
+void BrowseMailWindow::applySplitter() {
+  ListSlot s;
+  ListCol(LayoutGet, nullptr, kSplitterSlot, 5, &s);
+  const int list = std::max<int>(s.WIDTH[0], kMinListHeight);
+  const int text = std::max<int>(s.WIDTH[2], kMinTextHeight);
+  if (s.WIDTH[0] <= 0 && s.WIDTH[2] <= 0) return;
+  const rt::ui::DialogUnits units(font());
+  splitter_->setSizes({units.toPixelsY(list), units.toPixelsY(text)});
+}
+
+}  // namespace v32
