@@ -1,0 +1,182 @@
+// Times the mail browse on a mail database of a million mails: opening it
+// to its first page, End, a seek by partner (the Partner tab with the
+// selected mail's partner as its filter, and the type-ahead on the partner
+// key), previous and next partner, and a page of text.
+//
+//   mailbrowse_bench [program directory]
+//
+// With a directory the database is kept there and used again by the next
+// run; without one it is made in a temporary directory and removed
+// afterwards. Each operation should take well under 100 ms.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "runtime/records/error.h"
+#include "runtime/ui/listengine.h"
+#include "vellam32/browse/mailbrowse.h"
+#include "vellam32/frame/startup.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/locator.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/record_kinds.h"
+
+namespace {
+
+constexpr uint32_t kMails = 1000000;
+constexpr uint32_t kPersons = 5000;
+constexpr uint32_t kOwner = 1;
+constexpr int kPage = 25;
+constexpr int kRepeats = 10;
+
+double millis(const std::function<void()>& f, int repeats = 1) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < repeats; ++i) f();
+  std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - t0;
+  return d.count() / repeats;
+}
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s: %s\n", what, rt::errorText().c_str());
+  std::exit(2);
+}
+
+std::string lastName(uint32_t id) {
+  static const char* const names[] = {"Adams", "Baker", "Clark", "Davis", "Evans", "Fisher",
+                                      "Green", "Hill",  "Irwin", "Jones", "King",  "Lewis"};
+  return id == kOwner ? "Owner" : std::string(names[id % 12]) + std::to_string(id);
+}
+
+void build() {
+  OP_CLOSE(OpOpenShared, 5, 13, 4);
+  Person.clear();
+  for (uint32_t id = 1; id <= kPersons; ++id) {
+    Person.clear();
+    PER.PERSONID = id;
+    PER.LASTNAME = lastName(id);
+    PER.FIRSTNAME = "Pat";
+    PER.ADDRESS = "p" + std::to_string(id) + "@example.com";
+    PER.PERSONSTRING = std::to_string(id);
+    PER.FROMCOUNT = kMails / kPersons / 2;
+    PER.TOCOUNT = kMails / kPersons / 2;
+    if (Person.add() != 0) fail("person");
+  }
+  if (Mail.stream() != 0) fail("stream");
+  for (uint32_t id = 1; id <= kMails; ++id) {
+    Mail.clear();
+    const uint32_t partner = 2 + (id * 7919u) % (kPersons - 1);
+    const bool sent = id % 2 == 0;
+    MAI.MAILID = id + 250000;
+    MAI.DATE = 70000 + static_cast<int32_t>(id / 100);
+    MAI.TIME = static_cast<int32_t>((id * 104729u) % 8640000u);
+    MAI.SUBJECT = "Subject " + std::to_string((id * 31u) % 100000u);
+    MAI.FROMID = sent ? kOwner : partner;
+    MAI.TOID = sent ? partner : kOwner;
+    MAI.FROMALPHA = lastName(MAI.FROMID).substr(0, 10);
+    MAI.TOALPHA = lastName(MAI.TOID).substr(0, 10);
+    MAI.PAIRID = partner;
+    MAI.PAIRALPHA = lastName(partner);
+    MAI.DUMMY = static_cast<uint8_t>(id % 50 == 0 ? 1 : 0);
+    if (Mail.append() != 0) fail("mail");
+  }
+  if (Mail.endStream() != 0 || Mail.buildKeys() != 0) fail("keys");
+  MsgText.clear();
+  TXT.MSGNUMBER = kMails + 250000;
+  TXT_MsgText = std::string(40000, 'x');
+  if (MsgText.add() != 0) fail("text");
+  OP_CLOSE(OpCloseCounted, 5, 13, 4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string home;
+  const bool temporary = argc < 2;
+  if (temporary) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vmbench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return 2;
+    home = tmpl;
+  } else {
+    home = std::filesystem::absolute(argv[1]).string();
+    std::filesystem::create_directories(home);
+  }
+  setenv("VELLAMOR_HOME", home.c_str(), 1);
+  QApplication app(argc, argv);
+  if (InitProgram() == InitAbort) {
+    std::fprintf(stderr, "the program directory could not be set up\n");
+    return 2;
+  }
+  std::filesystem::create_directories(Mem.FileDir.clip() + "/F1");
+  OP_CLOSE(OpOpenShared, 2);
+  Forums.clear();
+  FOR.ID = 250001;
+  if (Forums.get(FOR_ForumKey) != 0) {
+    Forums.clear();
+    FOR.ID = 250001;
+    FOR.DESCRIPTION = "Million Mails";
+    FOR.DIRNUMBER = 1;
+    FOR.TYPE = KindMail;
+    if (Forums.add() != 0) fail("database");
+  }
+  OP_CLOSE(OpCloseCounted, 2);
+  Mem.ForumNumber = 250001;
+  Mem.ForumType = KindMail;
+  Mem.Description = "Million Mails";
+  Mem.Dirnamn = "F1";
+
+  OP_CLOSE(OpOpenShared, 13);
+  const bool built = Mail.records() == kMails;
+  OP_CLOSE(OpCloseCounted, 13);
+  if (!built) std::printf("built %u mails in %.0f ms\n", kMails, millis(build));
+
+  bool slow = false;
+  auto report = [&](const char* name, double t) {
+    slow = slow || t >= 100;
+    std::printf("  %-34s %8.2f ms%s\n", name, t, t >= 100 ? "  (slow)" : "");
+  };
+  rt::ui::ListEngine engine;
+  engine.setPageSize(kPage);
+  std::unique_ptr<v32::MailBrowse> browse;
+  std::printf("mail browse of %u mails, %d rows a page\n", kMails, kPage);
+  report("open to the first page", millis([&] {
+           browse.reset();
+           browse = std::make_unique<v32::MailBrowse>(&engine);
+           browse->open();
+         }, kRepeats));
+  report("End", millis([&] { engine.fillLast(); }, kRepeats));
+  report("Home", millis([&] { engine.fillFirst(); }, kRepeats));
+  report("Page Down", millis([&] { engine.pageDown(); }, kRepeats));
+  engine.fillFirst();
+  report("Partner tab (the mail's partner)", millis([&] {
+           browse->selectTab(v32::TabDate);
+           browse->selectTab(v32::TabPartner);
+         }, kRepeats) / 2);
+  report("next partner", millis([&] { browse->filterStep(true); }, kRepeats));
+  report("previous partner", millis([&] { browse->filterStep(false); }, kRepeats));
+  report("partner End", millis([&] { engine.fillLast(); }, kRepeats));
+  int64_t clock = 0;
+  vm::setLocatorClock([&] { return clock += 10000; });
+  report("type-ahead on the partner key", millis([&] { browse->typeAhead('K' + 256); }, kRepeats));
+  vm::setLocatorClock(nullptr);
+  browse->selectTab(v32::TabDate);
+  report("a 40000-character text, page 2", millis([&] {
+           engine.fillFirst();
+           browse->nextPage();
+         }, kRepeats));
+  if (engine.rows() != kPage) {
+    std::fprintf(stderr, "  the page holds %d rows\n", engine.rows());
+    slow = true;
+  }
+  browse.reset();
+  if (temporary) std::filesystem::remove_all(home);
+  return slow ? 1 : 0;
+}
