@@ -38,6 +38,16 @@ ImportEngine::ImportEngine(Host& host, ReaderFactory readers)
 
 ImportEngine::~ImportEngine() { close(); }
 
+void ImportEngine::setStoringPass(StoringPass pass) {
+  struct Step : Storing {
+    StoringPass f;
+    uint8_t step(ImportEngine& e) override { return f(e); }
+  };
+  auto s = std::make_unique<Step>();
+  s->f = std::move(pass);
+  storing_ = std::move(s);
+}
+
 bool ImportEngine::silent() const { return Mem.DoTask == TaskRunning; }
 
 // The types whose bar covers the current file alone.
@@ -90,7 +100,11 @@ void ImportEngine::tick() {
         break;
       }
       storingStarted_ = true;
-      state_ = storing_(*this);
+      if (uint8_t next = storing_->step(*this); next == StoringFailed) {
+        fail();
+      } else if (!closed_) {
+        state_ = next;
+      }
       break;
     case StateFinish: finish(); break;
     default: break;  // idle: a late tick changes nothing
@@ -379,6 +393,7 @@ void ImportEngine::abort() {
     NewHR.flush();
     NewHR.unlock();
   }
+  if (storing_) storing_->abort();
   state_ = StateIdle;
   host_.setTimer(false);
   host_.postToSelf(EvDeferredAction);
@@ -405,6 +420,7 @@ void ImportEngine::close() {
   closed_ = true;
   state_ = StateIdle;
   if (Mem.DoTask == TaskRunning && batchResult_) batchResult_(result_, seconds_);
+  if (storing_) storing_->close();
   TargetReg(TargetEmpty, targets_);
   dirs_.clear();
   files_.clear();

@@ -31,6 +31,10 @@ enum EngineState : uint8_t {
   StatePrepare = 105,
 };
 
+// What a storing step returns instead of a state when the import fails:
+// the engine then tells the wizard and closes at once.
+inline constexpr uint8_t StoringFailed = 255;
+
 class ImportEngine {
  public:
   // What the engine asks of its window.
@@ -49,8 +53,17 @@ class ImportEngine {
     virtual void closeWindow() = 0;
   };
   // The storing pass: one step per tick from state 102; returns the next
-  // state (102 to go on, 7 when done or stopped). Without one the import
-  // finishes after the conversion.
+  // state (102 to go on, 7 when done or stopped, StoringFailed). Without
+  // one the import finishes after the conversion.
+  class Storing {
+   public:
+    virtual ~Storing() = default;
+    virtual uint8_t step(ImportEngine& engine) = 0;
+    // Abort: what is open is committed.
+    virtual void abort() {}
+    // The close routine: the current target's files are closed.
+    virtual void close() {}
+  };
   using StoringPass = std::function<uint8_t(ImportEngine&)>;
   // StoreBatchResult of the task engine (result, seconds).
   using BatchResult = std::function<void(uint8_t result, int32_t seconds)>;
@@ -60,7 +73,9 @@ class ImportEngine {
   ImportEngine(const ImportEngine&) = delete;
   ImportEngine& operator=(const ImportEngine&) = delete;
 
-  void setStoringPass(StoringPass pass) { storing_ = std::move(pass); }
+  void setStoring(std::unique_ptr<Storing> storing) { storing_ = std::move(storing); }
+  // A storing pass of a single step function.
+  void setStoringPass(StoringPass pass);
   void setBatchResult(BatchResult hook) { batchResult_ = std::move(hook); }
 
   // Before the event loop: request copied, progress reset, stopwatch started.
@@ -89,6 +104,8 @@ class ImportEngine {
   Targets& targets() { return targets_; }
   double bytesDone() const { return bytesDone_; }
   double totalSize() const { return total_; }
+  Host& host() { return host_; }
+  int32_t recordsPerTick() const { return recordsPerTick_; }
   // Today's date and the time of day when the window opened; every stored
   // message text carries them.
   int32_t importDate() const { return importDate_; }
@@ -96,6 +113,8 @@ class ImportEngine {
   // A record-by-record phase over `total` records, and one record more.
   void beginRecordProgress(double total);
   void stepRecordProgress();
+  // The NewHR record count at the last write-out of the temporary files.
+  int64_t lastFlushCount() const { return lastFlush_; }
 
  private:
   void prepare();
@@ -117,7 +136,7 @@ class ImportEngine {
   Host& host_;
   ReaderFactory readers_;
   std::unique_ptr<SourceReader> reader_;
-  StoringPass storing_;
+  std::unique_ptr<Storing> storing_;
   BatchResult batchResult_;
 
   uint8_t state_ = StatePrepare;

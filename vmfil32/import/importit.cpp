@@ -12,6 +12,7 @@
 #include "runtime/ui/event.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/field_look.h"
+#include "vmfil32/import/storing.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/text_utils.h"
@@ -36,6 +37,7 @@ QLineEdit* counterField(QWidget* parent) {
 
 ImportIt::ImportIt(ReaderFactory readers, QWidget* parent)
     : rt::ui::Window(parent), engine_(*this, std::move(readers)) {
+  engine_.setStoring(std::make_unique<StoringPass>());
   setRegistration("ImportGroup", "ImportIt");
   setAnswersBringToFront(false);
   setHelpTopic("~Importing_Mail_and_Messages");

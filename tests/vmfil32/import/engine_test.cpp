@@ -502,4 +502,28 @@ TEST_F(Engine, TheBarCoversAllFilesOrTheCurrentOneByType) {
   }
 }
 
+TEST_F(Engine, TheTemporaryFilesAreWrittenOutOnceMoreThan400RecordsCameIn) {
+  // 50 records a tick: a tick that starts with 400 new records writes
+  // nothing out; one that starts with 450 does.
+  struct Case {
+    int records;
+    int64_t lastFlush;
+  } cases[] = {{400, 0}, {450, 450}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::string text;
+    for (int i = 1; i <= c.records; ++i) text += "Test Forum|" + std::to_string(i) + "|s\n";
+    source("t.dbf", text);
+    ImportTypeName = "OUI";
+    ImportFileNames = "t.dbf";
+    make(true);
+    ASSERT_EQ(SpeedVal(SpeedValue, 30), 50);
+    for (int i = 0; i < 100 && engine->state() != vm::import::StateStoring; ++i) engine->tick();
+    ASSERT_EQ(engine->state(), vm::import::StateStoring);
+    EXPECT_EQ(engine->lastFlushCount(), c.lastFlush);
+    EXPECT_EQ(converted().size(), static_cast<size_t>(c.records));
+    engine.reset();
+  }
+}
+
 }  // namespace

@@ -1,0 +1,302 @@
+#include "vmfil32/import/storing.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/vmfil32/import/storing_fixture.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/persons.h"
+#include "vmfil32/store/userevents.h"
+
+namespace {
+
+using importtest::Msg;
+using Problems = std::vector<std::string>;
+
+class Storing : public importtest::StoringTest {
+ protected:
+  std::vector<MailRecord> mails() {
+    std::vector<MailRecord> out;
+    Mail.set();
+    while (Mail.next() == 0) out.push_back(MAI);
+    return out;
+  }
+  // The forum or newsgroup header of a number; ADD_FAILURE when missing.
+  MsgNmbrRecord message(uint32_t number) {
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = number;
+    EXPECT_EQ(MsgNmbr.get(MSG_IdKey), 0) << number;
+    return MSG;
+  }
+  std::string threadHeading(uint32_t thread) {
+    Threads.clear();
+    THR.THREADNUMBER = thread;
+    if (Threads.get(THR_ThreadKey) != 0) return "(none)";
+    return std::string(rt::clipped(THR.HEADING()));
+  }
+  uint32_t personOf(const std::string& name, const std::string& address) {
+    Person.clear();
+    PER.PERSONSTRING = PersonString(name, address);
+    EXPECT_EQ(Person.get(PER_StringKey), 0) << name;
+    return PER.PERSONID;
+  }
+  Msg forum(uint32_t number, const std::string& subject, const std::string& from,
+            uint32_t ref = 0, uint8_t section = 1, const std::string& sectionName = "General") {
+    Msg m;
+    m.kind = 'F';
+    m.target = "Test Forum";
+    m.number = number;
+    m.ref = ref;
+    m.subject = subject;
+    m.from = from;
+    m.fromAddr = from + "@forum";
+    m.to = "All";
+    m.section = section;
+    m.sectionName = sectionName;
+    m.text = "text of " + std::to_string(number) + "\r\n";
+    return m;
+  }
+  Msg article(const std::string& id, const std::string& ref, const std::string& subject,
+              const std::string& from) {
+    Msg m;
+    m.kind = 'N';
+    m.target = "comp.test";
+    m.msgId = id;
+    m.refId = ref;
+    m.subject = subject;
+    m.from = from;
+    m.fromAddr = from + "@news";
+    m.to = "All";
+    m.text = "article " + id + "\r\n";
+    return m;
+  }
+};
+
+TEST_F(Storing, AMailWithThreeCarbonCopiesAndATopicWhoseCopyIsSkipped) {
+  const uint32_t id = addMailDatabase("Owen Owner", "owen@home.org", "owen@work.org");
+  const uint32_t owner = FOR.PERSONID;
+  const uint32_t dirNumber = FOR.DIRNUMBER;
+  ImportTopic = 777;
+  Msg a;
+  a.target = "Owen Owner";
+  a.subject = "Plans for the week";
+  a.from = "Ann Smith";
+  a.fromAddr = "ann@x.org";
+  a.to = "Owen Owner";
+  a.toAddr = "owen@home.org";
+  a.text = "Hello Owen\r\n";
+  a.time = 3600000 + 4237;  // 01:00:42.37
+  a.cc = {{"Bob", "bob@x.org"}, {"Cy", "cy@x.org"}, {"Di", "di@x.org"}, {"Owen", "owen@work.org"}};
+  Msg copy = a;  // the same mail eleven seconds later, without its copies
+  copy.time = 3600000 + 5337;
+  copy.cc.clear();
+  Msg b;
+  b.target = "Owen Owner";
+  b.subject = "Re: Plans for the week";
+  b.from = "Owen Owner";
+  b.fromAddr = "owen@home.org";
+  b.to = "Bob";
+  b.toAddr = "bob@x.org";
+  b.mailType = 2;
+  b.text = "Fine\r\n";
+  import({a, copy, b});
+
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(host.status, "The import process has finished!");
+  EXPECT_EQ(ProgressNew, 2u);
+  EXPECT_EQ(ProgressSkipped, 1u);
+  EXPECT_EQ(problems(), Problems{});
+  EXPECT_TRUE(boxes.shown.empty());
+
+  Open files(dirNumber);
+  std::vector<MailRecord> stored = mails();
+  ASSERT_EQ(stored.size(), 2u);
+  const bool aFirst = stored[0].SUBJECT == a.subject;
+  const MailRecord& ma = stored[aFirst ? 0 : 1];
+  const MailRecord& mb = stored[aFirst ? 1 : 0];
+  const uint32_t ann = personOf("Ann Smith", "ann@x.org"), bob = personOf("Bob", "bob@x.org");
+  EXPECT_EQ(uint32_t{ma.FROMID}, ann);
+  EXPECT_EQ(uint32_t{ma.TOID}, owner);
+  EXPECT_EQ(uint32_t{ma.PAIRID}, ann);
+  EXPECT_EQ(ma.PAIRALPHA.clip(), "Smith");
+  EXPECT_EQ(ma.TOALPHA.clip(), "Owner");
+  EXPECT_EQ(int32_t{ma.TIME}, 3600001);  // to the minute, plus one hundredth
+  EXPECT_EQ(ma.CCR, 1);
+  EXPECT_EQ(uint32_t{mb.FROMID}, owner);
+  EXPECT_EQ(uint32_t{mb.TOID}, bob);
+  EXPECT_EQ(uint32_t{mb.PAIRID}, bob);
+  EXPECT_EQ(mb.CCR, 0);
+
+  // Three recipients; the owner's other address is not one of them.
+  std::vector<std::string> cc;
+  CCRFile.set(&CCR_IdKey);
+  while (CCRFile.next() == 0) {
+    EXPECT_EQ(uint32_t{CCR.MAILID}, uint32_t{ma.MAILID});
+    cc.push_back(CCR.R_CISADRESS.clip());
+  }
+  EXPECT_EQ(cc, (std::vector<std::string>{"bob@x.org", "cy@x.org", "di@x.org"}));
+
+  std::set<uint32_t> topics;
+  SIndex.set();
+  while (SIndex.next() == 0) {
+    EXPECT_EQ(uint32_t{SIN.ID}, 777u);
+    topics.insert(SIN.MSGNUMBER);
+  }
+  EXPECT_EQ(topics, (std::set<uint32_t>{ma.MAILID, mb.MAILID}));
+  (void)id;
+}
+
+TEST_F(Storing, ForumRepliesThreadsAndSectionsThenAReimport) {
+  std::vector<Msg> script = {
+      forum(1, "Welcome", "Ann"),
+      forum(2, "Something else", "Bob", 1),  // a reply joins its parent's thread
+      forum(3, "Welcome", "Cy"),             // the same subject shares the thread
+      forum(4, "Welcome", "Ann", 0, 2, "Off topic"),  // another section, another thread
+      forum(5, "Lost", "Bob", 99),           // its parent is not stored
+      forum(6, "Self", "Cy", 6),             // its own number is no reply
+      forum(7, "welcome", "Di"),             // case makes another heading
+  };
+  import(script);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 7u);
+  EXPECT_EQ(problems(), Problems{});
+  const uint32_t dirNumber = database("Test Forum");
+  {
+    Open files(dirNumber);
+    const uint32_t welcome = message(1).THREADNUMBER;
+    EXPECT_EQ(uint32_t{message(2).THREADNUMBER}, welcome);
+    EXPECT_EQ(uint32_t{message(3).THREADNUMBER}, welcome);
+    EXPECT_NE(uint32_t{message(4).THREADNUMBER}, welcome);
+    EXPECT_NE(uint32_t{message(7).THREADNUMBER}, welcome);
+    EXPECT_EQ(threadHeading(message(5).THREADNUMBER), "Lost");
+    EXPECT_EQ(uint32_t{message(5).REFNUMBER}, 99u);
+    EXPECT_EQ(uint32_t{message(6).REFNUMBER}, 0u);
+    EXPECT_NE(uint32_t{message(4).SECSYSID}, uint32_t{message(1).SECSYSID});
+    EXPECT_EQ(Threads.records(), 5);
+    EXPECT_EQ(Sections.records(), 2);
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = 1;
+    ASSERT_EQ(MsgNmbr.get(MSG_IdKey), 0);
+    MSG.DUMMY = 2;  // marked delete
+    ASSERT_EQ(MsgNmbr.put(), 0);
+  }
+  EXPECT_EQ(SaveFile.records(), 7);
+
+  // Again: every message was imported before and is skipped by the reader.
+  import(script);
+  EXPECT_EQ(ProgressNew, 0u);
+  EXPECT_EQ(ProgressSkipped, 7u);
+  EXPECT_EQ(host.status, "No messages to import!");
+
+  // With reimport every message is stored again, counted once.
+  ImportReimport = 1;
+  script[1].subject = "Something new";
+  import(script);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 7u);
+  EXPECT_EQ(problems(), Problems{});
+  EXPECT_EQ(SaveFile.records(), 7);
+  Open files(dirNumber);
+  EXPECT_EQ(MsgNmbr.records(), 7);
+  EXPECT_EQ(message(1).DUMMY, 0);
+  EXPECT_EQ(Threads.records(), 5);
+}
+
+TEST_F(Storing, ANewsgroupReplyBeforeItsParentIsLinkedWhenTheParentArrives) {
+  import({article("<b@x>", "<a@x>", "Re: Start", "Bob")});
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(problems(), Problems{});
+  const uint32_t dirNumber = database("comp.test");
+  uint32_t reserved = 0, reply = 0;
+  {
+    Open files(dirNumber);
+    ASSERT_EQ(MsgNmbr.records(), 1);
+    MsgNmbr.set();
+    ASSERT_EQ(MsgNmbr.next(), 0);
+    reply = MSG.MSGNUMBER;
+    reserved = MSG.REFNUMBER;
+    EXPECT_NE(reserved, 0u);
+    EXPECT_EQ(threadHeading(MSG.THREADNUMBER), "Re: Start");
+    EXPECT_EQ(uint32_t{MSG.SECSYSID}, 1u);
+  }
+
+  // The parent, the reply once more, and a reply to the parent written
+  // with its Message-ID in other letter case.
+  import({article("<a@x>", "", "Start", "Ann"), article("<b@x>", "<a@x>", "Re: Start", "Bob"),
+          article("<c@x>", "<A@X>", "Other subject", "Cy")});
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 2u);
+  EXPECT_EQ(ProgressSkipped, 1u);
+  EXPECT_EQ(problems(), Problems{});
+  Open files(dirNumber);
+  EXPECT_EQ(MsgNmbr.records(), 3);
+  const MsgNmbrRecord parent = message(reserved);
+  EXPECT_EQ(threadHeading(parent.THREADNUMBER), "Start");
+  EXPECT_EQ(uint32_t{message(reply).REFNUMBER}, reserved);
+  EXPECT_NE(uint32_t{message(reply).THREADNUMBER}, uint32_t{parent.THREADNUMBER});
+  MsgString.clear();
+  MST.IDSTRING = "<c@x>";
+  ASSERT_EQ(MsgString.get(MST_IDStringKey), 0);
+  const MsgNmbrRecord c = message(MST.MSGNUMBER);
+  EXPECT_EQ(uint32_t{c.THREADNUMBER}, uint32_t{parent.THREADNUMBER});
+  EXPECT_EQ(uint32_t{c.REFNUMBER}, reserved);
+  EXPECT_EQ(uint32_t{c.TOID}, uint32_t{parent.FROMID});
+  EXPECT_EQ(Sections.records(), 1);
+}
+
+class StoringMany : public Storing {
+ protected:
+  std::vector<Msg> many(int n) {
+    std::vector<Msg> script;
+    for (int i = 1; i <= n; ++i) script.push_back(forum(i, "S" + std::to_string(i), "Ann"));
+    return script;
+  }
+};
+
+TEST_F(StoringMany, AFailedWriteRollsBackToTheLastCommit) {
+  Forums.clear();
+  FOR.DESCRIPTION = "Test Forum";
+  ASSERT_EQ(vm::addForumDatabase(), 1);
+  const uint32_t dirNumber = FOR.DIRNUMBER;
+  {
+    // A text without its header stands where message 440 will be written.
+    Open files(dirNumber);
+    MsgText.clear();
+    TXT.MSGNUMBER = 440;
+    ASSERT_EQ(MsgText.add(), 0);
+  }
+  import(many(450));
+  EXPECT_EQ(result, 2);
+  EXPECT_TRUE(host.closed);
+  EXPECT_EQ(host.toWizard, std::vector<int>{EvWorkerDone});
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().text,
+            "Record add error!\r\nA record with identical key already exists!\r\n"
+            "The last transaction is rolled back.");
+  // Eight ticks of 51 messages were committed after more than 400 changes.
+  EXPECT_EQ(problems(false), Problems{});
+  Open files(dirNumber);
+  EXPECT_EQ(MsgNmbr.records(), 408);
+  EXPECT_EQ(message(408).MSGNUMBER, 408u);
+  EXPECT_EQ(MsgText.records(), 409);
+}
+
+TEST_F(StoringMany, AbortWhileStoringKeepsWhatWasStored) {
+  boxes.answers = {rt::ui::ButtonYes};
+  onTick = [](vm::import::ImportEngine& e) {
+    if (ProgressNew >= 102 && e.state() == vm::import::StateStoring) e.abort();
+  };
+  import(many(450));
+  EXPECT_EQ(result, 2);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Import process interrupted");
+  EXPECT_EQ(ProgressNew, 102u);
+  EXPECT_EQ(problems(false), Problems{});
+  Open files(database("Test Forum"));
+  EXPECT_EQ(MsgNmbr.records(), 102);
+}
+
+}  // namespace

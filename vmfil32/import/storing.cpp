@@ -1,0 +1,564 @@
+#include "vmfil32/import/storing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "runtime/records/error.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/text/str.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/import/ownaddr.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/storemsg.h"
+#include "vmfil32/import/support.h"
+#include "vmfil32/import/targets.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/idcounter.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/recordops.h"
+
+namespace vm::import {
+
+namespace {
+
+constexpr int kFrameSeconds = 5;
+constexpr int64_t kCommitAfter = 400;
+constexpr uint32_t kCounterEvery = 100;
+
+const char* kCountingPersons = "Counting messages per person";
+
+// The files of a target, by number: Mail, MsgText, Person, CCR, PLINK and
+// SIndex for mail; MsgNmbr, MsgText, Person, Sections, Threads and PLINK for
+// a forum, and MsgString for a newsgroup.
+std::vector<int> fileSet(uint8_t kind) {
+  switch (kind) {
+    case KindMail: return {13, 4, 5, 17, 23, 9};
+    case KindForum: return {3, 4, 5, 6, 7, 23};
+    case KindNews: return {3, 4, 5, 6, 7, 23, 25};
+    default: return {};
+  }
+}
+
+struct Section {
+  uint8_t number = 0;
+  rt::Str<30> name;
+  uint32_t id = 0;
+};
+
+bool sectionBefore(const Section& a, uint8_t number, std::string_view name) {
+  if (a.number != number) return a.number < number;
+  return a.name.view() < name;
+}
+
+// One entry of a count list, as the counting phases apply it.
+struct CountRow {
+  uint32_t id = 0;
+  uint32_t first = 0;   // sent (persons) or messages (threads, sections)
+  uint32_t second = 0;  // received (persons)
+};
+
+struct PersonCount {
+  uint32_t from = 0, to = 0;
+};
+
+// A walk of a file in key order across ticks: rows are read in short
+// batches and held while they are stored, so that the writes between two
+// rows never throw away rows read ahead.
+class Walk {
+ public:
+  Walk(rt::RecordFile& file, const rt::Key& key, bool memos) : file_(file), key_(key), memos_(memos) {}
+  // From the first row at or after the key values of `from`; nullptr: from the start.
+  void restart(const char* from) {
+    if (from) start_.assign(from, file_.recordSize());
+    else start_.clear();
+    started_ = false;
+  }
+  // Up to n rows after the last one taken; fewer at the end (or on a read error).
+  std::vector<rt::Row> read(std::size_t n) {
+    std::vector<rt::Row> rows;
+    rt::Cursor c(file_, &key_);
+    c.setWithMemos(memos_);
+    if (started_) c.seekAfter(last_.data(), lastPos_);
+    else if (start_.empty()) c.toStart();
+    else c.seek(start_.data());
+    rt::Row row;
+    while (rows.size() < n && c.next(row) == rt::NoError) rows.push_back(std::move(row));
+    return rows;
+  }
+  // The row is taken: the next read goes on after it.
+  void took(const rt::Row& row) {
+    last_ = row.image;
+    lastPos_ = row.position;
+    started_ = true;
+  }
+  // Into the file's record buffer.
+  void load(const rt::Row& row) {
+    std::memcpy(file_.buffer(), row.image.data(), file_.recordSize());
+    for (std::size_t i = 0; i < row.memos.size(); ++i) file_.memo(static_cast<int>(i)) = row.memos[i];
+  }
+
+ private:
+  rt::RecordFile& file_;
+  const rt::Key& key_;
+  bool memos_;
+  std::string start_, last_;
+  int64_t lastPos_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace
+
+struct StoringPass::Impl {
+  rt::JobId job = rt::newJobId();
+  uint8_t phase = PhaseNextTarget;
+  uint32_t targetId = 0;
+  uint8_t kind = 0;
+  std::vector<int> files;
+  bool frameOpen = false;
+  int64_t changed = 0;
+  bool countsLost = false;
+  int32_t tickCount = 0;
+  std::vector<Section> sections;
+  std::map<uint32_t, PersonCount> persons;
+  std::map<uint32_t, uint32_t> threads, sectionCounts;
+  std::vector<CountRow> work;
+  std::size_t queueIndex = 0;
+  Walk messages{NewHR, NHR_MSGKEY, true};
+  Walk copies{TempCC, CCT_IDKEY, false};
+  uint32_t lastMailId = 0;
+  bool mailMissing = false;
+  double done = 0, total = 0;
+
+  // ---- frames ----
+
+  bool openFrame(const std::vector<rt::RecordFile*>& frame) {
+    if (frameOpen) return true;
+    rt::beginTransaction(frame, kFrameSeconds);
+    if (CheckTransaction()) return false;
+    frameOpen = true;
+    changed = 0;
+    return true;
+  }
+  // False when the commit failed (reported; the frame is rolled back).
+  bool commit() {
+    if (!frameOpen) return true;
+    frameOpen = false;
+    if (!rt::inTransaction()) return true;  // a failed write has rolled it back
+    if (rt::commitTransaction() == rt::NoError) return true;
+    rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
+                        "\r\nThe last transaction is rolled back.",
+                    "Warning!");
+    return false;
+  }
+  bool commitWhenFull() { return changed > kCommitAfter ? commit() : true; }
+
+  void closeFiles() {
+    for (int n : files) OP_CLOSE(OpCloseCounted, n);
+    files.clear();
+  }
+  void openFiles() {
+    files = fileSet(kind);
+    for (int n : files) OP_CLOSE(OpOpenShared, n);
+  }
+  void freeLists() {
+    persons.clear();
+    threads.clear();
+    sectionCounts.clear();
+    work.clear();
+    work.shrink_to_fit();
+  }
+
+  // ---- 102: the next target ----
+
+  uint8_t nextTarget(ImportEngine& e) {
+    Targets& queue = e.targets();
+    if (queue.empty()) {
+      closeFiles();
+      phase = PhaseIndex;
+      return StateStoring;
+    }
+    const Target t = queue.front();
+    uint32_t id = 0;
+    uint8_t k = 0, active = 0;
+    if (TargetReg(TargetSelect, queue, t.DESCRIPTION.clip(), id, k, active) == 0)
+      return StoringFailed;
+    closeFiles();
+    targetId = t.ID;
+    kind = t.FORUMTYPE;
+    openFiles();
+    queue.erase(queue.begin());
+    sections.clear();
+    if (kind == KindMail) {
+      ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(Mail.records(), 0));
+    } else {
+      ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(MsgNmbr.records(), 0));
+      loadSections();
+    }
+    if (total == 0) total = static_cast<double>(std::max<int64_t>(NewHR.records(), 0));
+    e.host().showCounters();
+    phase = PhaseStore;
+    freeLists();
+    countsLost = false;
+    tickCount = 0;
+    NewHR.clear();
+    NHR.INTERNAL = targetId;
+    NHR.MSGNUMBER = 0;
+    messages.restart(NewHR.buffer());
+    return StateStoring;
+  }
+
+  void loadSections() {
+    rt::Cursor c(Sections, nullptr);
+    c.setWithMemos(false);
+    rt::Row row;
+    SectionsRecord r;
+    while (c.next(row) == rt::NoError) {
+      std::memcpy(&r, row.image.data(), sizeof r);
+      Section s;
+      s.number = r.SECTIONNUMBER;
+      s.name = r.DESCRIPTION;
+      s.id = r.SECSYSID;
+      sections.push_back(s);
+    }
+    std::sort(sections.begin(), sections.end(), [](const Section& a, const Section& b) {
+      return sectionBefore(a, b.number, b.name.view());
+    });
+  }
+
+  // ---- 0: storing ----
+
+  uint8_t storeBatch(ImportEngine& e) {
+    if (!openFrame(storingFrame(kind))) return StoringFailed;
+    const int32_t perTick = e.recordsPerTick();
+    const std::size_t wanted = static_cast<std::size_t>(std::max(perTick + 1 - tickCount, 1));
+    std::vector<rt::Row> rows = messages.read(wanted);
+    bool end = rows.size() < wanted;
+    for (const rt::Row& row : rows) {
+      messages.load(row);
+      if (uint32_t{NHR.INTERNAL} != targetId) {
+        end = true;
+        break;
+      }
+      messages.took(row);
+      ++done;
+      if (!storeOne(e)) return StoringFailed;
+      if (++tickCount > perTick) tickCount = 0;
+    }
+    e.host().showProgress(done, total);
+    e.host().showCounters();
+    if (end) return endOfTarget(e);
+    if (!commitWhenFull()) return StoringFailed;
+    if (!importSpaceOk(ImportSpace::Database)) return commit() ? uint8_t{StateFinish} : StoringFailed;
+    return StateStoring;
+  }
+
+  bool storeOne(ImportEngine& e) {
+    uint32_t sectionId = 0;
+    if (kind != KindMail && !resolveSection(sectionId)) return false;
+    uint8_t isNew = 0;
+    uint32_t sender = 0, thread = 0, receiver = 0;
+    switch (StoreImpMsg(kind, sectionId, isNew, sender, e.importTime(), e.importDate(), thread,
+                        receiver)) {
+      case StoreSkipped: ++ProgressSkipped; return true;
+      case StoreStored: break;
+      default: return false;
+    }
+    if (++ProgressNew % kCounterEvery == 0) e.host().showCounters();
+    ++changed;
+    if (kind == KindMail || isNew == 1) addCounts(sender, receiver, thread, sectionId);
+    return true;
+  }
+
+  // The section of the message in NHR: a forum's by number and name, a
+  // newsgroup's first; a new one is added.
+  bool resolveSection(uint32_t& id) {
+    if (kind == KindNews && !sections.empty()) {
+      id = sections.front().id;
+      return true;
+    }
+    const uint8_t number = NHR.SECTIONNUMBER;
+    const rt::Str<30> name = NHR.SEC_DESCRIPTION;
+    auto it = std::lower_bound(sections.begin(), sections.end(), 0, [&](const Section& s, int) {
+      return sectionBefore(s, number, name.view());
+    });
+    if (kind != KindNews && it != sections.end() && it->number == number && it->name == name) {
+      id = it->id;
+      return true;
+    }
+    uint32_t newId = 1;
+    if (kind != KindNews && (newId = NextNr()) == 0) {
+      rt::rollbackTransaction();
+      return false;
+    }
+    Sections.clear();
+    SEC.SECTIONNUMBER = number;
+    SEC.SECSYSID = newId;
+    SEC.DESCRIPTION = name;
+    SEC.MSGCOUNT = 0;
+    SEC.DUMMY = 0;
+    if (!UppDat(Sections, UpdAdd, UpdRollback)) return false;
+    Section s;
+    s.number = number;
+    s.name = name;
+    s.id = newId;
+    sections.insert(it, s);
+    id = newId;
+    return true;
+  }
+
+  // Once a list could not grow, no list grows for this target any more.
+  void addCounts(uint32_t sender, uint32_t receiver, uint32_t thread, uint32_t section) {
+    if (countsLost) return;
+    try {
+      ++persons[sender].from;
+      ++persons[receiver].to;
+      if (kind != KindMail) {
+        ++threads[thread];
+        ++sectionCounts[section];
+      }
+    } catch (const std::bad_alloc&) {
+      freeLists();
+      countsLost = true;
+      rt::setError(rt::ErrOutOfMemory);
+      QError(UpdRelease);
+    }
+  }
+
+  uint8_t endOfTarget(ImportEngine& e) {
+    phase = PhaseCountPersons;
+    if (kind == KindMail && TempCC.records() > 0) {
+      TempCC.flush();
+      TempCC.endStream();
+      int err = TempCC.lock(kFrameSeconds);
+      if (err == rt::NoError) err = TempCC.buildKeys();
+      TempCC.unlock();
+      if (err == rt::NoError || err == rt::ErrDuplicateKey) {
+        phase = PhaseCarbonCopies;
+        done = 0;
+        total = static_cast<double>(std::max<int64_t>(TempCC.records(), 0));
+        e.host().showProgress(0, total);
+        lastMailId = 0;
+        mailMissing = false;
+        copies.restart(nullptr);
+        e.host().showStatus("Adding InBox CarbonCopies");
+      }
+    }
+    if (phase == PhaseCountPersons) e.host().showStatus(kCountingPersons);
+    e.host().showCounters();
+    queueIndex = 0;
+    return commit() ? uint8_t{StateStoring} : StoringFailed;
+  }
+
+  // ---- 22: carbon copies ----
+
+  uint8_t carbonCopies(ImportEngine& e) {
+    if (!openFrame({&Mail, &CCRFile})) return StoringFailed;
+    const int32_t perTick = e.recordsPerTick();
+    bool end = false, tickDone = false;
+    while (!end && !tickDone) {
+      const std::size_t wanted = static_cast<std::size_t>(perTick + 1);
+      std::vector<rt::Row> rows = copies.read(wanted);
+      end = rows.size() < wanted;
+      for (const rt::Row& row : rows) {
+        copies.took(row);
+        copies.load(row);
+        if (!copyOne(perTick, tickDone)) return StoringFailed;
+        if (tickDone) {
+          end = false;
+          break;
+        }
+      }
+    }
+    e.host().showProgress(done, total);
+    if (end) {
+      queueIndex = 0;
+      phase = PhaseCountPersons;
+      e.host().showStatus(kCountingPersons);
+    }
+    if (!commit()) return StoringFailed;
+    if (end && CCRFile.lock(kFrameSeconds) == rt::NoError) {
+      CCRFile.buildKeys();
+      CCRFile.unlock();
+    }
+    return StateStoring;
+  }
+
+  // One TempCC row (in CCT); `tickDone` when an appended row ends the tick.
+  bool copyOne(int32_t perTick, bool& tickDone) {
+    ++done;
+    ++tickCount;
+    ++changed;
+    const uint32_t mailId = CCT.MAILID;
+    if (mailId != lastMailId) {
+      lastMailId = mailId;
+      Mail.clear();
+      MAI.MAILID = mailId;
+      mailMissing = Mail.get(MAI_IdKey) != rt::NoError;
+      if (!mailMissing) {
+        MAI.CCR = 1;
+        if (!UppDat(Mail, UpdPut, UpdRollback)) return false;
+      }
+    }
+    if (mailMissing) return true;
+    std::string none, address = CCT.R_CISADRESS.clip();
+    uint8_t notOwner = 1;
+    OwnAddr(OwnAddrIsOwner, 0, none, notOwner, address);
+    if (notOwner == 0) return true;
+    CCRFile.clear();
+    CCR.MAILID = mailId;
+    CCR.R_NAME = CCT.R_NAME;
+    CCR.R_CISADRESS = CCT.R_CISADRESS;
+    CCR.RECIPTYPE = CCT.RECIPTYPE;
+    if (!UppDat(CCRFile, UpdAppend, UpdRollback)) return false;
+    if (tickCount > perTick) {
+      tickCount = 0;
+      tickDone = true;
+    }
+    return true;
+  }
+
+  // ---- 1, 6, 12: counts ----
+
+  void takeWork() {
+    work.clear();
+    if (phase == PhaseCountPersons)
+      for (const auto& [id, c] : persons) work.push_back({id, c.from, c.to});
+    else
+      for (const auto& [id, n] : phase == PhaseCountThreads ? threads : sectionCounts)
+        work.push_back({id, n, 0});
+  }
+
+  bool apply(const CountRow& r) {
+    if (phase == PhaseCountPersons) {
+      Person.clear();
+      PER.PERSONID = r.id;
+      if (Person.get(PER_PersonKey) != rt::NoError) return true;
+      PER.FROMCOUNT = uint32_t{PER.FROMCOUNT} + r.first;
+      PER.TOCOUNT = uint32_t{PER.TOCOUNT} + r.second;
+      return UppDat(Person, UpdPut, UpdRollback);
+    }
+    if (phase == PhaseCountThreads) {
+      Threads.clear();
+      THR.THREADNUMBER = r.id;
+      if (Threads.get(THR_ThreadKey) != rt::NoError) return true;
+      THR.MSGCOUNT = uint32_t{THR.MSGCOUNT} + r.first;
+      return UppDat(Threads, UpdPut, UpdRollback);
+    }
+    Sections.clear();
+    SEC.SECSYSID = r.id;
+    if (Sections.get(SEC_SysIdKey) != rt::NoError) return true;
+    SEC.MSGCOUNT = uint32_t{SEC.MSGCOUNT} + r.first;
+    return UppDat(Sections, UpdPut, UpdRollback);
+  }
+
+  uint8_t count(ImportEngine& e) {
+    if (phase == PhaseCountPersons && countsLost) {
+      freeLists();
+      return finishTarget(e);
+    }
+    if (queueIndex == 0) takeWork();
+    rt::RecordFile& file = phase == PhaseCountPersons  ? Person
+                           : phase == PhaseCountThreads ? Threads
+                                                        : Sections;
+    if (!openFrame({&file})) return StoringFailed;
+    const int32_t perTick = e.recordsPerTick();
+    while (queueIndex < work.size()) {
+      const CountRow r = work[queueIndex++];
+      ++tickCount;
+      ++changed;
+      if (!apply(r)) return StoringFailed;
+      if (tickCount > perTick) {
+        tickCount = 0;
+        break;
+      }
+    }
+    const bool phaseDone = queueIndex >= work.size();
+    if (!commit()) return StoringFailed;
+    if (!phaseDone) return StateStoring;
+    queueIndex = 0;
+    work.clear();
+    if (phase == PhaseCountPersons && kind != KindMail) {
+      phase = PhaseCountThreads;
+      e.host().showStatus("Counting messages per thread");
+      return StateStoring;
+    }
+    // A newsgroup's one section is counted as a forum's sections are.
+    if (phase == PhaseCountThreads) {
+      phase = PhaseCountSections;
+      e.host().showStatus("Counting messages per section");
+      return StateStoring;
+    }
+    return finishTarget(e);
+  }
+
+  // The database's message count; then the next target.
+  uint8_t finishTarget(ImportEngine& e) {
+    ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr);
+    e.host().showStatus("Importing messages");
+    phase = PhaseNextTarget;
+    return StateStoring;
+  }
+
+  // ---- 88: the already-imported index ----
+
+  uint8_t buildIndex(ImportEngine& e) {
+    if (ImportReimport == 0) {
+      e.host().showStatus("Building SaveFile Index!");
+      int err = SaveFile.lock(kFrameSeconds);
+      if (err == rt::NoError) err = SaveFile.buildKeys();
+      if (err != rt::NoError && err != rt::ErrDuplicateKey) {
+        rt::ui::message(rt::errorText() + "\r\n" + "Message SaveFile can not be built!",
+                        "Key Build Error!");
+        SaveFile.unlock();
+        return StateFinish;
+      }
+      SaveFile.unlock();
+    }
+    e.setResult(1);
+    return StateFinish;
+  }
+};
+
+StoringPass::StoringPass() : d_(std::make_unique<Impl>()) {}
+StoringPass::~StoringPass() = default;
+
+uint8_t StoringPass::phase() const { return d_->phase; }
+bool StoringPass::countsLost() const { return d_->countsLost; }
+
+uint8_t StoringPass::step(ImportEngine& e) {
+  rt::JobScope scope(d_->job);
+  switch (d_->phase) {
+    case PhaseNextTarget: return d_->nextTarget(e);
+    case PhaseStore: return d_->storeBatch(e);
+    case PhaseCarbonCopies: return d_->carbonCopies(e);
+    case PhaseCountPersons:
+    case PhaseCountThreads:
+    case PhaseCountSections: return d_->count(e);
+    case PhaseIndex: return d_->buildIndex(e);
+    default: return StateFinish;
+  }
+}
+
+void StoringPass::abort() {
+  rt::JobScope scope(d_->job);
+  d_->commit();
+}
+
+void StoringPass::close() {
+  rt::JobScope scope(d_->job);
+  d_->commit();
+  d_->closeFiles();
+  d_->freeLists();
+  d_->sections.clear();
+}
+
+}  // namespace vm::import
