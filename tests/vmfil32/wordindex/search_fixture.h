@@ -14,6 +14,7 @@
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/wordindex_files.h"
 #include "vmfil32/store/wordrules.h"
+#include "vmfil32/wordindex/search_queues.h"
 
 namespace searchtest {
 
