@@ -1,0 +1,173 @@
+#include "vmfil32/wordindex/prosearch_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "tests/vmfil32/wordindex/search_fixture.h"
+#include "vmfil32/wordindex/buildsearch.h"
+
+namespace {
+
+using searchtest::ids;
+using List = vm::ProSearchSession::List;
+
+class SessionTest : public searchtest::SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    addMessage(1, "s", "red car", {"RED", "CAR"});
+    addMessage(2, "s", "car red", {"RED", "CAR"});
+    addMessage(3, "s", "blue car", {"BLUE", "CAR"});
+  }
+  // The STEP 1 list as a lookup of these words leaves it.
+  void lookedUp(std::initializer_list<const char*> list) {
+    vm::FoundWordQ found;
+    for (const char* w : list) {
+      WOR.THEWORD = w;
+      ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
+      found.push_back(WordList.position());
+    }
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(session.lookupDone(found), 0);
+  }
+
+  SearchResultQ results;
+  HitWordQ hits;
+  SearchListQ orX, andX;
+  PhraseWordQ phrase;
+  SearchWordQ words;
+  ProSearchState state;
+  vm::ProSearchSession session{{results, hits, orX, andX, phrase, 1, words, state}};
+};
+
+TEST_F(SessionTest, ListsFromTheLookedUpWords) {
+  session.begin();
+  EXPECT_TRUE(session.lookupFirst());
+  EXPECT_FALSE(session.takeWords(List::Or));
+  EXPECT_EQ(lastBox(), storetest::Box("No Search Words", "Please use the Insert Button to Locate "
+                                                         "words of Interest!|Then Try Again."));
+  lookedUp({"RED", "CAR"});
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].THEWORD.clip(), "CAR");
+  EXPECT_FALSE(session.takeWords(List::And));
+  EXPECT_EQ(lastBox().first, "Nothing Selected");
+  words[1].MARKFLAG = 1;
+  EXPECT_TRUE(session.takeWords(List::And));
+  session.drop(List::And);  // nothing marked any more: nothing added
+  words[0].MARKFLAG = 1;
+  session.drop(List::Or);
+  EXPECT_EQ(session.andQ.size(), 1u);
+  EXPECT_EQ(session.orQ.size(), 1u);
+  EXPECT_TRUE(session.listsPresent());
+  EXPECT_FALSE(session.toggleNot());
+  EXPECT_EQ(lastBox().first, "Pick One First");
+  session.current = List::Or;
+  session.orQ[0].MARKFLAG = 1;
+  ASSERT_TRUE(session.toggleNot());  // NOT CAR
+  EXPECT_EQ(session.orQ[0].CONDITION.clip(), "NOT");
+  ASSERT_TRUE(session.getMessages());  // RED and (NOT CAR): none
+  EXPECT_EQ(lastBox().first, "No Matches");
+  session.orQ[0].MARKFLAG = 1;
+  ASSERT_TRUE(session.toggleNot());
+  ASSERT_TRUE(session.getMessages());
+  EXPECT_EQ(ids(results), "1 2 ");
+  session.finish(1);
+  EXPECT_EQ(GlobalResponse, 1);
+  EXPECT_EQ(andX.size(), 1u);
+  EXPECT_EQ(orX.size(), 1u);
+}
+
+TEST_F(SessionTest, PausedSearchesGoOnUntilTheListsChange) {
+  for (uint32_t id = 10; id < 20; ++id) addMessage(id, "s", "t", {"RED"});
+  state.DIRTYLIST = 0;
+  state.ANDMASPOSITION = vm::positionText(1, 1);
+  session.begin();
+  EXPECT_TRUE(session.nextBlockEnabled());
+  EXPECT_FALSE(session.lookupFirst());
+  session.deleteAll();
+  EXPECT_FALSE(session.nextBlockEnabled());
+  EXPECT_FALSE(state.paused());
+}
+
+TEST_F(SessionTest, PhraseLookupSearchesAtOnce) {
+  session.begin();
+  phrase = {{rt::Str<40>("RED"), 0}, {rt::Str<40>("CAR"), 0}};
+  state.PHRASEMODE = 1;
+  vm::FoundWordQ found;
+  for (const char* w : {"RED", "CAR"}) {
+    WOR.THEWORD = w;
+    ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
+    found.push_back(WordList.position());
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(session.lookupDone(found), 1);
+  EXPECT_EQ(ids(results), "1 ");
+  EXPECT_EQ(session.andQ.size(), 2u);
+}
+
+TEST_F(SessionTest, CancelLeavesWhatTheBrowseShows) {
+  results = searchtest::resultOf({2, 3});
+  hits = {{rt::Str<40>("CAR")}};
+  phrase = {{rt::Str<40>("CAR"), 0}};
+  state.PHRASEMODE = 1;
+  state.DIRTYLIST = 0;
+  andX = {SearchListEntry{}};
+  session.begin();
+  // The lookup in the window changed the phrase; then the user cancels.
+  phrase.clear();
+  state.PHRASEMODE = 0;
+  state.ANDMASPOSITION = vm::positionText(1, 1);
+  session.finish(2);
+  EXPECT_EQ(GlobalResponse, 2);
+  EXPECT_EQ(ids(results), "2 3 ");
+  EXPECT_EQ(hits.size(), 1u);
+  EXPECT_EQ(phrase.size(), 1u);
+  EXPECT_EQ(state.PHRASEMODE, 1);
+  EXPECT_FALSE(state.paused());
+  EXPECT_EQ(state.DIRTYLIST, 1);
+  EXPECT_TRUE(andX.empty());
+}
+
+TEST_F(SessionTest, AnIndexingRunKeepsTheSearchOut) {
+  IndexingInProgress = 1;
+  BUILDSEARCH(results, hits, orX, andX, phrase, 1, words, state);
+  EXPECT_EQ(GlobalResponse, 2);
+  EXPECT_EQ(lastBox().first, "Word Index Busy");
+  IndexingInProgress = 0;
+}
+
+// The window end to end: the lookup comes up at once, RED is looked up, goes
+// to the AND list, and Get Msgs finds its messages.
+TEST_F(SessionTest, WindowLooksUpAndSearches) {
+  int stage = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w) return;
+    if (w->windowTitle() == "Find one or more Indexed Words" && stage == 0) {
+      w->findChild<QLineEdit*>("line")->setText("red");
+      stage = 1;
+      w->findChild<QPushButton*>("ok")->click();
+    } else if (w->windowTitle() == " Professional Search " && stage == 1) {
+      auto* list = w->findChild<QTreeWidget*>("words");
+      if (list->topLevelItemCount() != 1) return;
+      stage = 2;
+      w->findChild<QPushButton*>("toAnd")->click();
+      w->findChild<QPushButton*>("getMsgs")->click();
+    }
+  });
+  driver.start(10);
+  BUILDSEARCH(results, hits, orX, andX, phrase, 1, words, state);
+  EXPECT_EQ(stage, 2);
+  EXPECT_EQ(GlobalResponse, 1);
+  EXPECT_EQ(ids(results), "1 2 ");
+  ASSERT_EQ(andX.size(), 1u);
+  EXPECT_EQ(andX[0].THEWORD.clip(), "RED");
+}
+
+}  // namespace

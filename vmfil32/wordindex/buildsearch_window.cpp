@@ -1,0 +1,265 @@
+// The " Professional Search " window: STEP 1 the looked-up words, STEP 2 the
+// OR and AND lists, STEP 3 the search; a thin widget over ProSearchSession.
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/units.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/wordindex/buildsearch.h"
+#include "vmfil32/wordindex/prosearch_session.h"
+#include "vmfil32/wordindex/word_lookup.h"
+
+namespace {
+
+constexpr int kMsgTextFile = 4, kWordListFile = 28, kMasIdxFile = 29;
+constexpr uint8_t kWindowSlot = 10;
+
+// The word list as the finder reads it, prepared once in the process (again
+// after a failure).
+bool gScanPrepared = false;
+vm::WordListScanInfo gScanInfo;
+
+// The progress window " Building Message List".
+class BuildListWindow : public vm::SearchProgress {
+ public:
+  void open() override {
+    dialog_ = std::make_unique<QDialog>();
+    dialog_->setObjectName(QStringLiteral("P1$BUILDLISTWINDOW"));
+    dialog_->setWindowTitle(QStringLiteral(" Building Message List"));
+    auto* layout = new QVBoxLayout(dialog_.get());
+    layout->addWidget(new QLabel(QStringLiteral("Building a List of Messages that Contain")));
+    layout->addWidget(new QLabel(QStringLiteral("the Requested Information.")));
+    caption_ = new QLabel(QStringLiteral("Messages Found: "));
+    count_ = new QLabel;
+    count_->setObjectName(QStringLiteral("count"));
+    phrase_ = new QLabel(QStringLiteral("Phrase Matching..."));
+    phrase_->hide();
+    layout->addWidget(caption_);
+    layout->addWidget(count_);
+    layout->addWidget(phrase_);
+    dialog_->show();
+  }
+  void count(int32_t found) override {
+    if (!count_) return;
+    count_->setText(found == 0 ? QString() : QString::number(found));
+    count_->repaint();
+  }
+  void phraseMatching() override {
+    if (!dialog_) return;
+    caption_->hide();
+    count_->hide();
+    phrase_->show();
+    phrase_->repaint();
+  }
+  void close() override {
+    dialog_.reset();
+    caption_ = count_ = phrase_ = nullptr;
+  }
+
+ private:
+  std::unique_ptr<QDialog> dialog_;
+  QLabel* caption_ = nullptr;
+  QLabel* count_ = nullptr;
+  QLabel* phrase_ = nullptr;
+};
+
+QTreeWidget* makeList(const QString& name, const QStringList& headers) {
+  auto* list = new QTreeWidget;
+  list->setObjectName(name);
+  list->setRootIsDecorated(false);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setHeaderLabels(headers);
+  list->header()->setStretchLastSection(true);
+  return list;
+}
+
+}  // namespace
+
+void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
+                 SearchListQ& andList, PhraseWordQ& phrase, int32_t databaseType,
+                 SearchWordQ& words, ProSearchState& state) {
+  GlobalRequest = 0;
+  GlobalResponse = 2;
+  if (vm::wordIndexBusy()) return;
+  OP_CLOSE(OpOpenShared, kMsgTextFile, kMasIdxFile, kWordListFile);
+  if (!gScanPrepared) gScanPrepared = vm::prepareWordListScan(gScanInfo);
+
+  BuildListWindow progress;
+  vm::ProSearchSession session({results, hits, orList, andList, phrase, databaseType, words, state},
+                               &progress);
+  session.begin();
+
+  QDialog dialog;
+  dialog.setObjectName(QStringLiteral("P1$WINDOW"));
+  dialog.setWindowTitle(QStringLiteral(" Professional Search "));
+  auto* grid = new QGridLayout(&dialog);
+  auto* step1 = new QGroupBox(QStringLiteral(" STEP 1 - Input Search Words "));
+  auto* step2 = new QGroupBox(QStringLiteral(" STEP 2 - Build Search Expression "));
+  auto* step3 = new QGroupBox(QStringLiteral(" STEP 3 - Get the Messages "));
+  grid->addWidget(step1, 0, 0, 2, 1);
+  grid->addWidget(step2, 0, 1);
+  grid->addWidget(step3, 1, 1);
+
+  auto* l1 = new QVBoxLayout(step1);
+  QTreeWidget* wordList = makeList(QStringLiteral("words"), {"Hits", " Search Word"});
+  l1->addWidget(wordList);
+  auto button = [](const char* text, const char* name) {
+    auto* b = new QPushButton(QString::fromLatin1(text));
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  QPushButton* insert = button("Insert", "insert");
+  QPushButton* selectAll = button("SelectAll", "selectAll");
+  QPushButton* deleteWords = button("Delete", "deleteWords");
+  for (QPushButton* b : {insert, selectAll, deleteWords}) l1->addWidget(b);
+
+  auto* l2 = new QGridLayout(step2);
+  l2->addWidget(new QLabel(QStringLiteral("Must Contain One or More of These:")), 0, 1);
+  QTreeWidget* orView = makeList(QStringLiteral("orList"), {"", " Search Word"});
+  l2->addWidget(orView, 1, 1);
+  l2->addWidget(new QLabel(QStringLiteral("Add Highlighted")), 0, 0);
+  l2->addWidget(new QLabel(QStringLiteral("word(s) to a list:")), 1, 0, Qt::AlignTop);
+  QPushButton* toOr = button("OR ---->", "toOr");
+  QPushButton* toAnd = button("AND ---->", "toAnd");
+  l2->addWidget(toOr, 2, 0);
+  l2->addWidget(new QLabel(QStringLiteral("Must Contain ALL of These:")), 2, 1);
+  QTreeWidget* andView = makeList(QStringLiteral("andList"), {"", " Search Word"});
+  l2->addWidget(andView, 3, 1);
+  l2->addWidget(toAnd, 3, 0, Qt::AlignTop);
+  QPushButton* deleteList = button("Delete", "deleteList");
+  QPushButton* deleteAll = button("DeleteAll", "deleteAll");
+  QPushButton* notButton = button("Not", "not");
+  auto* l2b = new QHBoxLayout;
+  for (QPushButton* b : {deleteList, deleteAll, notButton}) l2b->addWidget(b);
+  l2->addLayout(l2b, 4, 1);
+
+  auto* l3 = new QHBoxLayout(step3);
+  QPushButton* getMsgs = button("Get Msgs", "getMsgs");
+  QPushButton* nextBlock = button("Next Block", "nextBlock");
+  QPushButton* cancel = button("Cancel", "cancel");
+  for (QPushButton* b : {getMsgs, nextBlock, cancel}) l3->addWidget(b);
+
+  int result = 2;
+  auto close = [&](int r) {
+    result = r;
+    dialog.done(r == 1 ? QDialog::Accepted : QDialog::Rejected);
+  };
+  auto fill = [&] {
+    wordList->clear();
+    for (const SearchWordEntry& w : words) {
+      auto* item = new QTreeWidgetItem(
+          wordList, {QString::number(w.WORDCOUNT), rt::toQt(w.THEWORD.clipped())});
+      item->setSelected(w.MARKFLAG == 1);
+    }
+    for (auto [view, list] : {std::pair{orView, &session.orQ}, std::pair{andView, &session.andQ}}) {
+      view->clear();
+      for (const SearchListEntry& e : *list) {
+        auto* item = new QTreeWidgetItem(
+            view, {rt::toQt(e.CONDITION.clipped()), rt::toQt(e.THEWORD.clipped())});
+        item->setSelected(e.MARKFLAG == 1);
+      }
+    }
+    selectAll->setEnabled(session.wordsPresent());
+    deleteWords->setEnabled(session.wordsPresent());
+    toOr->setEnabled(session.wordsPresent());
+    toAnd->setEnabled(session.wordsPresent());
+    for (QPushButton* b : {getMsgs, deleteList, deleteAll, notButton})
+      b->setEnabled(session.listsPresent());
+    nextBlock->setEnabled(session.nextBlockEnabled());
+  };
+  // The marks follow the lists' selections.
+  QObject::connect(wordList, &QTreeWidget::itemSelectionChanged, &dialog, [&] {
+    for (int i = 0; i < wordList->topLevelItemCount() && i < static_cast<int>(words.size()); ++i)
+      words[static_cast<size_t>(i)].MARKFLAG = wordList->topLevelItem(i)->isSelected() ? 1 : 0;
+    session.current = vm::ProSearchSession::List::None;
+  });
+  for (auto [view, list, id] :
+       {std::tuple{orView, &session.orQ, vm::ProSearchSession::List::Or},
+        std::tuple{andView, &session.andQ, vm::ProSearchSession::List::And}}) {
+    QObject::connect(view, &QTreeWidget::itemSelectionChanged, &dialog, [&, view, list, id] {
+      for (int i = 0; i < view->topLevelItemCount() && i < static_cast<int>(list->size()); ++i)
+        (*list)[static_cast<size_t>(i)].MARKFLAG = view->topLevelItem(i)->isSelected() ? 1 : 0;
+      session.current = id;
+    });
+  }
+  QObject::connect(selectAll, &QPushButton::clicked, &dialog, [&] {
+    session.selectAll();
+    fill();
+  });
+  QObject::connect(deleteWords, &QPushButton::clicked, &dialog, [&] {
+    if (!session.deleteMarkedWords()) wordList->setFocus();
+    fill();
+  });
+  QObject::connect(toOr, &QPushButton::clicked, &dialog, [&] {
+    session.takeWords(vm::ProSearchSession::List::Or);
+    fill();
+  });
+  QObject::connect(toAnd, &QPushButton::clicked, &dialog, [&] {
+    session.takeWords(vm::ProSearchSession::List::And);
+    fill();
+  });
+  QObject::connect(deleteList, &QPushButton::clicked, &dialog, [&] {
+    session.deleteMarked();
+    fill();
+  });
+  QObject::connect(deleteAll, &QPushButton::clicked, &dialog, [&] {
+    session.deleteAll();
+    fill();
+  });
+  QObject::connect(notButton, &QPushButton::clicked, &dialog, [&] {
+    session.toggleNot();
+    fill();
+  });
+  QObject::connect(insert, &QPushButton::clicked, &dialog, [&] {
+    if (!gScanPrepared) gScanPrepared = vm::prepareWordListScan(gScanInfo);
+    if (!gScanPrepared) {
+      rt::ui::message("Search Could not be initialized.|Try Again Later.", "Search Not Available");
+      return;
+    }
+    vm::FoundWordQ found;
+    FindIndexedWords(found, gScanInfo, state, phrase);
+    if (GlobalResponse != 1) return;
+    const int r = session.lookupDone(found);
+    fill();
+    if (r != 0) close(r);
+  });
+  QObject::connect(getMsgs, &QPushButton::clicked, &dialog,
+                   [&] { close(session.getMessages() ? 1 : 2); });
+  QObject::connect(nextBlock, &QPushButton::clicked, &dialog,
+                   [&] { close(session.nextBlock() ? 1 : 2); });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] { close(2); });
+
+  const rt::ui::DialogUnits units(dialog.font());
+  WinSlot slot;
+  if (WindowPos2(LayoutGet, kWindowSlot, &slot) && slot.W > 0 && slot.H > 0)
+    dialog.setGeometry(units.toPixels(QRect(slot.X, slot.Y, slot.W, slot.H)));
+  fill();
+  if (session.wordsPresent())
+    wordList->setFocus();
+  else
+    insert->setFocus();
+  if (session.lookupFirst()) QTimer::singleShot(0, insert, &QPushButton::click);
+  {
+    rt::ui::ModalScope modal;
+    dialog.exec();
+  }
+  progress.close();
+  session.finish(result);
+  const QRect g = units.fromPixels(dialog.geometry());
+  slot = WinSlot{static_cast<int16_t>(g.x()), static_cast<int16_t>(g.y()),
+                 static_cast<int16_t>(g.width()), static_cast<int16_t>(g.height())};
+  WindowPos2(LayoutStore, kWindowSlot, &slot);
+  OP_CLOSE(OpCloseCounted, kMsgTextFile, kMasIdxFile, kWordListFile);
+}

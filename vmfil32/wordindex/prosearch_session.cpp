@@ -1,0 +1,247 @@
+#include "vmfil32/wordindex/prosearch_session.h"
+
+#include <algorithm>
+
+#include "runtime/ui/message.h"
+#include "vmfil32/store/directories.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace vm {
+namespace {
+
+using rt::ui::message;
+
+constexpr int kWordListFile = 28, kMasIdxFile = 29;
+
+bool byWord(const SearchListEntry& a, const SearchListEntry& b) {
+  return a.THEWORD.view() < b.THEWORD.view();
+}
+
+// Whether another user holds the file exclusively (an indexing run).
+bool heldElsewhere(int number, rt::RecordFile& file) {
+  if (fileOpenCount(number) > 0) return false;
+  file.setName(BuildFileName(number));
+  const int err = file.open(rt::OpenMode::Shared);
+  file.close();
+  return err == rt::ErrAccessDenied || err == rt::ErrFileLocked;
+}
+
+}  // namespace
+
+bool wordIndexBusy() {
+  if (IndexingInProgress != 1 && !heldElsewhere(kMasIdxFile, MasIdx) &&
+      !heldElsewhere(kWordListFile, WordList))
+    return false;
+  message("The word index is being built right now.|Please try the Professional Search again "
+          "when indexing is done.",
+          "Word Index Busy", rt::ui::Icon::Exclamation);
+  return true;
+}
+
+ProSearchSession::ProSearchSession(SearchCaller caller, SearchProgress* progress)
+    : c_(caller), progress_(progress) {}
+
+void ProSearchSession::begin() {
+  keptResults_ = c_.results;
+  keptHits_ = c_.hits;
+  keptPhrase_ = c_.phrase;
+  keptPhraseMode_ = c_.state.PHRASEMODE;
+  keptSearchString_ = c_.state.SEARCHSTRING;
+  andQ = std::move(c_.andList);
+  orQ = std::move(c_.orList);
+  c_.andList.clear();
+  c_.orList.clear();
+  std::string text;
+  uint8_t byteValue = 0;
+  int32_t longValue = 0;
+  block_ = LPVars(DirGet, WordSearchPause, text, byteValue, longValue) && longValue > 0
+               ? longValue
+               : ProfessionalSearch::kDefaultBlock;
+}
+
+bool ProSearchSession::lookupFirst() const {
+  return c_.state.PHRASEMODE != 0 || !nextBlockEnabled();
+}
+
+void ProSearchSession::selectAll() {
+  for (SearchWordEntry& w : c_.words) w.MARKFLAG = 1;
+}
+
+bool ProSearchSession::deleteMarkedWords() {
+  const size_t before = c_.words.size();
+  std::erase_if(c_.words, [](const SearchWordEntry& w) { return w.MARKFLAG == 1; });
+  if (c_.words.size() != before) return true;
+  rt::ui::beep();
+  return false;
+}
+
+bool ProSearchSession::addTo(SearchListQ& list, const SearchWordEntry& w) {
+  SearchListEntry e;
+  e.THEWORD = w.THEWORD;
+  e.WORDCOUNT = w.WORDCOUNT;
+  e.WORDID = w.WORDID;
+  auto it = std::lower_bound(list.begin(), list.end(), e, byWord);
+  if (it != list.end() && it->THEWORD == e.THEWORD) return false;
+  list.insert(it, e);
+  return true;
+}
+
+void ProSearchSession::drop(List target) {
+  SearchListQ& list = target == List::Or ? orQ : andQ;
+  for (const SearchWordEntry& w : c_.words)
+    if (w.MARKFLAG == 1) addTo(list, w);
+  listsChanged();
+}
+
+bool ProSearchSession::takeWords(List target) {
+  SearchListQ& list = target == List::Or ? orQ : andQ;
+  bool taken = false;
+  for (SearchWordEntry& w : c_.words) {
+    if (w.MARKFLAG != 1) continue;
+    w.MARKFLAG = 0;
+    addTo(list, w);
+    taken = true;
+  }
+  if (!taken && c_.words.size() == 1) {
+    addTo(list, c_.words[0]);
+    taken = true;
+  }
+  if (taken) {
+    listsChanged();
+  } else if (c_.words.empty()) {
+    message("Please use the Insert Button to Locate words of Interest!|Then Try Again.",
+            "No Search Words");
+  } else {
+    message("Please Click on a Search Word to Select it then Try Again", "Nothing Selected");
+  }
+  return taken;
+}
+
+SearchListQ* ProSearchSession::currentList() {
+  if (current == List::Or) return &orQ;
+  if (current == List::And) return &andQ;
+  return nullptr;
+}
+
+bool ProSearchSession::deleteMarked() {
+  SearchListQ* list = currentList();
+  if (!list) {
+    message("Please Pick an Entry in one of the Lists Above to Delete and Try Again.",
+            "Pick One First");
+    return false;
+  }
+  const size_t before = list->size();
+  std::erase_if(*list, [](const SearchListEntry& e) { return e.MARKFLAG == 1; });
+  if (list->size() == before) {
+    message("Please Click on a Search Word in one of the Lists Above to Delete and Try Again.",
+            "Nothing Selected");
+    return false;
+  }
+  listsChanged();
+  return true;
+}
+
+void ProSearchSession::deleteAll() {
+  orQ.clear();
+  andQ.clear();
+  listsChanged();
+}
+
+bool ProSearchSession::toggleNot() {
+  SearchListQ* list = currentList();
+  if (!list) {
+    message("Please Pick an Entry in one of the Lists Above to NOT and Try Again.",
+            "Pick One First");
+    return false;
+  }
+  bool any = false;
+  for (SearchListEntry& e : *list) {
+    if (e.MARKFLAG != 1) continue;
+    e.CONDITION = e.CONDITION.blank() ? "NOT" : "";
+    e.MARKFLAG = 0;
+    any = true;
+  }
+  if (!any) {
+    message("Please Click on a Search Word in one of the Lists Above to NOT and Try Again.",
+            "Nothing Selected");
+    return false;
+  }
+  listsChanged();
+  return true;
+}
+
+void ProSearchSession::listsChanged() {
+  c_.state.DIRTYLIST = 1;
+  c_.state.blankPositions();
+}
+
+int ProSearchSession::lookupDone(const FoundWordQ& found) {
+  ProSearchState& s = c_.state;
+  if (!s.paused() && !found.empty()) {
+    c_.words.clear();
+    for (int64_t pos : found) {
+      if (WordList.getPosition(pos) != 0) continue;
+      SearchWordEntry w;
+      w.WORDCOUNT = WOR.WORDCOUNT;
+      w.THEWORD = WOR.THEWORD;
+      w.WORDID = WOR.WORDID;
+      auto it = std::lower_bound(c_.words.begin(), c_.words.end(), w,
+                                 [](const SearchWordEntry& a, const SearchWordEntry& b) {
+                                   return a.THEWORD.view() < b.THEWORD.view();
+                                 });
+      if (it == c_.words.end() || !(it->THEWORD == w.THEWORD)) c_.words.insert(it, w);
+    }
+  }
+  if (s.PHRASEMODE == 1) {
+    c_.hits.clear();
+    if (!c_.words.empty()) {
+      if (!s.paused()) {
+        orQ.clear();
+        andQ.clear();
+        for (const SearchWordEntry& w : c_.words) addTo(andQ, w);
+        listsChanged();
+      }
+      return runSearch() ? 1 : 2;
+    }
+    s.PHRASEMODE = 0;
+  }
+  c_.phrase.clear();
+  return 0;
+}
+
+bool ProSearchSession::getMessages() {
+  listsChanged();
+  return runSearch();
+}
+
+bool ProSearchSession::nextBlock() { return runSearch(); }
+
+bool ProSearchSession::runSearch() {
+  ProfessionalSearch search(c_.results, c_.hits, c_.phrase, c_.databaseType, c_.state, andQ, orQ,
+                            block_, progress_);
+  return search.run();
+}
+
+void ProSearchSession::finish(int result) {
+  if (result == 1) {
+    c_.andList = andQ;
+    c_.orList = orQ;
+  } else {
+    // A cancelled search leaves what the caller shows as it was; the lists
+    // and the saved positions are gone.
+    c_.results = keptResults_;
+    c_.hits = keptHits_;
+    c_.phrase = keptPhrase_;
+    c_.state = ProSearchState{};
+    c_.state.PHRASEMODE = keptPhraseMode_;
+    c_.state.SEARCHSTRING = keptSearchString_;
+    c_.state.DIRTYLIST = 1;
+    c_.andList.clear();
+    c_.orList.clear();
+  }
+  GlobalResponse = result;
+}
+
+}  // namespace vm

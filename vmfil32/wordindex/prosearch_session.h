@@ -1,0 +1,92 @@
+// What the " Professional Search " window does, without a screen: the STEP 1
+// list of looked-up words, the OR and AND lists built from it, the button
+// states, the word lookup, the search itself and what the caller gets back.
+#pragma once
+
+#include <cstdint>
+
+#include "vmfil32/wordindex/keyword_finder.h"
+#include "vmfil32/wordindex/prosearch.h"
+#include "vmfil32/wordindex/search_queues.h"
+
+namespace vm {
+
+// The caller's storage, kept by its browse between calls.
+struct SearchCaller {
+  SearchResultQ& results;
+  HitWordQ& hits;
+  SearchListQ& orList;   // ORQX
+  SearchListQ& andList;  // ANDQX
+  PhraseWordQ& phrase;
+  int32_t databaseType;  // 2 mail, 1 forum and newsgroup
+  SearchWordQ& words;
+  ProSearchState& state;
+};
+
+// Whether an indexing run holds the word index now (this program's or
+// another user's). Says so in a box when it does.
+bool wordIndexBusy();
+
+class ProSearchSession {
+ public:
+  enum class List { None, Or, And };
+
+  explicit ProSearchSession(SearchCaller caller, SearchProgress* progress = nullptr);
+
+  // Entry: the caller's lists move into the window's lists; the block size
+  // is read from the word index options.
+  void begin();
+  // Whether the word lookup comes up at once when the window opens.
+  bool lookupFirst() const;
+
+  SearchListQ orQ, andQ;  // the window's lists, sorted by word
+  List current = List::None;  // the list "Delete" and "Not" work on
+
+  // Button states.
+  bool wordsPresent() const { return !c_.words.empty(); }  // SelectAll, Delete, OR, AND
+  bool listsPresent() const { return !orQ.empty() || !andQ.empty(); }
+  bool nextBlockEnabled() const { return c_.state.paused() && c_.state.DIRTYLIST == 0; }
+
+  // STEP 1.
+  void selectAll();
+  bool deleteMarkedWords();  // false (a beep) when none is marked
+  // "OR ---->", "AND ---->": the marked words (or the only one) go to the list.
+  bool takeWords(List target);
+  // A drop of the marked STEP 1 words on a list.
+  void drop(List target);
+  // STEP 2.
+  bool deleteMarked();  // on the current list
+  void deleteAll();
+  bool toggleNot();
+
+  // After the word lookup ended with response 1: the STEP 1 list from the
+  // found records; in phrase mode the search runs at once and the window
+  // closes. 0: the window stays; else the result it closes with.
+  int lookupDone(const FoundWordQ& found);
+
+  // "Get Msgs" (a new search) and "Next Block" (the paused one). Both close
+  // the window; false after an internal error (close with result 2).
+  bool getMessages();
+  bool nextBlock();
+
+  // Closing: 1 after a search, 2 otherwise. Sets GlobalResponse.
+  void finish(int result);
+
+ private:
+  void listsChanged();
+  bool addTo(SearchListQ& list, const SearchWordEntry& w);
+  bool runSearch();
+  SearchListQ* currentList();
+
+  SearchCaller c_;
+  SearchProgress* progress_;
+  int32_t block_ = ProfessionalSearch::kDefaultBlock;
+  // What the caller showed before this call, given back when it is cancelled.
+  SearchResultQ keptResults_;
+  HitWordQ keptHits_;
+  PhraseWordQ keptPhrase_;
+  int16_t keptPhraseMode_ = 0;
+  rt::Str<256> keptSearchString_;
+};
+
+}  // namespace vm
