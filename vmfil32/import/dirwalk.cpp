@@ -103,6 +103,19 @@ uint8_t DirWalk::ListSubDirs(uint8_t level, uint32_t parent, std::string_view pa
   return added;
 }
 
+uint32_t DirWalk::addRoot(std::string path, std::string_view shownName, int16_t icon) {
+  DIR.clear();
+  DirNode node;
+  node.DIRID = ++lastId_;
+  node.ROOT = 1;
+  node.LEVEL = 1;
+  node.DIRNAME = std::move(path);
+  node.SHORTNAME = shownName;
+  node.ICON = icon;
+  DIR.push_back(std::move(node));
+  return lastId_;
+}
+
 uint8_t DirWalk::AddMatchingFiles(std::string_view directory, std::string_view mask) {
   const std::string dir = vm::nativePath(directory);
   if (!absolute(dir)) return 0;

@@ -62,6 +62,15 @@ class DirWalk {
   // nothing. 1 when a row was added.
   uint8_t AddMatchingFiles(std::string_view directory, std::string_view mask);
 
+  // Starts the tree anew with one root node for `path` (level 1, the
+  // icon given); its node number.
+  uint32_t addRoot(std::string path, std::string_view shownName, int16_t icon);
+  // Back to an empty tree whose next node is number 1.
+  void resetNodes() {
+    DIR.clear();
+    lastId_ = 0;
+  }
+
   std::vector<DirNode> DIR;
   std::vector<FileRow> FIQ;
   std::string lookFor;
