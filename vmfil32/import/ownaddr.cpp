@@ -11,6 +11,7 @@
 #include "vmfil32/store/globals.h"
 
 rt::Str<40> OwnerName;
+rt::Str<100> OwnerDatabase;
 rt::Str<60> OwnerAddress;
 rt::Str<25> OwnerShortName;
 
@@ -52,10 +53,12 @@ void load(uint32_t id) {
     LOC.DEFADDRESS = vm::import::toLower(f.MAILADDRESS.clipped());
     for (int i = 0; i < 10; ++i) LOC.ALTADDRESS[i] = vm::import::toLower(f.ALTADDRESS[i].clipped());
     OwnerName = f.DESCRIPTION.view().substr(0, OwnerName.size());
+    OwnerDatabase = f.DESCRIPTION;
     OwnerAddress = f.MAILADDRESS;
     Mem.PersonID = static_cast<int32_t>(f.PERSONID);
   } else {
     OwnerName.clear();
+    OwnerDatabase.clear();
     OwnerAddress.clear();
     Mem.PersonID = 0;
   }

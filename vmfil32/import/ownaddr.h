@@ -10,6 +10,7 @@
 
 // Set with the table (mode 2); the store and the mail readers read them.
 extern rt::Str<40> OwnerName;       // the first 40 characters of the database's name
+extern rt::Str<100> OwnerDatabase;  // the database's whole name: the target of the mail readers
 extern rt::Str<60> OwnerAddress;    // the main address as stored
 extern rt::Str<25> OwnerShortName;  // blank
 
@@ -20,7 +21,7 @@ enum OwnAddrMode : uint8_t {
 };
 
 // Mode 2: found, the main address and the ten alternative ones in lower
-// case, OwnerName, OwnerAddress and Mem.PersonID from the row; not found
+// case, OwnerName, OwnerDatabase, OwnerAddress and Mem.PersonID from the row; not found
 // (also for id 0), the table blank, the owner globals blank and
 // Mem.PersonID 0. OwnerShortName is blank after both. Opens and closes
 // Forums (counted).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/import_files.h"
 #include "runtime/records/error.h"
@@ -111,8 +112,6 @@ bool BatchRamp::more(int32_t converted) const {
   return converted < calls_ && converted < batch_;
 }
 
-namespace {
-
 bool kindSelected(MessageKind kind) {
   switch (kind) {
     case KindMail:
@@ -125,7 +124,25 @@ bool kindSelected(MessageKind kind) {
   return false;
 }
 
-}  // namespace
+HeaderContext importHeaderContext(Targets& targets) {
+  HeaderContext ctx;
+  ctx.sourceType = ImportTypeName.clip();
+  ctx.ownerName = OwnerName.clip();
+  ctx.ownerAddress = OwnerAddress.clip();
+  ctx.targetKnown = [&targets](std::string_view name) {
+    uint32_t id = 0;
+    uint8_t kind = 0, active = 0;
+    return TargetReg(TargetKnown, targets, name, id, kind, active) != 0;
+  };
+  ctx.classifyMail = [](std::string& sender, std::string& receiver) -> uint8_t {
+    uint8_t type = 1;
+    OwnAddr(OwnAddrClassify, 0, sender, type, receiver);
+    return type;
+  };
+  return ctx;
+}
+
+std::string mailTarget() { return OwnerDatabase.clip(); }
 
 bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetName,
                   uint32_t msgNumber) {

@@ -170,6 +170,15 @@ bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetNam
                   uint32_t msgNumber = 0);
 // A message a reader's own format check rejects.
 void skipMessage();
+// Whether the import takes messages of this kind.
+bool kindSelected(MessageKind kind);
+
+// What the header parsers need of this import: the source type, the owner
+// of the chosen mail database (OwnAddr mode 2), TargetReg mode 6 over
+// `targets` and OwnAddr mode 3. Valid while `targets` lives.
+HeaderContext importHeaderContext(Targets& targets);
+// The target of mail: the chosen mail database's whole name.
+std::string mailTarget();
 
 // A drawn number: the counter's value, after which it grows by one.
 uint32_t drawNumber(uint32_t& counter);

@@ -89,6 +89,21 @@ int BlockFile::read(int64_t offset, int len) {
   return n;
 }
 
+int LineFile::open(const std::string& path) {
+  if (isOpen()) {
+    rt::setError(52);
+    return 52;
+  }
+  file_ = std::make_unique<rt::TextFile>(blockSize_);
+  int rc = file_->open(path, rt::TextFile::ReadOnly);
+  if (rc != 0) {
+    file_.reset();
+    return rc;
+  }
+  name_ = path;
+  return 0;
+}
+
 }  // namespace vm
 
 namespace {
@@ -185,3 +200,5 @@ vm::BlockFile RawFile(DOS.CHAR.data(), sizeof DOS.CHAR);
 
 BlockRecord TOC;
 vm::BlockFile TocFile(TOC.CHAR.data(), sizeof TOC.CHAR);
+
+vm::LineFile TextFile;

@@ -17,11 +17,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/records/dbf.h"
 #include "runtime/records/rawfile.h"
+#include "runtime/records/textfile.h"
 #include "runtime/text/str.h"
 #include "vmfil32/store/filetable.h"
 
@@ -85,6 +87,29 @@ class BlockFile : public SourceFile {
   char* buffer_;
   std::size_t size_;
   rt::RawFile file_;
+};
+
+// A text file read line by line (capture texts): each line without its
+// line end, a line longer than 64000 characters in pieces of 64000.
+class LineFile : public SourceFile {
+ public:
+  int open(const std::string& path) override;
+  void close() override { file_.reset(); }
+  bool isOpen() const override { return file_ && file_->isOpen(); }
+  const std::string& name() const override { return name_; }
+  // The next line; false at the end of the file or on a failure.
+  bool next(std::string& line) { return file_ && file_->next(line); }
+  // Back to the first line.
+  int rewind() { return file_ ? file_->rewind() : 37; }
+  // The bytes of the lines delivered so far.
+  int64_t position() const { return file_ ? file_->position() : 0; }
+  // The size of each read from the file, from the next open on (tests use small ones).
+  void setBlockSize(std::size_t bytes) { blockSize_ = bytes; }
+
+ private:
+  std::unique_ptr<rt::TextFile> file_;
+  std::size_t blockSize_ = rt::TextFile::kDefaultBlockSize;
+  std::string name_;
 };
 
 }  // namespace vm
@@ -253,3 +278,6 @@ extern vm::BlockFile RawFile;
 
 extern BlockRecord TOC;
 extern vm::BlockFile TocFile;
+
+// TextFile: the capture text being imported, read line by line.
+extern vm::LineFile TextFile;

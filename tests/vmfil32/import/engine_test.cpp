@@ -11,6 +11,7 @@
 #include "runtime/ui/event.h"
 #include "tests/vmfil32/import/fake_readers.h"
 #include "tests/vmfil32/import/import_fixture.h"
+#include "tests/vmfil32/import/recording_host.h"
 #include "tests/vmfil32/store/control_fixture.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -22,26 +23,7 @@ namespace {
 
 using vm::import::ImportEngine;
 using storetest::Box;
-
-// What the engine asked of its window.
-struct RecordingHost : ImportEngine::Host {
-  void postToWizard(int e) override { toWizard.push_back(e); }
-  void postToSelf(int e) override { toSelf.push_back(e); }
-  void setTimer(bool on) override { timer = on; }
-  void showStatus(const std::string& t) override { status = t; }
-  void showProgress(double v, double t) override {
-    value = v;
-    total = t;
-    ++progressShows;
-  }
-  void showCounters() override { ++counterShows; }
-  void closeWindow() override { windowClosed = true; }
-  std::vector<int> toWizard, toSelf;
-  bool timer = false, windowClosed = false;
-  std::string status;
-  double value = 0, total = 0;
-  int counterShows = 0, progressShows = 0;
-};
+using importtest::RecordingHost;
 
 struct NewHRRow {
   uint32_t internal, msgNumber, refNumber;
@@ -53,9 +35,7 @@ class Engine : public importtest::ImportTest {
   void SetUp() override {
     ImportTest::SetUp();
     loadSettings();
-    vm::import::setFreeSpaceSource([](const std::string&) {
-      return std::optional<vm::import::RawSpace>(vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
-    });
+    plentyOfSpace();
     Forums.clear();
     FOR.ID = 400002;
     FOR.DESCRIPTION = "My Mail";

@@ -44,6 +44,13 @@ class ImportTest : public storetest::StoreTest {
     ASSERT_EQ(Konfig(KonfigLoad1, 0, v, t), 1);
   }
 
+  // Every drive has 16 GB free of 32.
+  static void plentyOfSpace() {
+    vm::import::setFreeSpaceSource([](const std::string&) {
+      return std::optional<vm::import::RawSpace>(vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
+    });
+  }
+
   // A file of `size` bytes at root + "/" + rel, its directories made.
   std::string file(const std::string& rel, std::size_t size = 0) {
     std::filesystem::path p = std::filesystem::path(root) / rel;

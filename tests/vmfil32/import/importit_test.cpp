@@ -28,10 +28,7 @@ class ImportWindow : public importtest::ImportTest {
   void SetUp() override {
     ImportTest::SetUp();
     loadSettings();
-    vm::import::setFreeSpaceSource([](const std::string&) {
-      return std::optional<vm::import::RawSpace>(
-          vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
-    });
+    plentyOfSpace();
     ImportTypeName = "Unix Mail";
     ImportMethod = SelectFiles;
     ImportDirectory = dir("src");

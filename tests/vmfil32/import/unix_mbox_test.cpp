@@ -1,0 +1,178 @@
+#include "vmfil32/import/unix_mbox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/text/datetime.h"
+#include "tests/vmfil32/import/reader_fixture.h"
+
+namespace {
+
+using importtest::Converted;
+using importtest::fixtureText;
+using importtest::kMailDb;
+using importtest::withCrLf;
+
+class UnixMbox : public importtest::ReaderRun {};
+
+struct Expected {
+  uint32_t number;
+  std::string heading, senderAddress, senderName, receiverAddress, receiverName;
+  int32_t date, time;
+  int mailType;
+  std::string text;
+};
+
+int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
+int32_t at(int h, int m) { return rt::clockTime(h, m, 0); }
+
+// The messages of tests/fixtures/mbox/unix.mbx, numbered from 250000; the
+// article among them is not mail and is skipped.
+std::vector<Expected> fixtureMessages() {
+  return {
+      {250000, "Lunch on Friday", "alice@example.org", "Alice Archer", "owner@example.com", "Owner Mail",
+       day(1998, 1, 5), at(10, 0), 1, "Hi,\r\nshall we meet at noon?\r\n\r\n"},
+      {250001, "Lunch on Friday", "owner@example.com", "Owner Mail", "alice@example.org", "Alice Archer",
+       day(1998, 1, 5), at(11, 30), 2,
+       "Yes, see you at the caf\xE9. This line goes on after a soft break.\r\n"
+       "An escaped blank: a b.\r\n\r\n"
+       "> From: Alice Archer <alice@example.org>\r\n> Subject: quoted\r\n\r\n"},
+      {250002, "=?ISO-8859-1?Q?Gr=FC=DFe?=", "bob@example.net", "Bob", "owner@example.com", "Owner Mail",
+       day(1998, 1, 6), at(9, 0), 1,
+       "Forwarded below. See Date: above.\r\n\r\n"
+       "From: Carol <carol@example.net>\r\nSubject: only two keywords\r\n\r\n"
+       "still Bob's text.\r\n-------- Original Message --------\r\n"},
+      {250003, "forwarded", "dave@example.net", "Dave", "owner@example.com", "Owner Mail", day(1998, 1, 7),
+       at(12, 0), 1, "Dave's words.\r\n"},
+      {250004, "alternatives", "eve@example.com", "Eve", "owner@example.com", "Owner Mail", day(1998, 1, 8),
+       at(8, 0), 1, "plain part\r\n"},
+      {250005, "last", "frank@example.com", "Frank", "owner@example.com", "Owner Mail", day(1998, 1, 9),
+       at(8, 0), 1, "bye\r\nok\r\n"},
+  };
+}
+
+// `first` is the number the first message drew (every run draws new ones).
+void expectMessages(const std::vector<Converted>& got, const std::vector<Expected>& want, uint32_t first = 250000) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Converted& g = got[i];
+    const Expected& w = want[i];
+    EXPECT_EQ(g.internal, kMailDb);
+    EXPECT_EQ(g.forum, "Owner Mail");
+    EXPECT_EQ(g.msgNumber, w.number - 250000 + first);
+    EXPECT_EQ(g.refNumber, g.msgNumber);
+    EXPECT_EQ(g.heading, w.heading);
+    EXPECT_EQ(g.senderAddress, w.senderAddress);
+    EXPECT_EQ(g.senderName, w.senderName);
+    EXPECT_EQ(g.receiverAddress, w.receiverAddress);
+    EXPECT_EQ(g.receiverName, w.receiverName);
+    EXPECT_EQ(g.date, w.date);
+    EXPECT_EQ(g.time, w.time);
+    EXPECT_EQ(g.mailType, w.mailType);
+    EXPECT_EQ(g.recipType, "TO");
+    EXPECT_EQ(g.text, w.text);
+  }
+}
+
+// Header blocks decide where messages begin: separator lines, a forwarded
+// header of three keywords; quoted fragments and a two-keyword block stay
+// text; body escapes and soft breaks are decoded, an encoded subject word
+// is left whole; the short last line is kept.
+TEST_F(UnixMbox, TheFixtureMailboxGivesItsMessages) {
+  source("in.mbx", fixtureText("mbox/unix.mbx"));
+  expectMessages(convert("Unix Mail", "in.mbx"), fixtureMessages());
+  EXPECT_EQ(ProgressSkipped, 1u);  // the article
+  EXPECT_EQ(ProgressConverted, 6u);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(UnixMbox, CrLfLineEndsReadLikeLfForEveryMailboxType) {
+  for (const char* type : {"Unix Mail", "Becky Mail", "Agent Mail"}) {
+    SCOPED_TRACE(type);
+    source("in.mbx", withCrLf(fixtureText("mbox/unix.mbx")));
+    std::vector<Converted> got = convert(type, "in.mbx");
+    ASSERT_FALSE(got.empty());
+    expectMessages(got, fixtureMessages(), got.front().msgNumber);
+    engine.reset();
+    ProgressSkipped = 0;
+  }
+}
+
+// The fixture behind a first message long enough that the file's third
+// block begins at every kind of place in it: inside a separator line, a
+// keyword, a CR LF, a soft break, an escape, an encoded word.
+TEST_F(UnixMbox, BlockBoundariesAnywhereChangeNothing) {
+  const std::string mbox = withCrLf(fixtureText("mbox/unix.mbx"));
+  std::vector<std::size_t> cuts;
+  for (std::string_view mark : {"From bob", "\r\nFrom:", "Date:", "=\r\n", "=E9", "=3D20", "?=\r\n", "ok"}) {
+    const std::size_t at = mbox.find(mark);
+    ASSERT_NE(at, std::string::npos) << mark;
+    for (std::size_t k = 0; k <= mark.size(); ++k) cuts.push_back(at + k);
+  }
+  const std::string head =
+      "From pad@example.com Sun Jan  4 00:00:00 1998\r\nFrom: pad@example.com\r\nTo: owner@example.com\r\n"
+      "Subject: pad\r\nDate: Sun, 4 Jan 1998 00:00:00 +0000\r\n\r\n";
+  for (std::size_t cut : cuts) {
+    SCOPED_TRACE(cut);
+    std::string pad = head;
+    while (pad.size() + cut + 80 < 2 * vm::import::kSourceBlock) pad += std::string(70, 'x') + "\r\n";
+    pad += std::string(2 * vm::import::kSourceBlock - cut - pad.size() - 2, 'y') + "\r\n";
+    ASSERT_EQ(pad.size() + cut, 2 * vm::import::kSourceBlock);
+    source("in.mbx", pad + mbox);
+    std::vector<Converted> got = convert("Unix Mail", "in.mbx");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front().heading, "pad");
+    got.erase(got.begin());
+    ASSERT_FALSE(got.empty());
+    expectMessages(got, fixtureMessages(), got.front().msgNumber);
+    engine.reset();
+  }
+}
+
+TEST_F(UnixMbox, MailOfAnAlternativeOwnerAddressIsSentAndALongDatabaseNameStaysTheTarget) {
+  const std::string name = "Owner Mail with a name longer than the forty characters of the owner";
+  Forums.set();
+  ASSERT_EQ(Forums.next(), 0);
+  FOR.DESCRIPTION = name;
+  ASSERT_EQ(Forums.put(), 0);
+  source("in.mbx",
+         "From: Me <ME@home.example>\nTo: Zoe <zoe@example.org>\nSubject: hi\nDate: 1 Feb 1999 10:00\n\nhello\n");
+  std::vector<Converted> got = convert("Agent Mail", "in.mbx");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].internal, kMailDb);
+  EXPECT_EQ(got[0].forum, name);
+  EXPECT_EQ(got[0].mailType, 2);
+  EXPECT_EQ(got[0].senderAddress, "owner@example.com");
+  EXPECT_EQ(got[0].senderName, name.substr(0, 40));
+  EXPECT_EQ(got[0].receiverAddress, "zoe@example.org");
+  EXPECT_EQ(got[0].text, "hello\r\n");
+  // No database was registered for the name.
+  EXPECT_EQ(engine->targets().size(), 1u);
+}
+
+TEST_F(UnixMbox, WithoutMailSelectedEveryMessageIsSkipped) {
+  ImportMailMsg = 0;
+  source("in.mbx", fixtureText("mbox/unix.mbx"));
+  EXPECT_TRUE(convert("Unix Mail", "in.mbx").empty());
+  EXPECT_EQ(ProgressSkipped, 7u);
+}
+
+// A message of many lines is cut at 64000 characters; the one after it is whole.
+TEST_F(UnixMbox, AHugeMessageIsCutAndTheNextStillFound) {
+  std::string big = "From: a@example.org\nTo: owner@example.com\nSubject: big\nDate: 1 Feb 1999 10:00\n\n";
+  for (int i = 0; i < 40000; ++i) big += "line " + std::to_string(i) + "\n";
+  big += "From: b@example.org\nTo: owner@example.com\nSubject: small\nDate: 2 Feb 1999 10:00\n\nend\n";
+  source("in.mbx", big);
+  std::vector<Converted> got = convert("Unix Mail", "in.mbx");
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_LE(got[0].text.size(), 64000u);
+  EXPECT_GT(got[0].text.size(), 63990u);
+  EXPECT_TRUE(got[0].text.starts_with("line 0\r\nline 1\r\n"));
+  EXPECT_EQ(got[1].heading, "small");
+  EXPECT_EQ(got[1].text, "end\r\n");
+}
+
+}  // namespace

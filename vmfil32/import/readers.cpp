@@ -1,0 +1,19 @@
+#include "vmfil32/import/readers.h"
+
+#include "runtime/text/str.h"
+#include "vmfil32/import/capture_headers.h"
+#include "vmfil32/import/capture_text.h"
+#include "vmfil32/import/unix_mbox.h"
+
+namespace vm::import {
+
+std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
+  typeName = rt::clipped(typeName);
+  if (captureType(typeName) != CaptureType::None) return makeCaptureTextReader();
+  if (typeName == "Unix Mail" || typeName == "Becky Mail" || typeName == "Agent Mail") return makeUnixMboxReader();
+  return nullptr;
+}
+
+ReaderFactory sourceReaders() { return readerFor; }
+
+}  // namespace vm::import
