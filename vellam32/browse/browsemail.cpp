@@ -22,6 +22,7 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/units.h"
+#include "vellam32/browse/browsetools.h"
 #include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/programwindows.h"
@@ -154,6 +155,11 @@ BrowseMailWindow::BrowseMailWindow() {
   logic_ = std::make_unique<MailBrowse>(view_->engine());
   logic_->setBeep([] { rt::ui::beep(); });
   logic_->setSettled([this] { settled(); });
+  // The windows that follow the current mail hear of every change.
+  logic_->setContextStored([this] {
+    if (classifyOpen_) rt::ui::postTo(this, EvTopicsChanged);
+    if (messageSetOpen_) rt::ui::postTo(this, EvNotifyMessageSets);
+  });
   tabColor_ = configuredValue(CfgTabColor);
   defaultTabColor_ = tabs_->tabTextColor(0);
 
@@ -401,8 +407,39 @@ void BrowseMailWindow::onUserEvent(int number, int control) {
     case rt::ui::EvAccepted:
       if (isBrowseButton(control)) toolbarButton(control);
       break;
-    case EvFilterPrevious: logic_->filterStep(false); settled(); break;
-    case EvFilterNext: logic_->filterStep(true); settled(); break;
+    case EvFilterPrevious:
+    case EvFilterNext:
+      logic_->filterStep(number == EvFilterNext);
+      view_->table()->setFocus();
+      settled();
+      break;
+    case EvSearchBusy: setControlsEnabled(false, true); break;
+    case EvSearchDone: setControlsEnabled(true, false); break;
+    case EvSearchHitSubject:
+    case EvSearchHitText:
+      logic_->showFound();
+      bringToFront();
+      setControlsEnabled(true, false);
+      settled();
+      break;
+    case EvOpenFind: startBrowseTool("MailFind", "MailFind", 50000); break;
+    case EvAttachTopics:
+      classifyOpen_ = startBrowseTool("Classify", "Classify", 50000, EvAttachTopics);
+      break;
+    case EvClassifyClosed: classifyOpen_ = false; break;
+    case EvTopicsChanged:
+      if (rt::ui::TmGetId(rt::ui::FindGroup, "", "Classify"))
+        rt::ui::postEvent(EvAttachTopics, 0, "Classify");
+      break;
+    case EvExportSet: startMessageSet(RequestExport, "ExportProc"); break;
+    case EvPrintSet: startMessageSet(RequestPrint, "PrintProc"); break;
+    case EvClassifySet: startMessageSet(RequestClassify, "ClassifyProc"); break;
+    case EvStatusSet: startMessageSet(RequestStatus, "StatusProc"); break;
+    case EvMessageSetClosed: messageSetOpen_ = false; break;
+    case EvNotifyMessageSets:
+      for (const char* name : {"ExportProc", "PrintProc", "ClassifyProc", "StatusProc"})
+        if (rt::ui::TmGetId(rt::ui::FindGroup, "", name)) rt::ui::postEvent(EvContextChanged, 0, name);
+      break;
     case EvRecount: logic_->recount(); break;
     case EvStatusRecoded: logic_->refreshMarks(); break;
     case EvBrowseRefresh:
@@ -436,6 +473,26 @@ void BrowseMailWindow::onUserEvent(int number, int control) {
       break;
     default: break;
   }
+}
+
+void BrowseMailWindow::startMessageSet(int32_t request, const char* name) {
+  if (rt::ui::TmGetId("", "", name) == 0) GlobalRequest = request;
+  if (startBrowseTool("MessageSetWindow", name, 30000)) messageSetOpen_ = true;
+}
+
+// Controls 4 to 33 while a standard search scans; when it is done the hit
+// buttons stay as they were.
+void BrowseMailWindow::setControlsEnabled(bool on, bool hitButtons) {
+  for (QWidget* w : {static_cast<QWidget*>(tabs_), static_cast<QWidget*>(fields_),
+                     static_cast<QWidget*>(prompt_), static_cast<QWidget*>(bookmark_),
+                     static_cast<QWidget*>(prevPage_), static_cast<QWidget*>(nextPage_),
+                     static_cast<QWidget*>(hitCount_)})
+    w->setEnabled(on);
+  if (hitButtons) {
+    prevHit_->setEnabled(on);
+    nextHit_->setEnabled(on);
+  }
+  if (on) showText();
 }
 
 void BrowseMailWindow::onCloseRequest(int) {

@@ -61,6 +61,8 @@ class BrowseMailWindow : public rt::ui::Window {
   void storePositions();
   void applySplitter();
   int positionSlot() const;
+  void setControlsEnabled(bool on, bool hitButtons);
+  void startMessageSet(int32_t request, const char* name);
 
   rt::ui::ListView* view_ = nullptr;
   QTabBar* tabs_ = nullptr;
@@ -81,6 +83,8 @@ class BrowseMailWindow : public rt::ui::Window {
   int32_t tabColor_ = 255;
   uint8_t shownTab_ = 0;
   bool closingDown_ = false;
+  bool classifyOpen_ = false;
+  bool messageSetOpen_ = false;
 };
 
 }  // namespace v32

@@ -341,7 +341,10 @@ void MailBrowse::clearText() {
   textLoaded_ = false;
 }
 
-void MailBrowse::storeContext() { MailContext(ContextStore, ctx_); }
+void MailBrowse::storeContext() {
+  MailContext(ContextStore, ctx_);
+  if (stored_) stored_();
+}
 
 // An empty KeyWord or Topic view without a choice asks for one at once.
 void MailBrowse::lookupWhenEmpty() {
@@ -705,6 +708,11 @@ void MailBrowse::restoreContext() {
   if (ctx_.SORTORDER < TabDate || ctx_.SORTORDER > TabSearch) ctx_.SORTORDER = TabDate;
   countView();
   storeContext();
+  setSourceForTab();
+  goToMail(SearchState.FoundMsgId);
+}
+
+void MailBrowse::showFound() {
   setSourceForTab();
   goToMail(SearchState.FoundMsgId);
 }

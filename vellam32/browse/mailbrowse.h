@@ -99,6 +99,8 @@ class MailBrowse {
   void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
   // After every settle of the page: the window redraws what depends on it.
   void setSettled(std::function<void()> settled) { settled_ = std::move(settled); }
+  // After every store of the browse context.
+  void setContextStored(std::function<void()> stored) { stored_ = std::move(stored); }
 
   // The opening tab (CfgMailTab), the database's mark, the first page.
   void open();
@@ -141,6 +143,9 @@ class MailBrowse {
   // EvRestoreContext: the current view becomes the bookmark, the stored
   // context the view, and the list moves to SearchState.FoundMsgId.
   void restoreContext();
+  // A standard-search hit: the list moves to SearchState.FoundMsgId in the
+  // current tab's view.
+  void showFound();
 
   // The text of the current mail, page by page.
   const std::string& pageText() const { return page_; }
@@ -180,7 +185,7 @@ class MailBrowse {
   std::unique_ptr<rt::ui::ListEngine> own_;
   rt::ui::ListEngine* list_;
   MailLookups lookups_;
-  std::function<void()> beep_, settled_;
+  std::function<void()> beep_, settled_, stored_;
   MailContextGroup ctx_;
   MailBrowseFields fields_;
   Bookmark bookmark_;

@@ -14,6 +14,7 @@
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
 #include "tests/vellam32/browse/mail_fixture.h"
+#include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/programwindows.h"
@@ -111,6 +112,45 @@ TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsT
   rt::ui::postTo(w, rt::ui::EvCloseWindow);
   ASSERT_TRUE(frametest::waitFor([&] { return window() == nullptr; }));
   EXPECT_EQ(vm::fileOpenCount(browsetest::FMail), mailOpens);
+}
+
+TEST_F(BrowseMailWindowTest, TheWindowsThatFollowTheBrowseHearOfItAndCloseFirst) {
+  BrowseMailWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  frametest::Probe* classify = probes.start("Classify");
+  frametest::Probe* status = nullptr;
+  rt::ui::startWindow([&] { return status = new frametest::Probe("FindGroup", "StatusProc"); }, 30000);
+  pump();
+  rt::ui::postTo(w, EvAttachTopics);
+  rt::ui::postTo(w, EvStatusSet);
+  pump();
+  EXPECT_TRUE(classify->received(EvAttachTopics)) << "a running Classify follows";
+  EXPECT_EQ(status->broughtToFront, 1);
+  classify->events.clear();
+  status->events.clear();
+  press(w, Qt::Key_Down);  // a new current mail
+  pump();
+  EXPECT_TRUE(classify->received(EvAttachTopics));
+  EXPECT_TRUE(status->received(EvContextChanged));
+
+  // A standard-search hit moves the list to the found mail.
+  SearchState.FoundMsgId = 11;
+  rt::ui::postTo(w, EvSearchBusy);
+  pump();
+  EXPECT_FALSE(w->tabs()->isEnabled());
+  rt::ui::postTo(w, EvSearchHitText);
+  pump();
+  EXPECT_EQ(w->logic().current()->MAILID, 11u);
+  EXPECT_TRUE(w->tabs()->isEnabled());
+
+  std::vector<std::string> closed;
+  classify->closedLog = &closed;
+  status->closedLog = &closed;
+  rt::ui::postTo(w, rt::ui::EvCloseWindow);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() == nullptr; }));
+  EXPECT_EQ(closed.size(), 2u) << "the FindGroup windows closed before the browse";
+  pump();
+  classify = nullptr;
 }
 
 TEST_F(BrowseMailWindowTest, TheFrameShowsTheBrowseOfTheActiveMailDatabase) {
