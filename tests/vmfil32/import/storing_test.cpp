@@ -149,6 +149,46 @@ TEST_F(Storing, AMailWithThreeCarbonCopiesAndATopicWhoseCopyIsSkipped) {
   (void)id;
 }
 
+TEST_F(Storing, MailDuplicatesFollowSubjectMinuteSendersAndText) {
+  const uint32_t dirNumber = [&] {
+    addMailDatabase("Owen Owner", "owen@home.org");
+    return uint32_t{FOR.DIRNUMBER};
+  }();
+  const uint32_t owner = FOR.PERSONID;
+  Msg m;
+  m.target = "Owen Owner";
+  m.subject = std::string(50, 's') + " and more";
+  m.from = "Ann Smith";
+  m.fromAddr = "ann@x.org";
+  m.to = "Owen Owner";
+  m.toAddr = "owen@home.org";
+  m.text = "abc";
+  m.time = 3600000 + 1234;  // 01:00:12.34
+  std::vector<Msg> script(7, m);
+  script[1].subject = std::string(50, 'S');  // the first 50, in other case: a duplicate
+  script[1].time += 3000;                    // thirty seconds later
+  script[2].text = "abc" + std::string(25, 'x');  // 20 or more characters longer
+  script[3].text = "abd";                          // differs inside the shorter
+  script[4].from = "";                             // a blank sender
+  script[5].to = "Owen";                           // the owner by another name
+  script[5].text = "for the owner";
+  script[6].time += 6000;                          // another minute
+  import(script);
+  EXPECT_EQ(ProgressNew, 6u);
+  EXPECT_EQ(ProgressSkipped, 1u);
+  EXPECT_EQ(problems(), Problems{});
+  Open files(dirNumber);
+  EXPECT_EQ(Mail.records(), 6);
+  const uint32_t unknown = personOf("Name Unknown", "ann@x.org");
+  bool found = false;
+  for (const MailRecord& r : mails()) {
+    if (uint32_t{r.FROMID} == unknown) found = true;
+    EXPECT_EQ(uint32_t{r.TOID}, owner);
+    EXPECT_EQ(r.TOALPHA.clip(), "Owner");
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(Storing, ForumRepliesThreadsAndSectionsThenAReimport) {
   std::vector<Msg> script = {
       forum(1, "Welcome", "Ann"),
@@ -297,6 +337,26 @@ TEST_F(StoringMany, AbortWhileStoringKeepsWhatWasStored) {
   EXPECT_EQ(problems(false), Problems{});
   Open files(database("Test Forum"));
   EXPECT_EQ(MsgNmbr.records(), 102);
+}
+
+TEST_F(StoringMany, LowSpaceWhileStoringStopsAfterTheBoxKeepingWhatWasStored) {
+  boxes.answers = {rt::ui::ButtonAbort};
+  // The drive fills up once storing has begun.
+  onTick = [](vm::import::ImportEngine& e) {
+    if (e.state() == vm::import::StateStoring)
+      vm::import::setFreeSpaceSource([](const std::string&) {
+        return std::optional<vm::import::RawSpace>(vm::import::RawSpace{1000, uint64_t{1} << 35});
+      });
+  };
+  import(many(450));
+  EXPECT_EQ(result, 2);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Warning");
+  EXPECT_EQ(ProgressNew, 51u);
+  EXPECT_EQ(host.status, "The import process has finished!");
+  EXPECT_EQ(problems(false), Problems{});
+  Open files(database("Test Forum"));
+  EXPECT_EQ(MsgNmbr.records(), 51);
 }
 
 }  // namespace
