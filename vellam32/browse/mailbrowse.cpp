@@ -425,28 +425,28 @@ void MailBrowse::acceptPerson(const std::string& lastName, bool forceList) {
       list_->fillFirst();
     return;
   }
-  uint32_t* id = tab == TabPartner ? &ctx_.XPAIRID : tab == TabSender ? &ctx_.XSENDID : &ctx_.XRECEIVEID;
+  uint32_t id = tab == TabPartner ? ctx_.XPAIRID : tab == TabSender ? ctx_.XSENDID : ctx_.XRECEIVEID;
   const std::string saved = tab == TabPartner ? fields_.SAVEPAIRALPHA.clip()
                             : tab == TabSender ? fields_.SAVESLN.clip()
                                                : fields_.SAVERLN.clip();
   std::string first = tab == TabSender ? fields_.XSENDERFN.clip()
                       : tab == TabReceiver ? fields_.XRECEIVERFN.clip()
                                            : std::string();
-  if (last != saved || last.empty()) *id = 0;
+  if (last != saved || last.empty()) id = 0;
   uint32_t received = 0, sent = 0;
   lookingUp_ = true;
-  const uint8_t taken = lookups_.person(*id, forceList, last, first, received, sent);
+  const uint8_t taken = lookups_.person(id, forceList, last, first, received, sent);
   lookingUp_ = false;
-  if (taken == 0 || *id == 0) {
+  if (taken == 0 || id == 0) {
     clearPersonFilter(tab);
   } else {
     Person.clear();
-    PER.PERSONID = *id;
+    PER.PERSONID = id;
     PER.LASTNAME = last;
     PER.FIRSTNAME = first;
     PER.FROMCOUNT = sent;
     PER.TOCOUNT = received;
-    setPersonFilter(tab, *id);
+    setPersonFilter(tab, id);
   }
   countView();
   storeContext();
@@ -473,8 +473,9 @@ void MailBrowse::locate() {
     fields_.SAVERLN = last;
     fields_.XRECEIVERFN = PER.FIRSTNAME.view();
   }
-  uint32_t& filter = tab == TabPartner ? ctx_.XPAIRID : tab == TabSender ? ctx_.XSENDID : ctx_.XRECEIVEID;
-  filter = id;
+  if (tab == TabPartner) ctx_.XPAIRID = id;
+  if (tab == TabSender) ctx_.XSENDID = id;
+  if (tab == TabReceiver) ctx_.XRECEIVEID = id;
   acceptPerson(last, false);
 }
 

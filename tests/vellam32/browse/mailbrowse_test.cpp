@@ -164,6 +164,33 @@ TEST_F(MailBrowseLogicTest, PreviousAndNextStepThroughThePersonsOfTheKey) {
   vm::setLocatorClock(nullptr);
 }
 
+TEST_F(MailBrowseLogicTest, TypedFilterNamesAreCompletedOrRemoveTheFilter) {
+  addTopic(700, "Food", 1);
+  attachTopic(700, 101);
+  MailBrowse b;
+  b.open();
+  b.selectTab(v32::TabSender);  // the sender of 106: Owner
+  b.acceptPerson("bak", false);
+  EXPECT_EQ(+b.context().XSENDID, kBaker);
+  EXPECT_EQ(b.fields().XSENDERLN.clip(), "Baker");
+  EXPECT_EQ(b.fields().XSENDERFN.clip(), "Bob");
+  EXPECT_EQ(b.context().XSENDERALPHA.clip(), "Baker");
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{101}));
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [1]");
+  b.acceptPerson("Nobody", false);  // no such person: the filter is off
+  EXPECT_EQ(+b.context().XSENDID, 0u);
+  EXPECT_EQ(b.list().rows(), 6);
+
+  b.acceptTopic("fo", false);
+  EXPECT_EQ(+b.context().XTOPICSID, 700u);
+  b.selectTab(v32::TabTopic);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{101}));
+  b.acceptTopic("Drinks", false);  // no such topic: back to the Date tab
+  EXPECT_EQ(b.tab(), v32::TabDate);
+  EXPECT_EQ(+b.context().XTOPICSID, 0u);
+  EXPECT_EQ(b.list().rows(), 6);
+}
+
 TEST_F(MailBrowseLogicTest, TheDateLocatorFindsTheNewestMailOfThatDayOrBefore) {
   MailBrowse b;
   b.open();
