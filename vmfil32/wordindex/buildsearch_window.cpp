@@ -1,6 +1,9 @@
 // The " Professional Search " window: STEP 1 the looked-up words, STEP 2 the
 // OR and AND lists, STEP 3 the search; a thin widget over ProSearchSession.
 #include <QDialog>
+#include <QDropEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -11,11 +14,14 @@
 #include <QVBoxLayout>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/ui/appearance.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/units.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
+#include "vmfil32/store/settings.h"
 #include "vmfil32/wordindex/buildsearch.h"
 #include "vmfil32/wordindex/prosearch_session.h"
 #include "vmfil32/wordindex/word_lookup.h"
@@ -74,8 +80,41 @@ class BuildListWindow : public vm::SearchProgress {
   QLabel* phrase_ = nullptr;
 };
 
+// Takes drops of STEP 1 words on an OR or AND list.
+class DropTarget : public QObject {
+ public:
+  DropTarget(QTreeWidget* source, std::function<void()> dropped)
+      : source_(source), dropped_(std::move(dropped)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+      auto* d = static_cast<QDropEvent*>(e);
+      if (d->source() != source_) return false;
+      d->acceptProposedAction();
+      return true;
+    }
+    if (e->type() == QEvent::Drop) {
+      auto* d = static_cast<QDropEvent*>(e);
+      if (d->source() != source_) return false;
+      d->acceptProposedAction();
+      dropped_();
+      return true;
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QTreeWidget* source_;
+  std::function<void()> dropped_;
+};
+
 QTreeWidget* makeList(const QString& name, const QStringList& headers) {
   auto* list = new QTreeWidget;
+  int32_t size = 0;
+  std::string typeface;
+  Konfig(KonfigGet2, CfgListFont, size, typeface);
+  list->setFont(rt::ui::toQFont(typeface, size));
   list->setObjectName(name);
   list->setRootIsDecorated(false);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -150,6 +189,22 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   QPushButton* nextBlock = button("Next Block", "nextBlock");
   QPushButton* cancel = button("Cancel", "cancel");
   for (QPushButton* b : {getMsgs, nextBlock, cancel}) l3->addWidget(b);
+  {
+    int32_t color = 0;
+    std::string unused;
+    Konfig(KonfigGet2, CfgReadOnlyColor, color, unused);
+    const QColor panel = rt::ui::toQColor(color);
+    for (QGroupBox* g : {step1, step2, step3}) {
+      if (!panel.isValid()) break;
+      QPalette p = g->palette();
+      p.setColor(QPalette::Window, panel);
+      g->setPalette(p);
+      g->setAutoFillBackground(true);
+    }
+  }
+  auto* help = new QShortcut(QKeySequence::HelpContents, &dialog);
+  QObject::connect(help, &QShortcut::activated, &dialog,
+                   [] { rt::ui::showHelp("~Professional_Search"); });
 
   int result = 2;
   auto close = [&](int r) {
@@ -179,6 +234,21 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
       b->setEnabled(session.listsPresent());
     nextBlock->setEnabled(session.nextBlockEnabled());
   };
+  wordList->setDragEnabled(true);
+  wordList->setDragDropMode(QAbstractItemView::DragOnly);
+  DropTarget dropOr(wordList, [&] {
+    session.drop(vm::ProSearchSession::List::Or);
+    fill();
+  });
+  DropTarget dropAnd(wordList, [&] {
+    session.drop(vm::ProSearchSession::List::And);
+    fill();
+  });
+  for (auto [view, target] : {std::pair{orView, &dropOr}, std::pair{andView, &dropAnd}}) {
+    view->setAcceptDrops(true);
+    view->viewport()->setAcceptDrops(true);
+    view->viewport()->installEventFilter(target);
+  }
   // The marks follow the lists' selections.
   QObject::connect(wordList, &QTreeWidget::itemSelectionChanged, &dialog, [&] {
     for (int i = 0; i < wordList->topLevelItemCount() && i < static_cast<int>(words.size()); ++i)

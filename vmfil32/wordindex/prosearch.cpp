@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -33,6 +34,29 @@ MasIdxRecord postingOf(const rt::Row& row) {
   std::memcpy(&r, row.image.data(), sizeof r);
   return r;
 }
+
+// One block's reads of the index inside one transaction of a job of its
+// own, so they share one lock and one page cache; when it cannot be opened
+// the reads go on without it.
+class IndexScan {
+ public:
+  explicit IndexScan(const std::vector<rt::RecordFile*>& files)
+      : job_(jobId()), transaction_(files, kScanTimeoutSeconds) {}
+  ~IndexScan() {
+    if (transaction_.error() == 0) transaction_.commit();
+  }
+  IndexScan(const IndexScan&) = delete;
+  IndexScan& operator=(const IndexScan&) = delete;
+
+ private:
+  static constexpr int kScanTimeoutSeconds = 1;
+  static rt::JobId jobId() {
+    static const rt::JobId id = rt::newJobId();
+    return id;
+  }
+  rt::JobScope job_;
+  rt::Transaction transaction_;
+};
 
 }  // namespace
 
@@ -91,18 +115,24 @@ bool ProfessionalSearch::run() {
                             "Continue or Cancel the Search?",
                         "Too Many Matches", rt::ui::Icon::Exclamation,
                         rt::ui::ButtonOk | rt::ui::ButtonCancel) == rt::ui::ButtonOk;
-      if (go) notOnlyBlock();
+      if (go) {
+        IndexScan scan({&MasIdx, &MsgText});
+        notOnlyBlock();
+      }
       s_.DIRTYLIST = go ? 0 : 1;
       progress_->close();
       return true;
     }
     for (;;) {
-      if (!fetch()) {
-        progress_->close();
-        return false;
+      {
+        IndexScan scan({&MasIdx});
+        if (!fetch()) {
+          progress_->close();
+          return false;
+        }
+        if (!blockIds_.empty() && s_.ANDLISTDONE == 0) andFilter();
+        if (!blockIds_.empty() && s_.ORLISTDONE == 0 && s_.ORMASPOSITION.blank()) orFilter();
       }
-      if (!blockIds_.empty() && s_.ANDLISTDONE == 0) andFilter();
-      if (!blockIds_.empty() && s_.ORLISTDONE == 0 && s_.ORMASPOSITION.blank()) orFilter();
       mergeBlock();
       progress_->count(count_);
       if (s_.ORMASPOSITION.blank() && s_.ANDMASPOSITION.blank()) break;
