@@ -141,6 +141,7 @@ BrowseMailWindow::BrowseMailWindow() {
   splitter_ = new QSplitter(Qt::Vertical);
   splitter_->setChildrenCollapsible(false);
   splitter_->setHandleWidth(4);
+  splitter_->setOpaqueResize(false);  // the list and the text take their heights on the drop
   splitter_->addWidget(view_);
   splitter_->addWidget(text_);
   const rt::ui::DialogUnits du(font());
@@ -176,8 +177,14 @@ BrowseMailWindow::BrowseMailWindow() {
   });
   connect(view_, &rt::ui::ListView::keyPressed, this,
           [this](int k, Qt::KeyboardModifiers m, const QString& t) { key(k, m, t); });
-  connect(splitter_, &QSplitter::splitterMoved, this,
-          [this] { rt::ui::postTo(this, EvSplitterDropped); });
+  connect(splitter_, &QSplitter::splitterMoved, this, [this] {
+    // A drop beyond the list's or the text's minimum height stops there with a beep.
+    const QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2 &&
+        (sizes[0] <= view_->minimumHeight() || sizes[1] <= text_->minimumHeight()))
+      rt::ui::beep();
+    rt::ui::postTo(this, EvSplitterDropped);
+  });
 
   logic_->open();
 }
