@@ -128,6 +128,7 @@ void ImportEngine::prepare() {
   counterTaken_ = true;
   TargetReg(TargetLoad, targets_);
   if (ImportOpenTemp(OpenTempPrepare) == 0) return fail();
+  resetAppendedMessages();
   ImportFileSize = 0;
   bytesDone_ = 0;
   dirs_.clear();
@@ -283,7 +284,8 @@ void ImportEngine::showReaderProgress() {
 }
 
 void ImportEngine::flushRule() {
-  int64_t count = NewHR.records();
+  // Counted as appended: a count of the file would read all of it on every tick.
+  int64_t count = appendedMessages();
   if (count - lastFlush_ > kFlushEvery) {
     lastFlush_ = count;
     NewHR.flush();
@@ -323,7 +325,7 @@ void ImportEngine::convert() {
     closeSource();
     state_ = StateNextFile;
   }
-  ProgressConverted = static_cast<uint32_t>(std::max<int64_t>(NewHR.records(), 0));
+  ProgressConverted = static_cast<uint32_t>(appendedMessages());
   host_.showCounters();
   if (!fileDone || reader_->shape() == SourceShape::WholeFile) checkTempSpace();
 }

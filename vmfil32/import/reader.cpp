@@ -171,7 +171,18 @@ void numberMail(uint32_t& counter) {
   NHR.REFNUMBER = NHR.MSGNUMBER;
 }
 
-uint8_t appendMessage() { return UppDat(NewHR, UpdAppend, UpdRelease); }
+namespace {
+int64_t gAppended = 0;
+}  // namespace
+
+uint8_t appendMessage() {
+  const uint8_t ok = UppDat(NewHR, UpdAppend, UpdRelease);
+  if (ok) ++gAppended;
+  return ok;
+}
+
+int64_t appendedMessages() { return gAppended; }
+void resetAppendedMessages() { gAppended = 0; }
 
 uint8_t appendRecipient(uint32_t mailId, std::string_view name, std::string_view address,
                         std::string_view recipType) {

@@ -186,8 +186,12 @@ uint32_t drawNumber(uint32_t& counter);
 void numberMail(uint32_t& counter);
 
 // Appends the NHR buffer (with NHR_MSGTEXT) without key update; a failure
-// shows the store's message. 1 when appended.
+// shows the store's message. 1 when appended. Readers add NewHR records
+// through it alone, so that the engine knows their number without counting.
 uint8_t appendMessage();
+// The NewHR records appended since the engine prepared the temporary files.
+int64_t appendedMessages();
+void resetAppendedMessages();
 // Appends a TempCC row for a further recipient of mail `mailId`.
 uint8_t appendRecipient(uint32_t mailId, std::string_view name, std::string_view address,
                         std::string_view recipType);
