@@ -1,0 +1,184 @@
+// Capture texts and mailboxes imported from their files to the stored
+// records: the headers, texts, dates, persons, threads and sections that
+// the browses show.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/text/datetime.h"
+#include "tests/vmfil32/import/reader_fixture.h"  // the fixture files
+#include "tests/vmfil32/import/storing_fixture.h"
+#include "vmfil32/import/readers.h"
+#include "vmfil32/import/storing.h"
+
+namespace {
+
+using importtest::fixtureText;
+
+int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
+
+class StoredImport : public importtest::StoringTest {
+ protected:
+  // One import of the file's bytes as the type, from the start to the closed window.
+  void importFile(const std::string& type, const std::string& bytes) {
+    file("src/a.txt");
+    std::ofstream(root + "/src/a.txt", std::ios::binary) << bytes;
+    ImportTypeName = type;
+    host = importtest::QuietHost{};
+    vm::import::ImportEngine engine(host, vm::import::sourceReaders());
+    engine.setStoring(std::make_unique<vm::import::StoringPass>());
+    engine.open();
+    engine.start();
+    for (int i = 0; i < 5000 && engine.state() != vm::import::StateIdle; ++i) engine.tick();
+    result = engine.result();
+    engine.close();
+  }
+
+  // A person as the browse names it: first and last name, and the address.
+  std::string person(uint32_t id) {
+    Person.clear();
+    PER.PERSONID = id;
+    if (Person.get(PER_PersonKey) != 0) return "?";
+    std::string name = PER.FIRSTNAME.clip();
+    if (!name.empty() && !PER.LASTNAME.blank()) name += ' ';
+    return name + PER.LASTNAME.clip() + " <" + PER.ADDRESS.clip() + ">";
+  }
+  std::string text(uint32_t id) {
+    MsgText.clear();
+    TXT.MSGNUMBER = id;
+    return MsgText.get(TXT_IdKey) == 0 ? TXT_MsgText : "?";
+  }
+};
+
+struct StoredMail {
+  std::string subject, from, to, partner;
+  int32_t date, time;
+  std::string text;
+};
+
+TEST_F(StoredImport, AMailboxBecomesTheMailsOfItsDatabase) {
+  addMailDatabase("Owner Mail", "owner@example.com", "me@home.example");
+  importFile("Unix Mail", fixtureText("mbox/unix.mbx"));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 6u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+
+  Open files(database("Owner Mail"));
+  std::vector<StoredMail> got;
+  Mail.set(&MAI_DateKey);
+  while (Mail.previous() == 0) {
+    const MailRecord m = MAI;
+    got.push_back({m.SUBJECT.clip(), person(m.FROMID), person(m.TOID), person(m.PAIRID), m.DATE, m.TIME,
+                   text(m.MAILID)});
+  }
+  const std::string owner = "Owner Mail <owner@example.com>";
+  const std::vector<StoredMail> want = {
+      {"Lunch on Friday", "Alice Archer <alice@example.org>", owner, "Alice Archer <alice@example.org>",
+       day(1998, 1, 5), rt::clockTime(10, 0, 0), "Hi,\r\nshall we meet at noon?\r\n\r\n"},
+      {"Lunch on Friday", owner, "Alice Archer <alice@example.org>", "Alice Archer <alice@example.org>",
+       day(1998, 1, 5), rt::clockTime(11, 30, 0), ""},
+      {"Gr\xFC\xDF" "e", "Bob <bob@example.net>", owner, "Bob <bob@example.net>", day(1998, 1, 6),
+       rt::clockTime(9, 0, 0), ""},
+      {"forwarded", "Dave <dave@example.net>", owner, "Dave <dave@example.net>", day(1998, 1, 7),
+       rt::clockTime(12, 0, 0), "Dave's words.\r\n"},
+      {"alternatives", "Eve <eve@example.com>", owner, "Eve <eve@example.com>", day(1998, 1, 8),
+       rt::clockTime(8, 0, 0), "plain part\r\n"},
+      {"last", "Frank <frank@example.com>", owner, "Frank <frank@example.com>", day(1998, 1, 9),
+       rt::clockTime(8, 0, 0), "bye\r\nok\r\n"},
+  };
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].subject, want[i].subject);
+    EXPECT_EQ(got[i].from, want[i].from);
+    EXPECT_EQ(got[i].to, want[i].to);
+    EXPECT_EQ(got[i].partner, want[i].partner);
+    EXPECT_EQ(got[i].date, want[i].date);
+    EXPECT_EQ(got[i].time, want[i].time);
+    if (!want[i].text.empty()) {
+      EXPECT_EQ(got[i].text, want[i].text);
+    }
+  }
+  EXPECT_NE(got[1].text.find("caf\xE9. This line goes on after a soft break.\r\n"), std::string::npos);
+  EXPECT_NE(got[2].text.find("\r\nFrom: Carol <carol@example.net>\r\n"), std::string::npos);
+}
+
+TEST_F(StoredImport, AForumCaptureMakesItsForumWithSectionsThreadsAndPersons) {
+  ImportTargetName = "Printer Forum";
+  ImportTargetKind = 1;
+  importFile("TAPCIS 6.x", fixtureText("capture/tapcis6_forum.txt"));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 4u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  {
+    Open files(database("Printer Forum"));
+    struct Row {
+      uint32_t number, reply;
+      std::string thread, section, from, to;
+      int32_t date;
+    };
+    std::vector<Row> got;
+    MsgNmbr.set(&MSG_IdKey);
+    while (MsgNmbr.previous() == 0) {
+      const MsgNmbrRecord m = MSG;
+      Threads.clear();
+      THR.THREADNUMBER = m.THREADNUMBER;
+      std::string thread = Threads.get(THR_ThreadKey) == 0 ? rt::clip(THR.HEADING()) : "?";
+      Sections.clear();
+      SEC.SECSYSID = m.SECSYSID;
+      std::string section = Sections.get(SEC_SysIdKey) == 0
+                                ? std::to_string(SEC.SECTIONNUMBER) + " " + SEC.DESCRIPTION.clip()
+                                : "?";
+      got.push_back({m.MSGNUMBER, m.REFNUMBER, thread, section, person(m.FROMID), person(m.TOID), m.DATE});
+    }
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].number, 12345u);
+    EXPECT_EQ(got[1].number, 12350u);
+    EXPECT_EQ(got[1].reply, 12345u);
+    EXPECT_EQ(got[0].thread, "Printer drivers");
+    EXPECT_EQ(got[1].thread, "Printer drivers");
+    EXPECT_EQ(got[0].section, "3 General Help");
+    EXPECT_EQ(got[3].section, "7 Off Topic");
+    EXPECT_EQ(got[0].from, "John Smith <76543,210>");
+    EXPECT_EQ(got[1].from, "Jane Doe <12345,678>");
+    EXPECT_EQ(got[1].to, "John Smith <76543,210>");
+    EXPECT_EQ(got[0].date, day(1996, 2, 14));
+    EXPECT_EQ(got[2].thread, "12345-not a reply: too far back");
+    EXPECT_EQ(got[3].thread, "last one");
+    EXPECT_EQ(text(12345), "Does anybody have a driver for the Laserjet?\r\nGr\xFC\xDF" "e aus M\xFCnchen   \r\n\r\n");
+    EXPECT_EQ(text(50002), "short\r\n");
+    Threads.set();
+    int threads = 0;
+    while (Threads.next() == 0) ++threads;
+    EXPECT_EQ(threads, 3);
+  }
+  // The same capture again: every message was imported before.
+  ProgressSkipped = 0;
+  importFile("TAPCIS 6.x", fixtureText("capture/tapcis6_forum.txt"));
+  EXPECT_EQ(ProgressNew, 0u);
+  EXPECT_EQ(ProgressSkipped, 6u);
+}
+
+TEST_F(StoredImport, AMailCaptureStoresSentAndReceivedMail) {
+  addMailDatabase("Owner Mail", "owner@example.com");
+  ImportTargetName = "Owner Mail";
+  ImportTargetKind = 2;
+  importFile("OzCIS", fixtureText("capture/ozcis_mail.txt"));
+  EXPECT_EQ(ProgressNew, 3u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  Open files(database("Owner Mail"));
+  std::vector<std::string> got;
+  Mail.set(&MAI_DateKey);
+  while (Mail.previous() == 0) {
+    const MailRecord m = MAI;
+    got.push_back(m.SUBJECT.clip() + " | " + person(m.FROMID) + " | " + person(m.TOID) + " | " + text(m.MAILID));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "Meeting | Jane Doe <12345,678> | Owner Mail <owner@example.com> | See you at n\xFCmber 5.\r\n\r\n",
+                     "Re: Meeting | Owner Mail <owner@example.com> | Joe Bloggs <joe@bloggs.example> | Fine.\r\n",
+                     "Digest | Name Unknown <list@lists.example> | Owner Mail <owner@example.com> | Hello list\r\n\r\n",
+                 }));
+}
+
+}  // namespace
