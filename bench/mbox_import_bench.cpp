@@ -1,0 +1,253 @@
+// Times the import of a text mailbox from its file to the stored records:
+// a generated mailbox of realistic mail (separator lines, Received chains,
+// quoted replies, signatures, some quoted-printable and multipart mail, a
+// few hundred correspondents, LF line ends) goes through the import engine
+// with the mailbox reader and the storing pass into a mail database, one
+// timer tick after the other as the import window would run it.
+//
+//   mbox_import_bench [--messages N] [--dir DIR]
+//
+// Prints the mailbox's size, the seconds and messages per second of the
+// conversion and of the whole import, and the peak resident size (VmHWM).
+// DIR (a fresh temporary directory by default, then removed) is the
+// program directory; the mailbox is written into it.
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "runtime/records/error.h"
+#include "vellam32/frame/startup.h"
+#include "vmfil32/import/engine.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/import/ownaddr.h"
+#include "vmfil32/import/readers.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/storing.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/message_files.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "%s: %s\n", what, rt::errorText().c_str());
+  std::exit(2);
+}
+
+long peakKb() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// A small deterministic generator, so that every run imports the same mailbox.
+struct Rng {
+  uint64_t s = 0x9E3779B97F4A7C15ull;
+  uint32_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return static_cast<uint32_t>(s >> 11);
+  }
+  uint32_t below(uint32_t n) { return next() % n; }
+};
+
+const char* const kFirst[] = {"Anna", "Bert", "Clara", "Dieter", "Eva", "Frank", "Greta", "Hans", "Ines", "Jonas",
+                              "Karin", "Lukas", "Maria", "Nils", "Olga", "Paul", "Quentin", "Rita", "Stefan", "Tina"};
+const char* const kLast[] = {"Adler", "Becker", "Conrad", "Dorn", "Engel", "Fuchs", "Graf", "Hahn", "Imhof",
+                             "Jung", "Keller", "Lang", "Mayer", "Neumann", "Otto", "Peters", "Richter", "Schulz"};
+const char* const kDomains[] = {"example.com", "example.org", "mail.example.net", "uni.example.edu", "isp.example.de"};
+const char* const kWords[] = {"the", "meeting", "project", "tomorrow", "report", "budget", "please", "review",
+                              "attached", "draft", "schedule", "thanks", "question", "about", "server", "update",
+                              "release", "customer", "invoice", "next", "week", "call", "agenda", "notes", "and",
+                              "we", "should", "discuss", "before", "Friday", "results", "numbers", "team", "plan"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+
+struct Person {
+  std::string name, address;
+};
+
+std::string sentence(Rng& r, std::size_t words) {
+  std::string s;
+  for (std::size_t i = 0; i < words; ++i) {
+    if (i) s += ' ';
+    s += kWords[r.below(std::size(kWords))];
+  }
+  return s;
+}
+
+// Lines of about 70 characters, as mail programs wrap them.
+void paragraph(Rng& r, std::string& out, int lines, const char* prefix = "") {
+  for (int i = 0; i < lines; ++i) {
+    out += prefix;
+    out += sentence(r, 9 + r.below(4));
+    out += i + 1 == lines ? ".\n" : "\n";
+  }
+}
+
+void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes) {
+  Rng r;
+  std::vector<Person> people;
+  for (int i = 0; i < 400; ++i) {
+    Person p;
+    const char* first = kFirst[i % std::size(kFirst)];
+    const char* last = kLast[(i / std::size(kFirst) + i) % std::size(kLast)];
+    p.name = std::string(first) + " " + last;
+    p.address = std::string(first) + "." + last + std::to_string(i) + "@" + kDomains[i % std::size(kDomains)];
+    for (char& c : p.address) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    people.push_back(p);
+  }
+  const Person owner{"Owner Mail", "owner@example.com"};
+  std::ofstream out(path, std::ios::binary);
+  std::string m;
+  for (uint32_t n = 0; n < messages; ++n) {
+    m.clear();
+    const Person& other = people[r.below(static_cast<uint32_t>(people.size()))];
+    const bool sent = r.below(4) == 0;
+    const Person& from = sent ? owner : other;
+    const Person& to = sent ? other : owner;
+    const int dayOf = static_cast<int>(1 + r.below(28)), month = static_cast<int>(r.below(12));
+    const int year = 1996 + static_cast<int>(r.below(8));
+    char date[64];
+    std::snprintf(date, sizeof date, "%s, %d %s %d %02u:%02u:%02u +0100", kDays[r.below(7)], dayOf, kMonths[month],
+                  year, r.below(24), r.below(60), r.below(60));
+    const std::string subject = (r.below(3) == 0 ? "Re: " : "") + sentence(r, 3 + r.below(4));
+    m += "From " + from.address + " " + kDays[r.below(7)] + " " + kMonths[month] + " " + std::to_string(dayOf) +
+         " 10:00:00 " + std::to_string(year) + "\n";
+    m += "Return-Path: <" + from.address + ">\n";
+    for (int hop = 0; hop < 2; ++hop)
+      m += "Received: from relay" + std::to_string(hop) + ".example.net (relay" + std::to_string(hop) +
+           ".example.net [192.0.2." + std::to_string(r.below(250)) + "])\n\tby mx.example.com (8.8.5/8.8.5) with ESMTP id " +
+           std::to_string(r.next()) + "\n\tfor <" + to.address + ">; " + date + "\n";
+    m += "Message-ID: <" + std::to_string(n) + "." + std::to_string(r.next()) + "@" +
+         from.address.substr(from.address.find('@') + 1) + ">\n";
+    m += "From: \"" + from.name + "\" <" + from.address + ">\n";
+    m += "To: " + to.name + " <" + to.address + ">\n";
+    m += "Subject: " + subject + "\n";
+    m += "Date: " + std::string(date) + "\n";
+    m += "MIME-Version: 1.0\n";
+    m += "X-Mailer: Example Mail 4.0\n";
+    const uint32_t shape = r.below(10);
+    if (shape == 0) {
+      m += "Content-Type: multipart/alternative; boundary=\"b" + std::to_string(n) + "\"\n\n";
+      m += "This is a multi-part message in MIME format.\n\n--b" + std::to_string(n) + "\n";
+      m += "Content-Type: text/plain; charset=us-ascii\n\n";
+      paragraph(r, m, 8);
+      m += "\n--b" + std::to_string(n) + "\nContent-Type: text/html; charset=us-ascii\n\n<html><body><p>";
+      paragraph(r, m, 8);
+      m += "</p></body></html>\n--b" + std::to_string(n) + "--\n\n";
+    } else if (shape == 1) {
+      m += "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n\n";
+      for (int i = 0; i < 10; ++i) m += sentence(r, 8) + " Gr=FC=DFe aus M=FCnchen, caf=E9 =3D ok and a long li=\nne.\n";
+      m += "\n";
+    } else {
+      m += "Content-Type: text/plain; charset=us-ascii\n\n";
+      m += "Hello " + other.name.substr(0, other.name.find(' ')) + ",\n\n";
+      paragraph(r, m, 6 + static_cast<int>(r.below(10)));
+      m += "\n";
+      if (r.below(2) == 0) {
+        m += "On " + std::string(date) + ", " + other.name + " wrote:\n";
+        paragraph(r, m, 5 + static_cast<int>(r.below(8)), "> ");
+        m += "\n";
+      }
+      paragraph(r, m, 2 + static_cast<int>(r.below(4)));
+      m += "\n-- \n" + from.name + "\nPhone +49 89 " + std::to_string(1000000 + r.below(8999999)) + "\n\n";
+    }
+    out << m;
+    bytes += m.size();
+  }
+}
+
+struct QuietHost : vm::import::ImportEngine::Host {
+  void postToWizard(int) override {}
+  void postToSelf(int) override {}
+  void setTimer(bool) override {}
+  void showStatus(const std::string&) override {}
+  void showProgress(double, double) override {}
+  void showCounters() override {}
+  void closeWindow() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint32_t messages = 100000;
+  std::string home;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc) messages = static_cast<uint32_t>(std::atol(argv[++i]));
+    else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) home = std::filesystem::absolute(argv[++i]).string();
+  }
+  const bool temporary = home.empty();
+  if (temporary) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vmbench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return 2;
+    home = tmpl;
+  }
+  std::filesystem::create_directories(home + "/src");
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("VELLAMOR_HOME", home.c_str(), 1);
+  QApplication app(argc, argv);
+  if (InitProgram() == InitAbort) fail("program directory");
+
+  uint64_t bytes = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  writeMailbox(home + "/src/inbox.mbx", messages, bytes);
+  const double written = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("mailbox of %u messages, %.1f MB, written in %.1f s\n", messages, bytes / 1e6, written);
+
+  OP_CLOSE(OpOpenShared, 2);
+  Forums.clear();
+  FOR.DESCRIPTION = "Owner Mail";
+  FOR.MAILADDRESS = "owner@example.com";
+  uint32_t next = NextDirNumber;
+  if (vm::addMailDatabase(next) != 1) fail("mail database");
+  NextDirNumber = next;
+  const uint32_t id = FOR.ID;
+  OP_CLOSE(OpCloseCounted, 2);
+  std::string none;
+  uint8_t unused = 0;
+  OwnAddr(OwnAddrLoad, id, none, unused, none);
+
+  vm::import::clearImportRequest();
+  ImportTypeName = "Unix Mail";
+  ImportMethod = SelectFiles;
+  ImportDirectory = home + "/src";
+  ImportFileNames = "inbox.mbx";
+  ImportMailMsg = 1;
+
+  QuietHost host;
+  vm::import::ImportEngine engine(host, vm::import::sourceReaders());
+  engine.setStoring(std::make_unique<vm::import::StoringPass>());
+  const long before = peakKb();
+  t0 = std::chrono::steady_clock::now();
+  engine.open();
+  engine.start();
+  double converted = 0;
+  uint64_t ticks = 0;
+  while (engine.state() != vm::import::StateIdle) {
+    if (converted == 0 && engine.state() == vm::import::StateStoring)
+      converted = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    engine.tick();
+    ++ticks;
+  }
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const uint32_t stored = ProgressNew, skipped = ProgressSkipped;
+  engine.close();
+  std::printf("converted %u messages in %.1f s: %.0f msg/s (%.1f MB/s)\n", ProgressConverted, converted,
+              ProgressConverted / converted, bytes / 1e6 / converted);
+  std::printf("stored %u (skipped %u) in %.1f s in all, %llu ticks: %.0f msg/s\n", stored, skipped, total,
+              static_cast<unsigned long long>(ticks), stored / total);
+  std::printf("peak resident size %.1f MB (%.1f MB before the import)\n", peakKb() / 1024.0, before / 1024.0);
+  if (temporary) std::filesystem::remove_all(home);
+  return stored == messages ? 0 : 1;
+}
