@@ -76,6 +76,7 @@ TEST_F(ImportWindow, RunsTheImportToItsEndAndClosesItself) {
   pumpUntilClosed();
   EXPECT_FALSE(window);
   EXPECT_EQ(ProgressConverted, 5u);
+  EXPECT_EQ(ProgressNew, 5u);  // stored by the storing pass the window installs
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(registered());
   EXPECT_FALSE(std::filesystem::exists(root + "/TEMP/IDX010.TPS"));
