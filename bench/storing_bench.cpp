@@ -99,7 +99,7 @@ class SyntheticReader : public vm::import::SourceReader {
       NHR.REFNUMBER = i % 3 == 0 && i > 10 ? i - 7 : 0;
       NHR.SECTIONNUMBER = static_cast<uint8_t>(1 + i % 20);
       NHR.SEC_DESCRIPTION = "Section " + std::to_string(1 + i % 20);
-      NHR.HEADING = "Thread heading " + std::to_string((i * 31u) % 10000u);
+      NHR.HEADING = std::to_string((i * 31u) % 10000u) + " thread heading";
       NHR.S_NAME = name;
       NHR.S_CISADRESS = address;
       NHR.R_NAME = "All";
