@@ -2,7 +2,9 @@
 // OR and AND lists, STEP 3 the search; a thin widget over ProSearchSession.
 #include <QDialog>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -109,6 +111,36 @@ class DropTarget : public QObject {
   std::function<void()> dropped_;
 };
 
+// Hands a list's key presses and mouse presses to a handler first.
+class InputFilter : public QObject {
+ public:
+  explicit InputFilter(std::function<bool(QEvent*)> handler) : handler_(std::move(handler)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress) && handler_(e))
+      return true;
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  std::function<bool(QEvent*)> handler_;
+};
+
+// The row a navigation key moves to from `row` in a list of `n` rows; -1 for
+// another key.
+int navigationTarget(const QKeyEvent* k, int row, int n, int page) {
+  switch (k->key()) {
+    case Qt::Key_Up: return std::max(0, row - 1);
+    case Qt::Key_Down: return std::min(n - 1, row + 1);
+    case Qt::Key_PageUp: return std::max(0, row - page);
+    case Qt::Key_PageDown: return std::min(n - 1, row + page);
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return n - 1;
+    default: return -1;
+  }
+}
+
 QTreeWidget* makeList(const QString& name, const QStringList& headers) {
   auto* list = new QTreeWidget;
   int32_t size = 0;
@@ -212,6 +244,7 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
     dialog.done(r == 1 ? QDialog::Accepted : QDialog::Rejected);
   };
   auto fill = [&] {
+    const QSignalBlocker b1(wordList), b2(orView), b3(andView);
     wordList->clear();
     for (const SearchWordEntry& w : words) {
       auto* item = new QTreeWidgetItem(
@@ -248,6 +281,51 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
     view->setAcceptDrops(true);
     view->viewport()->setAcceptDrops(true);
     view->viewport()->installEventFilter(target);
+  }
+  // Marking keys and Shift+click: the window marks the rows itself.
+  std::vector<std::unique_ptr<InputFilter>> inputs;
+  for (auto [view, id] : {std::pair{wordList, vm::ProSearchSession::List::None},
+                          std::pair{orView, vm::ProSearchSession::List::Or},
+                          std::pair{andView, vm::ProSearchSession::List::And}}) {
+    auto handler = [&, view, id](QEvent* e) {
+      const int n = view->topLevelItemCount();
+      if (n == 0) return false;
+      const int row = std::max(0, view->indexOfTopLevelItem(view->currentItem()));
+      int to = -1;
+      bool shift = false, ctrl = false;
+      if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        shift = k->modifiers() & Qt::ShiftModifier;
+        ctrl = k->modifiers() & Qt::ControlModifier;
+        const QString text = k->text();
+        if (!ctrl && text.size() == 1 && text[0].isLetterOrNumber() && text[0].unicode() < 128) {
+          to = session.markByLetter(id, row, static_cast<char>(text[0].toLatin1()));
+          fill();
+          if (to >= 0)
+            view->setCurrentItem(view->topLevelItem(to), 0, QItemSelectionModel::NoUpdate);
+          return true;
+        }
+        const int rowsPerPage = std::max(1, view->viewport()->height() /
+                                                std::max(1, view->sizeHintForRow(0)));
+        to = navigationTarget(k, row, n, rowsPerPage);
+        if (to < 0 || (shift && k->key() != Qt::Key_Up && k->key() != Qt::Key_Down)) return false;
+      } else {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (!(m->modifiers() & Qt::ShiftModifier)) return false;
+        QTreeWidgetItem* item = view->itemAt(m->position().toPoint());
+        if (!item) return false;
+        to = view->indexOfTopLevelItem(item);
+        shift = true;
+        ctrl = m->modifiers() & Qt::ControlModifier;
+      }
+      session.markMove(id, row, to, shift, ctrl);
+      fill();
+      view->setCurrentItem(view->topLevelItem(to), 0, QItemSelectionModel::NoUpdate);
+      return true;
+    };
+    inputs.push_back(std::make_unique<InputFilter>(handler));
+    view->installEventFilter(inputs.back().get());
+    view->viewport()->installEventFilter(inputs.back().get());
   }
   // The marks follow the lists' selections.
   QObject::connect(wordList, &QTreeWidget::itemSelectionChanged, &dialog, [&] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/text/upper.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/directories.h"
 #include "vmfil32/store/filetable.h"
@@ -26,6 +27,44 @@ bool heldElsewhere(int number, rt::RecordFile& file) {
   const int err = file.open(rt::OpenMode::Shared);
   file.close();
   return err == rt::ErrAccessDenied || err == rt::ErrFileLocked;
+}
+
+template <class Rows>
+void moveMarks(Rows& rows, int anchor, int to, bool shift, bool ctrl) {
+  const int n = static_cast<int>(rows.size());
+  if (to < 0 || to >= n) return;
+  anchor = std::clamp(anchor, 0, n - 1);
+  auto marked = [&](int i) { return rows[static_cast<size_t>(i)].MARKFLAG == 1; };
+  if (shift) {
+    if (to >= anchor)
+      while (anchor > 0 && marked(anchor - 1)) --anchor;
+    else
+      while (anchor + 1 < n && marked(anchor + 1)) ++anchor;
+  }
+  if (!ctrl)
+    for (auto& r : rows) r.MARKFLAG = 0;
+  if (shift) {
+    for (int i = std::min(anchor, to); i <= std::max(anchor, to); ++i)
+      rows[static_cast<size_t>(i)].MARKFLAG = 1;
+  } else if (!ctrl) {
+    rows[static_cast<size_t>(to)].MARKFLAG = 1;
+  }
+}
+
+template <class Rows>
+int markLetter(Rows& rows, int selected, char c) {
+  const int n = static_cast<int>(rows.size());
+  const auto wanted = rt::upper(static_cast<unsigned char>(c));
+  for (int k = 1; k <= n; ++k) {
+    const int i = (selected + k) % n;
+    const auto first = static_cast<unsigned char>(rows[static_cast<size_t>(i)].THEWORD[0]);
+    if (rt::upper(first) != wanted) continue;
+    for (auto& r : rows) r.MARKFLAG = 0;
+    rows[static_cast<size_t>(i)].MARKFLAG = 1;
+    return i;
+  }
+  rt::ui::beep();
+  return -1;
 }
 
 }  // namespace
@@ -123,6 +162,20 @@ SearchListQ* ProSearchSession::currentList() {
   if (current == List::Or) return &orQ;
   if (current == List::And) return &andQ;
   return nullptr;
+}
+
+void ProSearchSession::markMove(List list, int anchor, int to, bool shift, bool ctrl) {
+  if (list == List::None)
+    moveMarks(c_.words, anchor, to, shift, ctrl);
+  else
+    moveMarks(list == List::Or ? orQ : andQ, anchor, to, shift, ctrl);
+  current = list;
+}
+
+int ProSearchSession::markByLetter(List list, int selected, char c) {
+  current = List::None;
+  if (list == List::None) return markLetter(c_.words, selected, c);
+  return markLetter(list == List::Or ? orQ : andQ, selected, c);
 }
 
 bool ProSearchSession::deleteMarked() {

@@ -54,6 +54,19 @@ class ProSearchSession {
   bool takeWords(List target);
   // A drop of the marked STEP 1 words on a list.
   void drop(List target);
+  // Row marking by keys in one of the lists (List::None: the STEP 1 list).
+  // A move from row `anchor` to row `to` (0-based, a navigation key or
+  // Shift+click): with Shift the rows from the anchor, widened over the
+  // marked rows next to it, to `to` are marked; without Ctrl the other marks
+  // go first; without Shift and Ctrl `to` ends up the only marked row. A
+  // move in the OR or AND list makes it the current list; one in the STEP 1
+  // list leaves none current.
+  void markMove(List list, int anchor, int to, bool shift, bool ctrl);
+  // A letter or digit: the next row after `selected` (then from the top)
+  // whose word begins with it becomes the only marked row. Its index, or -1
+  // (after a beep) when there is none. No list is current afterwards.
+  int markByLetter(List list, int selected, char c);
+
   // STEP 2.
   bool deleteMarked();  // on the current list
   void deleteAll();

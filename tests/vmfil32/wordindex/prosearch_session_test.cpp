@@ -82,6 +82,39 @@ TEST_F(SessionTest, ListsFromTheLookedUpWords) {
   EXPECT_EQ(orX.size(), 1u);
 }
 
+TEST_F(SessionTest, MarkingKeys) {
+  session.begin();
+  for (const char* w : {"ALPHA", "BETA", "BRAVO", "CHARLIE", "DELTA"}) {
+    SearchWordEntry e;
+    e.THEWORD = w;
+    words.push_back(e);
+  }
+  auto marks = [&] {
+    std::string s;
+    for (const SearchWordEntry& w : words) s += w.MARKFLAG ? 'x' : '.';
+    return s;
+  };
+  session.current = List::Or;
+  session.markMove(List::None, 0, 1, false, false);  // Down: the only mark
+  EXPECT_EQ(marks(), ".x...");
+  EXPECT_EQ(session.current, List::None);
+  session.markMove(List::None, 1, 3, true, false);  // Shift: the range
+  EXPECT_EQ(marks(), ".xxx.");
+  session.markMove(List::None, 4, 4, false, true);  // Ctrl alone: marks stay
+  EXPECT_EQ(marks(), ".xxx.");
+  session.markMove(List::None, 3, 4, true, false);  // widened over the marks next to it
+  EXPECT_EQ(marks(), ".xxxx");
+  EXPECT_EQ(session.markByLetter(List::None, 1, 'b'), 2);  // from the row after the selected one
+  EXPECT_EQ(marks(), "..x..");
+  EXPECT_EQ(session.markByLetter(List::None, 2, 'B'), 1);  // round from the top
+  EXPECT_EQ(session.markByLetter(List::None, 1, 'z'), -1);
+  EXPECT_EQ(boxes.beeps, 1);
+  session.orQ = {SearchListEntry{}, SearchListEntry{}};
+  session.markMove(List::Or, 0, 1, false, false);
+  EXPECT_EQ(session.current, List::Or);
+  EXPECT_EQ(session.orQ[1].MARKFLAG, 1);
+}
+
 TEST_F(SessionTest, PausedSearchesGoOnUntilTheListsChange) {
   for (uint32_t id = 10; id < 20; ++id) addMessage(id, "s", "t", {"RED"});
   state.DIRTYLIST = 0;
