@@ -1,7 +1,8 @@
 // A second user of the control file, for the tests of the settings stores
 // and the ID counter that need two processes.
 // Commands (one per run; the program directory comes first):
-//   ids HOME N     takes N IDs from NextNr, printing each, then "done"
+//   ids HOME N [S] takes N IDs from NextNr (waiting up to S seconds for
+//                  another user's hold), printing each, then "done"
 //   hold HOME REC  holds control record REC, prints "held" and waits for stdin to close
 //   busy HOME      opens a transaction over Control, prints "busy" and waits for stdin to close
 // A box the library shows is printed as "box CAPTION|TEXT".
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   Mem.Net = argv[2];
   OP_CLOSE(OpOpenShared, 8);
   if (cmd == "ids" && argc > 3) {
+    if (argc > 4) vm::setIdCounterWait(std::atoi(argv[4]));
     for (int i = std::atoi(argv[3]); i > 0; --i) say(std::to_string(NextNr()));
     say("done");
   } else if (cmd == "hold" && argc > 3) {

@@ -10,11 +10,12 @@
 namespace {
 
 uint32_t* gHeldCopy = nullptr;
-constexpr int kLockWaitSeconds = 1;
+int gLockWaitSeconds = 1;
 
 }  // namespace
 
 void vm::holdIdCounter(uint32_t* copy) { gHeldCopy = copy; }
+void vm::setIdCounterWait(int seconds) { gLockWaitSeconds = seconds; }
 uint32_t* vm::heldIdCounter() { return gHeldCopy; }
 
 uint32_t NextNr() {
@@ -22,7 +23,7 @@ uint32_t NextNr() {
   uint32_t id = 0;
   // Without a hold of its own the process waits briefly for another
   // user's: a job that holds the counter keeps Control locked.
-  int e = held ? rt::NoError : Control.lock(kLockWaitSeconds);
+  int e = held ? rt::NoError : Control.lock(gLockWaitSeconds);
   if (e == rt::NoError) {
     e = vm::ctl::inWriteTransaction([&id, held]() -> int {
       int err = vm::ctl::read(CtlConfig1);

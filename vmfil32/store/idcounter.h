@@ -35,4 +35,9 @@ namespace vm {
 void holdIdCounter(uint32_t* copy);
 uint32_t* heldIdCounter();
 
+// How long NextNr waits for another process's hold before it gives up
+// (1 second). Tests that make several processes race for IDs on a loaded
+// machine set a longer wait.
+void setIdCounterWait(int seconds);
+
 }  // namespace vm

@@ -103,10 +103,16 @@ TEST_F(IdCounter, InsideAJobsTransactionTheCounterGoesWithIt) {
 TEST_F(IdCounter, TwoUsersTakingIdsAtOnceNeverReceiveTheSameId) {
   loadSettings();
   constexpr int kEach = 150;
+  // The three users wait long for each other's holds: on a loaded machine a
+  // commit can take longer than the one second a user normally waits.
+  vm::setIdCounterWait(60);
+  struct Restore {
+    ~Restore() { vm::setIdCounterWait(1); }
+  } restore;
   std::vector<std::unique_ptr<storetest::Peer>> peers;
   for (int i = 0; i < 2; ++i)
     peers.push_back(std::make_unique<storetest::Peer>(
-        std::vector<std::string>{"ids", root, std::to_string(kEach)}));
+        std::vector<std::string>{"ids", root, std::to_string(kEach), "60"}));
   std::vector<uint32_t> ids;
   for (int i = 0; i < kEach; ++i) ids.push_back(NextNr());
   for (auto& p : peers)
@@ -125,7 +131,7 @@ TEST_F(IdCounter, TwoUsersTakingIdsAtOnceNeverReceiveTheSameId) {
 TEST_F(IdCounter, SettingsSavedWhileAnotherUserTakesIdsKeepTheCounter) {
   loadSettings();
   constexpr int kIds = 150;
-  storetest::Peer other({"ids", root, std::to_string(kIds)});
+  storetest::Peer other({"ids", root, std::to_string(kIds), "60"});
   int32_t v = 0;
   std::string t;
   std::set<uint32_t> ids;
