@@ -34,14 +34,12 @@ void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t dat
     OP_CLOSE(OpOpenShared, kMsgTextFile, kMailFile);
   else
     OP_CLOSE(OpOpenShared, kMsgTextFile, kMsgNmbrFile, kThreadsFile);
-  for (size_t r = results.size(); r-- > 0;) {
-    const uint32_t id = results[r].SYSID;
+  std::erase_if(results, [&](const SearchResultEntry& candidate) {
+    const uint32_t id = candidate.SYSID;
     TXT.MSGNUMBER = id;
-    bool keep = false;
-    if (MsgText.get(TXT_IdKey) == 0)
-      keep = subjectMatches(phrase, id, mail) || matches(phrase, TXT_MsgText);
-    if (!keep) results.erase(results.begin() + static_cast<std::ptrdiff_t>(r));
-  }
+    if (MsgText.get(TXT_IdKey) != 0) return true;
+    return !(subjectMatches(phrase, id, mail) || matches(phrase, TXT_MsgText));
+  });
   if (mail)
     OP_CLOSE(OpCloseCounted, kMsgTextFile, kMailFile);
   else

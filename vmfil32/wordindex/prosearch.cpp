@@ -268,25 +268,33 @@ void ProfessionalSearch::readPostings(int32_t wordId, rt::Str<256>& pos, bool sk
 }
 
 void ProfessionalSearch::andFilter() {
-  const size_t candidates = blockIds_.size();
-  for (size_t i = 0; i < andQ_.size() && !blockIds_.empty(); ++i) {
-    if (static_cast<int32_t>(i + 1) == s_.ANDLISTPTR) continue;
+  // The rarest words first, so the block shrinks soonest; the result is the
+  // same in any order.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < andQ_.size(); ++i)
+    if (static_cast<int32_t>(i + 1) != s_.ANDLISTPTR) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return int32_t{andQ_[a].WORDCOUNT} < int32_t{andQ_[b].WORDCOUNT};
+  });
+  for (size_t i : order) {
+    if (blockIds_.empty()) break;
     const SearchListEntry& e = andQ_[i];
-    for (size_t r = blockIds_.size(); r-- > 0;) {
-      if (holds(e, blockIds_[r], candidates)) continue;
-      blockIds_.erase(blockIds_.begin() + static_cast<std::ptrdiff_t>(r));
+    const size_t candidates = blockIds_.size();
+    std::erase_if(blockIds_, [&](uint32_t id) {
+      if (holds(e, id, candidates)) return false;
       counted(-1);
-    }
+      return true;
+    });
     if (!isNot(e) && !blockIds_.empty()) addHit(e.THEWORD);
   }
 }
 
 void ProfessionalSearch::orFilter() {
   const size_t candidates = blockIds_.size();
-  for (size_t r = blockIds_.size(); r-- > 0;) {
+  std::erase_if(blockIds_, [&](uint32_t id) {
     bool keep = false;
     for (const SearchListEntry& e : orQ_) {
-      const bool has = hasWord(e, blockIds_[r], candidates);
+      const bool has = hasWord(e, id, candidates);
       if (isNot(e)) {
         keep = keep || !has;
       } else if (has) {
@@ -294,10 +302,9 @@ void ProfessionalSearch::orFilter() {
         addHit(e.THEWORD);
       }
     }
-    if (keep) continue;
-    blockIds_.erase(blockIds_.begin() + static_cast<std::ptrdiff_t>(r));
-    counted(-1);
-  }
+    if (!keep) counted(-1);
+    return !keep;
+  });
 }
 
 void ProfessionalSearch::mergeBlock() {
