@@ -26,6 +26,7 @@
 #include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/toolicons.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
@@ -284,6 +285,7 @@ void BrowseMailWindow::settled() {
   set(edits_[TabTopic], f.XTOPIC.clip());
   const bool on = logic_->bookmarkSet();
   bookmark_->setText(on ? QStringLiteral("Reset to BookMark") : QStringLiteral("Set BookMark"));
+  bookmark_->setIcon(toolIcon(on ? "ALERT" : "ALERTNO"));
   bookmark_->setToolTip(bookmark_->text());
   if (MainFrameWindow* f2 = frame()) {
     f2->logic().setBrowseButtons(logic_->messagesPresent(), logic_->hasPersonFilter());

@@ -343,6 +343,23 @@ void drawFilterNext(QPainter& p) {
   triangle(p, {29, 16}, 7, 11, true, kGold);
 }
 
+// The browse's bookmark button: a ribbon, gold while a bookmark is set,
+// an empty outline while none is.
+void bookmarkRibbon(QPainter& p, bool set) {
+  QPainterPath ribbon;
+  ribbon.moveTo(9, 3);
+  ribbon.lineTo(23, 3);
+  ribbon.lineTo(23, 29);
+  ribbon.lineTo(16, 22);
+  ribbon.lineTo(9, 29);
+  ribbon.closeSubpath();
+  p.setPen(pen(set ? kInk : kGray, 1.5));
+  p.setBrush(set ? QBrush(kGold) : QBrush(Qt::NoBrush));
+  p.drawPath(ribbon);
+}
+void drawAlert(QPainter& p) { bookmarkRibbon(p, true); }
+void drawAlertNo(QPainter& p) { bookmarkRibbon(p, false); }
+
 void drawProgram(QPainter& p) {
   p.setPen(pen(kInk, 1.3));
   p.setBrush(kBrown.lighter(125));
@@ -387,6 +404,8 @@ const Named kIcons[] = {
     {"FILTERPREVIOUS", drawFilterPrevious},
     {"FILTERLOCATE", drawFilterLocate},
     {"FILTERNEXT", drawFilterNext},
+    {"ALERT", drawAlert},
+    {"ALERTNO", drawAlertNo},
     {"AASYSTEM", drawProgram},
 };
 

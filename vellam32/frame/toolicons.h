@@ -7,7 +7,8 @@
 namespace v32 {
 
 // The icon of a toolbar button by the name its item description gives ("IMPORT",
-// "TIDNING", ..., "FIRSTPAGE", "FILTERNEXT"); an empty icon for other names.
+// "TIDNING", ..., "FIRSTPAGE", "FILTERNEXT"), also the bookmark button's
+// "ALERT" and "ALERTNO"; an empty icon for other names.
 QIcon toolIcon(const char* name);
 
 // The program icon (AASYSTEM), the default icon of every window.

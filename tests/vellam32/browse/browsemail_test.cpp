@@ -18,6 +18,7 @@
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/toolicons.h"
 #include "vellam32/frame/userevents.h"
 
 namespace {
@@ -88,6 +89,17 @@ TEST_F(BrowseMailWindowTest, OpensOnTheNewestMailWithItsTextAndFollowsTabsAndMar
   EXPECT_EQ(w->field(v32::TabPartner)->text(), "Baker");
   EXPECT_EQ(w->windowTitle().toStdString(), " Mail database: Office Mail [3]");
   EXPECT_EQ(w->tabs()->tabTextColor(v32::TabPartner - 1), QColor(255, 0, 0)) << "the tab colour";
+
+  // The bookmark button shows its state by text and icon.
+  auto shows = [w](const char* text, const char* icon) {
+    EXPECT_EQ(w->bookmarkButton()->text().toStdString(), text);
+    EXPECT_EQ(w->bookmarkButton()->icon().pixmap(16).toImage(),
+              v32::toolIcon(icon).pixmap(16).toImage());
+  };
+  shows("Set BookMark", "ALERTNO");
+  w->bookmarkButton()->click();
+  pump();
+  shows("Reset to BookMark", "ALERT");
 }
 
 TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsTheFilesGo) {
