@@ -274,7 +274,15 @@ bool ProSearchSession::nextBlock() { return runSearch(); }
 bool ProSearchSession::runSearch() {
   ProfessionalSearch search(c_.results, c_.hits, c_.phrase, c_.databaseType, c_.state, andQ, orQ,
                             block_, progress_);
-  return search.run();
+  const bool ok = search.run();
+  if (c_.results.empty()) {
+    // Nothing found (or the search was called off): the browse keeps its
+    // view, so its highlighting stays as it was.
+    c_.hits = keptHits_;
+    c_.phrase = keptPhrase_;
+    c_.state.PHRASEMODE = keptPhraseMode_;
+  }
+  return ok;
 }
 
 void ProSearchSession::finish(int result) {

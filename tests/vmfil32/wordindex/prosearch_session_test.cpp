@@ -166,6 +166,23 @@ TEST_F(SessionTest, CancelLeavesWhatTheBrowseShows) {
   EXPECT_TRUE(andX.empty());
 }
 
+TEST_F(SessionTest, ACalledOffSearchKeepsTheHighlighting) {
+  hits = {{rt::Str<40>("CAR")}};
+  session.begin();
+  lookedUp({"BLUE"});
+  words[0].MARKFLAG = 1;
+  session.takeWords(List::And);
+  session.current = List::And;
+  session.andQ[0].MARKFLAG = 1;
+  session.toggleNot();  // NOT BLUE only: the question, answered Cancel
+  boxes.answers = {rt::ui::ButtonCancel};
+  ASSERT_TRUE(session.getMessages());
+  EXPECT_EQ(lastBox().first, "Too Many Matches");
+  EXPECT_TRUE(results.empty());
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].THEWORD.clip(), "CAR");
+}
+
 TEST_F(SessionTest, AnIndexingRunKeepsTheSearchOut) {
   IndexingInProgress = 1;
   BUILDSEARCH(results, hits, orX, andX, phrase, 1, words, state);
