@@ -107,6 +107,22 @@ TEST_F(WordLookupTest, PhraseKeepsStopWordsAndNeedsEveryWord) {
                                                         "soundex or approximate searches."));
 }
 
+TEST_F(WordLookupTest, APausedPhraseOffersNext) {
+  state.PHRASEMODE = 1;
+  state.SEARCHSTRING = "red car";
+  state.ANDMASPOSITION = "1,1";
+  ASSERT_TRUE(lookup.open());
+  EXPECT_TRUE(lookup.phraseSearch);
+  EXPECT_EQ(lookup.line, "red car");
+  EXPECT_TRUE(lookup.nextFocused());
+  EXPECT_TRUE(lookup.controls().next);
+  lookup.next();
+  EXPECT_EQ(lookup.result(), 1);
+  EXPECT_TRUE(state.paused());  // no new lookup: the search goes on where it stopped
+  lookup.setPhrase(false);
+  EXPECT_FALSE(lookup.controls().next);
+}
+
 TEST_F(WordLookupTest, SoundexAndApproximateChecks) {
   ASSERT_TRUE(lookup.open());
   lookup.setSoundex(true);
