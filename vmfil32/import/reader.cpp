@@ -68,6 +68,28 @@ bool SourceStepping::next() {
   return true;
 }
 
+bool SourceStepping::skip(std::size_t n) {
+  while (n > 0) {
+    if (failed_ || consumed_ >= size_) return false;
+    // Steps that read no block: up to the end of the first half, or to the
+    // end of the source when no further block exists.
+    const bool moreBlocks = nextBlock_ * kSourceBlock < size_;
+    const std::size_t room = position_ <= kSourceBlock ? kSourceBlock + 1 - position_
+                             : moreBlocks            ? 0
+                                                     : 2 * kSourceBlock - position_;
+    const std::size_t k = std::min({n, room, static_cast<std::size_t>(size_ - consumed_)});
+    if (k == 0) {
+      if (!next()) return false;
+      --n;
+      continue;
+    }
+    position_ = static_cast<uint16_t>(position_ + k);
+    consumed_ += static_cast<uint32_t>(k);
+    n -= k;
+  }
+  return true;
+}
+
 std::string_view SourceStepping::ahead(std::size_t n) const {
   if (position_ == 0) return {};
   std::size_t from = position_ - 1u;

@@ -106,6 +106,8 @@ class SourceStepping {
   // NextSrcChar: steps one character forward; false at the end of the
   // source or when a block cannot be read.
   bool next();
+  // next() n times, without a call per character while no block is read.
+  bool skip(std::size_t n);
   // True when no character is left after the one at the position.
   bool atEnd() const { return failed_ || consumed_ >= size_; }
 

@@ -31,7 +31,31 @@ constexpr std::size_t kHeaderWordLimit = 49;
 constexpr std::size_t kMaxEntries = 20000;
 constexpr std::size_t kMaxBlockBytes = 1 << 20;
 
+// Characters read in one go when nothing in them needs a closer look.
+constexpr std::size_t kRunLength = 256;
+
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Every header keyword has its colon within this many characters, but the
+// separator "From ".
+constexpr std::size_t kColonReach = 26;
+
+// "From " in any case.
+bool isFromBlank(std::string_view p) {
+  return p.size() > 5 && (p[0] | 0x20) == 'f' && (p[1] | 0x20) == 'r' && (p[2] | 0x20) == 'o' &&
+         (p[3] | 0x20) == 'm' && p[4] == ' ';
+}
+
+// The first letters of the header keywords, in either case.
+bool mayStartKeyword(char c) {
+  switch (c | 0x20) {
+    case 'c': case 'd': case 'f': case 'i': case 'm': case 'n':
+    case 'p': case 'r': case 's': case 't': case 'u': case 'x':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The source read through the stepping window.
 class SourceCursor {
@@ -47,10 +71,15 @@ class SourceCursor {
   std::size_t remaining() const { return have_ ? steps_.size() - steps_.consumed() + 1 : 0; }
   std::string_view peek(std::size_t n) const { return have_ ? steps_.ahead(std::min(n, remaining())) : std::string_view{}; }
   void advance(std::size_t n = 1) {
-    while (n-- > 0 && have_) {
-      prev_ = steps_.current();
-      have_ = steps_.next();
+    if (!have_ || n == 0) return;
+    const std::string_view p = peek(n);
+    prev_ = p[p.size() - 1];
+    if (p.size() < n) {
+      have_ = false;
+      steps_.skip(p.size());
+      return;
     }
+    have_ = steps_.skip(n);
   }
   char prev() const { return prev_; }
   uint32_t consumed() const { return have_ ? steps_.consumed() - 1 : steps_.consumed(); }
@@ -83,6 +112,15 @@ class LineBuilder {
     if (line_.size() == kTqLineWidth) push(1);
     line_ += c;
     open_ = true;
+  }
+  void append(std::string_view text) {
+    while (!text.empty()) {
+      if (line_.size() == kTqLineWidth) push(1);
+      const std::size_t n = std::min(text.size(), kTqLineWidth - line_.size());
+      line_.append(text.data(), n);
+      text.remove_prefix(n);
+      open_ = true;
+    }
   }
   void endLine() {
     push(0);
@@ -212,21 +250,32 @@ class Mailbox {
 
   // A header keyword at the position, not after a letter, in time before the end.
   bool keywordHere() const {
-    if (isLetter(source_.prev()) || source_.remaining() <= kKeywordMargin) return false;
-    switch (source_.cur() | 0x20) {
-      case 'c': case 'd': case 'f': case 'i': case 'm': case 'n':
-      case 'p': case 'r': case 's': case 't': case 'u': case 'x':
-        break;
-      default:
-        return false;
-    }
-    const std::string_view p = source_.peek(kKeywordWindow);
-    // Every keyword has its colon within 26 characters but the separator "From ".
-    if (p.substr(0, 26).find(':') == std::string_view::npos &&
-        !(p.size() > 5 && (p[0] | 0x20) == 'f' && (p[1] | 0x20) == 'r' && (p[2] | 0x20) == 'o' &&
-          (p[3] | 0x20) == 'm' && p[4] == ' '))
+    if (isLetter(source_.prev()) || !mayStartKeyword(source_.cur()) || source_.remaining() <= kKeywordMargin)
       return false;
+    const std::string_view p = source_.peek(kKeywordWindow);
+    if (p.substr(0, kColonReach).find(':') == std::string_view::npos && !isFromBlank(p)) return false;
     return IsHeaderKeyword(p) != HeaderNone;
+  }
+
+  // The characters from the position on that are plain text: no line end,
+  // no "=", and no letter that could begin a keyword after a non-letter.
+  std::size_t plainRun() const {
+    const std::string_view p = source_.peek(kRunLength);
+    char before = source_.prev();
+    std::size_t colon = p.find(':');
+    std::size_t k = 0;
+    for (; k < p.size(); ++k) {
+      const char c = p[k];
+      if (c == '\n' || c == '\r' || c == '=') break;
+      if (!isLetter(before) && mayStartKeyword(c)) {
+        // Every keyword has its colon within 26 characters, but "From ".
+        if (k + kColonReach > p.size()) break;
+        while (colon < k) colon = p.find(':', colon + 1);
+        if (colon < k + kColonReach || isFromBlank(p.substr(k))) break;
+      }
+      before = c;
+    }
+    return k;
   }
 
   // What the line at the position is, judged from its first characters.
@@ -257,6 +306,14 @@ class Mailbox {
   bool readRawLine(LineBuilder& line) {
     while (source_.have()) {
       if (raw_.size() >= kMaxBlockBytes) return false;
+      const std::string_view p = source_.peek(kRunLength);
+      const std::size_t run = std::min(p.find_first_of("\r\n"), p.size());
+      if (run > 0) {
+        raw_.append(p.data(), run);
+        line.append(p.substr(0, run));
+        source_.advance(run);
+        continue;
+      }
       const char c = source_.cur();
       raw_ += c;
       source_.advance();
@@ -299,6 +356,11 @@ class Mailbox {
   bool readBody() {
     LineBuilder line(tq_);
     while (source_.have()) {
+      if (std::size_t run = plainRun()) {
+        line.append(source_.peek(run));
+        source_.advance(run);
+        continue;
+      }
       if (!keywordHere()) {
         decodeBodyStep(source_, line);
         continue;

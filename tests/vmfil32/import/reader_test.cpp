@@ -73,6 +73,25 @@ TEST(SourceStepping, EveryByteOfTheSourceIsSteppedOverOnceAtAnySize) {
   }
 }
 
+TEST(SourceStepping, SkippingLandsWhereSteppingDoes) {
+  const std::string src = pattern(4 * kSourceBlock + 123);
+  for (std::size_t stride : {std::size_t{1}, std::size_t{7}, std::size_t{256}, kSourceBlock - 1, kSourceBlock + 3}) {
+    SCOPED_TRACE(stride);
+    SourceStepping s;
+    s.start(static_cast<uint32_t>(src.size()), memoryBlocks(src));
+    std::size_t at = 0;  // the character at the position, 0-based
+    while (s.skip(stride)) {
+      at += stride;
+      ASSERT_EQ(s.consumed(), at + 1);
+      ASSERT_EQ(s.current(), src[at]);
+      const std::string_view rest = std::string_view(src).substr(at, 50);
+      ASSERT_EQ(s.ahead(rest.size()), rest);
+    }
+    EXPECT_EQ(s.consumed(), src.size());
+    EXPECT_TRUE(s.atEnd());
+  }
+}
+
 TEST(SourceStepping, ASmallSourceIsOneBlockAndTheSecondHalfStaysBlank) {
   std::string src = pattern(kSourceBlock);
   SourceStepping s;
