@@ -151,6 +151,8 @@ class FrameTest : public ::testing::Test {
     IndexingInProgress = 0;
     GlobalRequest = 0;
     rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
+    // The frame's tests start no window of the library but their probes.
+    for (const auto& [code, name] : libraryWindows()) vm::registerSemaWindow(code, {});
   }
 
   void TearDown() override {

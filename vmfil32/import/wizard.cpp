@@ -1,0 +1,685 @@
+#include "vmfil32/import/wizard.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/records/error.h"
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/import/filelists.h"
+#include "vmfil32/import/ownaddr.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/idcounter.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/userevents.h"
+#include "vmfil32/tasks/nexttask.h"
+
+namespace {
+
+constexpr int kForums = 2, kControl = 8, kFileList = 27, kBatches = 34;
+
+// The Forums row of database `id`; false when there is none.
+bool forumsRow(uint32_t id, ForumsRecord& out) {
+  if (id == 0) return false;
+  ForumsRecord probe{};
+  probe.ID = id;
+  rt::Cursor c(Forums, &FOR_ForumKey);
+  c.seek(reinterpret_cast<const char*>(&probe));
+  rt::Row row;
+  if (c.next(row) != rt::NoError || row.image.size() < sizeof out) return false;
+  std::memcpy(static_cast<void*>(&out), row.image.data(), sizeof out);
+  return out.ID == id;
+}
+
+int32_t konfigValue(uint8_t item) {
+  int32_t v = 0;
+  std::string t;
+  Konfig(KonfigGet1, item, v, t);
+  return v;
+}
+
+std::string importPath() {
+  int32_t v = 0;
+  std::string t;
+  Konfig(KonfigGet1, CfgImportPath, v, t);
+  return t;
+}
+
+}  // namespace
+
+namespace vm::import {
+
+bool namedTargetType(int32_t type) {
+  switch (type) {
+    case TypeAutosig: case TypeCiscomm: case TypeGoldenCompass: case TypeOzCis:
+    case TypeTapcis5: case TypeTapcis6:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool fileOnlyType(int32_t type) {
+  return namedTargetType(type) || type == TypeCompuServe3 || type == TypeNavCis16 ||
+         type == TypeNavCis17 || type == TypeOui;
+}
+
+}  // namespace vm::import
+
+using namespace vm::import;
+
+bool CheckImpDef(int32_t type, uint32_t mailDatabase, uint32_t forumDatabase) {
+  if (!ImportMailMsg && !ImportForumMsg && !ImportNewsgroupMsg) {
+    rt::ui::message("You must select at least one messagetype for import!",
+                    " Import definition error!");
+    return false;
+  }
+  if (ImportMailMsg && mailDatabase == 0) {
+    rt::ui::message("You must set up a mail database to import to!", "No mail database available!");
+    return false;
+  }
+  if (namedTargetType(type) && ImportForumMsg && forumDatabase == 0) {
+    rt::ui::message("You must select a database to import to!", "Import setup error!");
+    return false;
+  }
+  return true;
+}
+
+void SaveWizardSession(int32_t type, uint32_t mailDatabase, uint32_t forumDatabase) {
+  if (ImportSaveSession != 1) return;
+  OP_CLOSE(OpOpenShared, kControl, kBatches, kFileList);
+  BAT = BatchesRecord{};
+  BAT.ID = NextNr();
+  OP_CLOSE(OpCloseCounted, kControl);
+  QLocale locale = QLocale::system();
+  std::string when = rt::fromQt(locale.toString(QDate::currentDate(), QLocale::LongFormat) + " " +
+                                locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+  BAT.TYPE = 1;
+  BAT.DESCRIPTION = "Saved from ImportWizard  " + when;
+  BAT.DATABASE = forumDatabase;
+  BAT.FILETYPE = static_cast<uint8_t>(type);
+  BAT.IMPPATH = ImportDirectory.clip();
+  BAT.SELMETHOD = ImportMethod;
+  BAT.MAILBOX = mailDatabase;
+  BAT.MAILMSG = ImportMailMsg;
+  BAT.FORUMMSG = ImportForumMsg;
+  BAT.NEWSGROUPMSG = ImportNewsgroupMsg;
+  BAT.MSGFILTER = ImportFilter;
+  BAT.ALLOWREIMP = ImportReimport;
+  BAT.MAILTOPIC = static_cast<uint32_t>(ImportTopic);
+  const uint32_t id = BAT.ID;
+  bool stored = id != 0 && UppDat(Batches, UpdAdd, UpdRelease) == 1;
+  if (stored) {
+    ImportBatchId = static_cast<int32_t>(id);
+    if (!SaveFileList(ImportMethod, id)) {
+      // A procedure without its files is of no use to any task: it goes again.
+      BAT = BatchesRecord{};
+      BAT.ID = id;
+      if (Batches.get(BAT_IDKEY) == rt::NoError) UppDat(Batches, UpdDelete, UpdRelease);
+      stored = false;
+    }
+  }
+  if (!stored) {
+    ImportBatchId = 0;
+    ImportSaveSession = 0;
+  }
+  OP_CLOSE(OpCloseCounted, kBatches, kFileList);
+}
+
+void SearchHook(const std::string& /*text*/) {}
+
+namespace vm::import {
+
+ImportWizard::ImportWizard(Host& host) : host_(host) {
+  heldBatch_ = [](BatchesRecord& out) {
+    NextTask(TaskOpGetBatch, sizeof out, &out);
+    return out.ID != 0 || out.FILETYPE != 0;
+  };
+  NextTask(TaskOpBusyUp);
+  clearImportRequest();
+  GlobalRequest = 0;
+  GlobalResponse = 0;
+  type_ = konfigValue(CfgImportFileType);
+  if (type_ == 0) type_ = kDefaultImportType;
+  ImportDirectory = importPath();
+  fillTypes();
+  DefaultFileMask(type_);
+  applyKindsDefaults();
+  OP_CLOSE(OpOpenShared, kForums);
+  forumsOpen_ = true;
+}
+
+ImportWizard::~ImportWizard() { close(); }
+
+void ImportWizard::fillTypes() {
+  std::string name;
+  ImportFileTypes(type_, name, types_);
+  sortByName(types_);
+  ImportFileNames.clear();
+  forumName_.clear();
+  forumId_ = 0;
+  page_ = PageWelcome;
+  instructions_ = 0;
+  caption_ = " Instructions for import ";
+}
+
+std::string ImportWizard::typeName() const { return std::string(importTypeName(type_)); }
+
+const char* ImportWizard::forumCaption() const {
+  return forumNamed() ? " Forum message import to:" : " Forum message import";
+}
+
+void ImportWizard::opened() {
+  if (Mem.DoTask == TaskRunning) unattendedStart();
+}
+
+// ---- pages ---------------------------------------------------------------
+
+void ImportWizard::welcomeNext() {
+  page_ = PageType;
+  instructions_ = 1;
+  caption_ = " Instructions for import ";
+  host_.refresh();
+}
+
+void ImportWizard::applyKindsDefaults() {
+  const int32_t t = type_;
+  auto on = [](KindBox& box, uint8_t& flag, bool available, bool checked) {
+    box.available = available;
+    box.shown = true;
+    flag = checked ? 1 : 0;
+  };
+  filterAvailable_ = true;
+  if (namedTargetType(t)) {
+    on(mail_, ImportMailMsg, true, false);
+    on(forum_, ImportForumMsg, true, true);
+    on(news_, ImportNewsgroupMsg, false, false);
+    ImportMethod = SelectFiles;
+    filterAvailable_ = false;
+  } else if (t == TypeCsNav || t == TypeDosCim || t == TypeWinCim) {
+    on(mail_, ImportMailMsg, true, true);
+    on(forum_, ImportForumMsg, true, true);
+    on(news_, ImportNewsgroupMsg, false, false);
+    ImportMethod = SelectDirectory;
+  } else if (t == TypeCompuServe3 || t == TypeNavCis16 || t == TypeNavCis17 || t == TypeOzWin1 ||
+             t == TypeOzWin2 || t == TypeNavCisSave) {
+    on(mail_, ImportMailMsg, true, true);
+    on(forum_, ImportForumMsg, true, true);
+    on(news_, ImportNewsgroupMsg, false, false);
+    ImportMethod = SelectFiles;
+  } else if (t == TypeIeNews || t == TypeAgentNews || t == TypeNetscapeNews ||
+             t == TypeOutlookNews || t == TypeUnixNews || t == TypeGravity) {
+    on(mail_, ImportMailMsg, false, false);
+    mail_.shown = false;
+    on(forum_, ImportForumMsg, false, false);
+    on(news_, ImportNewsgroupMsg, true, true);
+    ImportMethod = SelectFiles;
+  } else if (t == TypeVirtualAccess) {
+    on(mail_, ImportMailMsg, true, true);
+    on(forum_, ImportForumMsg, true, true);
+    on(news_, ImportNewsgroupMsg, true, true);
+    ImportMethod = SelectFiles;
+  } else if (t == TypeOui) {
+    on(mail_, ImportMailMsg, true, true);
+    on(forum_, ImportForumMsg, false, false);
+    on(news_, ImportNewsgroupMsg, true, true);
+    ImportMethod = SelectFiles;
+  } else {  // the mail programs
+    on(mail_, ImportMailMsg, true, true);
+    on(forum_, ImportForumMsg, false, false);
+    on(news_, ImportNewsgroupMsg, false, false);
+    ImportMethod = SelectFiles;
+    filterAvailable_ = false;
+  }
+  if (!filterAvailable_) ImportFilter = FilterAll;
+  if (!ImportMailMsg) {
+    mailId_ = 0;
+    mailName_.clear();
+  }
+  if (!ImportForumMsg || !forumNamed()) {
+    forumId_ = 0;
+    forumName_.clear();
+  }
+  if (!topicAvailable()) {
+    topicOn_ = false;
+    topicName_.clear();
+    ImportTopic = 0;
+  }
+}
+
+void ImportWizard::pickType(int row) {
+  if (row < 0 || row >= static_cast<int>(types_.size())) return;
+  type_ = types_[row].TYPENUMBER;
+  DefaultFileMask(type_);
+  applyKindsDefaults();
+  host_.refresh();
+}
+
+void ImportWizard::defaultMailDatabase() {
+  int32_t id = konfigValue(CfgMailDatabase);
+  ForumsRecord row;
+  if (id != 0 && forumsRow(static_cast<uint32_t>(id), row) && row.TYPE == KindMail) {
+    mailId_ = row.ID;
+    mailName_ = row.DESCRIPTION.clip();
+    std::string a, b;
+    uint8_t r = 0;
+    OwnAddr(OwnAddrLoad, mailId_, a, r, b);
+  } else {
+    mailId_ = 0;
+    mailName_.clear();
+    if (id != 0) {
+      int32_t zero = 0;
+      std::string t;
+      Konfig(KonfigSet1, CfgMailDatabase, zero, t);
+      Konfig(KonfigSave1, 0, zero, t);
+    }
+  }
+}
+
+void ImportWizard::typeNext() {
+  defaultMailDatabase();
+  ImportTargetName = mailName_;
+  applyKindsDefaults();
+  page_ = PageKinds;
+  instructions_ = forumNamed() ? 2 : 21;
+  caption_ = " Instructions for import from " + typeName() + " files ";
+  host_.refresh();
+}
+
+void ImportWizard::typeBack() {
+  page_ = PageWelcome;
+  instructions_ = 0;
+  host_.refresh();
+}
+
+void ImportWizard::setMail(bool on) {
+  if (!mail_.available) return;
+  ImportMailMsg = on ? 1 : 0;
+  if (forumNamed()) {
+    ImportForumMsg = on ? 0 : 1;
+    forumId_ = 0;
+    forumName_.clear();
+    ImportTargetKind = KindMail;
+  }
+  if (!on) {
+    mailId_ = 0;
+    mailName_.clear();
+    topicOn_ = false;
+    topicName_.clear();
+    ImportTopic = 0;
+  }
+  host_.refresh();
+}
+
+void ImportWizard::setForum(bool on) {
+  if (!forum_.available) return;
+  ImportForumMsg = on ? 1 : 0;
+  if (forumNamed()) {
+    ImportMailMsg = on ? 0 : 1;
+    mailId_ = 0;
+    mailName_.clear();
+    ImportTargetKind = KindForum;
+  }
+  if (!on) {
+    forumId_ = 0;
+    forumName_.clear();
+  }
+  host_.refresh();
+}
+
+void ImportWizard::setNews(bool on) {
+  if (news_.available) ImportNewsgroupMsg = on ? 1 : 0;
+  host_.refresh();
+}
+
+void ImportWizard::setFilter(uint8_t filter) {
+  if (filterAvailable_) ImportFilter = filter == FilterCreateOnly ? FilterCreateOnly : FilterAll;
+}
+
+void ImportWizard::lookupMail(const std::string& typed) {
+  ImportTargetKind = KindMail;
+  uint32_t id = mailId_;
+  std::string name = typed;
+  uint8_t kind = KindMail;
+  if (ForumLup(id, name, 1, 1, kind) == 1 && id != 0) {
+    mailId_ = id;
+    mailName_ = rt::clip(name);
+    std::string a, b;
+    uint8_t r = 0;
+    OwnAddr(OwnAddrLoad, mailId_, a, r, b);
+  } else {
+    mailId_ = 0;
+    mailName_.clear();
+    OwnerName.clear();
+    OwnerAddress.clear();
+    Mem.PersonID = 0;
+  }
+  ImportTargetName = mailName_;
+  host_.refresh();
+}
+
+void ImportWizard::lookupForum(const std::string& typed) {
+  ImportTargetKind = KindForum;
+  uint32_t id = forumId_;
+  std::string name = typed;
+  uint8_t kind = KindForum;
+  if (ForumLup(id, name, 1, 1, kind) == 1 && id != 0) {
+    forumId_ = id;
+    forumName_ = rt::clip(name);
+  } else {
+    forumId_ = 0;
+    forumName_.clear();
+  }
+  ImportTargetName = forumName_;
+  host_.refresh();
+}
+
+bool ImportWizard::kindsNext() {
+  if (!ImportMailMsg) {
+    mailId_ = 0;
+    mailName_.clear();
+  }
+  if (!ImportForumMsg) {
+    forumId_ = 0;
+    forumName_.clear();
+  }
+  if (!CheckImpDef(type_, mailId_, forumId_)) return false;
+  caption_ = " Instructions for import from " + typeName() + " files ";
+  filePrompt_ = " Import messages from " + typeName() + " file(s): ";
+  if (fileOnlyType(type_)) {
+    ImportMethod = SelectFiles;
+    directoryPrompt_ = "Directory for import files:";
+    selectTip_ = "Select import file(s)";
+    secondTip_ = "Selected message file names";
+    page_ = PageFiles;
+    instructions_ = 4;
+    ImportFileNames.clear();
+    filesChosen_ = false;
+    startEnabled_ = false;
+  } else {
+    page_ = PageMethod;
+    instructions_ = 3;
+  }
+  host_.refresh();
+  return true;
+}
+
+void ImportWizard::kindsBack() {
+  page_ = PageType;
+  instructions_ = 1;
+  host_.refresh();
+}
+
+void ImportWizard::setMethod(uint8_t method) {
+  if (!fileOnlyType(type_) && method <= SelectFiles) ImportMethod = method;
+}
+
+void ImportWizard::methodNext() {
+  ImportFileNames.clear();
+  filesChosen_ = false;
+  startEnabled_ = false;
+  const std::string withExtensions = " Import " + typeName() + " file(s) with extensions: ";
+  switch (ImportMethod) {
+    case SelectTree:
+      instructions_ = 26;
+      directoryPrompt_ = "Top directory for import files:";
+      filePrompt_ = withExtensions;
+      selectTip_ = "Select top directory for import files";
+      secondTip_ = "Import file extensions";
+      break;
+    case SelectDirectory:
+      instructions_ = 5;
+      directoryPrompt_ = "Directory for import files:";
+      filePrompt_ = withExtensions;
+      selectTip_ = "Select import file(s) directory";
+      secondTip_ = "Import file extensions";
+      break;
+    default:
+      instructions_ = 4;
+      directoryPrompt_ = "Directory for import files:";
+      filePrompt_ = " Import " + typeName() + " file(s): ";
+      selectTip_ = "Select import file(s)";
+      secondTip_ = "Selected message file names";
+      break;
+  }
+  page_ = PageFiles;
+  host_.refresh();
+}
+
+void ImportWizard::methodBack() {
+  page_ = PageKinds;
+  instructions_ = forumNamed() ? 2 : 21;
+  host_.refresh();
+}
+
+bool ImportWizard::select() {
+  const std::string caption = typeName() + " format file(s)";
+  uint8_t chosen;
+  if (fileOnlyType(type_))
+    chosen = host_.selectDir(SelectFiles, 0, caption);
+  else
+    chosen = host_.selectDir(ImportMethod, ImportMethod == SelectFiles ? 1 : 0, caption);
+  if (chosen) {
+    directoryEntry_ = ImportDirectory.clip();
+    secondEntry_ = ImportMethod == SelectFiles ? ImportFileNames.clip().substr(0, 100)
+                                               : ImportMasks.clip();
+    filesChosen_ = true;
+  } else {
+    directoryEntry_.clear();
+    secondEntry_.clear();
+    ImportDirectory = importPath();
+    DefaultFileMask(type_);
+    filesChosen_ = false;
+  }
+  host_.refresh();
+  return chosen != 0;
+}
+
+bool ImportWizard::filesNext() {
+  if (!filesChosen_) return false;
+  page_ = PageOptions;
+  instructions_ = 6;
+  startEnabled_ = true;
+  host_.refresh();
+  return true;
+}
+
+void ImportWizard::filesBack() {
+  directoryEntry_.clear();
+  secondEntry_.clear();
+  filesChosen_ = false;
+  if (fileOnlyType(type_)) {
+    page_ = PageKinds;
+    instructions_ = forumNamed() ? 2 : 21;
+  } else {
+    page_ = PageMethod;
+    instructions_ = 3;
+  }
+  host_.refresh();
+}
+
+void ImportWizard::setReimport(bool on) { ImportReimport = on ? 1 : 0; }
+
+void ImportWizard::setTopicOn(bool on) {
+  topicOn_ = on && topicAvailable();
+  if (!topicOn_) {
+    ImportTopic = 0;
+    topicName_.clear();
+  }
+  host_.refresh();
+}
+
+void ImportWizard::lookupTopic(const std::string& typed) {
+  if (!topicAvailable()) return;
+  ForumsRecord row;
+  bool found = false;
+  if (forumsRow(mailId_, row) && topicLookup_) {
+    // The mail database is the active one for the look-up only; the frame
+    // selects its own again when the wizard closes.
+    Mem.Dirnamn = "F" + std::to_string(row.DIRNUMBER);
+    Mem.ForumNumber = row.ID;
+    uint32_t id = 0;
+    std::string name = typed;
+    found = topicLookup_(id, name) == 1 && id != 0;
+    if (found) {
+      ImportTopic = static_cast<int32_t>(id);
+      topicName_ = rt::clip(name);
+      topicOn_ = true;
+    }
+    Mem.Dirnamn.clear();
+    Mem.ForumNumber = 0;
+  }
+  if (!found) {
+    ImportTopic = 0;
+    topicName_.clear();
+    topicOn_ = false;
+  }
+  host_.refresh();
+}
+
+void ImportWizard::optionsBack() {
+  page_ = PageFiles;
+  startEnabled_ = false;
+  host_.refresh();
+}
+
+void ImportWizard::launch() {
+  if (type_ == TypeNavCis17) GlobalRequest = RequestNavCis17;
+  if (type_ == TypeNavCis16) GlobalRequest = RequestNavCis16;
+  if (host_.importRunning()) {
+    host_.postToImport(rt::ui::EvBringToFront);
+    return;
+  }
+  controlsEnabled_ = false;
+  host_.setShown(false);
+  if (!host_.startImport()) {
+    controlsEnabled_ = true;
+    host_.setShown(true);
+  }
+  host_.refresh();
+}
+
+bool ImportWizard::start() {
+  if (!CheckImpDef(type_, mailId_, forumId_)) return false;
+  ImportTypeName = typeName();
+  if (ImportSaveSession == 1) SaveWizardSession(type_, mailId_, forumId_);
+  std::string a, b;
+  uint8_t r = 0;
+  OwnAddr(OwnAddrLoad, mailId_, a, r, b);
+  launch();
+  return true;
+}
+
+// ---- the unattended start --------------------------------------------------
+
+std::string ImportWizard::forumNameOf(uint32_t id, uint8_t& found) {
+  ForumsRecord row;
+  found = forumsRow(id, row) ? 1 : 0;
+  return found ? row.DESCRIPTION.clip() : std::string();
+}
+
+void ImportWizard::endTaskStep() {
+  Mem.DoTask = TaskEnding;
+  closeRequest();
+}
+
+void ImportWizard::unattendedStart() {
+  host_.setShown(false);
+  BatchesRecord held{};
+  if (!heldBatch_ || !heldBatch_(held)) {
+    endTaskStep();
+    return;
+  }
+  ImportDirectory = held.IMPPATH.clip();
+  ImportMailMsg = held.MAILMSG;
+  ImportForumMsg = held.FORUMMSG;
+  ImportNewsgroupMsg = held.NEWSGROUPMSG;
+  ImportFilter = held.MSGFILTER;
+  ImportMethod = held.SELMETHOD;
+  ImportReimport = held.ALLOWREIMP;
+  ImportTopic = static_cast<int32_t>(held.MAILTOPIC);
+  type_ = held.FILETYPE;
+  mailId_ = held.MAILBOX;
+  forumId_ = held.DATABASE;
+  uint8_t found = 0;
+  auto missing = [this](const char* text) {
+    // Shown in a task run too: the procedure needs the user's attention.
+    rt::ui::fatalMessage(text, "Import procedure specification error");
+    endTaskStep();
+  };
+  if (ImportMailMsg) {
+    mailName_ = forumNameOf(held.MAILBOX, found);
+    if (!found) return missing("Specified mail database no longer exists!");
+  }
+  if (namedTargetType(type_)) {
+    if (held.MAILMSG == 1) {
+      ImportTargetKind = KindMail;
+      ImportTargetName = forumNameOf(held.MAILBOX, found);
+      if (!found) return missing("Specified mail database no longer exists!");
+    } else {
+      ImportTargetKind = KindForum;
+      ImportTargetName = forumNameOf(held.DATABASE, found);
+      if (!found) return missing("Specified Forum database does no longer exist!");
+    }
+  }
+  std::string a, b;
+  uint8_t r = 0;
+  OwnAddr(OwnAddrLoad, held.MAILBOX, a, r, b);
+  if (typeName().empty()) return endTaskStep();
+  if (!LoadFileList(held.SELMETHOD, held.ID)) return endTaskStep();
+  ImportTypeName = typeName();
+  launch();
+}
+
+// ---- closing ---------------------------------------------------------------
+
+void ImportWizard::closeRequest() {
+  host_.postToSelf(EvDeferredAction);
+  if (Mem.DoTask == TaskIdle) host_.postToFrame(EvReopenDatabase);
+}
+
+void ImportWizard::deferred() {
+  if (host_.closeImportGroup()) {
+    host_.postToSelf(rt::ui::EvCloseDown);
+    return;
+  }
+  host_.leave();
+}
+
+void ImportWizard::workerDone() {
+  if (Mem.DoTask != TaskIdle) {
+    // An unattended run never waits for a user: the wizard closes, and the
+    // import window has already told the task engine how the import ended.
+    host_.postToSelf(EvDeferredAction);
+    return;
+  }
+  controlsEnabled_ = true;
+  std::string name;
+  fillTypes();
+  directoryEntry_.clear();
+  secondEntry_.clear();
+  filesChosen_ = false;
+  startEnabled_ = false;
+  host_.setShown(true);
+  host_.refresh();
+}
+
+void ImportWizard::close() {
+  if (closed_) return;
+  closed_ = true;
+  NextTask(TaskOpBusyDown);
+  if (forumsOpen_) OP_CLOSE(OpCloseCounted, kForums);
+  forumsOpen_ = false;
+  if (Mem.DoTask == TaskEnding) host_.postToFrame(EvTaskAborted);
+}
+
+}  // namespace vm::import

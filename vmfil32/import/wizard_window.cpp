@@ -1,0 +1,431 @@
+#include "vmfil32/import/wizard_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/appearance.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/registry.h"
+#include "vmfil32/import/importit.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/selectdir.h"
+#include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/field_look.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/menu_texts.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/userevents.h"
+
+namespace vm::import {
+namespace {
+
+constexpr uint8_t kWizardSlot = 17;  // shared with the import window
+
+int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 2000)); }
+
+ImportWindowFactory& importWindowFactory() {
+  static ImportWindowFactory f = [] { return new ImportIt(ReaderFactory{}); };
+  return f;
+}
+
+[[maybe_unused]] const bool wizardRegistered =
+    vm::registerSemaWindow(SemaImportWizard, [] { return new ImportMeny; });
+
+QString q(const std::string& s) { return rt::toQt(s); }
+
+}  // namespace
+
+void setImportWindowFactory(ImportWindowFactory factory) {
+  importWindowFactory() = std::move(factory);
+}
+
+ImportMeny::ImportMeny(QWidget* parent) : rt::ui::Window(parent), wizard_(*this) {
+  setObjectName("ImportMeny");
+  setRegistration("NotToolsGroup", "ImportMeny");
+  setAnswersBringToFront(false);
+  setHelpTopic("~Using_the_ImportWizard_to_import");
+  setWindowTitle(" Import Wizard");
+
+  pages_ = new QStackedWidget(this);
+  for (int p = PageWelcome; p <= PageOptions; ++p) pages_->addWidget(buildPage(p));
+  instructionsBox_ = new QGroupBox(this);
+  auto* scroll = new QScrollArea(instructionsBox_);
+  instructions_ = new QLabel(scroll);
+  instructions_->setObjectName("instructions");
+  instructions_->setWordWrap(true);
+  instructions_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  instructions_->setMargin(4);
+  scroll->setWidget(instructions_);
+  scroll->setWidgetResizable(true);
+  (new QVBoxLayout(instructionsBox_))->addWidget(scroll);
+  setReadOnlyLook(instructions_);
+  cancel_ = button("cancel", "Cancel", "Quit the Import Wizard");
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(instructionsBox_, 2);
+  top->addWidget(pages_, 3);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(bottom);
+  connectPages();
+
+  WinSlot slot;
+  WindowPos(LayoutGet, kWizardSlot, &slot);
+  if (slot.W > 0 && slot.H > 0) setGeometryDu(QRect(slot.X, slot.Y, slot.W, slot.H));
+  else resize(780, 400);
+  refresh();
+  next_[PageWelcome]->setFocus();
+}
+
+ImportMeny::~ImportMeny() { wizard_.close(); }
+
+QPushButton* ImportMeny::button(const char* name, const char* text, const char* tip) {
+  auto* b = new QPushButton(q(text), this);
+  b->setObjectName(name);
+  if (tip) b->setToolTip(q(tip));
+  b->setAutoDefault(false);
+  return b;
+}
+
+QWidget* ImportMeny::buildPage(int page) {
+  auto* w = new QWidget(this);
+  auto* grid = new QGridLayout(w);
+  auto navigation = [&](int row, bool back, bool next) {
+    auto* line = new QHBoxLayout;
+    line->addStretch();
+    if (back)
+      line->addWidget(back_[page] = button(("back" + std::to_string(page)).c_str(), "&Back",
+                                            "Go back to previous step"));
+    if (next && page < PageOptions)
+      line->addWidget(next_[page] = button(("next" + std::to_string(page)).c_str(), "&Next",
+                                            "Proceed to next step"));
+    if (page == PageOptions)
+      line->addWidget(start_ = button("start", "S&tart", "Start the import batch process"));
+    grid->addLayout(line, row, 0, 1, 3);
+  };
+  switch (page) {
+    case PageWelcome:
+      grid->addWidget(new QLabel(q(" Welcome to the Import Wizard!"), w), 0, 0, 1, 3);
+      saveSession_ = new QCheckBox(q(" Save this session for use in the Task Manager"), w);
+      saveSession_->setObjectName("saveSession");
+      grid->addWidget(saveSession_, 1, 0, 1, 3);
+      grid->setRowStretch(2, 1);
+      navigation(3, false, true);
+      break;
+    case PageType: {
+      auto* box = new QGroupBox(q(" Import file type "), w);
+      types_ = new QListWidget(box);
+      types_->setObjectName("types");
+      types_->setAccessibleName("Import file type");
+      types_->setToolTip(q("Type of message file to import from"));
+      (new QVBoxLayout(box))->addWidget(types_);
+      grid->addWidget(box, 0, 0, 1, 3);
+      navigation(1, true, true);
+      break;
+    }
+    case PageKinds: {
+      mail_ = new QCheckBox(q(" Mail import to:"), w);
+      mail_->setObjectName("mail");
+      mailEntry_ = new QLineEdit(w);
+      mailEntry_->setObjectName("mailEntry");
+      mailEntry_->setToolTip(q("Target mail database"));
+      mailLookup_ = button("mailLookup", "...", "Lookup mail database");
+      forum_ = new QCheckBox(w);
+      forum_->setObjectName("forum");
+      forumEntry_ = new QLineEdit(w);
+      forumEntry_->setObjectName("forumEntry");
+      forumEntry_->setToolTip(q("Enter name of CompuServe Forum"));
+      forumLookup_ = button("forumLookup", "...", "Look up Forum name");
+      news_ = new QCheckBox(q(" Newsgroup message import"), w);
+      news_->setObjectName("news");
+      filterAll_ = new QRadioButton(q(" Import all messages"), w);
+      filterAll_->setObjectName("filterAll");
+      filterNone_ = new QRadioButton(q(" Import no messages (database creation only)"), w);
+      filterNone_->setObjectName("filterNone");
+      auto* group = new QButtonGroup(w);
+      group->addButton(filterAll_);
+      group->addButton(filterNone_);
+      grid->addWidget(mail_, 0, 0);
+      grid->addWidget(mailEntry_, 0, 1);
+      grid->addWidget(mailLookup_, 0, 2);
+      grid->addWidget(forum_, 1, 0);
+      grid->addWidget(forumEntry_, 1, 1);
+      grid->addWidget(forumLookup_, 1, 2);
+      grid->addWidget(news_, 2, 0, 1, 3);
+      grid->addWidget(filterAll_, 3, 0, 1, 3);
+      grid->addWidget(filterNone_, 4, 0, 1, 3);
+      grid->setRowStretch(5, 1);
+      navigation(6, true, true);
+      break;
+    }
+    case PageMethod: {
+      auto* box = new QGroupBox(q(" Preferred selection method "), w);
+      auto* v = new QVBoxLayout(box);
+      const char* texts[] = {" Directory Tree Selection ", " Directory Selection ",
+                             " File selection "};
+      const char* tips[] = {nullptr, "Import all WinCIM/DOSCIM/CSNav files in selected directory",
+                            "Select import file(s)"};
+      for (int i = 0; i < 3; ++i) {
+        methods_[i] = new QRadioButton(q(texts[i]), box);
+        methods_[i]->setObjectName(("method" + std::to_string(i)).c_str());
+        if (tips[i]) methods_[i]->setToolTip(q(tips[i]));
+        v->addWidget(methods_[i]);
+      }
+      grid->addWidget(box, 0, 0, 1, 3);
+      grid->setRowStretch(1, 1);
+      navigation(2, true, true);
+      break;
+    }
+    case PageFiles:
+      directoryPrompt_ = new QLabel(w);
+      directory_ = new QLineEdit(w);
+      directory_->setObjectName("directory");
+      directory_->setReadOnly(true);
+      directory_->setToolTip(q("Name of import file(s) directory"));
+      filePrompt_ = new QLabel(w);
+      second_ = new QLineEdit(w);
+      second_->setObjectName("second");
+      second_->setReadOnly(true);
+      select_ = button("select", "&Select", nullptr);
+      setReadOnlyLook(directory_);
+      setReadOnlyLook(second_);
+      grid->addWidget(directoryPrompt_, 0, 0, 1, 3);
+      grid->addWidget(directory_, 1, 0, 1, 3);
+      grid->addWidget(filePrompt_, 2, 0, 1, 3);
+      grid->addWidget(second_, 3, 0, 1, 3);
+      grid->addWidget(select_, 4, 2);
+      grid->setRowStretch(5, 1);
+      navigation(6, true, true);
+      break;
+    case PageOptions:
+      reimport_ = new QCheckBox(q(" Allow reimport"), w);
+      reimport_->setObjectName("reimport");
+      reimport_->setToolTip(q("Update existing messages"));
+      topic_ = new QCheckBox(q(" Attach a topic to all imported mail messages"), w);
+      topic_->setObjectName("topic");
+      topic_->setToolTip(q("Attach a topic"));
+      topicEntry_ = new QLineEdit(w);
+      topicEntry_->setObjectName("topicEntry");
+      topicEntry_->setToolTip(q("Selected topic"));
+      topicLookup_ = button("topicLookup", "...", "Lookup topic");
+      grid->addWidget(reimport_, 0, 0, 1, 3);
+      grid->addWidget(topic_, 1, 0, 1, 3);
+      grid->addWidget(new QLabel(q(" Topic "), w), 2, 0);
+      grid->addWidget(topicEntry_, 2, 1);
+      grid->addWidget(topicLookup_, 2, 2);
+      grid->setRowStretch(3, 1);
+      navigation(4, true, true);
+      break;
+  }
+  return w;
+}
+
+void ImportMeny::connectPages() {
+  auto busy = [this](auto f) {
+    return [this, f] {
+      if (refreshing_) return;
+      Busy b(this);
+      f();
+    };
+  };
+  connect(cancel_, &QPushButton::clicked, this, busy([this] { wizard_.closeRequest(); }));
+  connect(saveSession_, &QCheckBox::toggled, this,
+          [](bool on) { ImportSaveSession = on ? 1 : 0; });
+  connect(next_[PageWelcome], &QPushButton::clicked, this, busy([this] {
+            wizard_.welcomeNext();
+            next_[PageType]->setFocus();
+          }));
+  connect(types_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!refreshing_) wizard_.pickType(row);
+  });
+  connect(next_[PageType], &QPushButton::clicked, this, busy([this] { wizard_.typeNext(); }));
+  connect(back_[PageType], &QPushButton::clicked, this, busy([this] { wizard_.typeBack(); }));
+  connect(mail_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) wizard_.setMail(on);
+  });
+  connect(forum_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) wizard_.setForum(on);
+  });
+  connect(news_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) wizard_.setNews(on);
+  });
+  connect(filterNone_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!refreshing_) wizard_.setFilter(on ? FilterCreateOnly : FilterAll);
+  });
+  auto mailLookup = busy([this] {
+    wizard_.lookupMail(rt::fromQt(mailEntry_->text()));
+    if (wizard_.mailDatabase() == 0) mailEntry_->setFocus();
+  });
+  connect(mailEntry_, &QLineEdit::returnPressed, this, mailLookup);
+  connect(mailLookup_, &QPushButton::clicked, this, mailLookup);
+  auto forumLookup = busy([this] {
+    wizard_.lookupForum(rt::fromQt(forumEntry_->text()));
+    (wizard_.forumDatabase() ? static_cast<QWidget*>(next_[PageKinds]) : forumEntry_)->setFocus();
+  });
+  connect(forumEntry_, &QLineEdit::returnPressed, this, forumLookup);
+  connect(forumLookup_, &QPushButton::clicked, this, forumLookup);
+  connect(next_[PageKinds], &QPushButton::clicked, this, busy([this] {
+            if (wizard_.kindsNext()) {
+              if (wizard_.page() == PageFiles) select_->setFocus();
+              else next_[PageMethod]->setFocus();
+            }
+          }));
+  connect(back_[PageKinds], &QPushButton::clicked, this, busy([this] { wizard_.kindsBack(); }));
+  for (int i = 0; i < 3; ++i)
+    connect(methods_[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on && !refreshing_) wizard_.setMethod(static_cast<uint8_t>(i));
+    });
+  connect(next_[PageMethod], &QPushButton::clicked, this, busy([this] {
+            wizard_.methodNext();
+            select_->setFocus();
+          }));
+  connect(back_[PageMethod], &QPushButton::clicked, this, busy([this] { wizard_.methodBack(); }));
+  connect(select_, &QPushButton::clicked, this, busy([this] {
+            if (wizard_.select()) next_[PageFiles]->setFocus();
+          }));
+  connect(next_[PageFiles], &QPushButton::clicked, this, busy([this] {
+            if (wizard_.filesNext()) start_->setFocus();
+            else select_->setFocus();
+          }));
+  connect(back_[PageFiles], &QPushButton::clicked, this, busy([this] { wizard_.filesBack(); }));
+  connect(reimport_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) wizard_.setReimport(on);
+  });
+  connect(topic_, &QCheckBox::toggled, this, [this](bool on) {
+    if (!refreshing_) wizard_.setTopicOn(on);
+  });
+  auto topicLookup = busy([this] {
+    wizard_.lookupTopic(rt::fromQt(topicEntry_->text()));
+    if (!wizard_.topicOn()) topic_->setFocus();
+  });
+  connect(topicEntry_, &QLineEdit::returnPressed, this, topicLookup);
+  connect(topicLookup_, &QPushButton::clicked, this, topicLookup);
+  connect(back_[PageOptions], &QPushButton::clicked, this,
+          busy([this] { wizard_.optionsBack(); }));
+  connect(start_, &QPushButton::clicked, this, busy([this] { wizard_.start(); }));
+}
+
+void ImportMeny::refresh() {
+  refreshing_ = true;
+  const ImportWizard& w = wizard_;
+  pages_->setCurrentIndex(w.page());
+  instructionsBox_->setTitle(q(w.instructionsCaption()));
+  instructions_->setText(q(GetMenuText(w.instructions())));
+  saveSession_->setChecked(ImportSaveSession == 1);
+  if (types_->count() != static_cast<int>(w.types().size())) {
+    types_->clear();
+    for (const ImportTypeRow& r : w.types()) types_->addItem(q(r.TYPESTRING.clip()));
+  }
+  for (int i = 0; i < static_cast<int>(w.types().size()); ++i)
+    if (w.types()[i].TYPENUMBER == w.type()) types_->setCurrentRow(i);
+  mail_->setChecked(ImportMailMsg == 1);
+  mail_->setEnabled(w.mailBox().available);
+  mail_->setVisible(w.mailBox().shown);
+  mailEntry_->setVisible(w.mailBox().shown);
+  mailLookup_->setVisible(w.mailBox().shown);
+  mailEntry_->setText(q(w.mailName()));
+  mailEntry_->setEnabled(ImportMailMsg == 1);
+  mailLookup_->setEnabled(ImportMailMsg == 1);
+  forum_->setText(q(w.forumCaption()));
+  forum_->setChecked(ImportForumMsg == 1);
+  forum_->setEnabled(w.forumBox().available);
+  forumEntry_->setVisible(w.forumNamed());
+  forumLookup_->setVisible(w.forumNamed());
+  forumEntry_->setText(q(w.forumName()));
+  forumEntry_->setEnabled(ImportForumMsg == 1);
+  forumLookup_->setEnabled(ImportForumMsg == 1);
+  news_->setChecked(ImportNewsgroupMsg == 1);
+  news_->setEnabled(w.newsBox().available);
+  filterAll_->setChecked(ImportFilter != FilterCreateOnly);
+  filterNone_->setChecked(ImportFilter == FilterCreateOnly);
+  filterAll_->setEnabled(w.filterAvailable());
+  filterNone_->setEnabled(w.filterAvailable());
+  if (ImportMethod <= SelectFiles) methods_[ImportMethod]->setChecked(true);
+  directoryPrompt_->setText(q(w.directoryPrompt()));
+  filePrompt_->setText(q(w.filePrompt()));
+  select_->setToolTip(q(w.selectTip()));
+  second_->setToolTip(q(w.secondTip()));
+  directory_->setText(q(w.directoryEntry()));
+  second_->setText(q(w.secondEntry()));
+  next_[PageFiles]->setEnabled(w.filesNextEnabled());
+  start_->setEnabled(w.startEnabled());
+  reimport_->setChecked(ImportReimport == 1);
+  topic_->setEnabled(w.topicAvailable());
+  topic_->setChecked(w.topicOn());
+  topicEntry_->setEnabled(w.topicAvailable());
+  topicLookup_->setEnabled(w.topicAvailable());
+  topicEntry_->setText(q(w.topicName()));
+  pages_->setEnabled(w.controlsEnabled());
+  cancel_->setEnabled(w.controlsEnabled());
+  refreshing_ = false;
+}
+
+void ImportMeny::onOpen() { wizard_.opened(); }
+
+void ImportMeny::onCloseRequest(int number) {
+  if (number == rt::ui::EvCloseDown) {
+    // The import group is asked to close; look again a moment later.
+    rt::ui::repostLater(EvDeferredAction, 0, windowId());
+    return;
+  }
+  wizard_.closeRequest();
+}
+
+void ImportMeny::onUserEvent(int number, int /*control*/) {
+  if (number == EvDeferredAction) wizard_.deferred();
+  if (number == EvWorkerDone) {
+    wizard_.workerDone();
+    if (wizard_.page() == PageWelcome && wizard_.controlsEnabled()) next_[PageWelcome]->setFocus();
+  }
+  // EvBringToFront: no action, so a second start has no visible effect.
+}
+
+uint8_t ImportMeny::selectDir(uint8_t mode, uint8_t masksOptional, const std::string& caption) {
+  return SelectDir(mode, ImportDirectory, ImportMasks, masksOptional, caption);
+}
+
+bool ImportMeny::startImport() {
+  ImportWindowFactory factory = importWindowFactory();
+  return factory && rt::ui::startWindow(factory, 50000) != 0;
+}
+
+bool ImportMeny::importRunning() { return rt::ui::TmGetId("", "", "ImportIt") != 0; }
+
+void ImportMeny::postToImport(int event) { rt::ui::postEvent(event, 0, std::string("ImportIt")); }
+
+void ImportMeny::postToFrame(int event) { rt::ui::postToFrame(event); }
+
+void ImportMeny::postToSelf(int event) { rt::ui::postTo(this, event); }
+
+bool ImportMeny::closeImportGroup() { return rt::ui::closeGroup(rt::ui::ImportGroup); }
+
+void ImportMeny::setShown(bool shown) { outerWidget()->setVisible(shown); }
+
+void ImportMeny::leave() {
+  if (!isIconized()) {
+    QRect du = geometryDu();
+    WinSlot slot{slotValue(du.x()), slotValue(du.y()), slotValue(du.width()),
+                 slotValue(du.height())};
+    WindowPos(LayoutStore, kWizardSlot, &slot);
+  }
+  wizard_.close();
+  closeWindow();
+}
+
+}  // namespace vm::import
