@@ -20,6 +20,7 @@
 #include "runtime/ui/event.h"
 #include "runtime/ui/registry.h"
 #include "vmfil32/import/importit.h"
+#include "vmfil32/import/readers.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/selectdir.h"
 #include "vmfil32/store/entrypoints.h"
@@ -37,7 +38,7 @@ constexpr uint8_t kWizardSlot = 17;  // shared with the import window
 int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 2000)); }
 
 ImportWindowFactory& importWindowFactory() {
-  static ImportWindowFactory f = [] { return new ImportIt(ReaderFactory{}); };
+  static ImportWindowFactory f = [] { return new ImportIt(sourceReaders()); };
   return f;
 }
 

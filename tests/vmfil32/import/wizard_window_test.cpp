@@ -20,6 +20,7 @@
 #include "tests/vmfil32/import/fake_readers.h"
 #include "tests/vmfil32/import/import_fixture.h"
 #include "vmfil32/import/importit.h"
+#include "vmfil32/import/readers.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/entrypoints.h"
@@ -60,7 +61,7 @@ class WizardWindowTest : public importtest::ImportTest {
   void TearDown() override {
     if (wizard) wizard->rt::ui::Window::closeWindow();
     pump([] { return false; }, 200);
-    setImportWindowFactory([] { return new ImportIt(ReaderFactory{}); });
+    setImportWindowFactory([] { return new ImportIt(sourceReaders()); });
     vm::setDatabaseList({});
     ImportTest::TearDown();
   }
