@@ -8,6 +8,7 @@
 
 #include "runtime/ui/window.h"
 #include "vmfil32/import/engine.h"
+#include "vmfil32/import/readers.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,7 +20,8 @@ namespace vm::import {
 class ImportIt : public rt::ui::Window, private ImportEngine::Host {
   Q_OBJECT
  public:
-  explicit ImportIt(ReaderFactory readers, QWidget* parent = nullptr);
+  // The readers are those of the import types unless a test gives others.
+  explicit ImportIt(ReaderFactory readers = sourceReaders(), QWidget* parent = nullptr);
   ~ImportIt() override;
 
   ImportEngine& engine() { return engine_; }

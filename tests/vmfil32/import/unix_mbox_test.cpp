@@ -132,6 +132,26 @@ TEST_F(UnixMbox, BlockBoundariesAnywhereChangeNothing) {
   }
 }
 
+// A file one or two bytes longer than whole blocks is read to its last byte.
+TEST_F(UnixMbox, TheLastBytesAfterWholeBlocksAreKept) {
+  const std::string last = "From: z@example.org\nTo: owner@example.com\nSubject: end\nDate: 2 Feb 1999 10:00\n\nbye\n";
+  for (std::size_t size : {vm::import::kSourceBlock + 1, 2 * vm::import::kSourceBlock + 1,
+                           2 * vm::import::kSourceBlock + 2}) {
+    for (const std::string tail : {"k", "ok"}) {
+      SCOPED_TRACE(std::to_string(size) + " " + tail);
+      std::string mbox = "From: a@example.org\nTo: owner@example.com\nSubject: pad\nDate: 1 Feb 1999 10:00\n\n";
+      const std::size_t fill = size - mbox.size() - last.size() - tail.size();
+      mbox += std::string(fill - 1, 'x') + "\n" + last + tail;
+      ASSERT_EQ(mbox.size(), size);
+      source("in.mbx", mbox);
+      std::vector<Converted> got = convert("Unix Mail", "in.mbx");
+      ASSERT_EQ(got.size(), 2u);
+      EXPECT_EQ(got[1].text, "bye\r\n" + tail + "\r\n");
+      engine.reset();
+    }
+  }
+}
+
 TEST_F(UnixMbox, MailOfAnAlternativeOwnerAddressIsSentAndALongDatabaseNameStaysTheTarget) {
   const std::string name = "Owner Mail with a name longer than the forty characters of the owner";
   Forums.set();
