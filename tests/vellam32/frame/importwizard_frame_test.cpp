@@ -1,0 +1,213 @@
+// Imports from the frame's menu: the Import Wizard driven page by page over
+// real source files, the import stored into the databases, and the frame's
+// browse of the default database again when the wizard has closed.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <filesystem>
+#include <set>
+
+#include "runtime/ui/listview.h"
+#include "runtime/ui/registry.h"
+#include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/browse/browsemail.h"
+#include "vellam32/frame/dispatcher.h"
+#include "vellam32/frame/mainframe.h"
+#include "vellam32/frame/startup.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/wizard_window.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using frametest::FrameTest;
+using frametest::pump;
+using frametest::waitFor;
+using vm::import::ImportMeny;
+
+class ImportFromTheFrame : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    start = InitProgram();
+    ASSERT_NE(start, InitAbort);
+    vm::registerSemaWindow(SemaImportWizard, [] { return new ImportMeny; });
+    vm::import::setFreeSpaceSource([](const std::string&) {
+      return std::optional<vm::import::RawSpace>(
+          vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
+    });
+    src = home + "/src";
+    fs::create_directories(src);
+    int32_t v = 0;
+    Konfig(KonfigSet1, CfgImportPath, v, src);
+  }
+  void TearDown() override {
+    if (frame) {
+      frame->closeFrame();
+      delete frame.data();
+    }
+    pump();
+    vm::import::setFreeSpaceSource(nullptr);
+    v32::restoreNormalCursor();
+    FrameTest::TearDown();
+  }
+  uint32_t addMailDatabase(const char* owner, const char* address) {
+    OP_CLOSE(OpOpenShared, 2, 8);
+    Forums.clear();
+    FOR.DESCRIPTION = owner;
+    FOR.MAILADDRESS = address;
+    uint32_t next = 1;
+    EXPECT_EQ(vm::addMailDatabase(next), 1);
+    uint32_t id = FOR.ID;
+    OP_CLOSE(OpCloseCounted, 2, 8);
+    return id;
+  }
+  void openFrame() {
+    frame = new v32::MainFrameWindow(start);
+    frame->openFrame();
+    pump();
+  }
+  static ImportMeny* wizard() {
+    int id = rt::ui::TmGetId("", "", "ImportMeny");
+    return id ? dynamic_cast<ImportMeny*>(rt::ui::Procedure::find(id)) : nullptr;
+  }
+  static v32::BrowseMailWindow* mailBrowse() {
+    int id = rt::ui::TmGetId("", "", "BrowseMail");
+    return id ? dynamic_cast<v32::BrowseMailWindow*>(rt::ui::Procedure::find(id)) : nullptr;
+  }
+  template <typename T>
+  static T* child(const char* name) {
+    T* c = wizard() ? wizard()->findChild<T*>(name) : nullptr;
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void click(const char* name) {
+    if (auto* b = child<QPushButton>(name)) QTest::mouseClick(b, Qt::LeftButton);
+  }
+  // The wizard from the toolbar's Import button to its files page, with the type.
+  void toFilesPage(const char* type, const std::function<void()>& kinds) {
+    rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonImport);
+    ASSERT_TRUE(waitFor([] { return wizard() != nullptr; }));
+    click("next0");
+    auto* types = child<QListWidget>("types");
+    ASSERT_TRUE(types);
+    auto found = types->findItems(type, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    types->setCurrentItem(found[0]);
+    click("next1");
+    kinds();
+    click("next2");
+    QTest::mouseClick(child<QRadioButton>("method2"), Qt::LeftButton);
+    click("next3");
+  }
+  // Marks every listed file in the directory dialog and selects them.
+  void selectEveryFile() {
+    QTimer::singleShot(0, [] {
+      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      QPointer<QDialog> guard = dlg;
+      QTimer::singleShot(5000, [guard] {
+        if (guard) guard->reject();
+      });
+      dlg->findChild<QListWidget*>("files")->selectAll();
+      QTest::mouseClick(dlg->findChild<QPushButton*>("select"), Qt::LeftButton);
+    });
+    click("select");
+  }
+  // Start, and the import to its end with the wizard gone and the browse back.
+  void startAndWait() {
+    click("next4");
+    click("start");
+    ASSERT_TRUE(waitFor([] { return wizard() == nullptr; }, 20000));
+    ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
+    pump();
+  }
+  // The records of a database's file, by the database's name.
+  int64_t records(const char* database, rt::RecordFile& file, int number) {
+    OP_CLOSE(OpOpenShared, 2);
+    Forums.set();
+    uint32_t dir = 0;
+    while (Forums.next() == 0)
+      if (FOR.DESCRIPTION.clip() == database) dir = FOR.DIRNUMBER;
+    OP_CLOSE(OpCloseCounted, 2);
+    if (!dir) return -1;
+    std::string saved = Mem.Dirnamn.clip();
+    Mem.Dirnamn = "F" + std::to_string(dir);
+    OP_CLOSE(OpOpenShared, number);
+    int64_t n = file.records();
+    OP_CLOSE(OpCloseCounted, number);
+    Mem.Dirnamn = saved;
+    return n;
+  }
+
+  uint8_t start = 0;
+  std::string src;
+  QPointer<v32::MainFrameWindow> frame;
+};
+
+TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShowsIt) {
+  uint32_t mail = addMailDatabase("Owner Mail", "owner@example.com");
+  int32_t v = static_cast<int32_t>(mail);
+  std::string t;
+  Konfig(KonfigSet1, CfgMailDatabase, v, t);
+  fs::copy_file(fs::path(VM_FIXTURES) / "mbox/unix.mbx", src + "/inbox.mbx");
+  openFrame();
+  ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
+  toFilesPage("Unix Mail", [] {
+    EXPECT_EQ(child<QLineEdit>("mailEntry")->text(), "Owner Mail") << "the default mail database";
+  });
+  selectEveryFile();
+  EXPECT_EQ(child<QLineEdit>("second")->text(), "inbox.mbx");
+  startAndWait();
+  EXPECT_EQ(records("Owner Mail", Mail, 13), 6);
+  v32::BrowseMailWindow* browse = mailBrowse();
+  ASSERT_NE(browse, nullptr);
+  EXPECT_TRUE(frame->logic().enabled(v32::ButtonCopy)) << "the browse holds messages";
+  // The frame's record buttons walk the browse through every imported mail.
+  std::set<uint32_t> seen;
+  rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonFirstPage);
+  for (int i = 0; i < 10; ++i) {
+    pump();
+    if (const v32::MailRowData* row = browse->logic().current()) seen.insert(row->MAILID);
+    rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonNextRecord);
+  }
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ImportFromTheFrame, AForumCaptureFillsTheTwoForumsItNames) {
+  uint32_t mail = addMailDatabase("Owner Mail", "owner@example.com");
+  int32_t v = static_cast<int32_t>(mail);
+  std::string t;
+  Konfig(KonfigSet1, CfgMailDatabase, v, t);
+  fs::copy_file(fs::path(VM_FIXTURES) / "capture/ozwin2_forum.txt", src + "/forum.msg");
+  openFrame();
+  ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
+  toFilesPage("OzWin II", [] {
+    QTest::mouseClick(child<QCheckBox>("mail"), Qt::LeftButton);  // forum messages only
+    EXPECT_FALSE(child<QCheckBox>("mail")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>("forum")->isChecked());
+  });
+  selectEveryFile();
+  startAndWait();
+  EXPECT_EQ(records("WINAPP", MsgNmbr, 3), 2);
+  EXPECT_EQ(records("Hello Forum", MsgNmbr, 3), 1);
+  EXPECT_EQ(records("Owner Mail", Mail, 13), 0);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
