@@ -17,6 +17,7 @@
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/text_utils.h"
 #include "vmfil32/store/userevents.h"
+#include "vmfil32/tasks/nexttask.h"
 
 namespace vm::import {
 
@@ -39,6 +40,7 @@ ImportIt::ImportIt(ReaderFactory readers, QWidget* parent)
     : rt::ui::Window(parent), engine_(*this, std::move(readers)) {
   engine_.setStoring(std::make_unique<StoringPass>());
   setRegistration("ImportGroup", "ImportIt");
+  engine_.setBatchResult(StoreBatchResult);  // the result of a scheduled run's import
   setAnswersBringToFront(false);
   setHelpTopic("~Importing_Mail_and_Messages");
   setWindowTitle(rt::toQt(Mem.DoTask != TaskIdle ? "Scheduled import" : " Import Wizard"));

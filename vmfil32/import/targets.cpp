@@ -18,6 +18,7 @@
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/recordops.h"
+#include "vmfil32/tasks/cleanup.h"
 
 using vm::import::Target;
 using vm::import::Targets;
@@ -31,7 +32,6 @@ constexpr int kControl = 8;
 struct Registry {
   Targets touched;             // the databases that received messages, in ID order
   uint32_t nextTargetDir = 0;  // the directory number the next registration starts from
-  vm::import::CleanUpHook cleanUp;
 };
 
 Registry& registry() {
@@ -120,8 +120,8 @@ uint8_t keepTouched(Targets& queue) {
   for (std::size_t i = queue.size(); i-- > 0;) {
     if (!touchedHas(queue[i].ID)) {
       queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
-    } else if (Mem.DoTask != TaskIdle && registry().cleanUp) {
-      registry().cleanUp(queue[i].ID);
+    } else if (Mem.DoTask != TaskIdle) {
+      CleanUp(CleanUpOpAddDatabase, 0, nullptr, 0, 0, 0, static_cast<int32_t>(queue[i].ID));
     }
   }
   return queue.empty() ? 0 : 1;
@@ -216,12 +216,6 @@ uint8_t select(Targets& queue, std::string_view name) {
 }
 
 }  // namespace
-
-namespace vm::import {
-
-void setCleanUpHook(CleanUpHook hook) { registry().cleanUp = std::move(hook); }
-
-}  // namespace vm::import
 
 uint8_t TargetReg(uint8_t mode, Targets& queue, std::string_view name, uint32_t& id, uint8_t& kind,
                   uint8_t& active) {

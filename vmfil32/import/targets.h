@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,12 +27,6 @@ struct Target {
 };
 // Kept in DESCUPR order; owned by the import window.
 using Targets = std::vector<Target>;
-
-// Called by TargetReg mode 4 in a scheduled run for each database that
-// received messages (the task engine's CleanUp op 2). Until the task engine
-// installs it, nothing is noted.
-using CleanUpHook = std::function<void(uint32_t databaseId)>;
-void setCleanUpHook(CleanUpHook hook);
 
 }  // namespace vm::import
 
@@ -61,7 +54,8 @@ enum TargetMode : uint8_t {
 // `id` and `active` are 0 then, and the message is skipped.
 uint8_t TargetReg(uint8_t mode, vm::import::Targets& queue, std::string_view name, uint32_t& id,
                   uint8_t& kind, uint8_t& active);
-// Modes 0, 2 and 4.
+// Modes 0, 2 and 4. Mode 4, while a task is due or running, also notes every
+// database that stays for the run's clean-up (CleanUp op 2).
 uint8_t TargetReg(uint8_t mode, vm::import::Targets& queue);
 
 // Whether this forum message is in SaveFile (IMP_IDKEY). The caller has SaveFile open.

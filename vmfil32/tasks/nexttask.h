@@ -1,20 +1,102 @@
-// The task engine's entry point for the rest of the program: NextTask, by
-// operation. Here so far: the task busy counter, a process-wide count of
-// the open windows that a scheduled run must not interrupt (the add-forum
-// and add-mail windows, the preferences, the Import Wizard, the rebuild
-// window at a start, the merge dialog at Start). The scheduler tick starts
-// no task while it is above 0.
+// The task engine: runs one scheduled task at a time, unattended. A run
+// imports the task's procedures one after the other (the main frame opens
+// the Import Wizard for each), then hands out its clean-up steps per
+// database (CleanUp, cleanup.h), and writes the task log.
+//
+// NextTask holds the run's state: the task record of the run, the current
+// import procedure or clean-up step (in the Batches layout), the link row of
+// the procedure being imported, the busy counter and the run's log number.
+// The busy counter is a process-wide count of the open windows that a
+// scheduled run must not interrupt; the scheduler tick starts no task while
+// it is above 0.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 enum TaskOp : uint8_t {
-  TaskOpBusyUp = 12,    // the counter + 1; result 0
+  TaskOpPostNext = 10,  // EvNextTaskStep to the frame, unless the run is ending (mode 6)
+  TaskOpClear = 11,     // clears the held task, procedure and link records
+  TaskOpBusyUp = 12,    // the counter + 1
   TaskOpIsBusy = 13,    // 1 while the counter is above 0, else 0
-  TaskOpBusyDown = 14,  // the counter - 1, never below 0; result 0
-  TaskOpGetBatch = 18,  // copies out the import procedure of the running step (length, Batches buffer)
+  TaskOpBusyDown = 14,  // the counter - 1, never below 0
+  TaskOpStart = 15,     // starts a run of the given Tasks record
+  TaskOpGetTask = 16,   // copies the held task record out
+  TaskOpSetBatch = 17,  // copies the given Batches record into the held one
+  TaskOpGetBatch = 18,  // copies the held procedure or step out
+  TaskOpSetLink = 19,   // copies the given TaskImports record into the held one
+  TaskOpGetLink = 20,   // copies the held link record out
 };
 
-// Ops 12 to 14 take no further arguments. An op that the engine does not
-// hold gives 0 and does nothing.
+// Step codes: TaskLogItems.TYPE, Batches.TYPE of a held step, what CleanUp
+// hands out.
+enum TaskStep : uint8_t {
+  TaskStepImport = 1,      // "Import" + the procedure's description
+  TaskStepPurge = 2,       // "Purging messages"
+  TaskStepIndex = 4,       // "Word indexing"
+  TaskStepCount = 5,       // "Counting messages"
+  TaskStepDuplicates = 6,  // "Merging Duplicate Persons"
+  TaskStepsDone = 14,      // no step left: the run is over
+};
+
+// Results of procedures, steps and runs ("Not run", "OK", "Error").
+enum TaskResult : uint8_t {
+  ResultNotRun = 0,
+  ResultOK = 1,
+  ResultError = 2,
+};
+
+// The operation copies to or from the caller's record buffer (length bytes,
+// at most the record's size). Only op 13 gives a meaningful result; every
+// other op gives 0, and an op the engine does not hold does nothing.
 uint8_t NextTask(uint8_t op, int32_t length = 0, void* buffer = nullptr);
+
+// The import window's end in a run (run mode 2): result 1 when the import
+// ran to its end (with its time in seconds), else 2. Stores the result in
+// the held procedure's TaskImports row and posts the next step. Nothing in
+// run mode 6.
+void StoreBatchResult(uint8_t result, int32_t elapsed);
+
+// One step of the import phase (SemaFore 208, on EvNextTaskStep): finishes
+// the log lines of the procedures that have run, starts the next procedure
+// (EvTaskImport), or, when none is left, updates the task and posts
+// EvImportsDone.
+void RunNextBatch();
+
+// Makes the database of the held procedure or step the active one
+// (SemaFore 221); nothing changes when its row of the database list is gone.
+void SelectBatchDatabase();
+
+namespace vm::tasks {
+
+// The task events the engine posts to the main frame.
+enum TaskEvent : int {
+  EvRunDueTask = 1369,
+  EvTaskImport = 1377,
+  EvTaskPurge = 1378,
+  EvTaskIndex = 1380,
+  EvTaskCount = 1381,
+  EvTaskDuplicates = 1382,
+  EvNextTaskStep = 1385,
+  EvImportsDone = 1392,
+  EvTaskAborted = 1393,
+  EvTasksDone = 1394,
+};
+
+// The event that hands a clean-up step to the frame (0 for other codes).
+int stepEvent(uint8_t step);
+
+// Where the engine's events go: the main frame (window 1) unless a test
+// sets another receiver; an empty function sets the frame again.
+using FramePoster = std::function<void(int event)>;
+void setFramePoster(FramePoster poster);
+void postToFrame(int event);
+
+// The one rule by which results combine: a stored 0 takes the new value, a
+// stored 1 becomes 2 when a 2 arrives, otherwise the stored value stays.
+uint8_t combineResult(uint8_t stored, uint8_t arriving);
+
+// The log number (TaskLog.TASKLOGID) of the current run; 0 before the first.
+uint32_t currentLogNumber();
+
+}  // namespace vm::tasks

@@ -11,6 +11,7 @@
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/record_kinds.h"
+#include "vmfil32/tasks/cleanup.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ class ImportTargets : public importtest::ImportTest {
   }
   void TearDown() override {
     TargetReg(TargetEmpty, queue);
-    vm::import::setCleanUpHook(nullptr);
     ImportTest::TearDown();
   }
   void row(uint32_t id, const char* name, uint32_t dirNumber, uint8_t kind, uint8_t noImport = 0) {
@@ -155,12 +155,10 @@ TEST_F(ImportTargets, OnlyTouchedDatabasesStayAndAreNotedForAScheduledRun) {
   row(300001, "A", 1, KindForum);
   row(300002, "B", 2, KindForum);
   row(300003, "C", 3, KindForum);
-  std::vector<uint32_t> noted;
-  vm::import::setCleanUpHook([&](uint32_t id) { noted.push_back(id); });
   for (uint8_t task : {TaskIdle, TaskRunning}) {
     SCOPED_TRACE(int(task));
     Mem.DoTask = task;
-    noted.clear();
+    CleanUp(CleanUpOpBegin);  // a run begins with nothing noted
     ASSERT_EQ(TargetReg(TargetLoad, queue), 1);  // the touched list starts empty again
     find("c", KindForum);
     find("A", KindForum);
@@ -168,8 +166,8 @@ TEST_F(ImportTargets, OnlyTouchedDatabasesStayAndAreNotedForAScheduledRun) {
     EXPECT_EQ(TargetReg(TargetKeepUsed, queue), 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"A", "C"}));
     const std::vector<uint32_t> expected =
-        task == TaskIdle ? std::vector<uint32_t>{} : std::vector<uint32_t>{300003, 300001};
-    EXPECT_EQ(noted, expected);
+        task == TaskIdle ? std::vector<uint32_t>{} : std::vector<uint32_t>{300001, 300003};
+    EXPECT_EQ(vm::tasks::notedDatabases(), expected);
   }
   ASSERT_EQ(TargetReg(TargetLoad, queue), 1);
   EXPECT_EQ(TargetReg(TargetKeepUsed, queue), 0);

@@ -62,7 +62,7 @@ TEST(EntryPoints, CodesCallTheirProceduresAndOnlySomeGiveTheirResult) {
   // Codes that are not held, and held codes with nothing registered, do nothing.
   for (uint8_t code : {0, 1, 216, 220, 222, 255}) EXPECT_EQ(SemaFore(code), 0) << int(code);
   ASSERT_TRUE(vm::registerSemaWindow(SemaImportWizard, {}));  // the library's own, taken back
-  for (uint8_t code : {SemaImportWizard, SemaDeleteDatabase, SemaSelectBatchDatabase})
+  for (uint8_t code : {SemaImportWizard, SemaDeleteDatabase})
     EXPECT_EQ(SemaFore(code), 0) << int(code);
   EXPECT_EQ(calls, 2);
 }

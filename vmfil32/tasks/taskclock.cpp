@@ -1,0 +1,36 @@
+#include "vmfil32/tasks/taskclock.h"
+
+#include "runtime/text/datetime.h"
+
+namespace vm::tasks {
+namespace {
+
+Now localNow() {
+  // Read the date on both sides of the time, so that midnight between the
+  // two reads cannot pair today's time with yesterday's date.
+  Now n;
+  do {
+    n.date = rt::today();
+    n.time = rt::clockNow();
+  } while (n.date != rt::today());
+  return n;
+}
+
+ClockSource& clock() {
+  static ClockSource c = localNow;
+  return c;
+}
+
+}  // namespace
+
+void setClock(ClockSource c) { clock() = c ? std::move(c) : ClockSource(localNow); }
+
+Now now() { return clock()(); }
+
+int32_t storedNow() { return storedTime(now().time); }
+
+int64_t moment(int32_t date, int32_t stored) {
+  return int64_t{date} * rt::kHundredthsPerDay + clockOfStored(stored);
+}
+
+}  // namespace vm::tasks
