@@ -124,6 +124,15 @@ std::string commandWindowName(int32_t command) {
   return *c->window ? std::string(c->window) : messagesBrowseName();
 }
 
+bool commandStarts(int32_t command) {
+  const Command* c = commandOf(command);
+  std::string name = commandWindowName(command);
+  if (!c || name.empty()) return false;
+  if (rt::ui::TmGetId("", "", name) != 0) return true;
+  if (c->start == Start::Program) return programWindowRegistered(name);
+  return vm::semaWindowRegistered(static_cast<uint8_t>(c->code));
+}
+
 std::string messagesBrowseName() {
   if (Mem.ForumType == KindMail) return "BrowseMail";
   if (forumKind()) return "BrowseMsgNmbr";

@@ -60,6 +60,10 @@ namespace v32 {
 // that forward an event, and for command 7 while no database kind is active).
 std::string commandWindowName(int32_t command);
 
+// Whether the window of a command runs now or can be started (a factory is
+// registered for it); false for the commands that forward an event.
+bool commandStarts(int32_t command);
+
 // The registered name of the messages browse of the active database kind:
 // "BrowseMail" for mail, "BrowseMsgNmbr" for forum and newsgroup, "" else.
 std::string messagesBrowseName();

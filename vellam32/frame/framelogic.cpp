@@ -18,6 +18,7 @@
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/task_files.h"
+#include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
 
 namespace v32 {
@@ -77,15 +78,6 @@ int taskEventOf(int32_t command) {
   }
 }
 
-std::function<uint8_t(uint8_t)>& taskCleanUp() {
-  static std::function<uint8_t(uint8_t)> f;
-  return f;
-}
-
-void cleanUp(uint8_t op) {
-  if (taskCleanUp()) taskCleanUp()(op);
-}
-
 int32_t configItem(uint8_t op, uint8_t item) {
   int32_t value = 0;
   std::string text;
@@ -94,8 +86,6 @@ int32_t configItem(uint8_t op, uint8_t item) {
 }
 
 }  // namespace
-
-void setTaskCleanUp(std::function<uint8_t(uint8_t op)> f) { taskCleanUp() = std::move(f); }
 
 std::optional<QString> statusDate(int32_t format, int32_t dayNumber) {
   switch (format) {
@@ -319,8 +309,45 @@ void FrameLogic::RunScheduledStep() {
   bool found = Forums.get(FOR_ForumKey) == rt::NoError;
   if (found) makeActive();
   OP_CLOSE(OpCloseCounted, kForums);
-  if (found) RunMenuCommand(pending_);
   restoreNormalCursor();
+  // A step whose database is gone, or whose window cannot be started, is
+  // reported to the task engine as failed, so that the run goes on with the
+  // next step instead of waiting for a window that never comes.
+  if (!found || !commandStarts(pending_)) {
+    failScheduledStep(step);
+    return;
+  }
+  RunMenuCommand(pending_);
+}
+
+void FrameLogic::failScheduledStep(const BatchesRecord& step) {
+  if (Mem.DoTask != TaskRunning) return;
+  uint8_t next = CleanUp(CleanUpOpStepResult, 0, nullptr, 0, ResultError,
+                         static_cast<uint8_t>(step.TYPE), static_cast<int32_t>(step.DATABASE));
+  if (next == TaskStepsDone)
+    host_.post(EvTasksDone, 0);
+  else if (int event = vm::tasks::stepEvent(next); event != 0)
+    host_.post(event, 0);
+}
+
+// A scheduled import starts the Import Wizard; without one to start, the
+// procedure is reported as failed and the run goes on with the next one.
+void FrameLogic::taskImport() {
+  if (Mem.DoTask == TaskRunning && !commandStarts(CmdImportWizard)) {
+    StoreBatchResult(ResultError, 0);
+    return;
+  }
+  host_.post(rt::ui::EvAccepted, ButtonImport);
+}
+
+// The due task's window; without one, nothing is due any more (the task
+// stays due for the next tick).
+void FrameLogic::runDueTask() {
+  if (!commandStarts(CmdRunDueTask) && Mem.DoTask == TaskDue) {
+    Mem.DoTask = TaskIdle;
+    return;
+  }
+  RunMenuCommand(CmdRunDueTask);
 }
 
 void FrameLogic::reopenDatabase() {
@@ -399,16 +426,16 @@ void FrameLogic::onEvent(int number, int control) {
       break;
     case EvMessagesPresent: setMessageItems(true); break;
     case EvMessagesAbsent: setMessageItems(false); break;
-    case EvRunDueTask: RunMenuCommand(CmdRunDueTask); break;
-    case EvTaskImport: host_.post(rt::ui::EvAccepted, ButtonImport); break;
+    case EvRunDueTask: runDueTask(); break;
+    case EvTaskImport: taskImport(); break;
     case EvTaskPurge: taskStep(CmdPurgeMessages); break;
     case EvTaskIndex: taskStep(CmdBuildWordIndex); break;
     case EvTaskCount: taskStep(CmdCountMessages); break;
     case EvTaskDuplicates: taskStep(CmdMergePersons); break;
     case EvOpenBatches: openBatches(); break;
     case EvNextTaskStep: SemaFore(SemaRunNextBatch); break;
-    case EvImportsDone: cleanUp(3); break;
-    case EvTaskAborted: cleanUp(6); break;
+    case EvImportsDone: CleanUp(CleanUpOpBuildSteps); break;
+    case EvTaskAborted: CleanUp(CleanUpOpAbort); break;
     case EvTasksDone:
       Mem.DoTask = TaskIdle;
       if (configItem(KonfigGet2, CfgExitAfterTask) == 1)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "vellam32/frame/frameitems.h"
+#include "vmfil32/store/task_files.h"
 
 namespace v32 {
 
@@ -52,10 +53,6 @@ class FrameHost {
   // closes.
   virtual void CloseFrame() = 0;
 };
-
-// The scheduled-task clean-up (CleanUp ops 3 and 6) that the task engine
-// offers; nothing is called until it is set.
-void setTaskCleanUp(std::function<uint8_t(uint8_t op)> cleanUp);
 
 // The texts of status-bar zones 3 (today's date) and 4 (the time of day) in
 // the configured formats; nothing for a format number that has none (the
@@ -111,6 +108,9 @@ class FrameLogic {
   void deferredAction(int item);
   void forwardToChild(int control);
   void taskStep(int32_t command);
+  void failScheduledStep(const BatchesRecord& step);
+  void taskImport();
+  void runDueTask();
   void reopenDatabase();
   void startUpWizard();
   void openBatches();

@@ -107,6 +107,11 @@ bool registerSemaProcedure(uint8_t code, SemaProcedure procedure) {
   return true;
 }
 
+bool semaWindowRegistered(uint8_t code) {
+  auto found = registrations().find(code);
+  return found != registrations().end() && found->second.factory != nullptr;
+}
+
 int semaStackSize(uint8_t code) {
   const Entry* e = entryOf(code);
   return e && e->kind == Kind::Start ? e->stack : 0;

@@ -59,6 +59,9 @@ bool registerSemaWindow(uint8_t code, SemaWindowFactory factory);
 // result is not used). False for a code that calls no procedure.
 bool registerSemaProcedure(uint8_t code, SemaProcedure procedure);
 
+// Whether a window is registered for a start code (so that SemaFore starts it).
+bool semaWindowRegistered(uint8_t code);
+
 // The stack size a start code starts its window with; 0 for other codes.
 int semaStackSize(uint8_t code);
 

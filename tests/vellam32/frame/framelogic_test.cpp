@@ -6,6 +6,7 @@
 #include <deque>
 #include <set>
 
+#include "tests/vellam32/frame/fake_host.h"
 #include "tests/vellam32/frame/frame_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/startup.h"
@@ -17,66 +18,10 @@
 namespace {
 
 using namespace v32;
+using frametest::FakeHost;
 using frametest::FrameTest;
 using frametest::Probe;
 using frametest::pump;
-
-// Records what the logic asks of its window; posted events wait in queues
-// until run() hands them back to the logic, as the frame's event loop would.
-struct FakeHost : FrameHost {
-  std::deque<std::pair<int, int>> posted, delayed;
-  std::vector<std::pair<int, int>> log;  // every post, in order
-  std::vector<std::function<void()>> work;
-  std::vector<FrameItem> standard;
-  std::vector<std::string> topics;
-  ChildInfo child;
-  int closedFrame = 0;
-  FrameLogic* logic = nullptr;
-
-  void post(int n, int c) override { posted.emplace_back(n, c), log.emplace_back(n, c); }
-  void postLater(int n, int c) override { delayed.emplace_back(n, c), log.emplace_back(n, c); }
-  void later(std::function<void()> w) override { work.push_back(std::move(w)); }
-  void statesChanged() override {}
-  void titleChanged() override {}
-  void personsTextsChanged() override {}
-  void runStandard(FrameItem item) override { standard.push_back(item); }
-  void showHelpTopic(const std::string& t) override { topics.push_back(t); }
-  ChildInfo activeChildInfo() const override { return child; }
-  void CloseFrame() override { ++closedFrame; }
-
-  void deliver(int n, int c) {
-    if (n == rt::ui::EvCloseWindow)
-      logic->closeWindow();
-    else if (n == rt::ui::EvCloseDown)
-      logic->closeDown();
-    else
-      logic->onEvent(n, c);
-  }
-  // Runs posted events, then delayed ones and later work, until nothing is
-  // left (at most `rounds` rounds); other windows' events run in between.
-  void run(int rounds = 50) {
-    for (int i = 0; i < rounds; ++i) {
-      pump();
-      while (!posted.empty()) {
-        auto [n, c] = posted.front();
-        posted.pop_front();
-        deliver(n, c);
-        pump();
-      }
-      if (delayed.empty() && work.empty()) return;
-      auto d = std::move(delayed);
-      delayed.clear();
-      for (auto [n, c] : d) posted.emplace_back(n, c);
-      auto w = std::move(work);
-      work.clear();
-      for (auto& f : w) f();
-    }
-  }
-  bool wasPosted(int n, int c = -1) const {
-    return std::any_of(log.begin(), log.end(),
-                       [&](auto& e) { return e.first == n && (c < 0 || e.second == c); });
-  }
-};
 
 class FrameLogicTest : public FrameTest {
  protected:
@@ -389,15 +334,20 @@ TEST_F(FrameLogicTest, AScheduledStepWaitsForTheWindowsAndIsPostedAgainAsTheSame
   registerAllWindows();
   openWithDatabase();
   Mem.DoTask = TaskRunning;
+  std::vector<std::string> closed;
+  probes.running("BrowseMail")->closedLog = &closed;
   host.log.clear();
   logic.onEvent(EvTaskCount, 0);
   EXPECT_EQ(logic.pendingCommand(), CmdCountMessages);
   EXPECT_TRUE(host.wasPosted(EvTaskCount)) << "the browse must close first";
   host.run();
-  EXPECT_EQ(rt::ui::TmGetId("", "", "BrowseMail"), 0);
-  // No step database is known to the task engine yet: the step does not run.
+  EXPECT_EQ(closed, std::vector<std::string>{"BrowseMail"});
+  // No step database is known to the task engine: the step does not run, it
+  // is reported as failed, and with no run going on the frame goes back to
+  // interactive use.
   EXPECT_EQ(probes.made["PurgeMess"], 0);
-  EXPECT_EQ(logic.statusText(), "[No Active Database]");
+  EXPECT_TRUE(host.wasPosted(EvTasksDone));
+  EXPECT_EQ(Mem.DoTask, TaskIdle);
 }
 
 TEST_F(FrameLogicTest, TheEndOfAScheduledRunReopensTheDatabaseOrExits) {
