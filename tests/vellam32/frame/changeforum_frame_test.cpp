@@ -1,8 +1,6 @@
 // Changing the active database from the frame: the database windows close
 // before the selection window opens.
-#include <algorithm>
-#include <deque>
-
+#include "tests/vellam32/frame/fake_host.h"
 #include "tests/vellam32/frame/frame_fixture.h"
 #include "vellam32/frame/changeforum.h"
 #include "vellam32/frame/dispatcher.h"
@@ -12,45 +10,11 @@
 
 namespace {
 
+using frametest::FakeHost;
 using frametest::FrameTest;
 using frametest::Probe;
 using frametest::pump;
 using namespace v32;
-
-// Hands the events the logic posts to itself back to it, as the frame would.
-struct LoopHost : FrameHost {
-  std::deque<std::pair<int, int>> posted, delayed;
-  std::vector<std::function<void()>> work;
-  FrameLogic* logic = nullptr;
-  void post(int n, int c) override { posted.emplace_back(n, c); }
-  void postLater(int n, int c) override { delayed.emplace_back(n, c); }
-  void later(std::function<void()> w) override { work.push_back(std::move(w)); }
-  void statesChanged() override {}
-  void titleChanged() override {}
-  void personsTextsChanged() override {}
-  void runStandard(FrameItem) override {}
-  void showHelpTopic(const std::string&) override {}
-  ChildInfo activeChildInfo() const override { return {}; }
-  void CloseFrame() override {}
-  void run(int rounds = 50) {
-    for (int i = 0; i < rounds; ++i) {
-      pump();
-      while (!posted.empty()) {
-        auto [n, c] = posted.front();
-        posted.pop_front();
-        logic->onEvent(n, c);
-        pump();
-      }
-      if (delayed.empty() && work.empty()) return;
-      auto d = std::move(delayed);
-      delayed.clear();
-      for (auto [n, c] : d) posted.emplace_back(n, c);
-      auto w = std::move(work);
-      work.clear();
-      for (auto& f : w) f();
-    }
-  }
-};
 
 class ChangeDatabaseFromTheFrame : public FrameTest {
  protected:
@@ -79,7 +43,7 @@ TEST_F(ChangeDatabaseFromTheFrame, TheBrowseClosesBeforeTheSelectionWindowOpens)
     ++selectionWindows;
     return new ChangeForumWindow;
   });
-  LoopHost host;
+  FakeHost host;
   FrameLogic logic(host, start);
   host.logic = &logic;
   logic.open();
