@@ -103,14 +103,14 @@ uint8_t finishRun(CleanUpState& s, bool postDone) {
   clearRun(s);
   s.running = false;
   NextTask(TaskOpClear);
-  if (postDone) vm::tasks::postToFrame(vm::tasks::EvTasksDone);
+  if (postDone) vm::tasks::postToFrame(EvTasksDone);
   return TaskStepsDone;
 }
 
 // A report or request that comes when no run is going on: the frame is told
 // that there is nothing left, so that it goes back to interactive use.
 uint8_t noRun() {
-  vm::tasks::postToFrame(vm::tasks::EvTasksDone);
+  vm::tasks::postToFrame(EvTasksDone);
   return TaskStepsDone;
 }
 

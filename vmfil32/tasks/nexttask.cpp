@@ -89,7 +89,7 @@ void startRun(const TasksRecord& task) {
   resetProcedures(task.ID);
   s.logNumber = vm::tasks::lastLogNumber() + 1;
   CleanUp(CleanUpOpBegin, static_cast<int32_t>(sizeof s.task), &s.task);
-  vm::tasks::postToFrame(vm::tasks::EvNextTaskStep);
+  vm::tasks::postToFrame(EvNextTaskStep);
 }
 
 // The import phase is over: the task is updated and the clean-up begins.
@@ -99,7 +99,7 @@ void endImportPhase(TasksRecord& task, uint8_t importResult) {
   vm::tasks::UpdateTaskAfterRun(task, s.logNumber);
   s.importsDone = true;
   NextTask(TaskOpClear);
-  vm::tasks::postToFrame(vm::tasks::EvImportsDone);
+  vm::tasks::postToFrame(EvImportsDone);
 }
 
 [[maybe_unused]] const bool registered =
@@ -113,7 +113,7 @@ uint8_t NextTask(uint8_t op, int32_t length, void* buffer) {
   RunState& s = state();
   switch (op) {
     case TaskOpPostNext:
-      if (Mem.DoTask != TaskEnding) vm::tasks::postToFrame(vm::tasks::EvNextTaskStep);
+      if (Mem.DoTask != TaskEnding) vm::tasks::postToFrame(EvNextTaskStep);
       return 0;
     case TaskOpClear:
       s.task = TasksRecord{};
@@ -180,7 +180,7 @@ void RunNextBatch() {
     NextTask(TaskOpSetBatch, static_cast<int32_t>(sizeof batch), &batch);
     NextTask(TaskOpSetLink, static_cast<int32_t>(sizeof link), &link);
     s.started[row.BATCHID] = ResultNotRun;
-    vm::tasks::postToFrame(vm::tasks::EvTaskImport);
+    vm::tasks::postToFrame(EvTaskImport);
     phaseOver = false;
     break;
   }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "vmfil32/store/userevents.h"
+
 enum TaskOp : uint8_t {
   TaskOpPostNext = 10,  // EvNextTaskStep to the frame, unless the run is ending (mode 6)
   TaskOpClear = 11,     // clears the held task, procedure and link records
@@ -68,20 +70,6 @@ void RunNextBatch();
 void SelectBatchDatabase();
 
 namespace vm::tasks {
-
-// The task events the engine posts to the main frame.
-enum TaskEvent : int {
-  EvRunDueTask = 1369,
-  EvTaskImport = 1377,
-  EvTaskPurge = 1378,
-  EvTaskIndex = 1380,
-  EvTaskCount = 1381,
-  EvTaskDuplicates = 1382,
-  EvNextTaskStep = 1385,
-  EvImportsDone = 1392,
-  EvTaskAborted = 1393,
-  EvTasksDone = 1394,
-};
 
 // The event that hands a clean-up step to the frame (0 for other codes).
 int stepEvent(uint8_t step);

@@ -89,7 +89,7 @@ void TaskMonitor() {
   if (!FindDueTask(static_cast<int32_t>(sizeof due), &due)) return;
   if (Mem.DoTask != TaskIdle) return;
   Mem.DoTask = TaskDue;
-  vm::tasks::postToFrame(vm::tasks::EvRunDueTask);
+  vm::tasks::postToFrame(EvRunDueTask);
 }
 
 bool FindDueTask(int32_t size, void* buffer) {
