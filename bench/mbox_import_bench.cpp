@@ -5,8 +5,11 @@
 // with the mailbox reader and the storing pass into a mail database, one
 // timer tick after the other as the import window would run it.
 //
-//   mbox_import_bench [--messages N] [--dir DIR]
+//   mbox_import_bench [--messages N] [--dir DIR] [--capture]
 //
+// With --capture the file is a forum capture of the "TAPCIS 6.x" type
+// instead (threads of replies in a dozen sections, code page 850 text),
+// imported into a new forum.
 // Prints the mailbox's size, the seconds and messages per second of the
 // conversion and of the whole import, and the peak resident size (VmHWM).
 // DIR (a fresh temporary directory by default, then removed) is the
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "runtime/records/error.h"
@@ -40,6 +44,15 @@ namespace {
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s: %s\n", what, rt::errorText().c_str());
   std::exit(2);
+}
+
+// CPU seconds of the process so far (user and system): steadier than the
+// wall clock on a busy machine.
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 long peakKb() {
@@ -168,6 +181,42 @@ void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes) {
   }
 }
 
+// A forum capture: threads of a first message and its replies.
+void writeCapture(const std::string& path, uint32_t messages, uint64_t& bytes) {
+  Rng r;
+  std::ofstream out(path, std::ios::binary);
+  std::string m, subject;
+  uint32_t threadStart = 0;
+  for (uint32_t n = 0; n < messages; ++n) {
+    m.clear();
+    const uint32_t number = 100000 + n;
+    const bool reply = n > 0 && r.below(5) != 0;
+    if (!reply) {
+      threadStart = number;
+      subject = sentence(r, 2 + r.below(4));
+    }
+    char date[32];
+    std::snprintf(date, sizeof date, "    %02u-%s-%02u  %02u:%02u:%02u", 1 + r.below(28), kMonths[r.below(12)],
+                  90 + r.below(9), r.below(24), r.below(60), r.below(60));
+    const uint32_t section = 1 + threadStart % 12;
+    m += "#: " + std::to_string(number) + " S" + std::to_string(section) + "/Section " + std::to_string(section) + "\r\n";
+    m += std::string(date) + "\r\n";
+    m += "Sb: " + (reply ? "#" + std::to_string(threadStart) + "-" : std::string()) + subject + "\r\n";
+    m += "Fm: " + std::string(kFirst[r.below(std::size(kFirst))]) + " " + kLast[r.below(std::size(kLast))] + " " +
+         std::to_string(70000 + r.below(400)) + "," + std::to_string(100 + r.below(900)) + "\r\n";
+    m += std::string("To: ") + (reply ? "Someone 71234,567" : "All") + "\r\n\r\n";
+    std::string text;
+    paragraph(r, text, 6 + static_cast<int>(r.below(14)));
+    for (char c : text) {
+      if (c == '\n') m += '\r';
+      m += c;
+    }
+    m += "Gr\x81\xe1" "e\r\n\r\n";
+    out << m;
+    bytes += m.size();
+  }
+}
+
 struct QuietHost : vm::import::ImportEngine::Host {
   void postToWizard(int) override {}
   void postToSelf(int) override {}
@@ -182,10 +231,12 @@ struct QuietHost : vm::import::ImportEngine::Host {
 
 int main(int argc, char** argv) {
   uint32_t messages = 100000;
+  bool capture = false;
   std::string home;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc) messages = static_cast<uint32_t>(std::atol(argv[++i]));
     else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) home = std::filesystem::absolute(argv[++i]).string();
+    else if (std::strcmp(argv[i], "--capture") == 0) capture = true;
   }
   const bool temporary = home.empty();
   if (temporary) {
@@ -201,9 +252,11 @@ int main(int argc, char** argv) {
 
   uint64_t bytes = 0;
   auto t0 = std::chrono::steady_clock::now();
-  writeMailbox(home + "/src/inbox.mbx", messages, bytes);
+  if (capture) writeCapture(home + "/src/inbox.mbx", messages, bytes);
+  else writeMailbox(home + "/src/inbox.mbx", messages, bytes);
   const double written = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("mailbox of %u messages, %.1f MB, written in %.1f s\n", messages, bytes / 1e6, written);
+  std::printf("%s of %u messages, %.1f MB, written in %.1f s\n", capture ? "forum capture" : "mailbox", messages,
+              bytes / 1e6, written);
 
   OP_CLOSE(OpOpenShared, 2);
   Forums.clear();
@@ -219,7 +272,10 @@ int main(int argc, char** argv) {
   OwnAddr(OwnAddrLoad, id, none, unused, none);
 
   vm::import::clearImportRequest();
-  ImportTypeName = "Unix Mail";
+  ImportTypeName = capture ? "TAPCIS 6.x" : "Unix Mail";
+  ImportTargetName = "Benchmark Forum";
+  ImportTargetKind = 1;
+  ImportForumMsg = 1;
   ImportMethod = SelectFiles;
   ImportDirectory = home + "/src";
   ImportFileNames = "inbox.mbx";
@@ -230,23 +286,28 @@ int main(int argc, char** argv) {
   engine.setStoring(std::make_unique<vm::import::StoringPass>());
   const long before = peakKb();
   t0 = std::chrono::steady_clock::now();
+  const double cpu0 = cpuSeconds();
+  double cpuConverted = 0;
   engine.open();
   engine.start();
   double converted = 0;
   uint64_t ticks = 0;
   while (engine.state() != vm::import::StateIdle) {
-    if (converted == 0 && engine.state() == vm::import::StateStoring)
+    if (converted == 0 && engine.state() == vm::import::StateStoring) {
       converted = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      cpuConverted = cpuSeconds() - cpu0;
+    }
     engine.tick();
     ++ticks;
   }
   const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double cpuTotal = cpuSeconds() - cpu0;
   const uint32_t stored = ProgressNew, skipped = ProgressSkipped;
   engine.close();
-  std::printf("converted %u messages in %.1f s: %.0f msg/s (%.1f MB/s)\n", ProgressConverted, converted,
-              ProgressConverted / converted, bytes / 1e6 / converted);
-  std::printf("stored %u (skipped %u) in %.1f s in all, %llu ticks: %.0f msg/s\n", stored, skipped, total,
-              static_cast<unsigned long long>(ticks), stored / total);
+  std::printf("converted %u messages in %.1f s (%.1f s CPU): %.0f msg/s (%.1f MB/s)\n", ProgressConverted,
+              converted, cpuConverted, ProgressConverted / converted, bytes / 1e6 / converted);
+  std::printf("stored %u (skipped %u) in %.1f s in all (%.1f s CPU), %llu ticks: %.0f msg/s\n", stored, skipped,
+              total, cpuTotal, static_cast<unsigned long long>(ticks), stored / total);
   std::printf("peak resident size %.1f MB (%.1f MB before the import)\n", peakKb() / 1024.0, before / 1024.0);
   if (temporary) std::filesystem::remove_all(home);
   return stored == messages ? 0 : 1;
