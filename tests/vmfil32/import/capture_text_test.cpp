@@ -118,6 +118,17 @@ TEST_F(CaptureText, ForumCapturesOfTheOzTypesNameTheirForum) {
   }
 }
 
+TEST_F(CaptureText, TapcisFiveForumLinesLoseTheirLineCodes) {
+  source("in.txt",
+         "#: 2345 (R) S4/Help Desk@b\r\n     5-Jan-97  9:05\r\nSb: #2300 Re: printers@b\r\n"
+         "Fm: Ann Other 71234,567@b\r\nTo: Bob 76543,210 (X)@b\r\n\r\nthanks\r\n");
+  std::vector<Converted> got = forum("TAPCIS 5.x", "in.txt");
+  ASSERT_EQ(got.size(), 1u);
+  expectForum(got, {{2345, 2300, 4, "Help Desk", "Re: printers", "71234,567", "Ann Other", "76543,210", "Bob",
+                     day(1997, 1, 5), "thanks\r\n"}},
+              got[0].internal, "Printer Forum");
+}
+
 TEST_F(CaptureText, OzCisMailIsSentOrReceivedByItsSecondLine) {
   source("in.txt", fixtureText("capture/ozcis_mail.txt"));
   std::vector<Converted> got = mail("OzCIS", "in.txt");
