@@ -20,6 +20,8 @@
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/topic_lookup.h"
 #include "vmfil32/store/userevents.h"
 #include "vmfil32/tasks/nexttask.h"
 
@@ -143,6 +145,10 @@ ImportWizard::ImportWizard(Host& host) : host_(host) {
   heldBatch_ = [](BatchesRecord& out) {
     NextTask(TaskOpGetBatch, sizeof out, &out);
     return out.ID != 0 || out.FILETYPE != 0;
+  };
+  topicLookup_ = [](uint32_t& id, std::string& name, uint8_t alwaysList) {
+    uint32_t count = 0;
+    return Lkup1(id, 0, CodeTopic, name, count, alwaysList);
   };
   NextTask(TaskOpBusyUp);
   clearImportRequest();
@@ -518,7 +524,7 @@ void ImportWizard::setTopicOn(bool on) {
   host_.refresh();
 }
 
-void ImportWizard::lookupTopic(const std::string& typed) {
+void ImportWizard::lookupTopic(const std::string& typed, uint8_t alwaysList) {
   if (!topicAvailable()) return;
   ForumsRecord row;
   bool found = false;
@@ -529,7 +535,7 @@ void ImportWizard::lookupTopic(const std::string& typed) {
     Mem.ForumNumber = row.ID;
     uint32_t id = 0;
     std::string name = typed;
-    found = topicLookup_(id, name) == 1 && id != 0;
+    found = topicLookup_(id, name, alwaysList) == 1 && id != 0;
     if (found) {
       ImportTopic = static_cast<int32_t>(id);
       topicName_ = rt::clip(name);

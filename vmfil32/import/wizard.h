@@ -82,8 +82,8 @@ class ImportWizard {
   };
   // The import procedure that the task engine holds for the running step.
   using HeldBatch = std::function<bool(BatchesRecord& out)>;
-  // Looks a typed topic up among the topics of the active database.
-  using TopicLookup = std::function<uint8_t(uint32_t& id, std::string& name)>;
+  // Looks a typed topic up among the topics of the active database (Lkup1).
+  using TopicLookup = std::function<uint8_t(uint32_t& id, std::string& name, uint8_t alwaysList)>;
 
   explicit ImportWizard(Host& host);
   ~ImportWizard();
@@ -151,7 +151,8 @@ class ImportWizard {
   void filesBack();
   void setReimport(bool on);
   void setTopicOn(bool on);
-  void lookupTopic(const std::string& typed);
+  // The topic typed (alwaysList 0) or its lookup button pressed (1).
+  void lookupTopic(const std::string& typed, uint8_t alwaysList = 0);
   void optionsBack();
   // "S&tart": false when the definition check refused.
   bool start();

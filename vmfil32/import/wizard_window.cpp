@@ -311,12 +311,14 @@ void ImportMeny::connectPages() {
   connect(topic_, &QCheckBox::toggled, this, [this](bool on) {
     if (!refreshing_) wizard_.setTopicOn(on);
   });
-  auto topicLookup = busy([this] {
-    wizard_.lookupTopic(rt::fromQt(topicEntry_->text()));
-    if (!wizard_.topicOn()) topic_->setFocus();
-  });
-  connect(topicEntry_, &QLineEdit::returnPressed, this, topicLookup);
-  connect(topicLookup_, &QPushButton::clicked, this, topicLookup);
+  auto topicLookup = [this, busy](uint8_t alwaysList) {
+    return busy([this, alwaysList] {
+      wizard_.lookupTopic(rt::fromQt(topicEntry_->text()), alwaysList);
+      if (!wizard_.topicOn()) topic_->setFocus();
+    });
+  };
+  connect(topicEntry_, &QLineEdit::returnPressed, this, topicLookup(0));
+  connect(topicLookup_, &QPushButton::clicked, this, topicLookup(1));
   connect(back_[PageOptions], &QPushButton::clicked, this,
           busy([this] { wizard_.optionsBack(); }));
   connect(start_, &QPushButton::clicked, this, busy([this] { wizard_.start(); }));

@@ -79,6 +79,13 @@ TEST_F(SelectDirTest, TheTreeLeadsToTheStartDirectoryAndAPickOpensIt) {
   EXPECT_EQ(l.currentRow(), 0);
 }
 
+TEST_F(SelectDirTest, TheVolumesAreTheMountedFileSystemsWithTheRootFirst) {
+  std::vector<DriveRow> drives = systemDrives();
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(drives[0].root, "/");
+  for (const DriveRow& d : drives) EXPECT_TRUE(std::filesystem::is_directory(d.root)) << d.root;
+}
+
 TEST_F(SelectDirTest, AMissingStartDirectoryBecomesTheCurrentOne) {
   SelectDirLogic l(DirModeTree, top + "/gone", "*.*", 0, "x", drives());
   EXPECT_EQ(l.directory(), std::filesystem::current_path().string());

@@ -16,6 +16,8 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/task_files.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/topic_lookup.h"
 #include "vmfil32/store/userevents.h"
 
 namespace {
@@ -404,6 +406,39 @@ TEST_F(WizardTest, TheWizardClosesWhenItsWorkerReportsBackInAScheduledRun) {
     EXPECT_EQ(h.toFrame, c.toFrame);
     Mem.DoTask = TaskIdle;
   }
+}
+
+TEST_F(WizardTest, ATopicIsLookedUpInTheMailDatabaseOnlyForTheMoment) {
+  dir("data/F7");
+  uint32_t mail = database("Mail Box", KindMail, 7);
+  Mem.Dirnamn = "F7";
+  OP_CLOSE(OpOpenShared, 1);
+  Codes.clear();
+  COD.TYPE = CodeTopic;
+  COD.INDEX = "Clients";
+  COD.ID = 4242;
+  ASSERT_EQ(Codes.add(), 0);
+  OP_CLOSE(OpCloseCounted, 1);
+  Mem.Dirnamn.clear();
+
+  ImportWizard w(host);
+  toKinds(w, "Unix Mail");
+  EXPECT_FALSE(w.topicAvailable()) << "no mail database yet";
+  w.lookupMail("Mail");
+  ASSERT_EQ(w.mailDatabase(), mail);
+  EXPECT_TRUE(w.topicAvailable());
+  w.lookupTopic("cli");
+  EXPECT_TRUE(w.topicOn());
+  EXPECT_EQ(w.topicName(), "Clients");
+  EXPECT_EQ(ImportTopic, 4242);
+  EXPECT_TRUE(Mem.Dirnamn.clip().empty()) << "the frame selects its database again later";
+  EXPECT_EQ(Mem.ForumNumber, 0u);
+  w.lookupTopic("zz");
+  EXPECT_FALSE(w.topicOn());
+  EXPECT_EQ(ImportTopic, 0);
+  w.lookupTopic("cli");
+  w.setMail(false);
+  EXPECT_EQ(ImportTopic, 0) << "no mail, no topic";
 }
 
 TEST_F(WizardTest, ClosingWaitsForTheImportGroupAndReselectsTheDatabase) {
