@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -105,6 +106,26 @@ int32_t typedDate(const QString& typed) {
   return d.isValid() ? rt::dayNumber(d.year(), d.month(), d.day()) : 0;
 }
 
+// Positions in a page and in the text control's document: the control
+// holds a CR LF as one line break.
+int documentPosition(const std::string& page, int index) {
+  int position = index;
+  for (int i = 0; i + 1 < index && i + 1 < static_cast<int>(page.size()); ++i)
+    if (page[static_cast<size_t>(i)] == '\r' && page[static_cast<size_t>(i) + 1] == '\n') --position;
+  return position;
+}
+
+int pageIndex(const std::string& page, int position) {
+  int index = 0;
+  for (int p = 0; p < position && index < static_cast<int>(page.size()); ++p) {
+    if (page[static_cast<size_t>(index)] == '\r' && index + 1 < static_cast<int>(page.size()) &&
+        page[static_cast<size_t>(index) + 1] == '\n')
+      ++index;
+    ++index;
+  }
+  return index;
+}
+
 int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 1999)); }
 
 MainFrameWindow* frame() { return MainFrameWindow::current(); }
@@ -136,6 +157,13 @@ BrowseMailWindow::BrowseMailWindow() {
   view_->setListFont(configuredFont(CfgListFont, "Arial"));
   text_ = new QPlainTextEdit;
   text_->setReadOnly(true);
+  {
+    // The selected hit stays visible while the list has the focus.
+    QPalette palette = text_->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+      palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    text_->setPalette(palette);
+  }
   QFont textFont = configuredFont(CfgTextFont, "Courier New");
   textFont.setFamilies({textFont.family(), QStringLiteral("Courier New"), QStringLiteral("monospace")});
   text_->setFont(textFont);
@@ -253,11 +281,15 @@ void BrowseMailWindow::buildBottomRow(QHBoxLayout* row) {
   connect(prevPage_, &QPushButton::clicked, this, [this] {
     logic_->previousPage();
     showText();
+    view_->table()->setFocus();
   });
   connect(nextPage_, &QPushButton::clicked, this, [this] {
     logic_->nextPage();
     showText();
+    view_->table()->setFocus();
   });
+  connect(prevHit_, &QPushButton::clicked, this, [this] { stepHit(false); });
+  connect(nextHit_, &QPushButton::clicked, this, [this] { stepHit(true); });
   connect(close_, &QPushButton::clicked, this, [this] { rt::ui::postTo(this, EvDeferredAction); });
 }
 
@@ -299,9 +331,18 @@ void BrowseMailWindow::settled() {
 
 void BrowseMailWindow::showTab() {
   const uint8_t tab = logic_->tab();
-  if (tabs_->currentIndex() != tab - 1) {
+  {
     QSignalBlocker block(tabs_);
-    tabs_->setCurrentIndex(tab - 1);
+    const bool search = logic_->searchTabShown();
+    if (search) {
+      tabs_->setTabVisible(TabSearch - 1, true);
+      tabs_->setTabEnabled(TabSearch - 1, true);
+    }
+    if (tabs_->currentIndex() != tab - 1) tabs_->setCurrentIndex(tab - 1);
+    if (!search && tab != TabSearch) {
+      tabs_->setTabVisible(TabSearch - 1, false);
+      tabs_->setTabEnabled(TabSearch - 1, false);
+    }
   }
   if (shownTab_ != tab) {
     if (shownTab_ >= 1) tabs_->setTabTextColor(shownTab_ - 1, defaultTabColor_);
@@ -315,13 +356,48 @@ void BrowseMailWindow::showTab() {
 }
 
 void BrowseMailWindow::showText() {
-  const QString shown = rt::toQt(logic_->pageText());
+  const BrowseText& t = logic_->text();
+  const QString shown = rt::toQt(t.page());
   if (text_->toPlainText() != shown) text_->setPlainText(shown);
-  const bool paged = logic_->pageCount() > 1;
+  const bool paged = t.pageCount() > 1;
   prevPage_->setVisible(paged);
   nextPage_->setVisible(paged);
-  prevPage_->setEnabled(logic_->currentPage() > 1);
-  nextPage_->setEnabled(logic_->currentPage() < logic_->pageCount());
+  prevPage_->setEnabled(t.currentPage() > 1);
+  nextPage_->setEnabled(t.currentPage() < t.pageCount());
+  const bool hits = !t.hits().empty();
+  prevHit_->setVisible(hits);
+  nextHit_->setVisible(hits);
+  hitCount_->setVisible(hits);
+  if (!hits) return;
+  prevHit_->setEnabled(t.previousHitEnabled());
+  nextHit_->setEnabled(t.nextHitEnabled());
+  hitCount_->setText(QString::number(t.hits().size()));
+  // The logic's selection, in the document's positions.
+  const int start = std::max(t.selectionStart() - 1, 0);
+  const int end = std::max(t.selectionEnd(), start);
+  QTextCursor c = text_->textCursor();
+  c.setPosition(documentPosition(t.page(), start));
+  c.setPosition(documentPosition(t.page(), end), QTextCursor::KeepAnchor);
+  text_->setTextCursor(c);
+}
+
+// The caret or selection the user left in the text, for the next step.
+void BrowseMailWindow::takeSelection() {
+  const QTextCursor c = text_->textCursor();
+  const std::string& page = logic_->text().page();
+  const int start = pageIndex(page, c.selectionStart());
+  const int end = pageIndex(page, c.selectionEnd());
+  logic_->text().setSelection(start + 1, end);
+}
+
+void BrowseMailWindow::stepHit(bool next) {
+  takeSelection();
+  if (next)
+    logic_->text().nextHit();
+  else
+    logic_->text().previousHit();
+  showText();
+  view_->table()->setFocus();
 }
 
 // ---- input ----------------------------------------------------------------------
@@ -432,6 +508,11 @@ void BrowseMailWindow::onUserEvent(int number, int control) {
       settled();
       break;
     case EvOpenFind: startBrowseTool("MailFind", "MailFind", 50000); break;
+    case EvProfessionalSearch:
+      logic_->professionalSearch();
+      settled();
+      view_->table()->setFocus();
+      break;
     case EvAttachTopics:
       classifyOpen_ = startBrowseTool("Classify", "Classify", 50000, EvAttachTopics);
       break;

@@ -39,6 +39,9 @@ class BrowseMailWindow : public rt::ui::Window {
   QPushButton* bookmarkButton() const { return bookmark_; }
   QPushButton* previousPageButton() const { return prevPage_; }
   QPushButton* nextPageButton() const { return nextPage_; }
+  QPushButton* previousHitButton() const { return prevHit_; }
+  QPushButton* nextHitButton() const { return nextHit_; }
+  QLabel* hitCount() const { return hitCount_; }
   QLineEdit* field(uint8_t tab) const;  // the locator or filter field of a tab, or nullptr
   QSplitter* splitter() const { return splitter_; }
 
@@ -55,6 +58,8 @@ class BrowseMailWindow : public rt::ui::Window {
   void settled();
   void showTab();
   void showText();
+  void stepHit(bool next);
+  void takeSelection();
   void key(int key, Qt::KeyboardModifiers modifiers, const QString& text);
   void fieldAccepted(uint8_t tab, bool lookup);
   void toolbarButton(int button);

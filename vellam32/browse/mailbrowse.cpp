@@ -4,9 +4,10 @@
 
 #include "runtime/ui/event.h"
 #include "runtime/ui/listkeys.h"
+#include "runtime/ui/message.h"
 #include "vellam32/browse/mailmarks.h"
 #include "vellam32/browse/searchstate.h"
-#include "vellam32/browse/textpages.h"
+#include "vellam32/browse/textfinder.h"
 #include "vellam32/frame/dbselection.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -27,6 +28,7 @@ enum : int { FCodes = 1, FForums = 2, FMsgText = 4, FPerson = 5, FSIndex = 9, FM
              FCCR = 17, FWordList = 28, FMasIdx = 29, FSearch = 32 };
 constexpr int kColumns = 5;
 constexpr size_t kLocatorLength = 10;
+constexpr int32_t kWholeText = 64000;
 
 int32_t configured(uint8_t item, int32_t fallback) {
   int32_t value = 0;
@@ -289,11 +291,11 @@ void MailBrowse::settle() {
   if (settling_) return;
   settling_ = true;
   if (const MailRowData* row = current()) {
-    if (!textLoaded_ || row->MAILID != loadedId_) makeCurrent(*row);
+    if (!text_.loaded() || row->MAILID != text_.loadedId()) makeCurrent(*row);
     present_ = true;
     rt::ui::postToFrame(EvMessagesPresent);
   } else {
-    clearText();
+    text_.clear();
     present_ = false;
     rt::ui::postToFrame(EvMessagesAbsent);
   }
@@ -305,40 +307,28 @@ void MailBrowse::settle() {
 void MailBrowse::makeCurrent(const MailRowData& row) {
   ctx_.XMAILID = row.MAILID;
   storeContext();
-  loadText(row.MAILID);
+  loadText(row);
 }
 
-void MailBrowse::loadText(uint32_t mailId) {
-  uint8_t pages = 1;
-  const bool paged = LoadMessageText(TextLoad, mailId, pages, kTextPageLength, last_, first_,
-                                     offset_, page_, "") == 1;
-  pages_ = paged ? pages : 1;
-  pageNumber_ = 1;
-  loadedId_ = mailId;
-  textLoaded_ = true;
-}
-
-void MailBrowse::showPage(int number) {
-  if (number < 1 || number > pages_ || pages_ == 1) return;
-  uint8_t pages = static_cast<uint8_t>(pages_);
-  // The third page's break is known once the second was built.
-  if (number == 3 && pageNumber_ != 2)
-    LoadMessageText(TextPage2, 0, pages, kTextPageLength, last_, first_, offset_, page_, "");
-  LoadMessageText(static_cast<uint8_t>(TextPage1 + number - 1), 0, pages, kTextPageLength, last_,
-                  first_, offset_, page_, "");
-  pageNumber_ = number;
-}
-
-void MailBrowse::nextPage() { showPage(pageNumber_ + 1); }
-void MailBrowse::previousPage() { showPage(pageNumber_ - 1); }
-
-void MailBrowse::clearText() {
-  page_.clear();
-  pages_ = 1;
-  pageNumber_ = 1;
-  first_ = last_ = offset_ = 0;
-  loadedId_ = 0;
-  textLoaded_ = false;
+// In highlight mode the subject stands above the text and the hits of the
+// standard search, the key word or the professional search are selected.
+void MailBrowse::loadText(const MailRowData& row) {
+  const uint8_t tab = ctx_.SORTORDER;
+  const bool keyWord = tab == TabKeyWord && !fields_.XKEYWORD.blank();
+  const bool highlight = standardHit_ || keyWord || tab == TabSearch;
+  text_.load(row.MAILID, highlight ? std::string_view(row.SUBJECT) : std::string_view());
+  if (!highlight) return;
+  WordPosQueue hits;
+  const std::string& whole = text_.whole();
+  if (standardHit_)
+    FindTextPositions(hits, static_cast<int32_t>(SearchState.SearchText.size()),
+                      SearchState.SearchText.view(), whole);
+  else if (keyWord)
+    BUILDWORDPOSQ(hits, kWholeText, whole, fields_.XKEYWORD.view());
+  else
+    pro_.buildHits(hits, whole);
+  standardHit_ = false;
+  text_.setHits(std::move(hits));
 }
 
 void MailBrowse::storeContext() {
@@ -714,8 +704,59 @@ void MailBrowse::restoreContext() {
 }
 
 void MailBrowse::showFound() {
+  standardHit_ = true;
+  SearchState.NewSearch = 0;
+  text_.clear();  // the found mail is loaded again even when it is the current one
   setSourceForTab();
   goToMail(SearchState.FoundMsgId);
+}
+
+// ---- professional search -----------------------------------------------------------
+
+bool MailBrowse::inView(uint8_t tab, uint32_t mailId) {
+  if (!readHeader(mailId)) return false;
+  switch (tab) {
+    case TabPartner: return ctx_.XPAIRID == 0 || MAI.PAIRID == ctx_.XPAIRID;
+    case TabSender: return ctx_.XSENDID == 0 || MAI.FROMID == ctx_.XSENDID;
+    case TabReceiver: return ctx_.XRECEIVEID == 0 || MAI.TOID == ctx_.XRECEIVEID;
+    case TabKeyWord:
+      MasIdx.clear();
+      MAS.SYSID = mailId;
+      MAS.WORDID = ctx_.XSINDEXID;
+      return MasIdx.get(MAS_by_SysID) == 0;
+    case TabTopic:
+      SIndex.clear();
+      SIN.ID = ctx_.XTOPICSID;
+      SIN.MSGNUMBER = mailId;
+      return SIndex.get(SIN_IdKey) == 0;
+    case TabSearch:
+      Search.clear();
+      SEA.ID = mailId;
+      return Search.get(SEA_IdKey) == 0;
+    default: return true;
+  }
+}
+
+void MailBrowse::professionalSearch() {
+  const uint8_t tab = ctx_.SORTORDER;
+  const ProSearchOutcome found =
+      pro_.search(2, tab == TabSearch, [this, tab](uint32_t id) { return inView(tab, id); });
+  if (found == ProSearchOutcome::NotRun) return;
+  searchTab_ = found == ProSearchOutcome::Found;
+  if (found == ProSearchOutcome::Empty && tab != TabSearch) {
+    // The Search tab goes out of sight; the view stays as it was.
+    list_->refresh();
+    if (settled_) settled_();
+    return;
+  }
+  if (found == ProSearchOutcome::Empty)
+    rt::ui::message("No messages found!", " Search failed!");
+  const uint32_t mails = fields_.XMAILBOXCOUNT;
+  ctx_ = MailContextGroup{};
+  fields_ = MailBrowseFields{};
+  fields_.XMAILBOXCOUNT = mails;
+  text_.clear();  // the first mail is loaded again, with its hits
+  applyTab(searchTab_ ? TabSearch : TabDate, false);
 }
 
 void MailBrowse::beep() const {

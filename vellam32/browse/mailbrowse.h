@@ -3,7 +3,9 @@
 // the row colours by the effective mark, the partner, sender and receiver
 // filters with previous and next, the key word and topic views, the date
 // locator and the type-ahead, the mark keys, the bookmark, the shared browse
-// context and the selected mail's text page by page.
+// context, the selected mail's text page by page with its hits highlighted
+// (of a standard search, of the key word, of the professional search) and
+// the professional search shown on the Search tab.
 //
 // The browse keeps its files open from construction to destruction. Every
 // fill of the list ends in settle(): the selected mail becomes the current
@@ -18,6 +20,8 @@
 
 #include "runtime/text/str.h"
 #include "runtime/ui/listengine.h"
+#include "vellam32/browse/browsetext.h"
+#include "vellam32/browse/prosearch_browse.h"
 #include "vmfil32/store/browse_context.h"
 
 namespace v32 {
@@ -144,16 +148,23 @@ class MailBrowse {
   // context the view, and the list moves to SearchState.FoundMsgId.
   void restoreContext();
   // A standard-search hit: the list moves to SearchState.FoundMsgId in the
-  // current tab's view.
+  // current tab's view and its text shows the search text's hits.
   void showFound();
 
-  // The text of the current mail, page by page.
-  const std::string& pageText() const { return page_; }
-  int pageCount() const { return pages_; }
-  int currentPage() const { return pageNumber_; }
-  int32_t pageOffset() const { return offset_; }
-  void nextPage();
-  void previousPage();
+  // EvProfessionalSearch: the search window; what it finds in the current
+  // view is shown on the Search tab.
+  void professionalSearch();
+  bool searchTabShown() const { return searchTab_; }
+  BrowseProSearch& proSearch() { return pro_; }
+
+  // The text of the current mail, page by page, with its hits.
+  BrowseText& text() { return text_; }
+  const std::string& pageText() const { return text_.page(); }
+  int pageCount() const { return text_.pageCount(); }
+  int currentPage() const { return text_.currentPage(); }
+  int32_t pageOffset() const { return text_.pageOffset(); }
+  void nextPage() { text_.nextPage(); }
+  void previousPage() { text_.previousPage(); }
 
   // Whether the last settled page had rows (EvMessagesPresent was posted).
   bool messagesPresent() const { return present_; }
@@ -170,9 +181,8 @@ class MailBrowse {
   void colour(rt::ui::ListRow& row) const;
   void settle();
   void makeCurrent(const MailRowData& row);
-  void loadText(uint32_t mailId);
-  void showPage(int number);
-  void clearText();
+  void loadText(const MailRowData& row);
+  bool inView(uint8_t tab, uint32_t mailId);
   void countView();
   void storeContext();
   void setPersonFilter(uint8_t tab, uint32_t id);
@@ -192,11 +202,10 @@ class MailBrowse {
   bool bookmarkSet_ = false;
   int32_t keepColor_ = 0, deleteColor_ = 0;
   std::string locator_;
-  uint32_t loadedId_ = 0;
-  bool textLoaded_ = false;
-  std::string page_;
-  int pages_ = 1, pageNumber_ = 1;
-  int32_t first_ = 0, last_ = 0, offset_ = 0;
+  BrowseText text_;
+  BrowseProSearch pro_;
+  bool standardHit_ = false;  // the next text load shows the standard search's hits
+  bool searchTab_ = false;    // the Search tab is shown
   bool present_ = false;
   bool settling_ = false;
   bool lookingUp_ = false;

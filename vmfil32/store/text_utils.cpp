@@ -10,10 +10,7 @@
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/message_files.h"
 
-namespace {
-
-// A number as a whole: an optional sign, digits and at most one decimal point.
-bool isNumber(std::string_view s) {
+bool isSearchNumber(std::string_view s) {
   std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
   bool digit = false, point = false;
   for (; i < s.size(); ++i) {
@@ -28,15 +25,17 @@ bool isNumber(std::string_view s) {
   return digit;
 }
 
-bool isWordChar(unsigned char c, bool numeric) {
+bool isSearchWordChar(unsigned char c, bool numeric) {
   if (numeric) return c >= '0' && c <= '9';
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '1' || (c >= 128 && c <= 133);
 }
 
+namespace {
+
 // The whole word rule at a hit of n characters starting at index i of b.
 bool standsAlone(std::string_view b, std::size_t i, std::size_t n, bool numeric) {
-  if (i > 0 && isWordChar(static_cast<unsigned char>(b[i - 1]), numeric)) return false;
-  if (i + n < b.size() && isWordChar(static_cast<unsigned char>(b[i + n]), numeric)) return false;
+  if (i > 0 && isSearchWordChar(static_cast<unsigned char>(b[i - 1]), numeric)) return false;
+  if (i + n < b.size() && isSearchWordChar(static_cast<unsigned char>(b[i + n]), numeric)) return false;
   return true;
 }
 
@@ -53,7 +52,7 @@ int32_t AISINB(uint8_t wholeWord, std::string_view aIn, std::string_view bIn) {
   std::string_view b = rt::clipped(bIn.substr(0, std::min(bIn.size(), kSearchTextMax)));
   const std::size_t n = a.size(), m = b.size();
   if (n == 0 || n > m) return 0;
-  const bool numeric = wholeWord && isNumber(a);
+  const bool numeric = wholeWord && isSearchNumber(a);
 
   // Boyer-Moore-Horspool: the shift of the byte under the window's last
   // character is its distance from the end of a (n for bytes not in a).

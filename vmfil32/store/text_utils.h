@@ -25,6 +25,12 @@ constexpr std::size_t kSearchTextMax = 64000;
 // the letters A-Z and a-z, the character "1" and the bytes 128 to 133.
 int32_t AISINB(uint8_t wholeWord, std::string_view a, std::string_view b);
 
+// The two halves of that whole-word rule, for the browses that highlight
+// what AISINB found: whether a (without trailing blanks) is a number as a
+// whole, and whether c is a word character next to such a pattern.
+bool isSearchNumber(std::string_view a);
+bool isSearchWordChar(unsigned char c, bool numeric);
+
 // Scales x for a progress bar whose range is a SHORT: divisor := the
 // smallest n >= 1 for which x / n <= 32767, scaled := x / divisor with the
 // fraction cut off. A bar then uses scaled as its range and divides each

@@ -1,0 +1,99 @@
+#include "vellam32/browse/prosearch_browse.h"
+
+#include "runtime/records/error.h"
+#include "runtime/records/transaction.h"
+#include "runtime/ui/message.h"
+#include "vellam32/browse/textfinder.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/buildsearch.h"
+
+namespace v32 {
+namespace {
+
+constexpr int FSearch = 32;
+constexpr int kTransactionSeconds = 5;
+constexpr int32_t kWholeText = 64000;
+
+ProSearchRunner& runner() {
+  static ProSearchRunner r;
+  return r;
+}
+
+void runSearch(ProSearchQueues& q, int32_t databaseType) {
+  if (runner()) return runner()(q, databaseType);
+  BUILDSEARCH(q.results, q.hitWords, q.orList, q.andList, q.phrase, databaseType, q.words, q.state);
+}
+
+}  // namespace
+
+void setProSearchRunner(ProSearchRunner r) { runner() = std::move(r); }
+
+ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
+                                         const std::function<bool(uint32_t id)>& keep) {
+  if (MasIdx.records() <= 0) {
+    rt::ui::message(
+        "You cannot use the Professional search if the database is not indexed. Please run "
+        "Build Word Index from the Indexing menu.",
+        " Database not indexed!");
+    return ProSearchOutcome::NotRun;
+  }
+  GlobalResponse = 0;
+  runSearch(q_, databaseType);
+  if (GlobalResponse != 1) return ProSearchOutcome::NotRun;
+
+  OP_CLOSE(OpOpenShared, FSearch);
+  for (size_t i = q_.results.size(); i-- > 0;)
+    if (!keep(q_.results[i].SYSID)) q_.results.erase(q_.results.begin() + static_cast<long>(i));
+  if (q_.results.empty()) {
+    if (onSearchTab) {
+      OP_CLOSE(OpEmpty, FSearch);
+      OP_CLOSE(OpOpenShared, FSearch);  // the browse's own open
+    } else {
+      OP_CLOSE(OpCloseCounted, FSearch);
+    }
+    return ProSearchOutcome::Empty;
+  }
+  store();
+  return ProSearchOutcome::Found;
+}
+
+// Appends the result to the emptied Search file in one transaction and
+// builds its keys once.
+void BrowseProSearch::store() {
+  OP_CLOSE(OpEmpty, FSearch);
+  OP_CLOSE(OpOpenShared, FSearch);
+  rt::beginTransaction({&Search}, kTransactionSeconds);
+  if (CheckTransaction() == 0) {
+    bool written = true;
+    for (const SearchResultEntry& r : q_.results) {
+      Search.clear();
+      SEA.ID = r.SYSID;
+      if (!UppDat(Search, UpdAppend, UpdRollback)) {
+        written = false;
+        break;
+      }
+    }
+    if (written && rt::commitTransaction() != rt::NoError) CheckTransaction();
+  }
+  int e = Search.lock(kTransactionSeconds);
+  if (e == rt::NoError) e = Search.buildKeys();
+  if (e != rt::NoError && e != rt::ErrDuplicateKey) {
+    const std::string text = rt::errorText();
+    rt::ui::fatalMessage(text, "Key Build Error!");
+    rt::ui::halt(text);
+  }
+  Search.unlock();
+  q_.results.clear();
+}
+
+void BrowseProSearch::buildHits(WordPosQueue& hits, std::string_view text) const {
+  if (q_.state.PHRASEMODE != 0)
+    MatchPhrase(hits, kWholeText, text, q_.phrase);
+  else
+    BUILDWORDPOSQ1(hits, kWholeText, text, q_.hitWords);
+}
+
+}  // namespace v32
