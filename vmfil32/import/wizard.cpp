@@ -247,19 +247,25 @@ void ImportWizard::applyKindsDefaults() {
     filterAvailable_ = false;
   }
   if (!filterAvailable_) ImportFilter = FilterAll;
-  if (!ImportMailMsg) {
-    mailId_ = 0;
-    mailName_.clear();
-  }
-  if (!ImportForumMsg || !forumNamed()) {
-    forumId_ = 0;
-    forumName_.clear();
-  }
-  if (!topicAvailable()) {
-    topicOn_ = false;
-    topicName_.clear();
-    ImportTopic = 0;
-  }
+  if (!ImportMailMsg) dropMail();
+  if (!ImportForumMsg || !forumNamed()) dropForum();
+}
+
+void ImportWizard::dropMail() {
+  mailId_ = 0;
+  mailName_.clear();
+  dropTopic();
+}
+
+void ImportWizard::dropForum() {
+  forumId_ = 0;
+  forumName_.clear();
+}
+
+void ImportWizard::dropTopic() {
+  topicOn_ = false;
+  topicName_.clear();
+  ImportTopic = 0;
 }
 
 void ImportWizard::pickType(int row) {
@@ -312,17 +318,10 @@ void ImportWizard::setMail(bool on) {
   ImportMailMsg = on ? 1 : 0;
   if (forumNamed()) {
     ImportForumMsg = on ? 0 : 1;
-    forumId_ = 0;
-    forumName_.clear();
+    dropForum();
     ImportTargetKind = KindMail;
   }
-  if (!on) {
-    mailId_ = 0;
-    mailName_.clear();
-    topicOn_ = false;
-    topicName_.clear();
-    ImportTopic = 0;
-  }
+  if (!on) dropMail();
   host_.refresh();
 }
 
@@ -331,14 +330,10 @@ void ImportWizard::setForum(bool on) {
   ImportForumMsg = on ? 1 : 0;
   if (forumNamed()) {
     ImportMailMsg = on ? 0 : 1;
-    mailId_ = 0;
-    mailName_.clear();
+    dropMail();
     ImportTargetKind = KindForum;
   }
-  if (!on) {
-    forumId_ = 0;
-    forumName_.clear();
-  }
+  if (!on) dropForum();
   host_.refresh();
 }
 
@@ -390,14 +385,8 @@ void ImportWizard::lookupForum(const std::string& typed) {
 }
 
 bool ImportWizard::kindsNext() {
-  if (!ImportMailMsg) {
-    mailId_ = 0;
-    mailName_.clear();
-  }
-  if (!ImportForumMsg) {
-    forumId_ = 0;
-    forumName_.clear();
-  }
+  if (!ImportMailMsg) dropMail();
+  if (!ImportForumMsg) dropForum();
   if (!CheckImpDef(type_, mailId_, forumId_)) return false;
   caption_ = " Instructions for import from " + typeName() + " files ";
   filePrompt_ = " Import messages from " + typeName() + " file(s): ";
@@ -517,10 +506,7 @@ void ImportWizard::setReimport(bool on) { ImportReimport = on ? 1 : 0; }
 
 void ImportWizard::setTopicOn(bool on) {
   topicOn_ = on && topicAvailable();
-  if (!topicOn_) {
-    ImportTopic = 0;
-    topicName_.clear();
-  }
+  if (!topicOn_) dropTopic();
   host_.refresh();
 }
 
@@ -544,11 +530,7 @@ void ImportWizard::lookupTopic(const std::string& typed, uint8_t alwaysList) {
     Mem.Dirnamn.clear();
     Mem.ForumNumber = 0;
   }
-  if (!found) {
-    ImportTopic = 0;
-    topicName_.clear();
-    topicOn_ = false;
-  }
+  if (!found) dropTopic();
   host_.refresh();
 }
 

@@ -169,6 +169,10 @@ class ImportWizard {
 
  private:
   void applyKindsDefaults();
+  // A kind that is off loses its database; mail also its topic.
+  void dropMail();
+  void dropForum();
+  void dropTopic();
   void defaultMailDatabase();
   void fillTypes();
   void unattendedStart();

@@ -17,6 +17,7 @@
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
 #include "tests/vellam32/frame/frame_fixture.h"
+#include "tests/vmfil32/import/dialog_driver.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
@@ -64,15 +65,23 @@ class ImportFromTheFrame : public FrameTest {
     v32::restoreNormalCursor();
     FrameTest::TearDown();
   }
-  uint32_t addMailDatabase(const char* owner, const char* address) {
+  // A new mail database, the wizard's default one, and the frame open on
+  // it with a source file copied from the fixtures.
+  uint32_t openWithMailDatabase(const char* fixture, const char* sourceName) {
     OP_CLOSE(OpOpenShared, 2, 8);
     Forums.clear();
-    FOR.DESCRIPTION = owner;
-    FOR.MAILADDRESS = address;
+    FOR.DESCRIPTION = "Owner Mail";
+    FOR.MAILADDRESS = "owner@example.com";
     uint32_t next = 1;
     EXPECT_EQ(vm::addMailDatabase(next), 1);
     uint32_t id = FOR.ID;
     OP_CLOSE(OpCloseCounted, 2, 8);
+    int32_t v = static_cast<int32_t>(id);
+    std::string t;
+    Konfig(KonfigSet1, CfgMailDatabase, v, t);
+    fs::copy_file(fs::path(VM_FIXTURES) / fixture, src + "/" + sourceName);
+    openFrame();
+    EXPECT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
     return id;
   }
   void openFrame() {
@@ -115,13 +124,7 @@ class ImportFromTheFrame : public FrameTest {
   }
   // Marks every listed file in the directory dialog and selects them.
   void selectEveryFile() {
-    QTimer::singleShot(0, [] {
-      auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dlg, nullptr);
-      QPointer<QDialog> guard = dlg;
-      QTimer::singleShot(5000, [guard] {
-        if (guard) guard->reject();
-      });
+    importtest::whenDialogOpens([](QDialog* dlg) {
       dlg->findChild<QListWidget*>("files")->selectAll();
       QTest::mouseClick(dlg->findChild<QPushButton*>("select"), Qt::LeftButton);
     });
@@ -159,13 +162,7 @@ class ImportFromTheFrame : public FrameTest {
 };
 
 TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShowsIt) {
-  uint32_t mail = addMailDatabase("Owner Mail", "owner@example.com");
-  int32_t v = static_cast<int32_t>(mail);
-  std::string t;
-  Konfig(KonfigSet1, CfgMailDatabase, v, t);
-  fs::copy_file(fs::path(VM_FIXTURES) / "mbox/unix.mbx", src + "/inbox.mbx");
-  openFrame();
-  ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
+  uint32_t mail = openWithMailDatabase("mbox/unix.mbx", "inbox.mbx");
   toFilesPage("Unix Mail", [] {
     EXPECT_EQ(child<QLineEdit>("mailEntry")->text(), "Owner Mail") << "the default mail database";
   });
@@ -190,13 +187,7 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
 }
 
 TEST_F(ImportFromTheFrame, AForumCaptureFillsTheTwoForumsItNames) {
-  uint32_t mail = addMailDatabase("Owner Mail", "owner@example.com");
-  int32_t v = static_cast<int32_t>(mail);
-  std::string t;
-  Konfig(KonfigSet1, CfgMailDatabase, v, t);
-  fs::copy_file(fs::path(VM_FIXTURES) / "capture/ozwin2_forum.txt", src + "/forum.msg");
-  openFrame();
-  ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
+  openWithMailDatabase("capture/ozwin2_forum.txt", "forum.msg");
   toFilesPage("OzWin II", [] {
     QTest::mouseClick(child<QCheckBox>("mail"), Qt::LeftButton);  // forum messages only
     EXPECT_FALSE(child<QCheckBox>("mail")->isChecked());

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 #include <functional>
 
+#include "tests/vmfil32/import/dialog_driver.h"
 #include "tests/vmfil32/import/import_fixture.h"
 #include "vmfil32/store/layouts.h"
 
@@ -164,19 +165,10 @@ TEST_F(SelectDirTest, TheSelectedDisplayStopsAfterTheNameThatFillsIt) {
       << "the selection itself is whole";
 }
 
-// Runs SelectDir, driving the dialog once it is up; rejected after five
-// seconds if the drive left it open.
+// Runs SelectDir, driving the dialog once it is up.
 uint8_t runSelectDir(uint8_t mode, rt::Str<254>& d, rt::Str<254>& m, uint8_t optional,
                      const std::function<void(QDialog*)>& drive) {
-  QTimer::singleShot(0, [drive] {
-    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
-    QPointer<QDialog> guard = dlg;
-    QTimer::singleShot(5000, [guard] {
-      if (guard) guard->reject();
-    });
-    drive(dlg);
-  });
+  importtest::whenDialogOpens(drive);
   return SelectDir(mode, d, m, optional, " Unix Mail format file(s)");
 }
 

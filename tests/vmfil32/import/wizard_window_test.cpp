@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "runtime/ui/registry.h"
+#include "tests/vmfil32/import/dialog_driver.h"
 #include "tests/vmfil32/import/fake_readers.h"
 #include "tests/vmfil32/import/import_fixture.h"
 #include "vmfil32/import/importit.h"
@@ -122,13 +123,7 @@ TEST_F(WizardWindowTest, AMailImportRunsPageByPageThroughTheDialog) {
 
   // The file dialog: the first file marked, then Select.
   ImportDirectory = root + "/src";
-  QTimer::singleShot(0, [] {
-    auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dlg, nullptr);
-    QPointer<QDialog> guard = dlg;
-    QTimer::singleShot(5000, [guard] {
-      if (guard) guard->reject();
-    });
+  importtest::whenDialogOpens([](QDialog* dlg) {
     auto* files = dlg->findChild<QListWidget*>("files");
     ASSERT_TRUE(files && files->count() == 2);
     files->item(0)->setSelected(true);
