@@ -247,8 +247,11 @@ void ImportWizard::applyKindsDefaults() {
     filterAvailable_ = false;
   }
   if (!filterAvailable_) ImportFilter = FilterAll;
-  if (!ImportMailMsg) dropMail();
-  if (!ImportForumMsg || !forumNamed()) dropForum();
+  // A kind the type leaves off keeps its database until the page is left;
+  // one the type does not offer loses it now.
+  if (!mail_.available) dropMail();
+  if (!forum_.available || !forumNamed()) dropForum();
+  if (!topicAvailable()) dropTopic();
 }
 
 void ImportWizard::dropMail() {
@@ -559,6 +562,11 @@ void ImportWizard::launch() {
 bool ImportWizard::start() {
   if (!CheckImpDef(type_, mailId_, forumId_)) return false;
   ImportTypeName = typeName();
+  if (forumNamed()) {
+    // The named target is the database of the kind that is on.
+    ImportTargetKind = ImportMailMsg ? KindMail : KindForum;
+    ImportTargetName = ImportMailMsg ? mailName_ : forumName_;
+  }
   if (ImportSaveSession == 1) SaveWizardSession(type_, mailId_, forumId_);
   std::string a, b;
   uint8_t r = 0;

@@ -84,6 +84,7 @@ ImportMeny::ImportMeny(QWidget* parent) : rt::ui::Window(parent), wizard_(*this)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(bottom);
+  forumEntry_->setFont(directory_->font());
   connectPages();
 
   WinSlot slot;

@@ -222,6 +222,26 @@ TEST_F(WizardTest, FileOnlyTypesGoStraightToTheFileDialog) {
   EXPECT_EQ(ImportTargetKind, KindForum);
   EXPECT_TRUE(t.kindsNext());
   EXPECT_EQ(t.page(), PageFiles);
+
+  // Mail instead of forum goes to the default mail database, its named target.
+  uint32_t mail = database("Mail Box", KindMail, 7);
+  int32_t v = static_cast<int32_t>(mail);
+  std::string text;
+  Konfig(KonfigSet1, CfgMailDatabase, v, text);
+  ImportWizard m(host);
+  toKinds(m, "TAPCIS 5.x");
+  m.lookupForum("trav");
+  m.setMail(true);
+  EXPECT_EQ(m.forumDatabase(), 0u);
+  EXPECT_EQ(m.mailDatabase(), mail);
+  ASSERT_TRUE(m.kindsNext());
+  host.choose = [] { ImportFileNames = "a.msg"; };
+  ASSERT_TRUE(m.select());
+  ASSERT_TRUE(m.filesNext());
+  ASSERT_TRUE(m.start());
+  EXPECT_EQ(ImportTargetKind, KindMail);
+  EXPECT_EQ(ImportTargetName.clip(), "Mail Box");
+  EXPECT_EQ(ImportForumMsg, 0);
 }
 
 TEST_F(WizardTest, ASavedSessionIsReloadedWithItsFilesInAScheduledRun) {
