@@ -11,7 +11,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
-#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -24,6 +23,7 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/units.h"
 #include "vellam32/browse/browsetools.h"
+#include "vellam32/browse/textview.h"
 #include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/programwindows.h"
@@ -106,26 +106,6 @@ int32_t typedDate(const QString& typed) {
   return d.isValid() ? rt::dayNumber(d.year(), d.month(), d.day()) : 0;
 }
 
-// Positions in a page and in the text control's document: the control
-// holds a CR LF as one line break.
-int documentPosition(const std::string& page, int index) {
-  int position = index;
-  for (int i = 0; i + 1 < index && i + 1 < static_cast<int>(page.size()); ++i)
-    if (page[static_cast<size_t>(i)] == '\r' && page[static_cast<size_t>(i) + 1] == '\n') --position;
-  return position;
-}
-
-int pageIndex(const std::string& page, int position) {
-  int index = 0;
-  for (int p = 0; p < position && index < static_cast<int>(page.size()); ++p) {
-    if (page[static_cast<size_t>(index)] == '\r' && index + 1 < static_cast<int>(page.size()) &&
-        page[static_cast<size_t>(index) + 1] == '\n')
-      ++index;
-    ++index;
-  }
-  return index;
-}
-
 int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 1999)); }
 
 MainFrameWindow* frame() { return MainFrameWindow::current(); }
@@ -157,13 +137,7 @@ BrowseMailWindow::BrowseMailWindow() {
   view_->setListFont(configuredFont(CfgListFont, "Arial"));
   text_ = new QPlainTextEdit;
   text_->setReadOnly(true);
-  {
-    // The selected hit stays visible while the list has the focus.
-    QPalette palette = text_->palette();
-    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
-      palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
-    text_->setPalette(palette);
-  }
+  keepSelectionVisible(text_);
   QFont textFont = configuredFont(CfgTextFont, "Courier New");
   textFont.setFamilies({textFont.family(), QStringLiteral("Courier New"), QStringLiteral("monospace")});
   text_->setFont(textFont);
@@ -356,47 +330,11 @@ void BrowseMailWindow::showTab() {
 }
 
 void BrowseMailWindow::showText() {
-  const BrowseText& t = logic_->text();
-  const QString shown = rt::toQt(t.page());
-  if (text_->toPlainText() != shown) text_->setPlainText(shown);
-  const bool paged = t.pageCount() > 1;
-  prevPage_->setVisible(paged);
-  nextPage_->setVisible(paged);
-  prevPage_->setEnabled(t.currentPage() > 1);
-  nextPage_->setEnabled(t.currentPage() < t.pageCount());
-  const bool hits = !t.hits().empty();
-  prevHit_->setVisible(hits);
-  nextHit_->setVisible(hits);
-  hitCount_->setVisible(hits);
-  if (!hits) return;
-  prevHit_->setEnabled(t.previousHitEnabled());
-  nextHit_->setEnabled(t.nextHitEnabled());
-  hitCount_->setText(QString::number(t.hits().size()));
-  // The logic's selection, in the document's positions.
-  const int start = std::max(t.selectionStart() - 1, 0);
-  const int end = std::max(t.selectionEnd(), start);
-  QTextCursor c = text_->textCursor();
-  c.setPosition(documentPosition(t.page(), start));
-  c.setPosition(documentPosition(t.page(), end), QTextCursor::KeepAnchor);
-  text_->setTextCursor(c);
-}
-
-// The caret or selection the user left in the text, for the next step.
-void BrowseMailWindow::takeSelection() {
-  const QTextCursor c = text_->textCursor();
-  const std::string& page = logic_->text().page();
-  const int start = pageIndex(page, c.selectionStart());
-  const int end = pageIndex(page, c.selectionEnd());
-  logic_->text().setSelection(start + 1, end);
+  showBrowseText({text_, prevPage_, nextPage_, prevHit_, nextHit_, hitCount_}, logic_->text());
 }
 
 void BrowseMailWindow::stepHit(bool next) {
-  takeSelection();
-  if (next)
-    logic_->text().nextHit();
-  else
-    logic_->text().previousHit();
-  showText();
+  stepBrowseHit({text_, prevPage_, nextPage_, prevHit_, nextHit_, hitCount_}, logic_->text(), next);
   view_->table()->setFocus();
 }
 
