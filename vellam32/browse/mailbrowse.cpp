@@ -133,6 +133,10 @@ void MailBrowse::applyTab(uint8_t tab, bool filterFromRow) {
       if (readPerson(id)) setPersonFilter(tab, id);
     }
   }
+  // Into or out of a view with hits: the text is loaded again with or
+  // without them, also when the current mail stays.
+  const auto highlights = [](uint8_t t) { return t == TabKeyWord || t == TabSearch; };
+  if (highlights(tab) || highlights(ctx_.SORTORDER)) text_.clear();
   ctx_.SORTORDER = tab;
   locator_.clear();
   countView();
@@ -545,6 +549,7 @@ void MailBrowse::acceptKeyWord(const std::string& word, bool forceList) {
   fields_.SAVEKW = name;
   fields_.XKEYWORDCOUNT = count;
   if (ctx_.SORTORDER != TabKeyWord) return;
+  text_.clear();  // the new word's hits
   countView();
   storeContext();
   setSourceForTab();

@@ -291,4 +291,23 @@ TEST_F(MailHitsTest, APartnerFilterKeepsOnlyThatPartnersMails) {
   EXPECT_EQ(uint32_t{b.context().XPAIRID}, 0u) << "the Search tab shows no filter";
 }
 
+TEST_F(MailHitsTest, TheHitsFollowTheKeyWordAndTheTabWhenTheMailStays) {
+  addMail(101, 80000, 100, "S", kBaker, kOwner, kOwner, 0, "bread and rolls");
+  addWord(900, "BREAD", 1);
+  addWord(901, "ROLLS", 1);
+  indexWord(900, 101);
+  indexWord(901, 101);
+  MailBrowse b;
+  b.open();
+  b.fields().XKEYWORD = "bread";
+  b.selectTab(v32::TabKeyWord);
+  b.acceptKeyWord("bread", false);
+  EXPECT_EQ(selected(b), "bread");
+  b.acceptKeyWord("rolls", false);
+  EXPECT_EQ(selected(b), "rolls");
+  b.selectTab(v32::TabDate);
+  EXPECT_EQ(b.pageText(), "bread and rolls");
+  EXPECT_TRUE(b.text().hits().empty());
+}
+
 }  // namespace
