@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/browse/mailbrowse.h"
 #include "vellam32/frame/startup.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
@@ -106,6 +107,18 @@ class MailBrowseTest : public frametest::FrameTest {
     MAS.WORDID = word;
     MAS.SYSID = mail;
     ASSERT_EQ(MasIdx.add(), 0);
+  }
+  // The mails of the page in their order, and one of them selected.
+  static std::vector<uint32_t> shown(v32::MailBrowse& b) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < b.list().rows(); ++i)
+      ids.push_back(std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID);
+    return ids;
+  }
+  static void selectMail(v32::MailBrowse& b, uint32_t id) {
+    for (int i = 0; i < b.list().rows(); ++i)
+      if (std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID == id) return b.list().select(i);
+    ADD_FAILURE() << "mail " << id << " is not on the page";
   }
   static std::string lastName(uint32_t id) {
     PersonRecord keep = PER;

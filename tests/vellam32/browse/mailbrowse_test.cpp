@@ -34,18 +34,7 @@ class MailBrowseLogicTest : public MailBrowseTest {
     addMail(106, 80005, 100, "Again", kOwner, kBaker, kOwner);
   }
 
-  static std::vector<uint32_t> shown(MailBrowse& b) {
-    std::vector<uint32_t> ids;
-    for (int i = 0; i < b.list().rows(); ++i)
-      ids.push_back(std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID);
-    return ids;
-  }
   static uint32_t currentId(MailBrowse& b) { return b.current() ? b.current()->MAILID : 0; }
-  static void selectMail(MailBrowse& b, uint32_t id) {
-    for (int i = 0; i < b.list().rows(); ++i)
-      if (std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID == id) return b.list().select(i);
-    ADD_FAILURE() << "mail " << id << " is not on the page";
-  }
 };
 
 TEST_F(MailBrowseLogicTest, EachTabListsTheMailsInItsOrder) {

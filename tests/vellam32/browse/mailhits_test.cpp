@@ -30,19 +30,6 @@ std::string selected(MailBrowse& b) {
   return t.page().substr(static_cast<size_t>(s - 1), static_cast<size_t>(e - s + 1));
 }
 
-std::vector<uint32_t> shown(MailBrowse& b) {
-  std::vector<uint32_t> ids;
-  for (int i = 0; i < b.list().rows(); ++i)
-    ids.push_back(std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID);
-  return ids;
-}
-
-void selectMail(MailBrowse& b, uint32_t id) {
-  for (int i = 0; i < b.list().rows(); ++i)
-    if (std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID == id) return b.list().select(i);
-  ADD_FAILURE() << "mail " << id << " is not on the page";
-}
-
 class MailHitsTest : public MailBrowseTest {
  protected:
   void SetUp() override {
@@ -53,6 +40,13 @@ class MailHitsTest : public MailBrowseTest {
   void TearDown() override {
     v32::setProSearchRunner(nullptr);
     MailBrowseTest::TearDown();
+  }
+  // The browse on the KeyWord tab with the word chosen.
+  static void onKeyWord(MailBrowse& b, const std::string& word) {
+    b.open();
+    b.fields().XKEYWORD = word;
+    b.selectTab(v32::TabKeyWord);
+    b.acceptKeyWord(word, false);
   }
   // The search window replaced: it "finds" these mails with these words.
   static void searchFinds(std::vector<uint32_t> ids, std::vector<std::string> words,
@@ -85,10 +79,7 @@ TEST_F(MailHitsTest, NextHitStepsInPositionOrderAcrossPagesAndFromTheCaret) {
   addWord(900, "OX", 1);
   indexWord(900, 101);
   MailBrowse b;
-  b.open();
-  b.fields().XKEYWORD = "ox";
-  b.selectTab(v32::TabKeyWord);
-  b.acceptKeyWord("ox", false);
+  onKeyWord(b, "ox");
   ASSERT_EQ(shown(b), (std::vector<uint32_t>{101}));
   ASSERT_EQ(b.pageCount(), 3);
   // "Subject: S" CR LF CR LF stands before the text: 14 characters.
@@ -137,10 +128,7 @@ TEST_F(MailHitsTest, APageWithoutItsOwnHitPointsBeforeTheNextOne) {
   addWord(900, "OX", 1);
   indexWord(900, 101);
   MailBrowse b;
-  b.open();
-  b.fields().XKEYWORD = "ox";
-  b.selectTab(v32::TabKeyWord);
-  b.acceptKeyWord("ox", false);
+  onKeyWord(b, "ox");
   b.nextPage();
   EXPECT_EQ(b.currentPage(), 2);
   EXPECT_EQ(b.text().currentHit(), 1) << "just before the hit of page 3";
@@ -298,10 +286,7 @@ TEST_F(MailHitsTest, TheHitsFollowTheKeyWordAndTheTabWhenTheMailStays) {
   indexWord(900, 101);
   indexWord(901, 101);
   MailBrowse b;
-  b.open();
-  b.fields().XKEYWORD = "bread";
-  b.selectTab(v32::TabKeyWord);
-  b.acceptKeyWord("bread", false);
+  onKeyWord(b, "bread");
   EXPECT_EQ(selected(b), "bread");
   b.acceptKeyWord("rolls", false);
   EXPECT_EQ(selected(b), "rolls");
