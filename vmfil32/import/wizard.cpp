@@ -192,6 +192,7 @@ void ImportWizard::opened() {
 
 void ImportWizard::welcomeNext() {
   page_ = PageType;
+  promptsShown_ = true;
   instructions_ = 1;
   caption_ = " Instructions for import ";
   host_.refresh();
@@ -665,6 +666,7 @@ void ImportWizard::workerDone() {
   secondEntry_.clear();
   filesChosen_ = false;
   startEnabled_ = false;
+  promptsShown_ = false;
   host_.setShown(true);
   host_.refresh();
 }

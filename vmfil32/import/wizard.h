@@ -125,6 +125,9 @@ class ImportWizard {
   bool topicOn() const { return topicOn_; }
   const std::string& topicName() const { return topicName_; }
   bool controlsEnabled() const { return controlsEnabled_; }
+  // The instructions box and the file prompt: hidden after an import that
+  // ended early, shown again as soon as the user turns to the next page.
+  bool promptsShown() const { return promptsShown_; }
 
   // ---- what the user does ----
   void welcomeNext();
@@ -199,6 +202,7 @@ class ImportWizard {
   bool topicOn_ = false;
   std::string topicName_;
   bool controlsEnabled_ = true;
+  bool promptsShown_ = true;
   bool forumsOpen_ = false;
   bool closed_ = false;
 };

@@ -331,6 +331,7 @@ void ImportMeny::refresh() {
   pages_->setCurrentIndex(w.page());
   instructionsBox_->setTitle(q(w.instructionsCaption()));
   instructions_->setText(q(GetMenuText(w.instructions())));
+  instructionsBox_->setVisible(w.promptsShown());
   saveSession_->setChecked(ImportSaveSession == 1);
   if (types_->count() != static_cast<int>(w.types().size())) {
     types_->clear();
@@ -363,6 +364,7 @@ void ImportMeny::refresh() {
   if (ImportMethod <= SelectFiles) methods_[ImportMethod]->setChecked(true);
   directoryPrompt_->setText(q(w.directoryPrompt()));
   filePrompt_->setText(q(w.filePrompt()));
+  filePrompt_->setVisible(w.promptsShown());
   select_->setToolTip(q(w.selectTip()));
   second_->setToolTip(q(w.secondTip()));
   directory_->setText(q(w.directoryEntry()));

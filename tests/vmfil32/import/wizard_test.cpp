@@ -417,6 +417,9 @@ TEST_F(WizardTest, TheWizardClosesWhenItsWorkerReportsBackInAScheduledRun) {
       EXPECT_EQ(h.shown, !c.closes);
       if (!c.closes) {
         EXPECT_EQ(w.page(), PageWelcome);
+        EXPECT_FALSE(w.promptsShown()) << "instructions and file prompt hidden";
+        w.welcomeNext();
+        EXPECT_TRUE(w.promptsShown()) << "and shown again on the next page";
       }
       if (c.closes) {
         w.deferred();
