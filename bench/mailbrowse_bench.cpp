@@ -1,7 +1,8 @@
 // Times the mail browse on a mail database of a million mails: opening it
 // to its first page, End, a seek by partner (the Partner tab with the
 // selected mail's partner as its filter, and the type-ahead on the partner
-// key), previous and next partner, and a page of text.
+// key), previous and next partner, a page of text, and a professional
+// search result of 100,000 mails taken into the Search tab.
 //
 //   mailbrowse_bench [program directory]
 //
@@ -28,6 +29,7 @@
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/wordindex_files.h"
 
 namespace {
 
@@ -172,6 +174,33 @@ int main(int argc, char** argv) {
            engine.fillFirst();
            browse->nextPage();
          }, kRepeats));
+  // The search window replaced by one that finds every tenth mail; the
+  // word index needs a row to be searched at all.
+  OP_CLOSE(OpOpenShared, 29);
+  if (MasIdx.records() == 0) {
+    MasIdx.clear();
+    MAS.WORDID = 1;
+    MAS.SYSID = 250001;
+    if (MasIdx.add() != 0) fail("word index");
+  }
+  v32::setProSearchRunner([](v32::ProSearchQueues& q, int32_t) {
+    q.results.clear();
+    for (uint32_t id = 10; id <= kMails; id += 10) q.results.push_back({id + 250000, {}});
+    q.hitWords = {{rt::Str<40>("SUBJECT")}};
+    GlobalResponse = 1;
+  });
+  const double search = millis([&] {
+    browse->selectTab(v32::TabDate);
+    browse->professionalSearch();
+  });
+  std::printf("  %-34s %8.2f ms\n", "100,000 mails found, to Search", search);
+  v32::setProSearchRunner(nullptr);
+  OP_CLOSE(OpCloseCounted, 29);
+  if (browse->tab() != v32::TabSearch || Search.records() != kMails / 10) {
+    std::fprintf(stderr, "  the Search tab holds %lld mails\n", static_cast<long long>(Search.records()));
+    slow = true;
+  }
+  browse->selectTab(v32::TabDate);
   if (engine.rows() != kPage) {
     std::fprintf(stderr, "  the page holds %d rows\n", engine.rows());
     slow = true;

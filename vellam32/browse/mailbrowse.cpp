@@ -718,6 +718,8 @@ void MailBrowse::showFound() {
 
 // ---- professional search -----------------------------------------------------------
 
+// A mail that is gone is left out on every tab (the word index may still
+// name it), so the Search tab's count is the number of its rows.
 bool MailBrowse::inView(uint8_t tab, uint32_t mailId) {
   if (!readHeader(mailId)) return false;
   switch (tab) {
