@@ -747,7 +747,8 @@ bool MailBrowse::inView(uint8_t tab, uint32_t mailId) {
 void MailBrowse::professionalSearch() {
   const uint8_t tab = ctx_.SORTORDER;
   const ProSearchOutcome found =
-      pro_.search(2, tab == TabSearch, [this, tab](uint32_t id) { return inView(tab, id); });
+      pro_.search(2, tab == TabSearch, {&Mail, &MasIdx, &SIndex, &Search},
+                  [this, tab](uint32_t id) { return inView(tab, id); });
   if (found == ProSearchOutcome::NotRun) return;
   searchTab_ = found == ProSearchOutcome::Found;
   if (found == ProSearchOutcome::Empty && tab != TabSearch) {

@@ -1,5 +1,7 @@
 #include "vellam32/browse/prosearch_browse.h"
 
+#include <algorithm>
+
 #include "runtime/records/error.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int FSearch = 32;
 constexpr int kTransactionSeconds = 5;
+constexpr int kReadSeconds = 1;
 constexpr int32_t kWholeText = 64000;
 
 ProSearchRunner& runner() {
@@ -32,6 +35,7 @@ void runSearch(ProSearchQueues& q, int32_t databaseType) {
 void setProSearchRunner(ProSearchRunner r) { runner() = std::move(r); }
 
 ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
+                                         const std::vector<rt::RecordFile*>& viewFiles,
                                          const std::function<bool(uint32_t id)>& keep) {
   if (MasIdx.records() <= 0) {
     rt::ui::message(
@@ -45,8 +49,20 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
   if (GlobalResponse != 1) return ProSearchOutcome::NotRun;
 
   OP_CLOSE(OpOpenShared, FSearch);
-  for (size_t i = q_.results.size(); i-- > 0;)
-    if (!keep(q_.results[i].SYSID)) q_.results.erase(q_.results.begin() + static_cast<long>(i));
+  if (!q_.results.empty()) {
+    // One read transaction of a job of its own shares one lock and one page
+    // cache over the reads; when it cannot be opened they go on without it.
+    static const rt::JobId job = rt::newJobId();
+    rt::JobScope scope(job);
+    rt::Transaction reads(viewFiles, kReadSeconds);
+    SearchResultQ kept;
+    kept.reserve(q_.results.size());
+    for (size_t i = q_.results.size(); i-- > 0;)
+      if (keep(q_.results[i].SYSID)) kept.push_back(q_.results[i]);
+    std::reverse(kept.begin(), kept.end());
+    q_.results = std::move(kept);
+    if (reads.error() == 0) reads.commit();
+  }
   if (q_.results.empty()) {
     if (onSearchTab) {
       OP_CLOSE(OpEmpty, FSearch);

@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "vmfil32/wordindex/search_queues.h"
 #include "vmfil32/wordindex/wordscan.h"
+
+namespace rt {
+class RecordFile;
+}
 
 namespace v32 {
 
@@ -43,7 +48,9 @@ class BrowseProSearch {
   // then the Search file (open) holds them. An empty result empties the
   // Search file only when `onSearchTab` (the search ran within the previous
   // result, which is then gone); otherwise the previous result stays in it.
+  // The reads of `keep` run in one read transaction over `viewFiles`.
   ProSearchOutcome search(int32_t databaseType, bool onSearchTab,
+                          const std::vector<rt::RecordFile*>& viewFiles,
                           const std::function<bool(uint32_t id)>& keep);
 
   // The hits of the last search in a text: its phrase, or its hit words.
