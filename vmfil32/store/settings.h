@@ -50,7 +50,8 @@ enum ConfigItem : uint8_t {
   CfgNoAutoTree = 40,       // 1 = the forum browse does not open the thread tree by itself
   CfgFrameNotMaximized = 42,  // 0 = the main frame opens maximized, 1 = at its stored place
   CfgTaskBlockFrom = 46,    // start of the daily period in which no scheduled task starts
-  CfgTaskBlockTo = 47,      // end of that period
+  CfgTaskBlockTo = 47,      // end of that period (both stored times of day, one-based:
+                            //   vmfil32/tasks/taskclock.h; 0 = no period)
   CfgTasksOff = 48,         // 1 = the scheduler starts no task
   CfgExitAfterTask = 57,    // 1 = end the program when a scheduled run is finished
   CfgWrapColumn = 58,       // wrap column of exported message text; default 78
