@@ -1,7 +1,5 @@
 #include "vellam32/frame/dbselection.h"
 
-#include <cctype>
-
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
 #include "vellam32/frame/activedb.h"
@@ -10,7 +8,9 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/recordops.h"
+#include "vmfil32/store/selectdb.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace v32 {
 namespace {
@@ -25,13 +25,6 @@ const char* kindName(uint8_t type) {
     case 3: return "Newsgroup";
     default: return "";
   }
-}
-
-int32_t configured(uint8_t item) {
-  int32_t value = 0;
-  std::string unused;
-  Konfig(KonfigGet2, item, value, unused);
-  return value;
 }
 
 }  // namespace
@@ -49,8 +42,8 @@ DatabaseSelection::DatabaseSelection(rt::ui::ListEngine* engine)
     : own_(engine ? nullptr : std::make_unique<rt::ui::ListEngine>()),
       list_(engine ? engine : own_.get()) {
   OP_CLOSE(OpOpenShared, kForumsFile);
-  keepColor_ = configured(CfgKeepColor);
-  deleteColor_ = configured(CfgDeleteColor);
+  keepColor_ = vm::configuredValue(CfgKeepColor);
+  deleteColor_ = vm::configuredValue(CfgDeleteColor);
   using rt::ui::ListColumn;
   using rt::ui::Picture;
   list_->setColumns({
@@ -133,12 +126,7 @@ bool DatabaseSelection::makeActive() {
 bool DatabaseSelection::setImport(bool allow) {
   const rt::ui::ListRow* row = list_->selected();
   const DatabaseRowData* data = current();
-  if (!row || !data) return false;
-  const uint8_t wanted = allow ? 0 : 1;
-  if ((data->noImport != 0) == (wanted != 0)) return false;
-  if (HoldRec(Forums, nullptr, 0, 0, std::to_string(row->position)) != 1) return false;
-  FOR.NOIMPORT = wanted;
-  if (UppDat(Forums, UpdPut, UpdRelease) != 1) return false;
+  if (!row || !data || !vm::switchDatabaseImport(row->position, data->noImport, allow)) return false;
   list_->refresh();
   return true;
 }
@@ -149,19 +137,7 @@ bool DatabaseSelection::renameOffered() const {
 }
 
 void DatabaseSelection::locate(const std::string& typed) {
-  Forums.clear();
-  if (order_ == DatabaseOrder::ByName) {
-    FOR.DESCRIPTION = typed;
-  } else {
-    std::string digits = typed;
-    if (!digits.empty() && (digits[0] == 'F' || digits[0] == 'f')) digits.erase(0, 1);
-    uint32_t n = 0;
-    for (char c : digits) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) break;
-      n = n * 10 + static_cast<uint32_t>(c - '0');
-    }
-    FOR.DIRNUMBER = n;
-  }
+  vm::setDatabaseLocator(order_ == DatabaseOrder::ByDirectory, typed);
   list_->fillFromBuffer();
 }
 

@@ -249,7 +249,7 @@ uint32_t freeDirNumber(uint32_t from) {
   }
 }
 
-uint8_t addForumDatabase() {
+uint8_t addForumDatabase(uint8_t kind) {
   if (FOR.DESCRIPTION.blank()) return 0;
   OP_CLOSE(OpOpenShared, kForums, kControl);
   uint8_t added = 0;
@@ -258,7 +258,7 @@ uint8_t addForumDatabase() {
     FOR.ID = id;
     FOR.DIRNUMBER = n;
     FOR.CREATED = rt::today();
-    FOR.TYPE = KindForum;
+    FOR.TYPE = kind;
     FOR.WORDLISTINDEXNEEDSUPDATE = 1;
     if (UppDat(Forums, UpdAdd, UpdRelease)) {
       ExistPath(3, 0, 1, databaseDirectory(Mem.FileDir.view(), dirName(n)), "");

@@ -81,7 +81,7 @@ bool isDatabaseDirName(std::string_view name);
 // Forums must be open.
 uint32_t freeDirNumber(uint32_t from);
 
-// Adds a forum database named FOR.DESCRIPTION (the rest of the record
+// Adds a forum (or newsgroup) database named FOR.DESCRIPTION (the rest of the record
 // buffer as the caller left it, cleared as a rule): a new ID, the next free
 // directory number from NextDirNumber, today's date; creates its directory
 // and writes its identity record. 1 when added (Mem.Dirnamn then names its
@@ -89,7 +89,7 @@ uint32_t freeDirNumber(uint32_t from);
 // no ID could be issued or the row could not be added (a name already in
 // use, ignoring case, after UppDat's "A record with identical key already
 // exists!"): nothing is created then.
-uint8_t addForumDatabase();
+uint8_t addForumDatabase(uint8_t kind = 1);  // DatabaseKind: forum
 
 // Adds a mail database from the record buffer (FOR.DESCRIPTION the owner's
 // name and the database's, FOR.MAILADDRESS the default address,

@@ -78,4 +78,23 @@ void setLocatorClock(std::function<int64_t()> hundredths) {
   l.started = false;
 }
 
+int32_t locatorKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
+  int32_t code = -1;
+  const bool keypad = modifiers & Qt::KeypadModifier;
+  if (keypad && qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+    code = KeyPadDigit0 + (qtKey - Qt::Key_0);
+  } else if (keypad && qtKey == Qt::Key_Asterisk) {
+    code = KeyPadMultiply;
+  } else if (keypad && qtKey == Qt::Key_Slash) {
+    code = KeyPadDivide;
+  } else if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) ||
+             qtKey == Qt::Key_Space) {
+    code = qtKey;  // the same codes as the window system's
+  }
+  if (code < 0) return -1;
+  if (modifiers & Qt::ShiftModifier) code += KeyShift;
+  if (modifiers & Qt::AltModifier) code += KeyAlt;
+  return code;
+}
+
 }  // namespace vm

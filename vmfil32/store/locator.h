@@ -5,6 +5,7 @@
 // tenths of a second) starts a new text.
 #pragma once
 
+#include <QtCore/qnamespace.h>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,5 +37,11 @@ namespace vm {
 // nullptr restores the steady clock of the process. Also forgets the
 // locator text, so the next key starts a new one.
 void setLocatorClock(std::function<int64_t()> hundredths);
+
+// The key code of a key the window system reports (Qt's key and modifiers)
+// as IncrementStep takes it: letters, digits and the space as their own
+// codes, the keypad's digits, multiply and divide as keypad keys, Shift and
+// Alt as the offsets; -1 for a key that has no such code.
+int32_t locatorKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
 }  // namespace vm

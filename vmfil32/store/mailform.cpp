@@ -5,11 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "runtime/records/transaction.h"
+#include "runtime/text/cp1252.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -18,6 +20,7 @@
 #include "vmfil32/store/menu_texts.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/windowsettings.h"
 #include "vmfil32/tasks/nexttask.h"
 
 namespace vm {
@@ -25,6 +28,7 @@ namespace {
 
 constexpr int kForumsFile = 2;
 constexpr int kIdentityFile = 22;
+constexpr uint8_t kPlaceSlot = 2;  // of the second window position table
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
@@ -103,14 +107,23 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   dialog.setObjectName(QStringLiteral("P1$QUICKWINDOW"));
   dialog.setWindowTitle(form.title());
   auto* layout = new QVBoxLayout(&dialog);
-  auto* instructions = new QLabel(QString::fromLatin1(GetMenuText(9).c_str()));
+  auto* instructions = new QLabel(rt::toQt(GetMenuText(9)));
+  instructions->setObjectName(QStringLiteral("instructions"));
   instructions->setWordWrap(true);
+  if (QColor background = vm::configuredColor(CfgReadOnlyColor); background.isValid()) {
+    QPalette palette = instructions->palette();
+    palette.setColor(QPalette::Window, background);
+    instructions->setPalette(palette);
+    instructions->setAutoFillBackground(true);
+  }
+  const QFont entryFont = vm::configuredFont(CfgEntryFont);
   layout->addWidget(instructions);
   auto entry = [&](const QString& group, const std::string& text, int length, const QString& tip) {
     auto* box = new QGroupBox(group);
     auto* boxLayout = new QVBoxLayout(box);
-    auto* edit = new QLineEdit(QString::fromLatin1(text.c_str()));
+    auto* edit = new QLineEdit(rt::toQt(text));
     edit->setMaxLength(length);
+    edit->setFont(entryFont);
     edit->setToolTip(tip);
     boxLayout->addWidget(edit);
     layout->addWidget(box);
@@ -128,8 +141,9 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   auto* altLayout = new QVBoxLayout(alternatives);
   std::vector<QLineEdit*> altEdits;
   for (int i = 0; i < vm::kAltAddresses; ++i) {
-    auto* edit = new QLineEdit(QString::fromLatin1(form.alternatives[i].c_str()));
+    auto* edit = new QLineEdit(rt::toQt(form.alternatives[i]));
     edit->setMaxLength(60);
+    edit->setFont(entryFont);
     edit->setToolTip(QStringLiteral("Alternative mail address"));
     edit->setObjectName(QStringLiteral("alt%1").arg(i + 1));
     altLayout->addWidget(edit);
@@ -142,17 +156,19 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   ok->setDefault(true);
   layout->addWidget(ok);
   QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-    form.name = nameEdit->text().toLatin1().toStdString();
-    form.address = addressEdit->text().toLatin1().toStdString();
+    form.name = rt::fromQt(nameEdit->text());
+    form.address = rt::fromQt(addressEdit->text());
     for (int i = 0; i < vm::kAltAddresses; ++i)
-      form.alternatives[i] = altEdits[i]->text().toLatin1().toStdString();
+      form.alternatives[i] = rt::fromQt(altEdits[i]->text());
     if (form.complete(nextDir) == vm::MailDatabaseForm::Outcome::Done) {
       dialog.accept();
     } else {
       nameEdit->setFocus();
     }
   });
+  vm::restorePlace(dialog, vm::PositionTable::Second, vm::kPlaceSlot);
   const bool accepted = dialog.exec() == QDialog::Accepted;
+  vm::storePlace(dialog, vm::PositionTable::Second, vm::kPlaceSlot);
   if (accepted) {
     response = 1;
     if (idOut) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -11,11 +12,13 @@
 #include <QtTest/QTest>
 #include <functional>
 
+#include "runtime/ui/units.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/layouts.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
@@ -193,6 +196,35 @@ TEST_F(MailForm, ChangeModeEditsOnlyTheAlternativeAddresses) {
   EXPECT_EQ(FOR.ALTADDRESS[2].clip(), "");
   EXPECT_EQ(FOR.ALTADDRESS[3].clip(), "four@example.org");
   EXPECT_EQ(rows(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MailForm, TheFormTakesItsColourFontAndPlaceFromTheSettings) {
+  int32_t colour = 0x00FFEEDD;
+  std::string unused;
+  Konfig(KonfigSet2, CfgReadOnlyColor, colour, unused);
+  int32_t size = 11;
+  std::string face = "Courier";
+  Konfig(KonfigSet2, CfgEntryFont, size, face);
+  WinSlot place{5, 6, 360, 230};
+  WindowPos2(LayoutStore, 2, &place);
+  uint32_t next = 2;
+  Forums.clear();
+  runForm(1, [](QDialog* d) {
+    auto* text = d->findChild<QLabel*>(QStringLiteral("instructions"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->palette().color(QPalette::Window), QColor(0xDD, 0xEE, 0xFF));
+    EXPECT_EQ(edit(d, "name")->font().family(), "Courier");
+    EXPECT_EQ(edit(d, "alt10")->font().pointSize(), 11);
+    // The width as stored; the height at least what the entries need.
+    EXPECT_EQ(rt::ui::DialogUnits(d->font()).fromPixels(d->size()).width(), 360);
+    d->resize(rt::ui::DialogUnits(d->font()).toPixels(QSize(380, 240)).width(), d->height());
+  }, next);
+  WindowPos2(LayoutGet, 2, &place);
+  EXPECT_EQ(place.W, 380);
 }
 
 }  // namespace
