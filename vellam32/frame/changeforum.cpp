@@ -8,14 +8,20 @@
 #include "runtime/ui/event.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
+#include "vellam32/frame/dbrename.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/locator.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace v32 {
 namespace {
 
 constexpr size_t kLocatorLength = 10;
+constexpr uint8_t kPlaceSlot = 7;  // of the first window position table and the list columns
 
 const bool changeForumRegistered =
     registerProgramWindow("ChangeForum", [] { return new ChangeForumWindow; });
@@ -33,15 +39,21 @@ ChangeForumWindow::ChangeForumWindow() {
   tabs_->addTab(QStringLiteral("By Database Name"));
   tabs_->addTab(QStringLiteral("By Directory Name"));
   layout->addWidget(tabs_);
+  otherTabColor_ = tabs_->tabTextColor(1);
   view_ = new rt::ui::ListView;
   view_->setToolTip(QStringLiteral("Right click to change import status"));
+  view_->setListFont(vm::configuredFont(CfgListFont));
   layout->addWidget(view_);
   logic_ = std::make_unique<DatabaseSelection>(view_->engine());
   setWindowTitle(logic_->title());
   setMinimumSizeDu(180, 85);
+  vm::restorePlace(*this, vm::PositionTable::First, kPlaceSlot);
+  view_->applyColumnWidths(vm::listColumns(), kPlaceSlot);
+  colourTab(0);
   connect(tabs_, &QTabBar::currentChanged, this, [this](int tab) {
-    typed_.clear();
+    colourTab(tab);
     logic_->setOrder(tab == 1 ? DatabaseOrder::ByDirectory : DatabaseOrder::ByName);
+    view_->table()->setFocus();
   });
   connect(view_, &rt::ui::ListView::rowActivated, this, [this](int) { choose(); });
   connect(view_, &rt::ui::ListView::keyPressed, this,
@@ -59,14 +71,23 @@ ChangeForumWindow::ChangeForumWindow() {
 ChangeForumWindow::~ChangeForumWindow() = default;
 
 QStringList ChangeForumWindow::menuItems() const {
-  // The rename of a database the rebuild could only name after its
-  // directory is not offered: its form is not built yet.
-  return {QStringLiteral("Allow import"), QStringLiteral("Disallow import")};
+  QStringList items{QStringLiteral("Allow import"), QStringLiteral("Disallow import")};
+  if (logic_->renameOffered()) items << QStringLiteral("Change database name");
+  return items;
 }
 
 void ChangeForumWindow::menuChosen(int item) {
   if (item == 1) logic_->setImport(true);
   if (item == 2) logic_->setImport(false);
+  // The renamed database (in the record buffer) stays the current row.
+  if (item == 3 && logic_->renameOffered() && ChangeDatabaseName(logic_->current()->id))
+    logic_->list().fillAtBuffer();
+}
+
+void ChangeForumWindow::colourTab(int tab) {
+  const QColor current = vm::configuredColor(CfgTabColor);
+  for (int i = 0; i < tabs_->count(); ++i)
+    tabs_->setTabTextColor(i, i == tab ? current : otherTabColor_);
 }
 
 void ChangeForumWindow::choose() {
@@ -74,7 +95,7 @@ void ChangeForumWindow::choose() {
   onCloseRequest(rt::ui::EvCloseWindow);
 }
 
-void ChangeForumWindow::key(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+void ChangeForumWindow::key(int key, Qt::KeyboardModifiers modifiers, const QString& /*text*/) {
   const bool shift = modifiers & Qt::ShiftModifier;
   if (key == Qt::Key_Delete || (shift && key == Qt::Key_D)) {
     // Active only once the delete mark was written.
@@ -89,9 +110,8 @@ void ChangeForumWindow::key(int key, Qt::KeyboardModifiers modifiers, const QStr
     logic_->mark(0);
     return;
   }
-  if (text.isEmpty() || !text.at(0).isPrint()) return;
-  if (typed_.size() < kLocatorLength) typed_ += text.toLatin1().toStdString();
-  logic_->locate(typed_);
+  std::string typed;
+  if (IncrementStep(vm::locatorKeyCode(key, modifiers), kLocatorLength, typed)) logic_->locate(typed);
 }
 
 void ChangeForumWindow::onCloseRequest(int number) {
@@ -100,6 +120,12 @@ void ChangeForumWindow::onCloseRequest(int number) {
   closeWindow();
 }
 
-void ChangeForumWindow::onClosing() { GlobalResponse = logic_->response(); }
+void ChangeForumWindow::onClosing() {
+  if (!isIconized()) {
+    vm::storePlace(*this, vm::PositionTable::First, kPlaceSlot);
+    view_->storeColumnWidths(vm::listColumns(), kPlaceSlot);
+  }
+  GlobalResponse = logic_->response();
+}
 
 }  // namespace v32

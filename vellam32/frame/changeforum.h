@@ -2,9 +2,11 @@
 // DatabaseSelection. Enter or a double click makes the current database
 // active; Delete or Shift+D marks it delete and, once the mark is written,
 // makes it active and closes; Shift+K and Shift+N mark keep and normal; a
-// right click offers the import switch; other keys are the locator.
+// right click offers the import switch (and the rename of a database the
+// rebuild could only name after its directory); other keys are the locator.
 #pragma once
 
+#include <QColor>
 #include <memory>
 #include <string>
 
@@ -28,7 +30,7 @@ class ChangeForumWindow : public rt::ui::Window {
   QTabBar* tabs() const { return tabs_; }
   // The pop-up menu's items on the current row.
   QStringList menuItems() const;
-  void menuChosen(int item);  // 1 allow import, 2 disallow import
+  void menuChosen(int item);  // 1 allow import, 2 disallow import, 3 change database name
 
  protected:
   void onCloseRequest(int number) override;
@@ -37,11 +39,12 @@ class ChangeForumWindow : public rt::ui::Window {
  private:
   void key(int key, Qt::KeyboardModifiers modifiers, const QString& text);
   void choose();
+  void colourTab(int tab);  // the current tab in the configured colour
 
   rt::ui::ListView* view_;
   QTabBar* tabs_;
+  QColor otherTabColor_;
   std::unique_ptr<DatabaseSelection> logic_;
-  std::string typed_;
 };
 
 }  // namespace v32

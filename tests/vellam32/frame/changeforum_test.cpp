@@ -3,6 +3,7 @@
 #include "vellam32/frame/changeforum.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTableView>
 
 #include "runtime/ui/listview.h"
@@ -13,6 +14,8 @@
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/startup.h"
 #include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/locator.h"
 #include "vmfil32/store/record_kinds.h"
 
 namespace {
@@ -162,6 +165,51 @@ TEST_F(ChangeForumTest, RemovalEmptiesOnlyADatabaseDirectory) {
   }
   Mem.Dirnamn = "";
   EXPECT_TRUE(shownBoxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChangeForumTest, ThePlaceAndColumnWidthsComeFromSlotSevenAndGoBack) {
+  WinSlot place{10, 12, 300, 170};
+  WindowPos(LayoutStore, 7, &place);
+  std::vector<int> widths{120, 50, 40, 45, 45};
+  ListCol(LayoutStore, &widths, 7, 5);
+  v32::ChangeForumWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->geometryDu().size(), QSize(300, 170));
+  EXPECT_EQ(w->listView()->columnWidthsDu()[0], 120);
+  EXPECT_EQ(w->tabs()->tabTextColor(0), QColor(255, 0, 0));  // the configured tab colour
+  EXPECT_NE(w->tabs()->tabTextColor(1), QColor(255, 0, 0));
+  w->tabs()->setCurrentIndex(1);
+  EXPECT_EQ(w->tabs()->tabTextColor(1), QColor(255, 0, 0));
+  EXPECT_NE(w->tabs()->tabTextColor(0), QColor(255, 0, 0));
+  w->listView()->setColumnWidthsDu({140});
+  w->setGeometryDu(QRect(20, 22, 320, 180));
+  w->closeWindow();
+  pump();
+  WindowPos(LayoutGet, 7, &place);
+  EXPECT_EQ(place.W, 320);
+  std::vector<int> stored;
+  ListCol(LayoutGet, &stored, 7, 5);
+  EXPECT_EQ(stored[0], 140);
+}
+
+TEST_F(ChangeForumTest, ThePausedLocatorStartsANewText) {
+  int64_t now = 0;
+  vm::setLocatorClock([&] { return now; });
+  v32::ChangeForumWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  press(w, Qt::Key_O);
+  ASSERT_EQ(w->logic().current()->name, "Office Mail");
+  now += 100;  // within the default delay of 1.5 seconds: "OA", still Office Mail
+  press(w, Qt::Key_A);
+  EXPECT_EQ(w->logic().current()->name, "Office Mail");
+  now += 1000;  // after a pause: "A" alone
+  press(w, Qt::Key_A);
+  EXPECT_EQ(w->logic().current()->name, "Alpha Forum");
+  vm::setLocatorClock({});
 }
 
 }  // namespace
