@@ -9,6 +9,7 @@
 #include "runtime/ui/registry.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/toolicons.h"
 #include "vmfil32/store/settings.h"
 
 namespace v32 {
@@ -48,6 +49,12 @@ AboutBox::AboutBox() {
   setHelpTopic(kAboutHelpTopic);
   setWindowTitle(QString::fromLatin1(kAboutCaption));
   auto* layout = new QVBoxLayout(this);
+  logo_ = new QLabel;
+  logo_->setObjectName(QStringLiteral("logo"));
+  logo_->setPixmap(programIcon().pixmap(64, 64));
+  logo_->setAlignment(Qt::AlignCenter);
+  logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  layout->addWidget(logo_);
   product_ = addLabel(layout, QString::fromLatin1(kAboutProduct));
   QFont big = product_->font();
   big.setPointSize(big.pointSize() * 2);

@@ -33,13 +33,14 @@ class AboutBox : public rt::ui::Window {
   QString versionText() const;
   QString platformText() const;
   QString releaseText() const;
+  const QLabel* logo() const { return logo_; }
 
  protected:
   void onRefocus() override;
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  QLabel *product_, *subtitle_, *version_, *platform_, *release_;
+  QLabel *logo_, *product_, *subtitle_, *version_, *platform_, *release_;
 };
 
 }  // namespace v32

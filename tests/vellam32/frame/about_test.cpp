@@ -2,6 +2,7 @@
 #include "vellam32/frame/about.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include "tests/vellam32/frame/frame_fixture.h"
 #include "vellam32/frame/dispatcher.h"
@@ -67,6 +68,7 @@ TEST_F(AboutTest, TheCommandOpensTheBoxWithItsTexts) {
   EXPECT_EQ(box->versionText(), "Program version 3.93");
   EXPECT_EQ(box->platformText(), "32-bit");
   EXPECT_EQ(box->releaseText(), "April 1999");
+  EXPECT_FALSE(box->logo()->pixmap().isNull());
   EXPECT_EQ(box->helpTopic(), "~Support_and_future_updates");
   EXPECT_EQ(registeredAbouts(), 1);
   EXPECT_FALSE(v32::waitCursorShown());
