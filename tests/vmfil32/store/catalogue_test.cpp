@@ -45,12 +45,7 @@ class Catalogue : public storetest::StoreTest {
   }
 
   void row(uint32_t id, const char* name, uint32_t dir, uint8_t kind) {
-    Forums.clear();
-    FOR.ID = id;
-    FOR.DESCRIPTION = name;
-    FOR.DIRNUMBER = dir;
-    FOR.TYPE = kind;
-    ASSERT_EQ(Forums.add(), 0);
+    storetest::addForumsRow(id, name, dir, kind);
   }
   uint32_t nextDir() {
     uint32_t id = 0;

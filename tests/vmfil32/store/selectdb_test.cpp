@@ -34,12 +34,7 @@ class SelectDb : public storetest::StoreTest {
     OP_CLOSE(OpCloseCounted, 2);
   }
   static void row(uint32_t id, const char* name, uint32_t dir, uint8_t kind) {
-    Forums.clear();
-    FOR.ID = id;
-    FOR.DESCRIPTION = name;
-    FOR.DIRNUMBER = dir;
-    FOR.TYPE = kind;
-    ASSERT_EQ(Forums.add(), 0);
+    storetest::addForumsRow(id, name, dir, kind);
   }
   static std::vector<std::string> names(vm::DatabaseChoice& c) {
     std::vector<std::string> out;

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "runtime/ui/message.h"
+#include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 
@@ -33,6 +34,16 @@ inline std::string haltOf(const std::function<void()>& f) {
 }
 
 using Box = std::pair<std::string, std::string>;  // caption, text
+
+// Adds a row to the database list, which must be open.
+inline void addForumsRow(uint32_t id, const char* name, uint32_t dirNumber, uint8_t kind) {
+  Forums.clear();
+  FOR.ID = id;
+  FOR.DESCRIPTION = name;
+  FOR.DIRNUMBER = dirNumber;
+  FOR.TYPE = kind;
+  ASSERT_EQ(Forums.add(), 0);
+}
 
 class StoreTest : public ::testing::Test {
  protected:
