@@ -30,6 +30,9 @@
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/task_files.h"
+#include "vmfil32/import/filelists.h"
+#include "vmfil32/tasks/nexttask.h"
 
 namespace {
 
@@ -199,6 +202,52 @@ TEST_F(ImportFromTheFrame, AForumCaptureFillsTheTwoForumsItNames) {
   EXPECT_EQ(records("Hello Forum", MsgNmbr, 3), 1);
   EXPECT_EQ(records("Owner Mail", Mail, 13), 0);
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ImportFromTheFrame, AScheduledRunImportsItsSavedProcedureUnattended) {
+  uint32_t mail = openWithMailDatabase("mbox/unix.mbx", "inbox.mbx");
+  constexpr int kTasks = 26, kFileList = 27, kBatches = 34, kTaskImports = 35, kTaskLog = 41,
+                kTaskLogItems = 42;
+  for (int f : {kTasks, kFileList, kBatches, kTaskImports, kTaskLog, kTaskLogItems})
+    OP_CLOSE(OpOpenShared, f);
+  // A saved procedure: the mailbox by name into the mail database.
+  Batches.clear();
+  BAT.ID = 400001;
+  BAT.TYPE = 1;
+  BAT.DESCRIPTION = "Inbox";
+  BAT.FILETYPE = 26;  // Unix Mail
+  BAT.IMPPATH = src;
+  BAT.SELMETHOD = 2;
+  BAT.MAILBOX = mail;
+  BAT.MAILMSG = 1;
+  ASSERT_EQ(Batches.add(), 0);
+  ImportFileNames = "inbox.mbx";
+  ASSERT_EQ(SaveFileList(2, 400001), 1);
+  ImportFileNames = "";
+  TaskImports.clear();
+  TIM.TASKID = 500001;
+  TIM.BATCHID = 400001;
+  ASSERT_EQ(TaskImports.add(), 0);
+  Tasks.clear();
+  TAS.ID = 500001;
+  TAS.ACTIVE = 1;
+  ASSERT_EQ(Tasks.add(), 0);
+  TasksRecord task = TAS;
+
+  Mem.DoTask = TaskRunning;
+  NextTask(TaskOpStart, static_cast<int32_t>(sizeof task), &task);
+  ASSERT_TRUE(waitFor([] { return Mem.DoTask == TaskIdle; }, 20000)) << "the run ends by itself";
+  ASSERT_TRUE(waitFor([] { return wizard() == nullptr && mailBrowse() != nullptr; }));
+  pump();
+  EXPECT_EQ(records("Owner Mail", Mail, 13), 6);
+  std::vector<std::pair<uint32_t, uint8_t>> items;
+  TaskLogItems.set(&TLI_IDKEY);
+  while (TaskLogItems.next() == 0) items.emplace_back(uint32_t{TLI.TYPE}, uint8_t{TLI.RESULTCODE});
+  EXPECT_EQ(items, (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultOK}}));
+  EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
+  EXPECT_TRUE(boxes.shown.empty());
+  for (int f : {kTasks, kFileList, kBatches, kTaskImports, kTaskLog, kTaskLogItems})
+    OP_CLOSE(OpCloseCounted, f);
 }
 
 }  // namespace
