@@ -1,5 +1,7 @@
 #include "runtime/ui/help.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -166,6 +168,12 @@ HelpBook& helpBook() {
 
 void setHelpFile(const std::string& path) { helpBook().load(path); }
 void showHelp(const std::string& topic) { openViewer()->showTopic(topic); }
+
+void setHelpKey(QWidget* widget, const std::string& topic) {
+  auto* key = new QShortcut(QKeySequence::HelpContents, widget);
+  key->setContext(Qt::WidgetWithChildrenShortcut);
+  QObject::connect(key, &QShortcut::activated, widget, [topic] { showHelp(topic); });
+}
 void showHelpContents() { openViewer()->showContents(); }
 void showHelpSearch(const std::string& words) { openViewer()->showSearch(words); }
 HelpViewer* helpViewer() { return viewerSlot(); }

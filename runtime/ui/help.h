@@ -66,6 +66,8 @@ HelpBook& helpBook();
 void showHelp(const std::string& topic);
 void showHelpContents();
 void showHelpSearch(const std::string& words);
+// F1 in a dialog (or any widget with its children) opens the topic.
+void setHelpKey(QWidget* widget, const std::string& topic);
 // The viewer, once it was opened; nullptr before.
 HelpViewer* helpViewer();
 

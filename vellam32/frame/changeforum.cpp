@@ -66,6 +66,7 @@ ChangeForumWindow::ChangeForumWindow() {
     if (QAction* chosen = menu.exec(view_->table()->viewport()->mapToGlobal(at)))
       menuChosen(chosen->data().toInt());
   });
+  view_->table()->setFocus();
 }
 
 ChangeForumWindow::~ChangeForumWindow() = default;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/settings.h"
@@ -47,6 +48,7 @@ uint8_t ChangeDatabaseName(uint32_t id) {
 
   QDialog dialog;
   dialog.setWindowTitle(QStringLiteral(" Change Database Name"));
+  rt::ui::setHelpKey(&dialog, "~Rebuilding_the_database_lists");
   auto* layout = new QVBoxLayout(&dialog);
   auto* group = new QGroupBox(QStringLiteral(" Database name "));
   auto* groupLayout = new QVBoxLayout(group);

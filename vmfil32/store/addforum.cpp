@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -32,6 +33,7 @@ uint8_t AddForumDatabase(uint8_t kind) {
 
   QDialog dialog;
   dialog.setObjectName(QStringLiteral("P24$QUICKWINDOW"));
+  rt::ui::setHelpKey(&dialog, "~Using_the_ImportWizard_to_import");
   dialog.setWindowTitle(QStringLiteral(" Add New Forum"));
   auto* layout = new QVBoxLayout(&dialog);
   auto* group = new QGroupBox(QStringLiteral("Add new database"));

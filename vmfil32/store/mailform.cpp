@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/records/transaction.h"
+#include "runtime/ui/help.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue.h"
@@ -105,6 +106,7 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   vm::MailDatabaseForm form(request);
   QDialog dialog;
   dialog.setObjectName(QStringLiteral("P1$QUICKWINDOW"));
+  rt::ui::setHelpKey(&dialog, "~Mail_Database_Setup");
   dialog.setWindowTitle(form.title());
   auto* layout = new QVBoxLayout(&dialog);
   auto* instructions = new QLabel(rt::toQt(GetMenuText(9)));

@@ -10,6 +10,7 @@
 #include <cctype>
 
 #include "runtime/ui/listview.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/units.h"
 #include "vmfil32/store/addforum.h"
 #include "vmfil32/store/catalogue.h"
@@ -167,6 +168,7 @@ class SelectionDialog : public QDialog {
  public:
   SelectionDialog(uint8_t kindOnly, uint8_t kind, const std::string& name) {
     setObjectName(QStringLiteral("P8$QUICKWINDOW"));
+    rt::ui::setHelpKey(this, "~Using_the_ImportWizard_to_import");
     setMinimumSize(rt::ui::DialogUnits(font()).toPixels(QSize(180, 85)));
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabBar;
