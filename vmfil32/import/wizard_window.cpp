@@ -1,5 +1,6 @@
 #include "vmfil32/import/wizard_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -78,7 +79,12 @@ ImportMeny::ImportMeny(QWidget* parent) : rt::ui::Window(parent), wizard_(*this)
   auto* top = new QHBoxLayout;
   top->addWidget(instructionsBox_, 2);
   top->addWidget(pages_, 3);
+  // The logo: the program's icon, which the main frame makes every window's.
+  auto* logo = new QLabel(this);
+  logo->setObjectName("logo");
+  logo->setPixmap(QApplication::windowIcon().pixmap(48, 48));
   auto* bottom = new QHBoxLayout;
+  bottom->addWidget(logo);
   bottom->addStretch();
   bottom->addWidget(cancel_);
   auto* layout = new QVBoxLayout(this);

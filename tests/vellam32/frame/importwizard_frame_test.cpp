@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -171,6 +172,7 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
   });
   selectEveryFile();
   EXPECT_EQ(child<QLineEdit>("second")->text(), "inbox.mbx");
+  EXPECT_FALSE(child<QLabel>("logo")->pixmap().isNull()) << "the wizard shows the program's logo";
   startAndWait();
   EXPECT_EQ(records("Owner Mail", Mail, 13), 6);
   v32::BrowseMailWindow* browse = mailBrowse();
