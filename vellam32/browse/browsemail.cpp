@@ -33,6 +33,7 @@
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/pictures.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace v32 {
 namespace {
@@ -78,19 +79,12 @@ const char* const kFilterHints[3][3] = {
     {"Previous Receiver", "Filter Receiver", "Next Receiver"},
 };
 
-QFont configuredFont(uint8_t item, const char* fallback) {
+QFont configuredFontOr(uint8_t item, const char* fallback) {
   int32_t size = 0;
   std::string name;
   Konfig(KonfigGet2, item, size, name);
   if (rt::clip(name).empty()) name = fallback;
   return rt::ui::toQFont(rt::clip(name), size);
-}
-
-int32_t configuredValue(uint8_t item) {
-  int32_t value = 0;
-  std::string unused;
-  Konfig(KonfigGet2, item, value, unused);
-  return value;
 }
 
 // A date typed in the date field, by the configured picture; 0 when it is none.
@@ -134,11 +128,11 @@ BrowseMailWindow::BrowseMailWindow() {
 
   view_ = new rt::ui::ListView;
   view_->setControlNumber(2);
-  view_->setListFont(configuredFont(CfgListFont, "Arial"));
+  view_->setListFont(configuredFontOr(CfgListFont, "Arial"));
   text_ = new QPlainTextEdit;
   text_->setReadOnly(true);
   keepSelectionVisible(text_);
-  QFont textFont = configuredFont(CfgTextFont, "Courier New");
+  QFont textFont = configuredFontOr(CfgTextFont, "Courier New");
   textFont.setFamilies({textFont.family(), QStringLiteral("Courier New"), QStringLiteral("monospace")});
   text_->setFont(textFont);
   splitter_ = new QSplitter(Qt::Vertical);
@@ -164,7 +158,7 @@ BrowseMailWindow::BrowseMailWindow() {
     if (classifyOpen_) rt::ui::postTo(this, EvTopicsChanged);
     if (messageSetOpen_) rt::ui::postTo(this, EvNotifyMessageSets);
   });
-  tabColor_ = configuredValue(CfgTabColor);
+  tabColor_ = vm::configuredValue(CfgTabColor);
   defaultTabColor_ = tabs_->tabTextColor(0);
 
   setMinimumSizeDu(350, 153);
@@ -199,7 +193,7 @@ void BrowseMailWindow::buildBottomRow(QHBoxLayout* row) {
   row->addWidget(prompt_);
   fields_ = new QStackedWidget;
   fields_->addWidget(new QWidget);  // tabs without a field
-  const QFont entryFont = configuredFont(CfgEntryFont, "Arial");
+  const QFont entryFont = configuredFontOr(CfgEntryFont, "Arial");
   for (uint8_t tab : {TabDate, TabPartner, TabSender, TabReceiver, TabKeyWord, TabTopic}) {
     auto* page = new QWidget;
     auto* h = new QHBoxLayout(page);

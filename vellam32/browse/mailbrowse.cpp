@@ -20,6 +20,7 @@
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace v32 {
 namespace {
@@ -31,9 +32,7 @@ constexpr size_t kLocatorLength = 10;
 constexpr int32_t kWholeText = 64000;
 
 int32_t configured(uint8_t item, int32_t fallback) {
-  int32_t value = 0;
-  std::string unused;
-  Konfig(KonfigGet2, item, value, unused);
+  int32_t value = vm::configuredValue(item);
   return value == 0 ? fallback : value;
 }
 

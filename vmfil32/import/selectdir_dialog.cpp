@@ -25,6 +25,7 @@
 #include "vmfil32/store/field_look.h"
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace vm::import {
 namespace {
@@ -43,12 +44,7 @@ QIcon iconOf(int number) {
   }
 }
 
-void setListFont(QWidget* w) {
-  int32_t size = 0;
-  std::string typeface;
-  Konfig(KonfigGet2, CfgListFont, size, typeface);
-  w->setFont(rt::ui::toQFont(typeface, size));
-}
+void setListFont(QWidget* w) { w->setFont(vm::configuredFont(CfgListFont)); }
 
 int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 2000)); }
 

@@ -2,19 +2,14 @@
 
 #include <QPalette>
 #include <QWidget>
-#include <string>
 
-#include "runtime/ui/appearance.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace vm {
 
 void setReadOnlyLook(QWidget* field) {
-  int32_t color = 0, size = 0;
-  std::string unused, typeface;
-  Konfig(KonfigGet2, CfgReadOnlyColor, color, unused);
-  Konfig(KonfigGet2, CfgEntryFont, size, typeface);
-  QColor background = rt::ui::toQColor(color);
+  QColor background = configuredColor(CfgReadOnlyColor);
   if (background.isValid()) {
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, background);
@@ -22,7 +17,7 @@ void setReadOnlyLook(QWidget* field) {
     field->setPalette(palette);
     field->setAutoFillBackground(true);
   }
-  field->setFont(rt::ui::toQFont(typeface, size));
+  field->setFont(configuredFont(CfgEntryFont));
 }
 
 }  // namespace vm

@@ -27,6 +27,7 @@
 #include "vmfil32/wordindex/buildsearch.h"
 #include "vmfil32/wordindex/prosearch_session.h"
 #include "vmfil32/wordindex/word_lookup.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace {
 
@@ -143,10 +144,7 @@ int navigationTarget(const QKeyEvent* k, int row, int n, int page) {
 
 QTreeWidget* makeList(const QString& name, const QStringList& headers) {
   auto* list = new QTreeWidget;
-  int32_t size = 0;
-  std::string typeface;
-  Konfig(KonfigGet2, CfgListFont, size, typeface);
-  list->setFont(rt::ui::toQFont(typeface, size));
+  list->setFont(vm::configuredFont(CfgListFont));
   list->setObjectName(name);
   list->setRootIsDecorated(false);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -222,10 +220,7 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   QPushButton* cancel = button("Cancel", "cancel");
   for (QPushButton* b : {getMsgs, nextBlock, cancel}) l3->addWidget(b);
   {
-    int32_t color = 0;
-    std::string unused;
-    Konfig(KonfigGet2, CfgReadOnlyColor, color, unused);
-    const QColor panel = rt::ui::toQColor(color);
+    const QColor panel = vm::configuredColor(CfgReadOnlyColor);
     for (QGroupBox* g : {step1, step2, step3}) {
       if (!panel.isValid()) break;
       QPalette p = g->palette();
