@@ -174,9 +174,11 @@ void readValue(sqlite3_stmt* st, int col, const FieldDecl& f, char* p) {
 
 }  // namespace
 
-void RecordFile::bindFields(sqlite3_stmt* st, int param) const {
+void RecordFile::bindFields(sqlite3_stmt* st, int param) const { bindImage(st, param, buffer_); }
+
+void RecordFile::bindImage(sqlite3_stmt* st, int param, const char* image) const {
   for (const FieldDecl& f : decl_.fields)
-    for (int e = 0; e < f.count; ++e) bindValue(st, param++, f, buffer_ + f.offset + e * f.size);
+    for (int e = 0; e < f.count; ++e) bindValue(st, param++, f, image + f.offset + e * f.size);
 }
 
 void RecordFile::bindKey(sqlite3_stmt* st, int param, const KeyDecl& k, const char* image,
@@ -440,7 +442,8 @@ int RecordFile::buildKeys(bool all) {
   if (keysPending_ || all) {
     db::Route r = db::route(*store_);
     e = r.conn->exec("SAVEPOINT vm_keys;");
-    if (!e) e = dropIndexes();
+    // A build completes the indexes that are missing; only `all` builds anew.
+    if (!e && all) e = dropIndexes();
     if (!e) e = createIndexes();
     if (!e) e = setKeysState(true);
     if (e) {

@@ -113,6 +113,23 @@ class RecordFile {
   int erase();   // the record last read
   int append();  // without key update; keys are completed by buildKeys()
 
+  // Bulk work of the long jobs (bulk.cpp). None checks unique keys: the
+  // caller vouches for them. Keys whose index exists stay current.
+  // Adds `count` records from consecutive images (memos empty); their
+  // positions, in order, go to `positions` when given.
+  int insertRows(const char* images, size_t count, std::vector<int64_t>* positions = nullptr);
+  // Rewrites the fields (not the memos) of the records at the positions.
+  int putRows(const char* images, const int64_t* positions, size_t count);
+  // Deletes up to `limit` records whose first `parts` components of the key
+  // equal the buffer's (limit < 0: all). The number deleted, or -1 (error set).
+  int64_t eraseByKey(const Key& key, int parts, int64_t limit = -1);
+  // Reads the first record, in key order, whose first `parts` components
+  // equal the buffer's.
+  int getPrefix(const Key& key, int parts);
+  // Leaves key k to the next buildKeys(): its index goes and the file is
+  // marked as needing its keys built (an open meets error 46 until then).
+  int dropKey(int k);
+
   // Holds: the next read holds its record, waiting up to `seconds` for another
   // user's hold to go (ErrRecordHeld after that). A hold ends on put, erase,
   // release, the next held read of this file and close.
@@ -154,6 +171,7 @@ class RecordFile {
   std::string createTableSql(const std::string& schema) const;
   std::string indexSql(const std::string& schema, int k) const;
   void bindFields(sqlite3_stmt* st, int firstParam) const;
+  void bindImage(sqlite3_stmt* st, int firstParam, const char* image) const;
   // The SQL text of one statement of this file for a schema, built once.
   template <class Make>
   const std::string& sql(const std::string& schema, int id, Make make);

@@ -1,0 +1,153 @@
+// Bulk operations of the record files: many records in one statement each,
+// for jobs that write or delete thousands of records a tick.
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/records/sql.h"
+#include "runtime/records/store.h"
+#include "runtime/records/transaction.h"
+
+namespace rt {
+
+using db::columnName;
+using db::partExpr;
+using db::qualified;
+using db::quoteIdent;
+using db::StmtGuard;
+
+namespace {
+
+size_t columnCount(const FileDecl& d) {
+  size_t n = 0;
+  for (const FieldDecl& f : d.fields) n += static_cast<size_t>(f.count);
+  return n;
+}
+
+// "a=? AND b=?" over the first `parts` components of a key.
+std::string keyEquals(const FileDecl& d, const KeyDecl& k, int parts) {
+  std::string where;
+  for (int i = 0; i < parts; ++i)
+    where += (i ? " AND " : "") + partExpr(d, k, k.parts[static_cast<size_t>(i)]) + "=?";
+  return where;
+}
+
+}  // namespace
+
+int RecordFile::insertRows(const char* images, size_t count, std::vector<int64_t>* positions) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
+  db::Route r = db::route(*store_);
+  std::string cols, marks;
+  for (const FieldDecl& f : decl_.fields)
+    for (int e = 0; e < f.count; ++e) cols += (cols.empty() ? "" : ",") + quoteIdent(columnName(f, e));
+  for (size_t i = 0; i < columnCount(decl_); ++i) marks += i ? ",?" : "?";
+  sqlite3_stmt* st =
+      r.conn->prepare("INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES(" + marks + ")");
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  for (size_t i = 0; i < count; ++i) {
+    sqlite3_reset(st);
+    bindImage(st, 1, images + i * decl_.recordSize);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+      bumpWriteGeneration();
+      return db::setSqliteError(r.conn->db, rc, "add");
+    }
+    if (positions) positions->push_back(sqlite3_last_insert_rowid(r.conn->db));
+  }
+  bumpWriteGeneration();
+  clearError();
+  return 0;
+}
+
+int RecordFile::putRows(const char* images, const int64_t* positions, size_t count) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
+  db::Route r = db::route(*store_);
+  std::string set;
+  for (const FieldDecl& f : decl_.fields)
+    for (int e = 0; e < f.count; ++e) set += (set.empty() ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
+  sqlite3_stmt* st =
+      r.conn->prepare("UPDATE " + qualified(r.schema, table_) + " SET " + set + " WHERE rid=?");
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  int last = static_cast<int>(columnCount(decl_)) + 1;
+  for (size_t i = 0; i < count; ++i) {
+    sqlite3_reset(st);
+    bindImage(st, 1, images + i * decl_.recordSize);
+    sqlite3_bind_int64(st, last, positions[i]);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) {
+      bumpWriteGeneration();
+      return db::setSqliteError(r.conn->db, rc, "put");
+    }
+    if (sqlite3_changes(r.conn->db) == 0) {
+      bumpWriteGeneration();
+      return fail(ErrRecordNotFound);
+    }
+  }
+  bumpWriteGeneration();
+  clearError();
+  return 0;
+}
+
+int64_t RecordFile::eraseByKey(const Key& key, int parts, int64_t limit) {
+  if (!isOpen()) return fail(ErrFileNotOpen), -1;
+  if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied), -1;
+  const KeyDecl& k = key.decl();
+  db::Route r = db::route(*store_);
+  std::string table = qualified(r.schema, table_);
+  std::string text = "DELETE FROM " + table + " WHERE " + keyEquals(decl_, k, parts);
+  if (limit >= 0)
+    text = "DELETE FROM " + table + " WHERE rid IN (SELECT rid FROM " + table + " WHERE " +
+           keyEquals(decl_, k, parts) + " LIMIT ?)";
+  sqlite3_stmt* st = r.conn->prepare(text);
+  if (!st) return -1;
+  StmtGuard g{st};
+  bindKey(st, 1, k, buffer_, parts);
+  if (limit >= 0) sqlite3_bind_int64(st, parts + 1, limit);
+  int rc = sqlite3_step(st);
+  bumpWriteGeneration();
+  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete"), -1;
+  clearError();
+  return sqlite3_changes(r.conn->db);
+}
+
+int RecordFile::getPrefix(const Key& key, int parts) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  const KeyDecl& k = key.decl();
+  db::Route r = db::route(*store_);
+  std::string order;
+  for (const KeyPart& p : k.parts) order += partExpr(decl_, k, p) + (p.descending ? " DESC," : ",");
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(!memosUnread_) + " FROM " +
+                                     qualified(r.schema, table_) + " WHERE " +
+                                     keyEquals(decl_, k, parts) + " ORDER BY " + order +
+                                     "rid LIMIT 1");
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  bindKey(st, 1, k, buffer_, parts);
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return fail(ErrRecordNotFound);
+  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "get");
+  Row row;
+  row.position = sqlite3_column_int64(st, 0);
+  row.image.resize(decl_.recordSize);
+  readRow(st, 1, row.image.data(), memosUnread_ ? nullptr : &row.memos);
+  return readResult(0, row);
+}
+
+int RecordFile::dropKey(int k) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
+  db::Route r = db::route(*store_);
+  int e = r.conn->exec("DROP INDEX IF EXISTS " + qualified(r.schema, table_ + "_k" + std::to_string(k)));
+  if (!e) e = setKeysState(false);
+  if (e) return e;
+  keysPending_ = true;
+  clearError();
+  return 0;
+}
+
+}  // namespace rt
