@@ -138,6 +138,48 @@ int RecordFile::getPrefix(const Key& key, int parts) {
   return readResult(0, row);
 }
 
+int64_t RecordFile::eraseInRange(int64_t afterPos, int64_t upToPos, const std::string& field,
+                                 const std::vector<int64_t>& values) {
+  if (!isOpen()) return fail(ErrFileNotOpen), -1;
+  if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied), -1;
+  int f = decl_.fieldIndex(field);
+  if (f < 0 || decl_.fields[static_cast<size_t>(f)].type == FieldType::Text ||
+      decl_.fields[static_cast<size_t>(f)].type == FieldType::Bytes)
+    return fail(ErrInvalidFileName), -1;
+  if (values.empty()) return clearError(), 0;
+  db::Route r = db::route(*store_);
+  std::string marks;
+  for (size_t i = 0; i < values.size(); ++i) marks += i ? ",?" : "?";
+  sqlite3_stmt* st = r.conn->prepare(
+      "DELETE FROM " + qualified(r.schema, table_) + " WHERE rid>? AND rid<=? AND " +
+      quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0)) + " IN (" + marks + ")");
+  if (!st) return -1;
+  StmtGuard g{st};
+  sqlite3_bind_int64(st, 1, afterPos);
+  sqlite3_bind_int64(st, 2, upToPos);
+  for (size_t i = 0; i < values.size(); ++i)
+    sqlite3_bind_int64(st, static_cast<int>(i) + 3, values[i]);
+  int rc = sqlite3_step(st);
+  bumpWriteGeneration();
+  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete"), -1;
+  clearError();
+  return sqlite3_changes(r.conn->db);
+}
+
+int64_t RecordFile::recordsAfter(int64_t pos) {
+  if (!isOpen()) return fail(ErrFileNotOpen), -1;
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st =
+      r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table_) + " WHERE rid>?");
+  if (!st) return -1;
+  StmtGuard g{st};
+  sqlite3_bind_int64(st, 1, pos);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "count"), -1;
+  clearError();
+  return sqlite3_column_int64(st, 0);
+}
+
 int RecordFile::dropKey(int k) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);

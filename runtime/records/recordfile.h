@@ -123,9 +123,16 @@ class RecordFile {
   // Deletes up to `limit` records whose first `parts` components of the key
   // equal the buffer's (limit < 0: all). The number deleted, or -1 (error set).
   int64_t eraseByKey(const Key& key, int parts, int64_t limit = -1);
+  // Deletes the records at positions in (afterPos, upToPos] whose integer
+  // field holds one of the values: a walk over a file by position ranges,
+  // for deletions that no key serves. The number deleted, or -1.
+  int64_t eraseInRange(int64_t afterPos, int64_t upToPos, const std::string& field,
+                       const std::vector<int64_t>& values);
   // Reads the first record, in key order, whose first `parts` components
   // equal the buffer's.
   int getPrefix(const Key& key, int parts);
+  // The number of records after a position in file order, -1 on error.
+  int64_t recordsAfter(int64_t pos);
   // Leaves key k to the next buildKeys(): its index goes and the file is
   // marked as needing its keys built (an open meets error 46 until then).
   int dropKey(int k);

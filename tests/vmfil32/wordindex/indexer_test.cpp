@@ -1,0 +1,255 @@
+#include "vmfil32/wordindex/indexer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/vmfil32/wordindex/index_fixture.h"
+#include "vmfil32/store/wordrules.h"
+
+namespace {
+
+using indextest::Index;
+using Messages = std::set<uint32_t>;
+using vm::words::IndexFull;
+using vm::words::IndexPartial;
+using vm::words::IndexPurgeOnly;
+
+class Indexer : public indextest::IndexTest {};
+
+TEST_F(Indexer, FullRunIndexesHeadingsAndTextsOncePerMessage) {
+  OP_CLOSE(OpOpenShared, 30);
+  STO.THEWORD = "THE";
+  StopWords.add();
+  OP_CLOSE(OpCloseCounted, 30);
+  addMessage(1001, "Hello hello world\r\nThe ^caret 1999 12345 x\r\n\r\n-- \r\nSignature");
+  addMessage(1002, "World again");
+  addMessage(1003, "Orphan text", /*header=*/false);
+  EXPECT_EQ(run(IndexFull), 1);
+
+  Index index = stored();
+  EXPECT_EQ(index["HELLO"], (Messages{1001}));
+  EXPECT_EQ(index["WORLD"], (Messages{1001, 1002}));
+  EXPECT_EQ(index["THREAD"], (Messages{1001, 1002}));
+  EXPECT_EQ(index["CARET"], (Messages{1001}));
+  EXPECT_EQ(index["1999"], (Messages{1001}));
+  for (const char* absent : {"THE", "12345", "X", "SIGNATURE", "ORPHAN", "^CARET"})
+    EXPECT_EQ(index.count(absent), 0u) << absent;
+  expectConsistent();
+  EXPECT_EQ(book.lastMsgId, textPosition(1003));
+  EXPECT_EQ(book.recsLastTime, 2u);
+  EXPECT_EQ(book.needsUpdate, 0);
+  EXPECT_EQ(StartWordHash[static_cast<unsigned char>('^')], 1);
+  EXPECT_TRUE(host.saw("Indexing finished!"));
+}
+
+TEST_F(Indexer, PartialRunIndexesExactlyTheNewMessages) {
+  addMessage(1, "alpha beta");
+  addMessage(2, "beta gamma");
+  ASSERT_EQ(run(IndexFull), 1);
+  Index before = stored();
+
+  uint8_t state = 7;
+  uint32_t pos = book.lastMsgId, count = book.recsLastTime;
+  LPIndexFixup(state, pos, count, 1, 0);
+  EXPECT_EQ(state, FixupNothing);
+  EXPECT_EQ(run(IndexPartial), 1);  // nothing new
+  EXPECT_EQ(stored(), before);
+
+  addMessage(3, "gamma delta");
+  addMessage(4, "delta alpha");
+  LPIndexFixup(state, pos, count, 1, 0);
+  EXPECT_EQ(state, FixupPartial);
+  EXPECT_EQ(run(IndexPartial), 1);
+  EXPECT_EQ(host.total, 2);
+  Index index = stored();
+  EXPECT_EQ(index["ALPHA"], (Messages{1, 4}));
+  EXPECT_EQ(index["DELTA"], (Messages{3, 4}));
+  EXPECT_EQ(index["GAMMA"], (Messages{2, 3}));
+  expectConsistent();
+  EXPECT_EQ(book.recsLastTime, 4u);
+}
+
+TEST_F(Indexer, PartialTotalCountsTheTextsAfterThePositionAfterAPurge) {
+  for (uint32_t id = 1; id <= 6; ++id) addMessage(id, "word" + std::string(1, char('a' + id)));
+  ASSERT_EQ(run(IndexFull), 1);
+  // Four of the indexed messages are purged, two new ones arrive.
+  for (uint32_t id = 1; id <= 4; ++id) {
+    TXT.MSGNUMBER = id;
+    ASSERT_EQ(MsgText.get(TXT_IdKey), 0);
+    ASSERT_EQ(MsgText.erase(), 0);
+  }
+  addMessage(7, "newword");
+  addMessage(8, "newer");
+  EXPECT_EQ(run(IndexPartial), 1);
+  EXPECT_EQ(host.total, 2);
+  EXPECT_EQ(host.count, 2);
+  EXPECT_EQ(stored()["NEWER"], (Messages{8}));
+}
+
+TEST_F(Indexer, MailSubjectAndBodyWithoutHeaders) {
+  kind = 2;
+  Mem.ForumType = 2;
+  addMail(9, "Subject line", "From: a@b.c\r\nMessage-ID: <abcdef@b.c>\r\n\r\nBody words");
+  addMail(10, "Html mail", "Content-Type: text/html; charset=iso-8859-1; more\r\n\r\n<p>skipped</p>");
+  ASSERT_EQ(run(IndexFull), 1);
+  Index index = stored();
+  EXPECT_EQ(index["SUBJECT"], (Messages{9}));
+  EXPECT_EQ(index["BODY"], (Messages{9}));
+  EXPECT_EQ(index["HTML"], (Messages{10}));
+  EXPECT_EQ(index.count("SKIPPED"), 0u);
+  EXPECT_EQ(index.count("FROM"), 0u);
+}
+
+TEST_F(Indexer, BreakKeepsWhatIsIndexedAndTheNextRunResumes) {
+  for (uint32_t id = 1; id <= 10; ++id) addMessage(id, "common w" + std::to_string(id * 111));
+  vm::words::IndexerLimits oneATick;
+  oneATick.messagesPerTick = 1;
+  {
+    indextest::Host h;
+    vm::words::WordIndexer ix(h, IndexFull, book, kind, oneATick);
+    ix.start();
+    ix.open();
+    ix.tick();  // prepare
+    for (int i = 0; i < 4; ++i) ix.tick();
+    EXPECT_TRUE(ix.requestBreak());
+    EXPECT_TRUE(h.done);
+    EXPECT_EQ(ix.result(), 1);
+    book = ix.book();
+  }
+  EXPECT_EQ(book.lastMsgId, textPosition(4));
+  EXPECT_EQ(book.recsLastTime, 4u);
+  EXPECT_EQ(stored()["COMMON"], (Messages{1, 2, 3, 4}));
+  ASSERT_EQ(run(IndexPartial), 1);
+  EXPECT_EQ(stored()["COMMON"], (Messages{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  expectConsistent();
+}
+
+TEST_F(Indexer, BreakIsRefusedWhileAFlushRuns) {
+  for (uint32_t id = 1; id <= 80; ++id) addMessage(id, "some text here");
+  vm::words::IndexerLimits small;
+  small.flushPairs = 9;
+  small.messagesPerTick = 5;
+  indextest::Host h;
+  vm::words::WordIndexer ix(h, IndexFull, book, kind, small);
+  ix.start();
+  ix.open();
+  ix.tick();
+  ix.tick();  // indexes until nine pairs wait, then starts the flush
+  ASSERT_TRUE(ix.flushing());
+  EXPECT_FALSE(ix.requestBreak());
+  ix.tick();
+  ix.tick();
+  EXPECT_FALSE(ix.flushing());
+  EXPECT_TRUE(ix.requestBreak());
+}
+
+TEST_F(Indexer, AFailedFlushLeavesTheIndexAsBeforeIt) {
+  addMessage(1, "first message");
+  ASSERT_EQ(run(IndexFull), 1);
+  for (uint32_t id = 2; id <= 201; ++id) addMessage(id, "more words w" + std::to_string(id));
+  // Five pairs a message (the heading's three words with MORE and the Wn):
+  // a flush every 20 messages while more than 50 are left.
+  vm::words::IndexerLimits small;
+  small.flushPairs = 100;
+  sql("CREATE TRIGGER full_disk BEFORE INSERT ON IDX029 WHEN NEW.SYSID = 65 "
+      "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+  EXPECT_EQ(run(IndexPartial, small), 2);
+  Index index = stored();
+  Messages written;
+  for (uint32_t id = 2; id <= 61; ++id) written.insert(id);
+  EXPECT_EQ(index["MORE"], written);  // the fourth flush (62 to 81) is rolled back
+  expectConsistent();
+  EXPECT_EQ(book.lastMsgId, textPosition(61));
+  EXPECT_EQ(book.recsLastTime, 61u);
+  ASSERT_EQ(boxes.shown.size(), 3u);
+  EXPECT_EQ(boxes.shown[0].caption, "Unexpected Error");
+  EXPECT_EQ(boxes.shown[0].text, "Unexpected file error:MASIDX|add: disk full|on Message#62");
+  EXPECT_EQ(boxes.shown[2].text, "Rollback was sucessfull.");
+
+  sql("DROP TRIGGER full_disk;");
+  ASSERT_EQ(run(IndexPartial, small), 1);
+  for (uint32_t id = 62; id <= 201; ++id) written.insert(id);
+  EXPECT_EQ(stored()["MORE"], written);
+  expectConsistent();
+}
+
+TEST_F(Indexer, AFailedWordWriteRollsBackThePairsToo) {
+  addMessage(1, "first message");
+  ASSERT_EQ(run(IndexFull), 1);
+  addMessage(2, "brand new words");
+  sql("CREATE TRIGGER no_words BEFORE INSERT ON IDX028 BEGIN SELECT RAISE(ABORT, 'no room'); END;");
+  EXPECT_EQ(run(IndexPartial), 2);
+  Index index = stored();
+  EXPECT_EQ(index.count("BRAND"), 0u);
+  EXPECT_EQ(index["FIRST"], (Messages{1}));
+  expectConsistent();
+  EXPECT_EQ(book.lastMsgId, textPosition(1));
+}
+
+TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
+  addMessage(1, "keep drop");
+  addMessage(2, "drop keep also");
+  ASSERT_EQ(run(IndexFull), 1);
+  OP_CLOSE(OpOpenShared, 28, 33);
+  WOR.THEWORD = "DROP";
+  ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
+  PurgeIdx.clear();
+  PUR.WORDID = WOR.WORDID;
+  PurgeIdx.add();
+  PurgeIdx.add();  // twice: added to the stop list once
+  OP_CLOSE(OpCloseCounted, 28, 33);
+
+  uint8_t state = 7;
+  uint32_t pos = book.lastMsgId, count = book.recsLastTime;
+  LPIndexFixup(state, pos, count, 1, 0);
+  EXPECT_EQ(state, FixupPurgeOnly);
+  EXPECT_EQ(run(IndexPurgeOnly), 1);
+  EXPECT_TRUE(host.saw("Moving deleted index words to Ignore list"));
+  EXPECT_FALSE(host.saw("Indexing messages"));
+  std::map<std::string, int32_t> counts;
+  Index index = stored(&counts);
+  EXPECT_EQ(index.count("DROP"), 0u);
+  EXPECT_EQ(counts.count("DROP"), 0u);
+  EXPECT_EQ(index["KEEP"], (Messages{1, 2}));
+  OP_CLOSE(OpOpenShared, 30, 33);
+  EXPECT_EQ(StopWords.records(), 1);
+  EXPECT_EQ(PurgeIdx.records(), 0);
+  OP_CLOSE(OpCloseCounted, 30, 33);
+  LPIndexFixup(state, pos, count, 1, 0);
+  EXPECT_EQ(state, FixupNothing);
+}
+
+TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
+  for (uint32_t id = 1; id <= 12; ++id)
+    addMessage(id, "everywhere w" + std::to_string(id * 1000) + (id % 2 ? " often" : ""));
+  vm::words::IndexerLimits limits;
+  limits.commonAfter = 8;
+  limits.flushPairs = 7;
+  for (uint8_t mode : {IndexFull, IndexPartial}) {
+    SCOPED_TRACE(mode);
+    if (mode == IndexPartial) {
+      OP_CLOSE(OpOpenShared, 30);
+      StopWords.set(nullptr);
+      while (StopWords.next() == 0) StopWords.erase();
+      OP_CLOSE(OpCloseCounted, 30);
+      book = {};
+      ASSERT_EQ(run(IndexFull, vm::words::IndexerLimits{}), 1);  // all words counted
+      limits.commonAfter = 0;
+      for (uint32_t id = 13; id <= 14; ++id) addMessage(id, "everywhere again");
+    }
+    ASSERT_EQ(run(mode, limits), 1);
+    EXPECT_TRUE(host.saw("Moving Word to Stop List..."));
+    std::map<std::string, int32_t> counts;
+    Index index = stored(&counts);
+    EXPECT_EQ(index.count("EVERYWHERE"), 0u);
+    EXPECT_EQ(counts.count("EVERYWHERE"), 0u);
+    EXPECT_FALSE(index["W12000"].empty());
+    expectConsistent();
+    OP_CLOSE(OpOpenShared, 30);
+    STO.THEWORD = "EVERYWHERE";
+    EXPECT_EQ(StopWords.get(STO_BY_THEWORD), 0);
+    OP_CLOSE(OpCloseCounted, 30);
+  }
+  EXPECT_EQ(stored()["AGAIN"], (Messages{13, 14}));
+}
+
+}  // namespace

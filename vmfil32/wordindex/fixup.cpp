@@ -1,0 +1,135 @@
+#include "vmfil32/wordindex/fixup.h"
+
+#include <cstring>
+
+#include "runtime/records/error.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/index_files.h"
+
+namespace vm::words {
+
+bool storeIndexBook(uint32_t id, const IndexBook& book) {
+  ForumsRecord kept;
+  std::memcpy(&kept, &FOR, sizeof kept);
+  auto setFields = [&book] {
+    FOR.LASTMSGID = book.lastMsgId;
+    FOR.RECSLASTTIME = book.recsLastTime;
+    FOR.WORDLISTINDEXNEEDSUPDATE = book.needsUpdate;
+  };
+  OP_CLOSE(OpOpenShared, kForumsFile);
+  FOR.ID = id;
+  bool ok = HoldRec(Forums, &FOR_ForumKey, 1, 0, "") == 1;
+  if (ok) {
+    setFields();
+    ok = UppDat(Forums, UpdPut, UpdRelease) == 1;
+  } else {
+    std::memcpy(&FOR, &kept, sizeof kept);
+    setFields();
+  }
+  OP_CLOSE(OpCloseCounted, kForumsFile);
+  return ok;
+}
+
+bool wordIndexInUse() {
+  for (int number : {kMsgTextFile, kWordListFile, kMasIdxFile, kPurgeIdxFile}) {
+    const FileEntry* e = fileEntry(number);
+    if (!e || !e->records || e->records->isOpen()) continue;
+    std::string name = BuildFileName(number);
+    e->records->setName(name);
+    int err = e->records->open(rt::OpenMode::Shared);
+    if (err == rt::NoError) e->records->close();
+    if (err == rt::ErrAccessDenied) return true;
+  }
+  return false;
+}
+
+}  // namespace vm::words
+
+namespace {
+
+using vm::words::kMasIdxFile;
+using vm::words::kMsgTextFile;
+using vm::words::kPurgeIdxFile;
+
+uint8_t afterPosition(uint32_t position) {
+  rt::Cursor c(MsgText, nullptr);
+  c.setWithMemos(false);
+  std::string image(MsgText.recordSize(), '\0');
+  c.seekAfter(image.data(), position);
+  rt::Row row;
+  if (c.next(row) == rt::NoError) return FixupPartial;
+  OP_CLOSE(OpOpenShared, kPurgeIdxFile);
+  bool purge = PurgeIdx.records() > 0;
+  OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
+  return purge ? FixupPurgeOnly : FixupNothing;
+}
+
+// The most recently indexed message that still exists gives the position.
+uint8_t recount(uint32_t& position, uint32_t& count, int64_t texts) {
+  position = 0;
+  count = 0;
+  MasIdx.lock(1);
+  MsgText.lock(1);
+  MsgText.setMemosUnread(true);
+  MasIdx.set(nullptr);
+  uint32_t previous = 0;
+  bool first = true;
+  while (MasIdx.previous() == rt::NoError) {
+    uint32_t id = MAS.SYSID;
+    if (!first && id == previous) continue;
+    first = false;
+    previous = id;
+    TXT.MSGNUMBER = id;
+    if (MsgText.get(TXT_IdKey) == rt::NoError) {
+      position = static_cast<uint32_t>(MsgText.position());
+      break;
+    }
+  }
+  uint8_t state = FixupFull;
+  if (position) {
+    int64_t after = MsgText.recordsAfter(position);
+    count = static_cast<uint32_t>(texts - (after < 0 ? 0 : after));
+    state = after > 0 ? uint8_t{FixupPartial} : afterPosition(position);
+  }
+  MsgText.setMemosUnread(false);
+  MsgText.unlock();
+  MasIdx.unlock();
+  return state;
+}
+
+}  // namespace
+
+void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t quick,
+                  uint8_t recountFlag) {
+  uint32_t database = FOR.ID;
+  OP_CLOSE(OpOpenShared, kMsgTextFile, kMasIdxFile);
+  int64_t texts = MsgText.records();
+  if (texts <= 0) {
+    position = 0;
+    count = 0;
+    state = FixupNothing;
+  } else if (MasIdx.records() <= 0) {
+    position = 0;
+    count = 0;
+    state = FixupFull;
+  } else {
+    bool readable = false;
+    if (position != 0) {
+      MsgText.setMemosUnread(true);
+      readable = MsgText.getPosition(position) == rt::NoError;
+      MsgText.setMemosUnread(false);
+    }
+    bool forced = quick == 0 && recountFlag == 1;
+    if (!readable || int64_t{count} * 2 < texts || forced)
+      state = recount(position, count, texts);
+    else
+      state = afterPosition(position);
+  }
+  OP_CLOSE(OpCloseCounted, kMsgTextFile, kMasIdxFile);
+  vm::words::IndexBook book{position, count, FOR.WORDLISTINDEXNEEDSUPDATE};
+  vm::words::storeIndexBook(database, book);
+}

@@ -1,0 +1,38 @@
+// How far the word index of the active database is behind its messages,
+// and the bookkeeping of its Forums record: the resume position and the
+// count of messages indexed up to it.
+#pragma once
+
+#include <cstdint>
+
+#include "vmfil32/wordindex/indexer.h"
+
+// State codes of LPIndexFixup.
+enum IndexFixupState : uint8_t {
+  FixupPartial = 0,     // messages follow the resume position
+  FixupFull = 1,        // the master index is empty or no indexed message is found
+  FixupPurgeOnly = 2,   // no message waits, but the purge list holds words
+  FixupNothing = 99,    // nothing to do
+};
+
+// Checks the active database (its Forums record in the record buffer) and
+// repairs its bookkeeping: quick = 1 allows the quick check; recount = 1
+// forces a recount when quick is 0. The position and count come in from the
+// record and go out repaired; at the end the word-index fields are written
+// to a freshly held copy of the stored record, which the buffer then holds.
+void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t quick,
+                  uint8_t recount);
+
+namespace vm::words {
+
+// Writes the word-index fields (LASTMSGID, RECSLASTTIME,
+// WORDLISTINDEXNEEDSUPDATE) of database `id` to its freshly held Forums
+// record; no other field is touched. The buffer then holds the stored
+// record (or, when the hold failed, what it held with these fields set).
+bool storeIndexBook(uint32_t id, const IndexBook& book);
+
+// Whether another user has one of the active database's word-index files
+// (or its message texts) open, so that an indexing run cannot have them.
+bool wordIndexInUse();
+
+}  // namespace vm::words

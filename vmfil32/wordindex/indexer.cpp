@@ -1,0 +1,522 @@
+#include "vmfil32/wordindex/indexer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "runtime/records/error.h"
+#include "runtime/text/upper.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/store/directories.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/wordrules.h"
+#include "vmfil32/wordindex/index_files.h"
+#include "vmfil32/wordindex/textprep.h"
+#include "vmfil32/wordindex/wordscan.h"
+
+namespace vm::words {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+Clock::time_point gTickStart;
+
+constexpr int kProgressEvery = 50;
+constexpr int kFlushTimeoutSeconds = 5;
+
+bool option(uint8_t item) {
+  std::string text;
+  uint8_t b = 0;
+  int32_t l = 0;
+  LPVars(DirGet, item, text, b, l);
+  return b != 0;
+}
+
+void corruptBox(const std::string& first, const std::string& what) {
+  rt::ui::message(first, "Unexpected Error");
+  rt::ui::message(what + "|The data set is corrupt.|Please restore from a backup.", "Corrupt Data");
+}
+
+}  // namespace
+
+WordIndexer::WordIndexer(IndexerHost& host, uint8_t mode, const IndexBook& book, uint8_t kind,
+                         IndexerLimits limits)
+    : host_(host), mode_(mode), book_(book), kind_(kind), limits_(limits), job_(rt::newJobId()) {}
+
+WordIndexer::~WordIndexer() {
+  rt::JobScope scope(job_);
+  txn_.reset();  // an unfinished flush is rolled back
+  if (filesOpen_) closeFiles();
+}
+
+bool WordIndexer::timeUp(int done) const {
+  if (limits_.messagesPerTick > 0 && done >= limits_.messagesPerTick) return true;
+  return Clock::now() - gTickStart >= std::chrono::milliseconds(limits_.tickMilliseconds);
+}
+
+bool WordIndexer::start() {
+  // The options are kept in memory by the options store; reading them fails
+  // only when that store stops the program.
+  indexNumbers_ = option(WordIndexNumbers);
+  bool forumCommon = option(WordForumStopWords), newsCommon = option(WordNewsStopWords),
+       mailCommon = option(WordMailStopWords), forumFooters = option(WordForumFooters),
+       newsFooters = option(WordNewsFooters);
+  commonWords_ = kind_ == KindMail ? mailCommon : kind_ == KindNewsgroup ? newsCommon : forumCommon;
+  indexFooters_ = kind_ == KindMail || (kind_ == KindNewsgroup ? newsFooters : forumFooters);
+  StartWordHash[static_cast<unsigned char>('^')] = 1;
+  started_ = true;
+  return true;
+}
+
+void WordIndexer::openFiles() {
+  OP_CLOSE(OpOpenExclusive, kMsgTextFile, kMasIdxFile, kPurgeIdxFile, kStopWordsFile,
+           kWordListFile);
+  filesOpen_ = true;
+}
+
+void WordIndexer::closeFiles() {
+  texts_.reset();
+  OP_CLOSE(OpCloseCounted, kMsgTextFile, kMasIdxFile, kPurgeIdxFile, kStopWordsFile,
+           kWordListFile);
+  if (kind_ == KindMail)
+    OP_CLOSE(OpCloseCounted, kMailFile);
+  else
+    OP_CLOSE(OpCloseCounted, kMsgNmbrFile, kThreadsFile);
+  filesOpen_ = false;
+}
+
+void WordIndexer::open() {
+  rt::JobScope scope(job_);
+  if (!started_ && !start()) return;
+  if (mode_ == IndexFull && !rt::ui::unattended() && book_.recsLastTime != 0) {
+    OP_CLOSE(OpOpenShared, kWordListFile, kMasIdxFile);
+    bool filled = WordList.records() > 0 || MasIdx.records() > 0;
+    int answer = rt::ui::ButtonYes;
+    if (filled)
+      answer = rt::ui::message(
+          "This will DELETE the current Wordlist & Master Index.|All messages in the file will "
+          "be indexed.|Are you SURE you want to continue?",
+          "Warning", rt::ui::Icon::Question, rt::ui::ButtonYes | rt::ui::ButtonNo, rt::ui::ButtonNo);
+    OP_CLOSE(OpCloseCounted, kWordListFile, kMasIdxFile);
+    if (answer != rt::ui::ButtonYes) {
+      result_ = 2;
+      state_ = StateEnded;
+      host_.finished();
+      return;
+    }
+  }
+  OP_CLOSE(OpOpenShared, kPurgeIdxFile);
+  bool purge = PurgeIdx.records() > 0;
+  OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
+  if (purge) {
+    state_ = StatePurgeList;
+  } else {
+    state_ = StatePrepare;
+    if (mode_ == IndexFull) OP_CLOSE(OpDeleteFile, kWordListFile, kMasIdxFile, kPurgeIdxFile);
+  }
+  openFiles();
+}
+
+void WordIndexer::tick() {
+  rt::JobScope scope(job_);
+  gTickStart = Clock::now();
+  switch (state_) {
+    case StatePurgeList: purgeList(); break;
+    case StateDeletePairs: deletePairs(); break;
+    case StateDeleteWords: deleteWords(); break;
+    case StatePrepare: prepare(); break;
+    case StateIndex:
+      if (flushPhase_) {
+        flushStep(false);
+      } else {
+        indexStep();
+      }
+      break;
+    default: break;
+  }
+}
+
+bool WordIndexer::requestBreak() {
+  rt::JobScope scope(job_);
+  if (state_ == StateEnded) return true;
+  if (flushPhase_ || !moved_.empty() || state_ == StateDeletePairs || state_ == StateDeleteWords)
+    return false;
+  endRun();
+  return true;
+}
+
+// ---- state 8 ------------------------------------------------------------
+
+void WordIndexer::prepare() {
+  if (mode_ == IndexFull && filesOpen_ && (WordList.records() > 0 || MasIdx.records() > 0)) {
+    // A full run that took the purge list out first builds from nothing.
+    OP_CLOSE(OpDeleteFile, kWordListFile, kMasIdxFile);
+    OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
+  }
+  host_.showStatus("Preparing for Word Indexing");
+  if (kind_ == KindMail)
+    OP_CLOSE(OpOpenExclusive, kMailFile);
+  else
+    OP_CLOSE(OpOpenExclusive, kMsgNmbrFile, kThreadsFile);
+
+  stopWords_.clear();
+  StopWords.set(&STO_BY_THEWORD);
+  while (StopWords.next() == rt::NoError) stopWords_.insert(rt::toUpper(STO.THEWORD.clipped()));
+
+  texts_ = std::make_unique<rt::Cursor>(MsgText, nullptr);
+  if (mode_ == IndexFull) {
+    position_ = 0;
+    indexed_ = 0;
+    book_.lastMsgId = 0;
+    book_.recsLastTime = 0;
+    // The word key of the master index is built once, at the end.
+    if (MasIdx.records() == 0 && MasIdx.dropKey(MAS_by_WordId.index()) == rt::NoError)
+      fullKeysLeft_ = true;
+  } else {
+    indexed_ = book_.recsLastTime;
+    position_ = book_.lastMsgId;
+  }
+  indexedAtPosition_ = indexed_;
+  if (position_ != 0) {
+    std::string image(MsgText.recordSize(), '\0');
+    texts_->seekAfter(image.data(), position_);
+    total_ = MsgText.recordsAfter(position_);
+  } else {
+    texts_->toStart();
+    total_ = MsgText.records();
+  }
+  if (total_ < 0) total_ = 0;
+
+  consult_ = WordList.records() > 0;
+  lastWordId_ = 0;
+  if (consult_) {
+    WordList.set(&WOR_by_WordId);
+    if (WordList.previous() == rt::NoError) lastWordId_ = int32_t{WOR.WORDID};
+  }
+  book_.needsUpdate = 1;
+  flushPhase_ = 0;
+  count_ = 0;
+  host_.showCleanup(false);
+  host_.showCounters(count_, total_);
+  host_.showStatus("Indexing messages");
+  state_ = StateIndex;
+}
+
+// ---- state 9: indexing --------------------------------------------------
+
+void WordIndexer::indexStep() {
+  rt::Row row;
+  int done = 0;
+  while (!timeUp(done)) {
+    int e = texts_->next(row);
+    if (e) {
+      textsDone_ = true;
+      break;
+    }
+    ++done;
+    lastRead_ = row.position;
+    ++count_;
+    if (count_ % kProgressEvery == 0 || count_ >= total_) host_.showCounters(count_, total_);
+    if (indexMessage(row)) ++indexed_;
+    if (readError_) {
+      endRun();
+      return;
+    }
+    if (!moved_.empty()) break;
+    if (pairs_.size() >= limits_.flushPairs && total_ - count_ > 50) break;
+  }
+  if (textsDone_ && moved_.empty()) {
+    host_.showCounters(count_, total_);
+    endRun();
+    return;
+  }
+  bool manyPairs = pairs_.size() >= limits_.flushPairs && total_ - count_ > 50;
+  if (manyPairs || !moved_.empty()) {
+    host_.showCounters(count_, total_);
+    host_.showStatus("Flushing Buffers/Building Indexes");
+    flushPhase_ = 1;
+    flushNext_ = 0;
+  }
+}
+
+bool WordIndexer::indexMessage(const rt::Row& row) {
+  MsgTextRecord text;
+  std::memcpy(&text, row.image.data(), sizeof text);
+  uint32_t id = text.MSGNUMBER;
+  if (stretchMessages_.count(id)) return false;
+  MAS.SYSID = id;
+  if (MasIdx.getPrefix(MAS_by_SysID, 1) == rt::NoError) return false;  // indexed already
+  std::string_view body = row.memos.empty() ? std::string_view{} : clipped(row.memos[0]);
+  TextSpan span{1, static_cast<int>(body.size())};
+  if (kind_ == KindMail) {
+    MAI.MAILID = id;
+    if (Mail.get(MAI_IdKey) != rt::NoError) return false;
+    indexText(clipped(MAI.SUBJECT.view()), id);
+    span = mailHeaderSkip(body);
+  } else {
+    MSG.MSGNUMBER = id;
+    if (MsgNmbr.get(MSG_IdKey) != rt::NoError) return false;
+    THR.THREADNUMBER = MSG.THREADNUMBER;
+    if (Threads.get(THR_ThreadKey) == rt::NoError) indexText(clipped(THR.HEADING()), id);
+    if (!indexFooters_) span = footerCut(body);
+  }
+  if (!span.empty())
+    indexText(body.substr(static_cast<size_t>(span.first - 1),
+                          static_cast<size_t>(span.last - span.first + 1)),
+              id);
+  stretchMessages_.insert(id);
+  return true;
+}
+
+void WordIndexer::indexText(std::string_view text, uint32_t message) {
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  int n = static_cast<int>(text.size()), i = 0, j = 0;
+  std::string word;
+  while (!readError_ && NextWordSpan(t, n, i, j)) {
+    int length = j - i + 1;
+    if (length >= 2 && length <= 39) {
+      word.assign(text.data() + i, static_cast<size_t>(length));
+      for (char& c : word) c = static_cast<char>(rt::upper(static_cast<unsigned char>(c)));
+      if (indexableWord(word, indexNumbers_) && !stopWords_.count(word)) indexWord(word, message);
+    }
+    i = j + 1;
+  }
+}
+
+bool WordIndexer::isCommon(int32_t count) const {
+  return commonWords_ && indexed_ > limits_.commonAfter && count > static_cast<int32_t>(indexed_ / 4);
+}
+
+WordIndexer::WordEntry* WordIndexer::lookUp(const std::string& word, uint32_t message, bool& stop) {
+  stop = false;
+  auto it = words_.find(word);
+  if (it != words_.end()) return &it->second;
+  WordEntry entry;
+  if (consult_) {
+    WOR.THEWORD = word;
+    int e = WordList.get(WOR_by_theWord);
+    if (e == rt::NoError) {
+      entry.id = WOR.WORDID;
+      entry.count = WOR.WORDCOUNT;
+      entry.position = WordList.position();
+      return &words_.emplace(word, entry).first->second;
+    }
+    if (e != rt::ErrRecordNotFound) {
+      corruptBox("Unexpected file error:Wordlist(Get)|" + rt::errorText() + "|on Message#" +
+                     std::to_string(message) + "|Word=" + word,
+                 "There is unwritten data in memory.");
+      readError_ = true;
+      stop = true;
+      return nullptr;
+    }
+  }
+  entry.id = ++lastWordId_;
+  entry.count = 0;
+  entry.dirty = 2;
+  auto* node = &*words_.emplace(word, entry).first;
+  dirtyWords_.push_back(node);
+  return &node->second;
+}
+
+void WordIndexer::indexWord(const std::string& word, uint32_t message) {
+  bool stop = false;
+  WordEntry* w = lookUp(word, message, stop);
+  if (stop) return;
+  if (!w) return;
+  if (w->lastMessage == message) return;  // a word counts once a message
+  if (isCommon(w->count)) {
+    moveToStopList(word, *w);
+    return;
+  }
+  w->lastMessage = message;
+  if (w->dirty == 0) {
+    w->dirty = 1;
+    dirtyWords_.push_back(&*words_.find(word));
+  }
+  ++w->count;
+  MasIdxRecord pair;
+  pair.SYSID = message;
+  pair.WORDID = static_cast<uint32_t>(w->id);
+  pairs_.push_back(pair);
+}
+
+void WordIndexer::moveToStopList(const std::string& word, const WordEntry& entry) {
+  host_.showStatus("Moving Word to Stop List...");
+  STO.THEWORD = word;
+  if (StopWords.get(STO_BY_THEWORD) != rt::NoError) {
+    STO.THEWORD = word;
+    UppDat(StopWords, UpdAdd, UpdRelease);
+  }
+  stopWords_.insert(word);
+  auto at = std::lower_bound(moved_.begin(), moved_.end(), entry.id);
+  if (at == moved_.end() || *at != entry.id) moved_.insert(at, entry.id);
+  movedCount_ = entry.count;
+}
+
+// ---- flushing -----------------------------------------------------------
+
+bool WordIndexer::flushStep(bool whole) {
+  if (flushPhase_ == 1 && !txn_) {
+    std::sort(pairs_.begin(), pairs_.end(), [](const MasIdxRecord& a, const MasIdxRecord& b) {
+      uint32_t as = a.SYSID, bs = b.SYSID, aw = a.WORDID, bw = b.WORDID;
+      return as != bs ? as < bs : aw < bw;
+    });
+    txn_ = std::make_unique<rt::Transaction>(std::vector<rt::RecordFile*>{&MasIdx, &WordList},
+                                             kFlushTimeoutSeconds);
+    if (txn_->error()) {
+      flushFailed("MASIDX", uint32_t(pairs_.empty() ? 0 : pairs_.front().SYSID));
+      return false;
+    }
+  }
+  if (flushPhase_ == 1) {
+    if (!writePairs(whole)) return false;
+    if (flushNext_ < pairs_.size()) return true;
+    flushPhase_ = 2;
+    flushNext_ = 0;
+    if (!whole) return true;
+  }
+  if (flushPhase_ == 2) {
+    if (!writeWords()) return false;
+    if (!commitFlush()) return false;
+    flushEnded();
+  }
+  return true;
+}
+
+bool WordIndexer::writePairs(bool whole) {
+  constexpr size_t kSlice = 4096;
+  while (flushNext_ < pairs_.size()) {
+    size_t n = std::min(kSlice, pairs_.size() - flushNext_);
+    if (MasIdx.insertRows(reinterpret_cast<const char*>(pairs_.data() + flushNext_), n)) {
+      flushFailed("MASIDX", pairs_[flushNext_].SYSID);
+      return false;
+    }
+    flushNext_ += n;
+    if (!whole && timeUp(0)) break;
+  }
+  return true;
+}
+
+bool WordIndexer::writeWords() {
+  std::vector<WordListRecord> added, changed;
+  std::vector<int64_t> changedAt;
+  for (auto* node : dirtyWords_) {
+    WordListRecord r;
+    r.WORDID = node->second.id;
+    r.THEWORD = node->first;
+    r.WORDCOUNT = node->second.count;
+    if (node->second.dirty == 2) {
+      added.push_back(r);
+    } else {
+      changed.push_back(r);
+      changedAt.push_back(node->second.position);
+    }
+  }
+  std::vector<int64_t> positions;
+  uint32_t message = static_cast<uint32_t>(lastRead_);
+  if (WordList.insertRows(reinterpret_cast<const char*>(added.data()), added.size(), &positions) ||
+      WordList.putRows(reinterpret_cast<const char*>(changed.data()), changedAt.data(),
+                       changed.size())) {
+    flushFailed("Wordlist", message);
+    return false;
+  }
+  size_t k = 0;
+  for (auto* node : dirtyWords_)
+    if (node->second.dirty == 2) node->second.position = positions[k++];
+  return true;
+}
+
+bool WordIndexer::commitFlush() {
+  if (txn_->commit()) {
+    flushFailed("MASIDX(Build)", pairs_.empty() ? 0 : uint32_t{pairs_.back().SYSID});
+    return false;
+  }
+  txn_.reset();
+  return true;
+}
+
+void WordIndexer::flushFailed(const std::string& file, uint32_t message) {
+  std::string why = rt::errorText();
+  rt::ui::message("Unexpected file error:" + file + "|" + why + "|on Message#" +
+                      std::to_string(message),
+                  "Unexpected Error");
+  rt::ui::message("Will try to rollback changes.", "Rollback");
+  int e = txn_ ? txn_->rollback() : 0;
+  txn_.reset();
+  if (e) {
+    rt::ui::message("Unable to rollback changes.|The data set is corrupt.|Please restore from a backup.",
+                    "Corrupt Data");
+    rollbackFailed_ = true;
+    position_ = 0;
+  } else {
+    rt::ui::message("Rollback was sucessfull.", "Rollback Complete");
+  }
+  error_ = true;
+  flushPhase_ = 0;
+  pairs_.clear();
+  dirtyWords_.clear();
+  endRun();
+}
+
+void WordIndexer::flushEnded() {
+  for (auto* node : dirtyWords_) node->second.dirty = 0;
+  dirtyWords_.clear();
+  pairs_.clear();
+  stretchMessages_.clear();
+  flushPhase_ = 0;
+  consult_ = true;
+  if (!moved_.empty() && state_ != StateEnded) {
+    savedCount_ = count_;
+    savedTotal_ = total_;
+    cleanupInterrupted_ = true;
+    beginCleanup(StateDeletePairs);
+    return;
+  }
+  position_ = static_cast<uint32_t>(lastRead_);
+  indexedAtPosition_ = indexed_;
+  host_.showStatus("Indexing messages");
+  if (textsDone_) endRun();
+}
+
+// ---- the end of a run -----------------------------------------------------
+
+void WordIndexer::endRun() {
+  if (state_ == StateEnded) return;
+  state_ = StateEnded;
+  if (!error_ && (!pairs_.empty() || !dirtyWords_.empty())) {
+    host_.showStatus("Flushing Buffers/Building Indexes");
+    if (!flushPhase_) {
+      flushPhase_ = 1;
+      flushNext_ = 0;
+    }
+    flushStep(true);  // a failure comes back here with the error set
+  }
+  if (!error_ && lastRead_ && pairs_.empty() && dirtyWords_.empty() && moved_.empty()) {
+    position_ = static_cast<uint32_t>(lastRead_);
+    indexedAtPosition_ = indexed_;
+  }
+  host_.showStatus("Indexing finished!");
+  if (rollbackFailed_) {
+    book_.lastMsgId = 0;
+    book_.recsLastTime = 0;
+  } else if (position_ != 0) {
+    book_.lastMsgId = position_;
+    book_.recsLastTime = indexedAtPosition_;
+  }
+  bool keys = true;
+  if (filesOpen_) {
+    keys = WordList.buildKeys() == rt::NoError;
+    if (fullKeysLeft_) keys = MasIdx.buildKeys() == rt::NoError && keys;
+  }
+  if (keys) book_.needsUpdate = 0;
+  if (filesOpen_) closeFiles();
+  result_ = !error_ && !readError_ && keys ? 1 : 2;
+  host_.finished();
+}
+
+}  // namespace vm::words

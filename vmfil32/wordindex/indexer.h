@@ -1,0 +1,190 @@
+// The word indexer: builds and keeps the word index of the active database,
+// the word list (WordList: each word with the number of messages that hold
+// it) and the master index (MasIdx: one record per message and word).
+//
+// A run is a state machine that its progress window drives, one bounded
+// step per timer tick:
+//   1 take the words of the purge list out (they go to the stop list),
+//   4 delete the pairs of the words taken out, 5 delete those words,
+//   8 prepare, 9 index messages in record order and flush.
+// Pairs and word counts collect in memory and are written by a flush when
+// 50,000 pairs are waiting; each flush is one transaction over the word list
+// and the master index, so a failed write leaves both as they were before
+// it, and the resume position advances only when a flush has committed. A
+// full run leaves the master index's word key to one build at its end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace vm::words {
+
+// The word-index bookkeeping of a database (its Forums record's fields).
+struct IndexBook {
+  uint32_t lastMsgId = 0;     // LASTMSGID: position of the last MsgText record safely indexed; 0 none
+  uint32_t recsLastTime = 0;  // RECSLASTTIME: messages indexed up to that position
+  int32_t needsUpdate = 0;    // WORDLISTINDEXNEEDSUPDATE: 1 while the count key is stale
+};
+
+enum IndexMode : uint8_t {
+  IndexPartial = 0,
+  IndexFull = 1,
+  IndexPurgeOnly = 2,  // only the purge list waits
+};
+
+enum IndexState : int {
+  StatePurgeList = 1,
+  StateDeletePairs = 4,
+  StateDeleteWords = 5,
+  StatePrepare = 8,
+  StateIndex = 9,
+  StateEnded = 0,
+};
+
+// How much a tick does and when a flush starts (tests shrink them).
+struct IndexerLimits {
+  int tickMilliseconds = 30;     // work per tick
+  int messagesPerTick = 0;       // 0: as many as the time allows
+  size_t flushPairs = 50000;     // pairs that start a flush
+  uint32_t commonAfter = 10000;  // messages indexed before common words may move
+};
+
+// What the progress window shows.
+class IndexerHost {
+ public:
+  virtual ~IndexerHost() = default;
+  virtual void showStatus(const std::string& text) = 0;
+  // The counters and the bar (count x 100 / total).
+  virtual void showCounters(int64_t count, int64_t total) = 0;
+  // While words are taken out: the caption instead of the counters, and the
+  // bar of the current step.
+  virtual void showCleanup(bool on) = 0;
+  virtual void showCleanupProgress(int64_t done, int64_t total) = 0;
+  virtual void enableBreak(bool on) = 0;
+  // The run is over: close the window.
+  virtual void finished() = 0;
+};
+
+class WordIndexer {
+ public:
+  WordIndexer(IndexerHost& host, uint8_t mode, const IndexBook& book, uint8_t kind,
+              IndexerLimits limits = {});
+  ~WordIndexer();
+  WordIndexer(const WordIndexer&) = delete;
+  WordIndexer& operator=(const WordIndexer&) = delete;
+
+  // Reads the options and sets the circumflex rule. False (result 2, after
+  // the box) when the options cannot be read: nothing opens.
+  bool start();
+  // The window's open event: asks before a full run destroys an index,
+  // opens the files and picks the first state; may end the run at once.
+  void open();
+  // One step of the current state.
+  void tick();
+  // Break: true when the run ends now (it is refused while a flush runs
+  // and while words are being taken out).
+  bool requestBreak();
+
+  bool ended() const { return state_ == StateEnded; }
+  int state() const { return state_; }
+  uint8_t result() const { return result_; }
+  const IndexBook& book() const { return book_; }
+  bool flushing() const { return flushPhase_ != 0; }
+  int64_t count() const { return count_; }
+  int64_t total() const { return total_; }
+
+ private:
+  struct WordEntry {
+    int32_t id = 0;
+    int32_t count = 0;
+    int64_t position = 0;      // in WordList; 0 while not written
+    uint8_t dirty = 0;         // 1 count raised, 2 new word
+    uint32_t lastMessage = 0;  // the message last counted
+  };
+  using WordMap = std::unordered_map<std::string, WordEntry>;
+
+  // indexer.cpp
+  void prepare();
+  void indexStep();
+  bool indexMessage(const rt::Row& row);
+  void indexText(std::string_view text, uint32_t message);
+  void indexWord(const std::string& word, uint32_t message);
+  WordEntry* lookUp(const std::string& word, uint32_t message, bool& stop);
+  bool isCommon(int32_t count) const;
+  void moveToStopList(const std::string& word, const WordEntry& entry);
+  bool flushStep(bool whole);
+  bool writePairs(bool whole);
+  bool writeWords();
+  bool commitFlush();
+  void flushFailed(const std::string& file, uint32_t message);
+  void flushEnded();
+  void endRun();
+  void openFiles();
+  void closeFiles();
+  bool timeUp(int done) const;
+
+  // wordremoval.cpp
+  void purgeList();
+  void deletePairs();
+  void deleteWords();
+  void beginCleanup(int state);
+
+  IndexerHost& host_;
+  uint8_t mode_;
+  IndexBook book_;
+  uint8_t kind_;
+  IndexerLimits limits_;
+  rt::JobId job_;
+  int state_ = StateEnded;
+  uint8_t result_ = 2;
+  bool started_ = false;
+  bool filesOpen_ = false;
+
+  // Options of the run.
+  bool indexNumbers_ = true;
+  bool indexFooters_ = false;
+  bool commonWords_ = true;
+
+  // Indexing.
+  std::unique_ptr<rt::Cursor> texts_;
+  int64_t lastRead_ = 0;        // position of the MsgText record read last
+  uint32_t position_ = 0;       // the resume position in memory
+  uint32_t indexed_ = 0;        // messages indexed
+  uint32_t indexedAtPosition_ = 0;
+  int64_t count_ = 0, total_ = 0;
+  int64_t savedCount_ = 0, savedTotal_ = 0;
+  bool textsDone_ = false;
+  int32_t lastWordId_ = 0;
+  bool consult_ = false;        // WordList may hold words
+  std::unordered_set<std::string> stopWords_;
+  WordMap words_;
+  std::vector<WordMap::value_type*> dirtyWords_;
+  std::vector<MasIdxRecord> pairs_;
+  std::unordered_set<uint32_t> stretchMessages_;  // messages with pairs not yet written
+  bool readError_ = false;
+
+  // Flushing.
+  int flushPhase_ = 0;  // 0 none, 1 pairs, 2 words
+  size_t flushNext_ = 0;
+  std::unique_ptr<rt::Transaction> txn_;
+  bool error_ = false;
+  bool rollbackFailed_ = false;
+  bool fullKeysLeft_ = false;  // a full run builds the master index's word key at its end
+
+  // Taking words out.
+  std::vector<int32_t> moved_;  // word ids, sorted
+  size_t movedNext_ = 0;
+  int64_t scanFrom_ = 0, scanTo_ = 0;  // positions of the master index walked
+  int32_t movedCount_ = 0;
+  bool cleanupInterrupted_ = false;
+};
+
+}  // namespace vm::words

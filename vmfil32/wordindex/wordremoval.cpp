@@ -1,0 +1,143 @@
+// Taking words out of the word index while the indexer runs: the words the
+// user deleted in the word list (waiting in the purge list) and the words so
+// common that the indexer moved them to the stop list. Each goes to the stop
+// list; its pairs leave the master index and its record the word list.
+#include <algorithm>
+
+#include "runtime/records/error.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/wordindex/index_files.h"
+#include "vmfil32/wordindex/indexer.h"
+
+namespace vm::words {
+
+namespace {
+
+constexpr int64_t kPairsPerStatement = 20000;  // deleted through the word key
+constexpr int64_t kPositionsPerStatement = 100000;  // walked where that key waits for its build
+
+void deleteError(rt::RecordFile& file) {
+  rt::ui::message("Record delete error!\r\n" + rt::errorText(), file.name());
+}
+
+}  // namespace
+
+void WordIndexer::beginCleanup(int state) {
+  state_ = state;
+  movedNext_ = 0;
+  scanFrom_ = 0;
+  scanTo_ = 0;
+  host_.enableBreak(false);
+  host_.showCleanup(true);
+  host_.showCleanupProgress(0, static_cast<int64_t>(moved_.size()));
+  if (state == StateDeletePairs) {
+    host_.showStatus("Deleting orphaned word indexes");
+    if (fullKeysLeft_) {
+      MasIdx.set(nullptr);
+      if (MasIdx.previous() == rt::NoError) scanTo_ = MasIdx.position();
+    }
+  } else {
+    host_.showStatus("Purging deleted index words");
+  }
+}
+
+// State 1: the purge list's words go to the stop list.
+void WordIndexer::purgeList() {
+  host_.showCleanup(true);
+  host_.showStatus("Moving deleted index words to Ignore list");
+  int64_t sum = 0;
+  PurgeIdx.set(nullptr);
+  while (PurgeIdx.next() == rt::NoError) {
+    WOR.WORDID = PUR.WORDID;
+    if (WordList.get(WOR_by_WordId) != rt::NoError) continue;
+    sum += int32_t{WOR.WORDCOUNT};
+    int32_t id = WOR.WORDID;
+    auto at = std::lower_bound(moved_.begin(), moved_.end(), id);
+    if (at == moved_.end() || *at != id) moved_.insert(at, id);
+    std::string word = WOR.THEWORD.clip();
+    STO.THEWORD = word;
+    if (StopWords.get(STO_BY_THEWORD) != rt::NoError) {
+      STO.THEWORD = word;
+      UppDat(StopWords, UpdAdd, UpdRelease);
+    }
+  }
+  PurgeIdx.empty();
+  if (sum == 0 || MasIdx.records() <= 0) {
+    moved_.clear();
+    host_.showCleanup(false);
+    state_ = StatePrepare;
+    return;
+  }
+  beginCleanup(mode_ == IndexFull ? StateDeleteWords : StateDeletePairs);
+}
+
+// State 4: the pairs of the words taken out leave the master index.
+void WordIndexer::deletePairs() {
+  if (fullKeysLeft_) {
+    // The word key is built at the end of this run: walk the index by position.
+    std::vector<int64_t> ids(moved_.begin(), moved_.end());
+    while (scanFrom_ < scanTo_) {
+      int64_t upTo = std::min(scanTo_, scanFrom_ + kPositionsPerStatement);
+      if (MasIdx.eraseInRange(scanFrom_, upTo, "WORDID", ids) < 0) deleteError(MasIdx);
+      scanFrom_ = upTo;
+      host_.showCleanupProgress(scanFrom_, scanTo_);
+      if (timeUp(0)) return;
+    }
+  } else {
+    while (movedNext_ < moved_.size()) {
+      MAS.WORDID = static_cast<uint32_t>(moved_[movedNext_]);
+      int64_t n = MasIdx.eraseByKey(MAS_by_WordId, 1, kPairsPerStatement);
+      if (n < 0) deleteError(MasIdx);
+      if (n < kPairsPerStatement) {
+        ++movedNext_;
+        host_.showCleanupProgress(static_cast<int64_t>(movedNext_),
+                                  static_cast<int64_t>(moved_.size()));
+      }
+      if (timeUp(0)) return;
+    }
+  }
+  beginCleanup(StateDeleteWords);
+}
+
+// State 5: the words leave the word list.
+void WordIndexer::deleteWords() {
+  while (movedNext_ < moved_.size()) {
+    WOR.WORDID = moved_[movedNext_++];
+    if (WordList.eraseByKey(WOR_by_WordId, 1) < 0) deleteError(WordList);
+    if (timeUp(0)) break;
+  }
+  host_.showCleanupProgress(static_cast<int64_t>(movedNext_), static_cast<int64_t>(moved_.size()));
+  if (movedNext_ < moved_.size()) return;
+  // Forget the words taken out, so that nothing writes them again.
+  for (auto it = words_.begin(); it != words_.end();) {
+    if (std::binary_search(moved_.begin(), moved_.end(), it->second.id))
+      it = words_.erase(it);
+    else
+      ++it;
+  }
+  moved_.clear();
+  movedNext_ = 0;
+  host_.enableBreak(true);
+  host_.showCleanup(false);
+  if (cleanupInterrupted_) {
+    cleanupInterrupted_ = false;
+    count_ = savedCount_;
+    total_ = savedTotal_;
+    position_ = static_cast<uint32_t>(lastRead_);
+    indexedAtPosition_ = indexed_;
+    host_.showCounters(count_, total_);
+    host_.showStatus("Indexing messages");
+    state_ = StateIndex;
+    if (textsDone_) endRun();
+    return;
+  }
+  if (mode_ == IndexPurgeOnly) {
+    endRun();
+    return;
+  }
+  state_ = StatePrepare;
+}
+
+}  // namespace vm::words
