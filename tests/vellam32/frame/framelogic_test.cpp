@@ -11,6 +11,7 @@
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/startup.h"
 #include "vellam32/frame/userevents.h"
+#include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/tasks/nexttask.h"
@@ -152,6 +153,7 @@ TEST_F(FrameLogicTest, ADeferredItemClosesTheDatabaseWindowsFirstAndRepeatsUntil
 }
 
 TEST_F(FrameLogicTest, ADeferredItemWhoseWindowDoesNotStartGivesTheMenusBack) {
+  vm::registerSemaWindow(SemaAutoIndex, {});  // the indexing window does not start either
   openWithDatabase();  // no window of the library is there yet
   for (FrameItem item : {ItemImportWizard, ItemPreferences, ItemBuildWordIndex}) {
     logic.accepted(item);

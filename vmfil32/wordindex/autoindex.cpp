@@ -1,0 +1,271 @@
+#include "vmfil32/wordindex/autoindex.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/field_look.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/menu_texts.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/stopwatch.h"
+#include "vmfil32/store/userevents.h"
+#include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/wordindex/fixup.h"
+#include "vmfil32/wordindex/index_files.h"
+#include "vmfil32/wordindex/indexwindow.h"
+
+namespace vm::words {
+
+namespace {
+
+constexpr uint8_t kIndexStep = 4;  // the task engine's step code of word indexing
+constexpr int kDefaultSpeed = 4;
+
+StepReport& stepReport() {
+  static StepReport r;
+  return r;
+}
+
+const bool kRegistered = vm::registerSemaWindow(SemaAutoIndex, [] { return new AutoIndex; });
+
+std::string stateText(uint8_t state) {
+  switch (state) {
+    case FixupPartial:
+    case FixupPurgeOnly: return "Partial indexing recommended!";
+    case FixupFull: return "Full indexing needed!";
+    default: return "No indexing needed!";
+  }
+}
+
+// The frame's event for the next step of a scheduled run; 0 for none.
+int nextStepEvent(uint8_t code) {
+  switch (code) {
+    case 2: return EvTaskPurge;
+    case 4: return EvTaskIndex;
+    case 5: return EvTaskCount;
+    case 6: return EvTaskDuplicates;
+    case 14: return EvTasksDone;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void setStepReport(StepReport report) { stepReport() = std::move(report); }
+
+AutoIndex::AutoIndex() {
+  (void)kRegistered;
+  GlobalRequest = 0;
+  setRegistration("NotToolsGroup", "AutoIndex");
+  setHelpTopic("~Word_Indexing");
+  auto* layout = new QVBoxLayout;
+  auto* instructions = new QGroupBox(rt::toQt(" Instructions "), this);
+  auto* text = new QLabel(rt::toQt(GetMenuText(15)), instructions);
+  text->setWordWrap(true);
+  (new QVBoxLayout(instructions))->addWidget(text);
+  layout->addWidget(instructions);
+  status_ = new QLineEdit(this);
+  status_->setReadOnly(true);
+  setReadOnlyLook(status_);
+  layout->addWidget(status_);
+  auto* options = new QGroupBox(rt::toQt(" Indexing options "), this);
+  auto* row = new QHBoxLayout(options);
+  partial_ = new QPushButton(rt::toQt("Partial"), options);
+  full_ = new QPushButton(rt::toQt("Full"), options);
+  recount_ = new QPushButton(rt::toQt("Recount"), options);
+  cancel_ = new QPushButton(rt::toQt("Cancel"), options);
+  for (QPushButton* b : {partial_, full_, recount_, cancel_}) row->addWidget(b);
+  layout->addWidget(options);
+  setLayout(layout);
+  auto press = [this](void (AutoIndex::*action)()) {
+    return [this, action] {
+      Busy busy(this);
+      (this->*action)();
+    };
+  };
+  connect(partial_, &QPushButton::clicked, this, press(&AutoIndex::partial));
+  connect(full_, &QPushButton::clicked, this, press(&AutoIndex::full));
+  connect(recount_, &QPushButton::clicked, this, press(&AutoIndex::recount));
+  connect(cancel_, &QPushButton::clicked, this, press(&AutoIndex::cancel));
+}
+
+AutoIndex::~AutoIndex() {
+  if (filesOpen_) OP_CLOSE(OpCloseCounted, kForumsFile, kMsgTextFile);
+}
+
+QString AutoIndex::statusText() const { return status_->text(); }
+
+bool AutoIndex::readRecord(const char* notPossible) {
+  FOR.ID = Mem.ForumNumber;
+  if (Forums.get(FOR_ForumKey) == 0) return true;
+  rt::ui::message(std::string("Unable to read forum data!|") + notPossible, "Disk Error");
+  return false;
+}
+
+void AutoIndex::onOpen() {
+  if (wordIndexInUse()) {
+    rt::ui::message("The word index of this database is in use by another user.|Indexing not "
+                    "possible now.",
+                    "Word Index Busy");
+    leave();
+    return;
+  }
+  OP_CLOSE(OpOpenShared, kForumsFile, kMsgTextFile);
+  filesOpen_ = true;
+  if (!readRecord("Indexing not possible now.")) {
+    leave();
+    return;
+  }
+  const char* kinds[] = {" Indexing of Forum database [", " Indexing of Mail database [",
+                         " Indexing of Newsgroup database ["};
+  uint8_t kind = FOR.TYPE;
+  std::string title = kind >= KindForum && kind <= KindNewsgroup ? kinds[kind - 1] : kinds[0];
+  setWindowTitle(rt::toQt(title + FOR.DESCRIPTION.clip() + "]"));
+  uint32_t position = FOR.LASTMSGID, count = FOR.RECSLASTTIME;
+  LPIndexFixup(state_, position, count, 1, 0);
+  showState();
+  setTimer(0);
+  if (Mem.DoTask == TaskRunning) {
+    mode_ = state_;
+    outerWidget()->hide();
+    raiseBusy();
+    phase_ = 1;
+    setTimer(1);
+    return;
+  }
+  partial_->setFocus();
+}
+
+void AutoIndex::showState() {
+  status_->setText(rt::toQt(stateText(state_)));
+  partial_->setEnabled(state_ == FixupPartial || state_ == FixupPurgeOnly);
+  full_->setEnabled(true);
+  if (state_ == FixupNothing) result_ = 1;
+}
+
+void AutoIndex::raiseBusy() {
+  if (busyRaised_) return;
+  NextTask(TaskOpBusyUp);
+  busyRaised_ = true;
+}
+
+void AutoIndex::partial() {
+  if (running_ || !partial_->isEnabled()) return;
+  raiseBusy();
+  outerWidget()->hide();
+  run(state_);
+}
+
+void AutoIndex::full() {
+  if (running_) return;
+  raiseBusy();
+  outerWidget()->hide();
+  run(IndexFull);
+}
+
+void AutoIndex::recount() {
+  if (running_) return;
+  if (!readRecord("Recount not possible now.")) {
+    leave();
+    return;
+  }
+  FOR.WORDLISTINDEXNEEDSUPDATE = 1;
+  Mem.WordListIndexNeedsUpdate = 1;
+  uint32_t position = FOR.LASTMSGID, count = FOR.RECSLASTTIME;
+  LPIndexFixup(state_, position, count, 0, 1);
+  showState();
+  rt::ui::message(stateText(state_), "Recommended Action");
+}
+
+void AutoIndex::cancel() {
+  if (!running_) leave();
+}
+
+void AutoIndex::run(uint8_t mode) {
+  mode_ = mode;
+  StartStop(StopwatchStart, 1);
+  IndexingInProgress = 1;
+  running_ = true;
+  int32_t speed = 0;
+  std::string unused;
+  if (!Konfig(KonfigGet2, CfgSpeedIndexing, speed, unused) || speed < 1) speed = kDefaultSpeed;
+  IndexBook book{uint32_t{FOR.LASTMSGID}, uint32_t{FOR.RECSLASTTIME},
+                 int32_t{FOR.WORDLISTINDEXNEEDSUPDATE}};
+  QPointer<AutoIndex> self(this);
+  uint32_t database = Mem.ForumNumber;
+  INDEXFILE1(mode, speed, book, database, Mem.ForumType,
+             [self, database](uint8_t result, const IndexBook& done) {
+               if (self) {
+                 self->indexed(result, done);
+                 return;
+               }
+               storeIndexBook(database, done);
+               IndexingInProgress = 0;
+             });
+}
+
+void AutoIndex::indexed(uint8_t result, const IndexBook& book) {
+  storeIndexBook(Mem.ForumNumber, book);
+  Mem.WordListIndexNeedsUpdate = book.needsUpdate;
+  result_ = result;
+  if (!elapsedSet_) {
+    elapsed_ = StartStop(StopwatchStop, 1);
+    elapsedSet_ = true;
+  }
+  IndexingInProgress = 0;
+  running_ = false;
+  phase_ = 3;
+  rt::ui::postEvent(rt::ui::EvCloseWindow, 0, windowId());
+}
+
+void AutoIndex::onTimer() {
+  if (phase_ == 1) {
+    if (state_ == FixupNothing) {
+      result_ = 1;
+      elapsed_ = 0;
+      elapsedSet_ = true;
+      phase_ = 3;
+    } else {
+      phase_ = 2;
+      setTimer(0);
+      run(mode_);
+    }
+  } else if (phase_ == 3) {
+    leave();
+  }
+}
+
+void AutoIndex::onCloseRequest(int /*number*/) {
+  if (!running_) leave();
+}
+
+void AutoIndex::leave() {
+  if (left_) return;
+  left_ = true;
+  setTimer(0);
+  if (Mem.DoTask == TaskRunning) {
+    uint8_t next = stepReport() ? stepReport()(elapsed_, result_, kIndexStep, Mem.ForumNumber) : 0;
+    if (int event = nextStepEvent(next)) rt::ui::postToFrame(event);
+  } else if (Mem.DoTask == TaskIdle) {
+    rt::ui::postToFrame(EvDatabaseSelected);
+  }
+  if (busyRaised_) NextTask(TaskOpBusyDown);
+  busyRaised_ = false;
+  if (filesOpen_) OP_CLOSE(OpCloseCounted, kForumsFile, kMsgTextFile);
+  filesOpen_ = false;
+  closeWindow();
+}
+
+}  // namespace vm::words

@@ -1,0 +1,74 @@
+// AutoIndex: the automatic indexing window, the one way into the word
+// indexer. It checks how far the active database's word index is behind
+// (LPIndexFixup), recommends a partial or a full run, runs the one the user
+// chooses (or, in a scheduled run, the one needed, without asking), stores
+// the database's bookkeeping and closes after every run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "runtime/ui/window.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace vm::words {
+
+struct IndexBook;
+
+// Reports the end of a scheduled word-index step to the task engine (the
+// elapsed seconds, the result, step code 4 and the database) and gives the
+// code of the next step; installed by the task engine.
+using StepReport = std::function<uint8_t(int32_t seconds, uint8_t result, uint8_t step,
+                                         uint32_t database)>;
+void setStepReport(StepReport report);
+
+class AutoIndex : public rt::ui::Window {
+  Q_OBJECT
+ public:
+  AutoIndex();
+  ~AutoIndex() override;
+
+  void partial();
+  void full();
+  void recount();
+  void cancel();
+
+  QPushButton* partialButton() const { return partial_; }
+  QPushButton* fullButton() const { return full_; }
+  QString statusText() const;
+  uint8_t state() const { return state_; }
+  uint8_t result() const { return result_; }
+
+ protected:
+  void onOpen() override;
+  void onTimer() override;
+  void onCloseRequest(int number) override;
+
+ private:
+  bool readRecord(const char* notPossible);
+  void showState();
+  void run(uint8_t mode);
+  void indexed(uint8_t result, const IndexBook& book);
+  void raiseBusy();
+  void leave();
+
+  QLineEdit* status_ = nullptr;
+  QPushButton* partial_ = nullptr;
+  QPushButton* full_ = nullptr;
+  QPushButton* recount_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  uint8_t state_ = 99;
+  uint8_t mode_ = 0;
+  uint8_t result_ = 2;
+  int32_t elapsed_ = 0;
+  bool elapsedSet_ = false;
+  int phase_ = 0;  // scheduled: 1 run on the next tick, 2 running, 3 close on the next tick
+  bool running_ = false;
+  bool busyRaised_ = false;
+  bool filesOpen_ = false;
+  bool left_ = false;
+};
+
+}  // namespace vm::words

@@ -1,0 +1,137 @@
+#include "vmfil32/wordindex/indexwindow.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <algorithm>
+#include <optional>
+
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/event.h"
+#include "vmfil32/store/field_look.h"
+#include "vmfil32/store/globals.h"
+
+namespace vm::words {
+
+namespace {
+
+std::optional<IndexerLimits> gLimits;
+
+}  // namespace
+
+IndexerLimits limitsFor(int32_t speed) {
+  if (gLimits) return *gLimits;
+  IndexerLimits l;
+  l.tickMilliseconds = 10 + 5 * std::clamp(speed, 1, 7);  // 30 ms at the default speed 4
+  return l;
+}
+
+void setIndexerLimits(const IndexerLimits* limits) {
+  if (limits)
+    gLimits = *limits;
+  else
+    gLimits.reset();
+}
+
+IndexProgress::IndexProgress(uint8_t mode, int32_t speed, const IndexBook& book, uint8_t kind,
+                             IndexDone done, IndexerLimits limits)
+    : indexer_(*this, mode, book, kind, limits), done_(std::move(done)) {
+  (void)speed;
+  setHelpTopic("~Professional_Word_Indexing");
+  std::string title = Mem.DoTask != TaskIdle ? " Scheduled Word Indexing [" : " Word Indexing [";
+  setWindowTitle(rt::toQt(title + Mem.Description.clip() + "]"));
+  auto* grid = new QVBoxLayout;
+  status_ = new QLabel(this);
+  status_->setMinimumWidth(status_->fontMetrics().averageCharWidth() * 45);
+  setReadOnlyLook(status_);
+  grid->addWidget(status_);
+  counters_ = new QWidget(this);
+  auto* row = new QHBoxLayout(counters_);
+  row->setContentsMargins(0, 0, 0, 0);
+  count_ = new QLabel("0", counters_);
+  total_ = new QLabel("0", counters_);
+  row->addWidget(count_);
+  row->addWidget(new QLabel(rt::toQt("Out of "), counters_));
+  row->addWidget(total_);
+  row->addStretch();
+  grid->addWidget(counters_);
+  cleanup_ = new QLabel(rt::toQt("Word delete cleanup process"), this);
+  cleanup_->hide();
+  grid->addWidget(cleanup_);
+  bar_ = new QProgressBar(this);
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  grid->addWidget(bar_);
+  break_ = new QPushButton(rt::toQt("Break"), this);
+  grid->addWidget(break_, 0, Qt::AlignRight);
+  setLayout(grid);
+  connect(break_, &QPushButton::clicked, this, [this] {
+    Busy busy(this);
+    pressBreak();
+  });
+}
+
+IndexProgress::~IndexProgress() = default;
+
+QString IndexProgress::statusText() const { return status_->text(); }
+int IndexProgress::progressValue() const { return bar_->value(); }
+bool IndexProgress::countersShown() const { return !counters_->isHidden(); }
+
+void IndexProgress::onOpen() {
+  indexer_.open();
+  if (!over_) setTimer(1);
+}
+
+void IndexProgress::onTimer() {
+  if (!over_) indexer_.tick();
+}
+
+void IndexProgress::onCloseRequest(int /*number*/) { pressBreak(); }
+
+void IndexProgress::pressBreak() {
+  if (!over_) indexer_.requestBreak();
+}
+
+void IndexProgress::showStatus(const std::string& text) { status_->setText(rt::toQt(text)); }
+
+void IndexProgress::showCounters(int64_t count, int64_t total) {
+  count_->setText(QString::number(count));
+  total_->setText(QString::number(total));
+  bar_->setValue(total > 0 ? static_cast<int>(std::min<int64_t>(count * 100 / total, 100)) : 0);
+}
+
+void IndexProgress::showCleanup(bool on) {
+  counters_->setHidden(on);
+  cleanup_->setVisible(on);
+  bar_->setValue(0);
+}
+
+void IndexProgress::showCleanupProgress(int64_t done, int64_t total) {
+  bar_->setValue(total > 0 ? static_cast<int>(std::min<int64_t>(done * 100 / total, 100)) : 0);
+}
+
+void IndexProgress::enableBreak(bool on) { break_->setEnabled(on); }
+
+void IndexProgress::finished() {
+  if (over_) return;
+  over_ = true;
+  setTimer(0);
+  IndexDone done = std::move(done_);
+  uint8_t result = indexer_.result();
+  IndexBook book = indexer_.book();
+  closeWindow();
+  if (done) done(result, book);
+}
+
+}  // namespace vm::words
+
+void INDEXFILE1(uint8_t mode, int32_t speed, const vm::words::IndexBook& book, uint32_t database,
+                uint8_t kind, vm::words::IndexDone done) {
+  (void)database;  // the run works on the active database's files
+  vm::words::IndexerLimits limits = vm::words::limitsFor(speed);
+  rt::ui::startWindow(
+      [=]() -> rt::ui::Window* { return new vm::words::IndexProgress(mode, speed, book, kind, done, limits); },
+      0);
+}
