@@ -2,6 +2,7 @@
 // for jobs that write or delete thousands of records a tick.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/records/recordfile.h"
@@ -62,22 +63,31 @@ int RecordFile::insertRows(const char* images, size_t count, std::vector<int64_t
   return 0;
 }
 
-int RecordFile::putRows(const char* images, const int64_t* positions, size_t count) {
+int RecordFile::putRows(const char* images, const int64_t* positions, size_t count,
+                        const std::vector<std::string>* fields) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
+  std::vector<const FieldDecl*> written;
+  for (const FieldDecl& f : decl_.fields)
+    if (!fields || std::find(fields->begin(), fields->end(), f.name) != fields->end())
+      written.push_back(&f);
+  if (written.empty()) return fail(ErrInvalidFileName);
   db::Route r = db::route(*store_);
   std::string set;
-  for (const FieldDecl& f : decl_.fields)
-    for (int e = 0; e < f.count; ++e) set += (set.empty() ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
+  for (const FieldDecl* f : written)
+    for (int e = 0; e < f->count; ++e)
+      set += (set.empty() ? "" : ",") + quoteIdent(columnName(*f, e)) + "=?";
   sqlite3_stmt* st =
       r.conn->prepare("UPDATE " + qualified(r.schema, table_) + " SET " + set + " WHERE rid=?");
   if (!st) return errorCode();
   StmtGuard g{st};
-  int last = static_cast<int>(columnCount(decl_)) + 1;
   for (size_t i = 0; i < count; ++i) {
     sqlite3_reset(st);
-    bindImage(st, 1, images + i * decl_.recordSize);
-    sqlite3_bind_int64(st, last, positions[i]);
+    const char* image = images + i * decl_.recordSize;
+    int param = 1;
+    for (const FieldDecl* f : written)
+      for (int e = 0; e < f->count; ++e) db::bindFieldValue(st, param++, *f, image + f->offset + e * f->size);
+    sqlite3_bind_int64(st, param, positions[i]);
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) {
       bumpWriteGeneration();

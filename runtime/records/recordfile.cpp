@@ -174,6 +174,12 @@ void readValue(sqlite3_stmt* st, int col, const FieldDecl& f, char* p) {
 
 }  // namespace
 
+namespace db {
+void bindFieldValue(sqlite3_stmt* st, int param, const FieldDecl& f, const char* p) {
+  bindValue(st, param, f, p);
+}
+}  // namespace db
+
 void RecordFile::bindFields(sqlite3_stmt* st, int param) const { bindImage(st, param, buffer_); }
 
 void RecordFile::bindImage(sqlite3_stmt* st, int param, const char* image) const {

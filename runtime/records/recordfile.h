@@ -118,8 +118,11 @@ class RecordFile {
   // Adds `count` records from consecutive images (memos empty); their
   // positions, in order, go to `positions` when given.
   int insertRows(const char* images, size_t count, std::vector<int64_t>* positions = nullptr);
-  // Rewrites the fields (not the memos) of the records at the positions.
-  int putRows(const char* images, const int64_t* positions, size_t count);
+  // Rewrites the fields (not the memos) of the records at the positions;
+  // only the named fields when `fields` is given, so that only the keys
+  // over them are touched.
+  int putRows(const char* images, const int64_t* positions, size_t count,
+              const std::vector<std::string>* fields = nullptr);
   // Deletes up to `limit` records whose first `parts` components of the key
   // equal the buffer's (limit < 0: all). The number deleted, or -1 (error set).
   int64_t eraseByKey(const Key& key, int parts, int64_t limit = -1);

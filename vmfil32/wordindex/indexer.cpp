@@ -199,6 +199,8 @@ void WordIndexer::prepare() {
     if (WordList.previous() == rt::NoError) lastWordId_ = int32_t{WOR.WORDID};
   }
   book_.needsUpdate = 1;
+  // The count key is not kept by the run's writes; it is built at the end.
+  countKeyLeft_ = WordList.dropKey(WOR_by_WordCount.index()) == rt::NoError;
   flushPhase_ = 0;
   count_ = 0;
   host_.showCleanup(false);
@@ -381,7 +383,8 @@ bool WordIndexer::flushStep(bool whole) {
     if (!whole) return true;
   }
   if (flushPhase_ == 2) {
-    if (!writeWords()) return false;
+    if (!writeWords(whole)) return false;
+    if (flushNext_ < dirtyWords_.size()) return true;
     if (!commitFlush()) return false;
     flushEnded();
   }
@@ -402,32 +405,39 @@ bool WordIndexer::writePairs(bool whole) {
   return true;
 }
 
-bool WordIndexer::writeWords() {
-  std::vector<WordListRecord> added, changed;
-  std::vector<int64_t> changedAt;
-  for (auto* node : dirtyWords_) {
-    WordListRecord r;
-    r.WORDID = node->second.id;
-    r.THEWORD = node->first;
-    r.WORDCOUNT = node->second.count;
-    if (node->second.dirty == 2) {
-      added.push_back(r);
-    } else {
-      changed.push_back(r);
-      changedAt.push_back(node->second.position);
+bool WordIndexer::writeWords(bool whole) {
+  static const std::vector<std::string> kCountOnly{"WORDCOUNT"};
+  constexpr size_t kSlice = 2048;
+  while (flushNext_ < dirtyWords_.size()) {
+    size_t end = std::min(dirtyWords_.size(), flushNext_ + kSlice);
+    std::vector<WordListRecord> added, changed;
+    std::vector<int64_t> changedAt;
+    std::vector<WordMap::value_type*> addedNodes;
+    for (size_t i = flushNext_; i < end; ++i) {
+      auto* node = dirtyWords_[i];
+      WordListRecord r;
+      r.WORDID = node->second.id;
+      r.THEWORD = node->first;
+      r.WORDCOUNT = node->second.count;
+      if (node->second.dirty == 2) {
+        added.push_back(r);
+        addedNodes.push_back(node);
+      } else {
+        changed.push_back(r);
+        changedAt.push_back(node->second.position);
+      }
     }
+    std::vector<int64_t> positions;
+    if (WordList.insertRows(reinterpret_cast<const char*>(added.data()), added.size(), &positions) ||
+        WordList.putRows(reinterpret_cast<const char*>(changed.data()), changedAt.data(),
+                         changed.size(), &kCountOnly)) {
+      flushFailed("Wordlist", static_cast<uint32_t>(lastRead_));
+      return false;
+    }
+    for (size_t k = 0; k < addedNodes.size(); ++k) addedNodes[k]->second.position = positions[k];
+    flushNext_ = end;
+    if (!whole && timeUp(0)) break;
   }
-  std::vector<int64_t> positions;
-  uint32_t message = static_cast<uint32_t>(lastRead_);
-  if (WordList.insertRows(reinterpret_cast<const char*>(added.data()), added.size(), &positions) ||
-      WordList.putRows(reinterpret_cast<const char*>(changed.data()), changedAt.data(),
-                       changed.size())) {
-    flushFailed("Wordlist", message);
-    return false;
-  }
-  size_t k = 0;
-  for (auto* node : dirtyWords_)
-    if (node->second.dirty == 2) node->second.position = positions[k++];
   return true;
 }
 
@@ -510,7 +520,7 @@ void WordIndexer::endRun() {
   }
   bool keys = true;
   if (filesOpen_) {
-    keys = WordList.buildKeys() == rt::NoError;
+    keys = !countKeyLeft_ || WordList.buildKeys() == rt::NoError;
     if (fullKeysLeft_) keys = MasIdx.buildKeys() == rt::NoError && keys;
   }
   if (keys) book_.needsUpdate = 0;

@@ -122,7 +122,7 @@ class WordIndexer {
   void moveToStopList(const std::string& word, const WordEntry& entry);
   bool flushStep(bool whole);
   bool writePairs(bool whole);
-  bool writeWords();
+  bool writeWords(bool whole);
   bool commitFlush();
   void flushFailed(const std::string& file, uint32_t message);
   void flushEnded();
@@ -178,6 +178,7 @@ class WordIndexer {
   bool error_ = false;
   bool rollbackFailed_ = false;
   bool fullKeysLeft_ = false;  // a full run builds the master index's word key at its end
+  bool countKeyLeft_ = false;  // the word list's count key is built at the end
 
   // Taking words out.
   std::vector<int32_t> moved_;  // word ids, sorted
