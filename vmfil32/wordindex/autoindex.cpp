@@ -21,6 +21,7 @@
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/stopwatch.h"
 #include "vmfil32/store/userevents.h"
+#include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
 #include "vmfil32/wordindex/fixup.h"
 #include "vmfil32/wordindex/index_files.h"
@@ -30,7 +31,6 @@ namespace vm::words {
 
 namespace {
 
-constexpr uint8_t kIndexStep = 4;  // the task engine's step code of word indexing
 constexpr int kDefaultSpeed = 4;
 
 StepReport& stepReport() {
@@ -52,11 +52,11 @@ std::string stateText(uint8_t state) {
 // The frame's event for the next step of a scheduled run; 0 for none.
 int nextStepEvent(uint8_t code) {
   switch (code) {
-    case 2: return EvTaskPurge;
-    case 4: return EvTaskIndex;
-    case 5: return EvTaskCount;
-    case 6: return EvTaskDuplicates;
-    case 14: return EvTasksDone;
+    case TaskStepPurge: return EvTaskPurge;
+    case TaskStepIndex: return EvTaskIndex;
+    case TaskStepCount: return EvTaskCount;
+    case TaskStepDuplicates: return EvTaskDuplicates;
+    case TaskStepsDone: return EvTasksDone;
     default: return 0;
   }
 }
@@ -256,7 +256,11 @@ void AutoIndex::leave() {
   left_ = true;
   setTimer(0);
   if (Mem.DoTask == TaskRunning) {
-    uint8_t next = stepReport() ? stepReport()(elapsed_, result_, kIndexStep, Mem.ForumNumber) : 0;
+    uint32_t database = Mem.ForumNumber;
+    uint8_t next = stepReport()
+                       ? stepReport()(elapsed_, result_, TaskStepIndex, database)
+                       : CleanUp(CleanUpOpStepResult, 0, nullptr, elapsed_, result_, TaskStepIndex,
+                                 static_cast<int32_t>(database));
     if (int event = nextStepEvent(next)) rt::ui::postToFrame(event);
   } else if (Mem.DoTask == TaskIdle) {
     rt::ui::postToFrame(EvDatabaseSelected);

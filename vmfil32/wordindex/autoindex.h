@@ -17,9 +17,9 @@ namespace vm::words {
 
 struct IndexBook;
 
-// Reports the end of a scheduled word-index step to the task engine (the
-// elapsed seconds, the result, step code 4 and the database) and gives the
-// code of the next step; installed by the task engine.
+// Where the end of a scheduled word-index step is reported (the elapsed
+// seconds, the result, step code 4 and the database); it gives the code of
+// the next step. The task engine's CleanUp (op 4) unless one is set here.
 using StepReport = std::function<uint8_t(int32_t seconds, uint8_t result, uint8_t step,
                                          uint32_t database)>;
 void setStepReport(StepReport report);
