@@ -138,14 +138,7 @@ int RecordFile::getPrefix(const Key& key, int parts) {
   if (!st) return errorCode();
   StmtGuard g{st};
   bindKey(st, 1, k, buffer_, parts);
-  int rc = sqlite3_step(st);
-  if (rc == SQLITE_DONE) return fail(ErrRecordNotFound);
-  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "get");
-  Row row;
-  row.position = sqlite3_column_int64(st, 0);
-  row.image.resize(decl_.recordSize);
-  readRow(st, 1, row.image.data(), memosUnread_ ? nullptr : &row.memos);
-  return readResult(0, row);
+  return readFirst(st);
 }
 
 int64_t RecordFile::eraseInRange(int64_t afterPos, int64_t upToPos, const std::string& field,

@@ -511,9 +511,13 @@ int RecordFile::get(const Key& key) {
   if (!st) return errorCode();
   StmtGuard g{st};
   bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
+  return readFirst(st);
+}
+
+int RecordFile::readFirst(sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return fail(ErrRecordNotFound);
-  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "get");
+  if (rc != SQLITE_ROW) return db::setSqliteError(sqlite3_db_handle(st), rc, "get");
   Row row;
   row.position = sqlite3_column_int64(st, 0);
   row.image.resize(decl_.recordSize);

@@ -172,6 +172,7 @@ class RecordFile {
   int acquireModeLocks(OpenMode mode);
   void releaseModeLocks();
   int readResult(int rc, const Row& row);
+  int readFirst(sqlite3_stmt* st);  // the statement's first row into the buffer
   int takeHold(int64_t pos);
   int checkUnique(int64_t exceptPos);
   int writeRecord(bool insert, bool checkKeys);

@@ -15,8 +15,8 @@ namespace vm::words {
 
 namespace {
 
-constexpr int64_t kPairsPerStatement = 20000;  // deleted through the word key
-constexpr int64_t kPositionsPerStatement = 100000;  // walked where that key waits for its build
+constexpr int64_t kPairsPerStatement = 5000;  // deleted through the word key
+constexpr int64_t kPositionsPerStatement = 50000;  // walked where that key waits for its build
 
 void deleteError(rt::RecordFile& file) {
   rt::ui::message("Record delete error!\r\n" + rt::errorText(), file.name());
