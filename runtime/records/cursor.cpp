@@ -2,6 +2,7 @@
 // values and position of the last row, so no statement stays open between calls.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/records/recordfile.h"
@@ -73,51 +74,61 @@ int Cursor::fetch(bool forward, Row& row) {
 
 // Reads up to one batch from the anchor on. Level 0 is an unbounded scan; level
 // parts+1 stays among rows with the anchor's key values; level L (1..parts)
-// keeps the first L-1 parts equal and moves past part L.
+// keeps the first L-1 parts equal and moves past part L. Levels that would
+// leave the rows of equalParts_ equal parts are not read.
 int Cursor::fill(bool forward) {
   int parts = key_ ? static_cast<int>(key_->decl().parts.size()) : 0;
   int n = batch_;
   if (batch_ < kMaxBatch) batch_ *= 2;
-  if (anchor_ == Anchor::Start) return query(forward, 0, false, n);
-  bool inclusive = anchor_ == Anchor::At;
-  if (int e = query(forward, parts + 1, inclusive, n)) return e;
-  for (int level = parts; level >= 1 && static_cast<int>(aheadCount_) < n; --level)
-    if (int e = query(forward, level, false, n - static_cast<int>(aheadCount_))) return e;
+  if (anchor_ == Anchor::Start) return query(forward, 0, false, false, n);
+  int lowest = std::max(1, std::min(equalParts_, parts) + 1);
+  int level = parts;
+  if (anchor_ == Anchor::Before && parts > 0 && parts >= lowest) {
+    // The rows equal to the anchor and those past its last part, in one query.
+    if (int e = query(forward, parts, false, true, n)) return e;
+    --level;
+  } else {
+    if (int e = query(forward, parts + 1, anchor_ == Anchor::At, false, n)) return e;
+  }
+  for (; level >= lowest && static_cast<int>(aheadCount_) < n; --level)
+    if (int e = query(forward, level, false, false, n - static_cast<int>(aheadCount_))) return e;
   return 0;
 }
 
-int Cursor::query(bool forward, int level, bool inclusive, int limit) {
+// The SQL text of one cursor query, built once per file and schema.
+// `orEqual` (level 1..parts): the part of the level may also equal the anchor's.
+int Cursor::query(bool forward, int level, bool inclusive, bool orEqual, int limit) {
   const FileDecl& d = file_.decl();
   db::Route r = db::route(*file_.store());
   const KeyDecl* k = key_ ? &key_->decl() : nullptr;
   int parts = k ? static_cast<int>(k->parts.size()) : 0;
-  std::string where, order;
-  int bound = 0;  // key parts bound from values_
-  bool ridCond = false;
-  if (level > 0) {
-    int equal = level == parts + 1 ? parts : level - 1;
+  int equal = level == parts + 1 ? parts : std::max(level - 1, 0);
+  int bound = level == 0 ? 0 : level <= parts ? level : parts;  // key parts bound from values_
+  bool ridCond = level == parts + 1 && level > 0 && anchor_ != Anchor::Before;
+  int id = (1 << 20) + ((((((key_ ? key_->index() + 1 : 0) * 64 + level) * 2 + forward) * 2 +
+                          inclusive) * 2 + orEqual) * 2 + ridCond) * 2 + withMemos_;
+  const std::string& sql = file_.sql(r.schema, id, [&] {
+    std::string where, order;
     for (int i = 0; i < equal; ++i)
       where += (i ? " AND " : "") + db::partExpr(d, *k, k->parts[static_cast<size_t>(i)]) + "=?";
-    bound = equal;
-    if (level <= parts) {
+    if (level > 0 && level <= parts) {
       const KeyPart& p = k->parts[static_cast<size_t>(level - 1)];
       bool up = forward != p.descending;
-      where += (equal ? " AND " : "") + db::partExpr(d, *k, p) + (up ? ">?" : "<?");
-      bound = level;
-    } else if (anchor_ != Anchor::Before) {
+      where += (equal ? " AND " : "") + db::partExpr(d, *k, p) +
+               (up ? (orEqual ? ">=?" : ">?") : (orEqual ? "<=?" : "<?"));
+    } else if (ridCond) {
       where += std::string(equal ? " AND " : "") + "rid" +
                (forward ? (inclusive ? ">=?" : ">?") : (inclusive ? "<=?" : "<?"));
-      ridCond = true;
     }
-  }
-  for (int i = 0; i < parts; ++i) {
-    const KeyPart& p = k->parts[static_cast<size_t>(i)];
-    order += db::partExpr(d, *k, p) + ((forward != p.descending) ? " ASC," : " DESC,");
-  }
-  order += forward ? "rid ASC" : "rid DESC";
-  std::string sql = "SELECT " + file_.selectColumns(withMemos_) + " FROM " +
-                    db::quoteIdent(r.schema) + "." + db::quoteIdent(file_.table()) +
-                    (where.empty() ? "" : " WHERE " + where) + " ORDER BY " + order + " LIMIT ?";
+    for (int i = 0; i < parts; ++i) {
+      const KeyPart& p = k->parts[static_cast<size_t>(i)];
+      order += db::partExpr(d, *k, p) + ((forward != p.descending) ? " ASC," : " DESC,");
+    }
+    order += forward ? "rid ASC" : "rid DESC";
+    return "SELECT " + file_.selectColumns(withMemos_) + " FROM " + db::quoteIdent(r.schema) +
+           "." + db::quoteIdent(file_.table()) + (where.empty() ? "" : " WHERE " + where) +
+           " ORDER BY " + order + " LIMIT ?";
+  });
   sqlite3_stmt* st = r.conn->prepare(sql);
   if (!st) return errorCode();
   if (bound) file_.bindKey(st, 1, *k, values_.data(), bound);

@@ -26,17 +26,6 @@ using db::stepDone;
 // times 4 and the memo flag.
 enum SqlKind { SqlGet = 1, SqlGetPos, SqlReset, SqlUnique, SqlInsert, SqlUpdate, SqlDelete, SqlCount };
 
-template <class Make>
-const std::string& RecordFile::sql(const std::string& schema, int id, Make make) {
-  if (schema != sqlSchema_) {
-    sqlTexts_.clear();
-    sqlSchema_ = schema;
-  }
-  auto it = sqlTexts_.find(id);
-  if (it == sqlTexts_.end()) it = sqlTexts_.emplace(id, make()).first;
-  return it->second;
-}
-
 static int sqlId(SqlKind kind, int key = 0, bool memos = false) {
   return kind * 1024 + key * 2 + (memos ? 1 : 0);
 }
@@ -552,9 +541,10 @@ int RecordFile::set(const Key* key) {
   return 0;
 }
 
-int RecordFile::setFrom(const Key& key) {
+int RecordFile::setFrom(const Key& key, int equalParts) {
   if (int e = set(&key)) return e;
   seq_->seek(buffer_);
+  seq_->setEqualParts(equalParts);
   return 0;
 }
 

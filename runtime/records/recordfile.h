@@ -98,8 +98,10 @@ class RecordFile {
   // Positions the sequence: next() then reads the first record, previous() the last.
   int set(const Key* key = nullptr);  // nullptr: file order
   // Positions on the buffer's key values: next() reads the first record >= them,
-  // previous() the last record <= them.
-  int setFrom(const Key& key);
+  // previous() the last record <= them. With `equalParts`, only records whose
+  // first equalParts key parts equal the buffer's are read (a cheap probe for
+  // the records of one key value).
+  int setFrom(const Key& key, int equalParts = 0);
   // Positions on a remembered record: next() or previous() reads it again and
   // then goes on. When the record is gone, the buffer's key values stand in.
   int reset(const Key* key, int64_t pos);
@@ -185,7 +187,15 @@ class RecordFile {
   void bindImage(sqlite3_stmt* st, int firstParam, const char* image) const;
   // The SQL text of one statement of this file for a schema, built once.
   template <class Make>
-  const std::string& sql(const std::string& schema, int id, Make make);
+  const std::string& sql(const std::string& schema, int id, Make make) {
+    if (schema != sqlSchema_) {
+      sqlTexts_.clear();
+      sqlSchema_ = schema;
+    }
+    auto it = sqlTexts_.find(id);
+    if (it == sqlTexts_.end()) it = sqlTexts_.emplace(id, make()).first;
+    return it->second;
+  }
 
   FileDecl decl_;
   char* buffer_;
@@ -225,6 +235,9 @@ class Cursor {
   void seekAfter(const char* image, int64_t pos);
   // next() and previous() both read this row first.
   void seekAt(const char* image, int64_t pos);
+  // Reads only rows whose first `parts` key parts equal those of the image of
+  // the last seek (0: every row). Kept until changed.
+  void setEqualParts(int parts) { equalParts_ = parts; }
   // 0 with the row, ErrRecordNotAvailable at the end, or an error.
   int next(Row& row);
   int previous(Row& row);
@@ -234,7 +247,7 @@ class Cursor {
   enum class Anchor { Start, Before, After, At };  // Start: before the first and after the last row
   int fetch(bool forward, Row& row);
   int fill(bool forward);
-  int query(bool forward, int level, bool inclusive, int limit);
+  int query(bool forward, int level, bool inclusive, bool orEqual, int limit);
 
   RecordFile& file_;
   const Key* key_;
@@ -249,6 +262,7 @@ class Cursor {
   bool aheadForward_ = true;
   unsigned long long generation_ = 0;
   int batch_ = 8;
+  int equalParts_ = 0;
 };
 
 // How long a write outside a transaction waits for another user's

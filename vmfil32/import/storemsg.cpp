@@ -77,7 +77,7 @@ bool duplicateMail(const rt::Str<50>& subject, int32_t date, int32_t time, uint3
   MAI.DATE = date;
   MAI.TIME = time;
   MAI.MAILID = std::numeric_limits<uint32_t>::max();
-  Mail.setFrom(MAI_SubjectKey);
+  Mail.setFrom(MAI_SubjectKey, 3);  // the mails of this subject, date and minute
   while (Mail.next() == rt::NoError) {
     if (rt::compareNoCase(MAI.SUBJECT.view(), subject.view()) != 0 || int32_t{MAI.DATE} != date ||
         int32_t{MAI.TIME} != time)

@@ -28,7 +28,7 @@ uint8_t ThreadNr(uint32_t sectionId, uint32_t& threadNumber, int32_t shortLength
   Threads.clear();
   THR.SECSYSID = sectionId;
   THR.ALPHA = alpha;
-  Threads.setFrom(THR_SecKey);
+  Threads.setFrom(THR_SecKey, 2);  // the threads of this section and short name
   while (Threads.next() == rt::NoError) {
     if (uint32_t{THR.SECSYSID} != sectionId || rt::compareNoCase(THR.ALPHA.view(), alpha.view()) != 0)
       break;

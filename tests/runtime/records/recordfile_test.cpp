@@ -134,6 +134,50 @@ TEST_F(RecordFileTest, GetsBySearchingAndPositioning) {
   EXPECT_EQ(rec.ID, 18u);
 }
 
+TEST_F(RecordFileTest, SetFromWithEqualPartsReadsOnlyThatKeyValue) {
+  // More rows of one value than a batch holds, between rows of other values.
+  add(1, "alpha", 5);
+  for (uint32_t id = 2; id <= 41; ++id) add(id, id % 2 ? "Beta" : "beta", id % 3 == 0 ? 7 : 5);
+  add(50, "betA", 4);
+  add(51, "gamma", 5);
+  struct Case {
+    const char* name;
+    int32_t date;
+    int parts;
+    bool forward;
+    size_t count;
+    uint32_t first;
+  };
+  const Case cases[] = {
+      {"BETA", 9, 1, true, 41, 3},    // every beta, DATE descending from 9
+      {"beta", 5, 1, true, 28, 2},    // beta from DATE 5 down: skips the 7s
+      {"beta", 5, 2, true, 27, 2},    // beta and DATE 5 only
+      {"beta", 5, 2, false, 27, 41},  // the same range read backwards
+      {"beta", 6, 2, true, 0, 0},     // no such value
+      {"delta", 5, 1, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.date) + " " + std::to_string(c.parts));
+    file.clear();
+    rec.NAME = c.name;
+    rec.DATE = c.date;
+    ASSERT_EQ(file.setFrom(file.key(1), c.parts), 0);
+    std::vector<uint32_t> ids;
+    while ((c.forward ? file.next() : file.previous()) == 0) {
+      if (ids.empty()) {
+        EXPECT_EQ(uint32_t{rec.ID}, c.first);
+      }
+      ids.push_back(rec.ID);
+      EXPECT_TRUE((rec.ID >= 2 && rec.ID <= 41) || rec.ID == 50) << rec.ID;
+      if (c.parts == 2) {
+        EXPECT_EQ(int32_t{rec.DATE}, c.date);
+      }
+    }
+    EXPECT_EQ(rt::errorCode(), rt::ErrRecordNotAvailable);
+    EXPECT_EQ(ids.size(), c.count);
+  }
+}
+
 TEST_F(RecordFileTest, WalksOnWhileRecordsAreDeletedOrRekeyed) {
   {
     rt::Transaction t({&file}, 5);
