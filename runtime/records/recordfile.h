@@ -54,6 +54,7 @@ struct Row {
 };
 
 class Cursor;
+class KeyBuild;
 
 class RecordFile {
  public:
@@ -170,6 +171,7 @@ class RecordFile {
 
  private:
   friend class Cursor;
+  friend class KeyBuild;
   int openTable(OpenMode mode);
   int acquireModeLocks(OpenMode mode);
   void releaseModeLocks();

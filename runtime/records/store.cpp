@@ -86,6 +86,11 @@ void Conn::dropStatements() {
   stmts.clear();
 }
 
+void registerCollation(sqlite3* db) {
+  sqlite3_create_collation_v2(db, "VMNOCASE", SQLITE_UTF8, nullptr, compareNoCaseCollation,
+                              nullptr);
+}
+
 int Conn::open(const std::string& file, bool create, int busyMs) {
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -96,8 +101,7 @@ int Conn::open(const std::string& file, bool create, int busyMs) {
     return code;
   }
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_create_collation_v2(db, "VMNOCASE", SQLITE_UTF8, nullptr, compareNoCaseCollation,
-                              nullptr);
+  registerCollation(db);
   sqlite3_busy_timeout(db, busyMs);
   // Rollback journal (never WAL) and full syncs: commits are atomic across
   // attached stores and safe on a network drive.

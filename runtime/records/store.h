@@ -55,6 +55,9 @@ void closeAllStores();
 // The store of a directory when it is acquired now, else nullptr.
 Store* findStore(const std::string& dir);
 
+// Gives a connection our case-insensitive collation (VMNOCASE).
+void registerCollation(sqlite3* db);
+
 // Maps an SQLite result to one of our error codes and sets it.
 int setSqliteError(sqlite3* db, int rc, const char* what);
 

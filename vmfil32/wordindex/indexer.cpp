@@ -51,6 +51,7 @@ WordIndexer::WordIndexer(IndexerHost& host, uint8_t mode, const IndexBook& book,
 WordIndexer::~WordIndexer() {
   rt::JobScope scope(job_);
   txn_.reset();  // an unfinished flush is rolled back
+  if (build_) build_->finish();
   if (filesOpen_) closeFiles();
 }
 
@@ -130,6 +131,9 @@ void WordIndexer::tick() {
     case StateDeletePairs: deletePairs(); break;
     case StateDeleteWords: deleteWords(); break;
     case StatePrepare: prepare(); break;
+    case StateBuildKeys:
+      if (build_->done()) finishRun();
+      break;
     case StateIndex:
       if (flushPhase_) {
         flushStep(false);
@@ -144,7 +148,8 @@ void WordIndexer::tick() {
 bool WordIndexer::requestBreak() {
   rt::JobScope scope(job_);
   if (state_ == StateEnded) return true;
-  if (flushPhase_ || !moved_.empty() || state_ == StateDeletePairs || state_ == StateDeleteWords)
+  if (flushPhase_ || !moved_.empty() || state_ == StateDeletePairs || state_ == StateDeleteWords ||
+      state_ == StateBuildKeys)
     return false;
   endRun();
   return true;
@@ -480,7 +485,7 @@ void WordIndexer::flushEnded() {
   stretchMessages_.clear();
   flushPhase_ = 0;
   consult_ = true;
-  if (!moved_.empty() && state_ != StateEnded) {
+  if (!moved_.empty() && !ending_) {
     savedCount_ = count_;
     savedTotal_ = total_;
     cleanupInterrupted_ = true;
@@ -496,8 +501,8 @@ void WordIndexer::flushEnded() {
 // ---- the end of a run -----------------------------------------------------
 
 void WordIndexer::endRun() {
-  if (state_ == StateEnded) return;
-  state_ = StateEnded;
+  if (ending_) return;
+  ending_ = true;
   if (!error_ && (!pairs_.empty() || !dirtyWords_.empty())) {
     host_.showStatus("Flushing Buffers/Building Indexes");
     if (!flushPhase_) {
@@ -518,14 +523,26 @@ void WordIndexer::endRun() {
     book_.lastMsgId = position_;
     book_.recsLastTime = indexedAtPosition_;
   }
-  bool keys = true;
-  if (filesOpen_) {
-    keys = !countKeyLeft_ || WordList.buildKeys() == rt::NoError;
-    if (fullKeysLeft_) keys = MasIdx.buildKeys() == rt::NoError && keys;
+  // The keys left to the end are built on a thread of their own; the ticks
+  // wait for them.
+  std::vector<rt::RecordFile*> left;
+  if (filesOpen_ && countKeyLeft_) left.push_back(&WordList);
+  if (filesOpen_ && fullKeysLeft_) left.push_back(&MasIdx);
+  state_ = StateBuildKeys;
+  if (left.empty()) {
+    finishRun();
+    return;
   }
+  build_ = std::make_unique<rt::KeyBuild>(left);
+}
+
+void WordIndexer::finishRun() {
+  bool keys = !build_ || build_->finish() == rt::NoError;
+  build_.reset();
   if (keys) book_.needsUpdate = 0;
   if (filesOpen_) closeFiles();
   result_ = !error_ && !readError_ && keys ? 1 : 2;
+  state_ = StateEnded;
   host_.finished();
 }
 

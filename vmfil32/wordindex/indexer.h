@@ -11,7 +11,8 @@
 // 50,000 pairs are waiting; each flush is one transaction over the word list
 // and the master index, so a failed write leaves both as they were before
 // it, and the resume position advances only when a flush has committed. A
-// full run leaves the master index's word key to one build at its end.
+// full run leaves the master index's word key to one build at its end, which
+// runs on a thread of its own while the ticks wait for it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -46,6 +48,7 @@ enum IndexState : int {
   StateDeleteWords = 5,
   StatePrepare = 8,
   StateIndex = 9,
+  StateBuildKeys = 10,  // the end of a run: the keys left to the end are being built
   StateEnded = 0,
 };
 
@@ -89,8 +92,8 @@ class WordIndexer {
   void open();
   // One step of the current state.
   void tick();
-  // Break: true when the run ends now (it is refused while a flush runs
-  // and while words are being taken out).
+  // Break: true when the run ends (it is refused while a flush runs, while
+  // words are being taken out and while the last keys are built).
   bool requestBreak();
 
   bool ended() const { return state_ == StateEnded; }
@@ -127,6 +130,7 @@ class WordIndexer {
   void flushFailed(const std::string& file, uint32_t message);
   void flushEnded();
   void endRun();
+  void finishRun();
   void openFiles();
   void closeFiles();
   bool timeUp(int done) const;
@@ -179,6 +183,8 @@ class WordIndexer {
   bool rollbackFailed_ = false;
   bool fullKeysLeft_ = false;  // a full run builds the master index's word key at its end
   bool countKeyLeft_ = false;  // the word list's count key is built at the end
+  bool ending_ = false;
+  std::unique_ptr<rt::KeyBuild> build_;
 
   // Taking words out.
   std::vector<int32_t> moved_;  // word ids, sorted

@@ -111,6 +111,8 @@ TEST_F(Indexer, BreakKeepsWhatIsIndexedAndTheNextRunResumes) {
     ix.tick();  // prepare
     for (int i = 0; i < 4; ++i) ix.tick();
     EXPECT_TRUE(ix.requestBreak());
+    EXPECT_FALSE(ix.requestBreak()) << "refused while the last keys are built";
+    while (!ix.ended()) ix.tick();
     EXPECT_TRUE(h.done);
     EXPECT_EQ(ix.result(), 1);
     book = ix.book();
