@@ -136,7 +136,7 @@ void WordIndexer::tick() {
       break;
     case StateIndex:
       if (flushPhase_) {
-        flushStep(false);
+        flushStep();
       } else {
         indexStep();
       }
@@ -367,7 +367,7 @@ void WordIndexer::moveToStopList(const std::string& word, const WordEntry& entry
 
 // ---- flushing -----------------------------------------------------------
 
-bool WordIndexer::flushStep(bool whole) {
+bool WordIndexer::flushStep() {
   if (flushPhase_ == 1 && !txn_) {
     std::sort(pairs_.begin(), pairs_.end(), [](const MasIdxRecord& a, const MasIdxRecord& b) {
       uint32_t as = a.SYSID, bs = b.SYSID, aw = a.WORDID, bw = b.WORDID;
@@ -381,14 +381,14 @@ bool WordIndexer::flushStep(bool whole) {
     }
   }
   if (flushPhase_ == 1) {
-    if (!writePairs(whole)) return false;
+    if (!writePairs()) return false;
     if (flushNext_ < pairs_.size()) return true;
     flushPhase_ = 2;
     flushNext_ = 0;
-    if (!whole) return true;
+    return true;
   }
   if (flushPhase_ == 2) {
-    if (!writeWords(whole)) return false;
+    if (!writeWords()) return false;
     if (flushNext_ < dirtyWords_.size()) return true;
     if (!commitFlush()) return false;
     flushEnded();
@@ -396,7 +396,7 @@ bool WordIndexer::flushStep(bool whole) {
   return true;
 }
 
-bool WordIndexer::writePairs(bool whole) {
+bool WordIndexer::writePairs() {
   constexpr size_t kSlice = 4096;
   while (flushNext_ < pairs_.size()) {
     size_t n = std::min(kSlice, pairs_.size() - flushNext_);
@@ -405,12 +405,12 @@ bool WordIndexer::writePairs(bool whole) {
       return false;
     }
     flushNext_ += n;
-    if (!whole && timeUp(0)) break;
+    if (timeUp(0)) break;
   }
   return true;
 }
 
-bool WordIndexer::writeWords(bool whole) {
+bool WordIndexer::writeWords() {
   static const std::vector<std::string> kCountOnly{"WORDCOUNT"};
   constexpr size_t kSlice = 2048;
   while (flushNext_ < dirtyWords_.size()) {
@@ -441,7 +441,7 @@ bool WordIndexer::writeWords(bool whole) {
     }
     for (size_t k = 0; k < addedNodes.size(); ++k) addedNodes[k]->second.position = positions[k];
     flushNext_ = end;
-    if (!whole && timeUp(0)) break;
+    if (timeUp(0)) break;
   }
   return true;
 }
@@ -475,7 +475,10 @@ void WordIndexer::flushFailed(const std::string& file, uint32_t message) {
   flushPhase_ = 0;
   pairs_.clear();
   dirtyWords_.clear();
-  endRun();
+  if (finalFlush_)
+    completeEnd();
+  else
+    endRun();
 }
 
 void WordIndexer::flushEnded() {
@@ -494,6 +497,10 @@ void WordIndexer::flushEnded() {
   }
   position_ = static_cast<uint32_t>(lastRead_);
   indexedAtPosition_ = indexed_;
+  if (finalFlush_) {
+    completeEnd();
+    return;
+  }
   host_.showStatus("Indexing messages");
   if (textsDone_) endRun();
 }
@@ -504,13 +511,21 @@ void WordIndexer::endRun() {
   if (ending_) return;
   ending_ = true;
   if (!error_ && (!pairs_.empty() || !dirtyWords_.empty())) {
+    // What is queued is flushed first, a slice a tick like every flush.
     host_.showStatus("Flushing Buffers/Building Indexes");
     if (!flushPhase_) {
       flushPhase_ = 1;
       flushNext_ = 0;
     }
-    flushStep(true);  // a failure comes back here with the error set
+    finalFlush_ = true;
+    state_ = StateIndex;
+    return;
   }
+  completeEnd();
+}
+
+void WordIndexer::completeEnd() {
+  finalFlush_ = false;
   if (!error_ && lastRead_ && pairs_.empty() && dirtyWords_.empty() && moved_.empty()) {
     position_ = static_cast<uint32_t>(lastRead_);
     indexedAtPosition_ = indexed_;

@@ -123,13 +123,14 @@ class WordIndexer {
   WordEntry* lookUp(const std::string& word, uint32_t message, bool& stop);
   bool isCommon(int32_t count) const;
   void moveToStopList(const std::string& word, const WordEntry& entry);
-  bool flushStep(bool whole);
-  bool writePairs(bool whole);
-  bool writeWords(bool whole);
+  bool flushStep();
+  bool writePairs();
+  bool writeWords();
   bool commitFlush();
   void flushFailed(const std::string& file, uint32_t message);
   void flushEnded();
   void endRun();
+  void completeEnd();
   void finishRun();
   void openFiles();
   void closeFiles();
@@ -184,6 +185,7 @@ class WordIndexer {
   bool fullKeysLeft_ = false;  // a full run builds the master index's word key at its end
   bool countKeyLeft_ = false;  // the word list's count key is built at the end
   bool ending_ = false;
+  bool finalFlush_ = false;  // the end of the run waits for this flush
   std::unique_ptr<rt::KeyBuild> build_;
 
   // Taking words out.
