@@ -701,10 +701,57 @@ void MailBrowse::restoreContext() {
   bookmarkSet_ = true;
   MailContext(ContextFetch, ctx_);
   if (ctx_.SORTORDER < TabDate || ctx_.SORTORDER > TabSearch) ctx_.SORTORDER = TabDate;
+  fieldsFromContext();
   countView();
   storeContext();
   setSourceForTab();
   goToMail(SearchState.FoundMsgId);
+}
+
+// A context stored by another window brings only its filters' identifiers:
+// the names and counts the fields and the title show are read from their
+// records, and the context keeps its own key values.
+void MailBrowse::fieldsFromContext() {
+  const MailContextGroup stored = ctx_;
+  for (uint8_t tab : {TabPartner, TabSender, TabReceiver}) {
+    const uint32_t id = tab == TabPartner ? stored.XPAIRID
+                        : tab == TabSender ? stored.XSENDID
+                                           : stored.XRECEIVEID;
+    clearPersonFilter(tab);
+    if (readPerson(id)) setPersonFilter(tab, id);
+  }
+  ctx_ = stored;
+
+  fields_.XKEYWORD.clear();
+  fields_.SAVEKW.clear();
+  fields_.XKEYWORDCOUNT = 0;
+  WordList.clear();
+  WOR.WORDID = static_cast<int32_t>(stored.XSINDEXID);
+  if (stored.XSINDEXID != 0 && WordList.get(WOR_by_WordId) == 0) {
+    fields_.XKEYWORD = WOR.THEWORD.view();
+    fields_.SAVEKW = WOR.THEWORD.view();
+    fields_.XKEYWORDCOUNT = static_cast<uint32_t>(std::max(int32_t{WOR.WORDCOUNT}, int32_t{0}));
+  }
+
+  fields_.XTOPIC.clear();
+  fields_.SAVETOPIC.clear();
+  fields_.XTOPICCOUNT = 0;
+  if (stored.XTOPICSID == 0) return;
+  Codes.clear();
+  COD.TYPE = CodeTopic;
+  rt::Cursor c(Codes, &COD_ClassKey);
+  c.seek(Codes.buffer());
+  rt::Row row;
+  CodesRecord topic;
+  while (c.next(row) == 0 && row.image.size() >= sizeof topic) {
+    std::memcpy(static_cast<void*>(&topic), row.image.data(), sizeof topic);
+    if (topic.TYPE != CodeTopic) break;
+    if (topic.ID != stored.XTOPICSID) continue;
+    fields_.XTOPIC = topic.INDEX.view();
+    fields_.SAVETOPIC = topic.INDEX.view();
+    fields_.XTOPICCOUNT = topic.COUNT;
+    break;
+  }
 }
 
 void MailBrowse::showFound() {

@@ -185,6 +185,7 @@ class MailBrowse {
   bool inView(uint8_t tab, uint32_t mailId);
   void countView();
   void storeContext();
+  void fieldsFromContext();
   void setPersonFilter(uint8_t tab, uint32_t id);
   void clearPersonFilter(uint8_t tab);
   void goToMail(uint32_t mailId);

@@ -229,6 +229,53 @@ TEST_F(MailBrowseLogicTest, TheBookmarkAndTheContextBringTheViewBack) {
   EXPECT_EQ(currentId(b), 103u);
 }
 
+TEST_F(MailBrowseLogicTest, ARestoredContextShowsItsOwnFiltersAndCounts) {
+  addWord(900, "BREAD", 2);
+  indexWord(900, 102);
+  indexWord(900, 106);
+  addTopic(700, "Food", 1);
+  attachTopic(700, 101);
+  MailBrowse b;
+  b.open();
+  struct Case {
+    MailContextGroup ctx;
+    uint32_t found;
+    std::string title, field;
+  };
+  MailContextGroup partner, sender, word, topic;
+  partner.SORTORDER = v32::TabPartner;
+  partner.XPAIRID = kBaker;
+  partner.XPAIRALPHA = "Baker";
+  sender.SORTORDER = v32::TabSender;
+  sender.XSENDID = kOwner;
+  sender.XSENDERALPHA = "Owner";
+  word.SORTORDER = v32::TabKeyWord;
+  word.XSINDEXID = 900;
+  topic.SORTORDER = v32::TabTopic;
+  topic.XTOPICSID = 700;
+  for (const Case& c : {Case{partner, 102, "[3]", "Baker"}, Case{sender, 104, "[3]", "Owner"},
+                        Case{word, 106, "[2]", "BREAD"}, Case{topic, 101, "[1]", "Food"}}) {
+    MailContextGroup stored = c.ctx;
+    MailContext(ContextStore, stored);
+    SearchState.FoundMsgId = c.found;
+    b.restoreContext();
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(currentId(b), c.found);
+    EXPECT_EQ(b.title(), " Mail database: Office Mail " + c.title);
+    const v32::MailBrowseFields& f = b.fields();
+    const std::string shownField = c.ctx.SORTORDER == v32::TabPartner  ? f.XPAIRALPHA.clip()
+                                   : c.ctx.SORTORDER == v32::TabSender ? f.XSENDERLN.clip()
+                                   : c.ctx.SORTORDER == v32::TabKeyWord ? f.XKEYWORD.clip()
+                                                                        : f.XTOPIC.clip();
+    EXPECT_EQ(shownField, c.field);
+  }
+  // The key word's hits are those of the restored word.
+  MailContext(ContextStore, word);
+  SearchState.FoundMsgId = 102;
+  b.restoreContext();
+  EXPECT_FALSE(b.text().hits().empty());
+}
+
 TEST_F(MailBrowseLogicTest, RowsTakeTheColourOfTheEffectiveMark) {
   struct Case {
     uint8_t mail, partner, database;
