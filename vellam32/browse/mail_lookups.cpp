@@ -38,10 +38,12 @@ uint8_t person(uint32_t& id, bool forceList, std::string& last, std::string& fir
     return uint8_t{1};
   };
   if (id != 0) {
+    // The person named by the filter stays when the fields still name it; a
+    // caller that keeps no first name (the partner) leaves that field blank.
     Person.clear();
     PER.PERSONID = id;
     if (Person.get(PER_PersonKey) == 0 && sameText(PER.LASTNAME.view(), last) &&
-        sameText(PER.FIRSTNAME.view(), first))
+        (rt::clipped(first).empty() || sameText(PER.FIRSTNAME.view(), first)))
       return take();
   }
   id = 0;

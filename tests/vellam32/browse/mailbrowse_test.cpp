@@ -180,6 +180,20 @@ TEST_F(MailBrowseLogicTest, TypedFilterNamesAreCompletedOrRemoveTheFilter) {
   EXPECT_EQ(b.list().rows(), 6);
 }
 
+TEST_F(MailBrowseLogicTest, APartnerFilterKeepsThePersonOfItsRowAmongNamesakes) {
+  addPerson(7, "Baker", "Alice", "alice@bake", 0, 0);  // before Bob in name order
+  MailBrowse b;
+  b.open();
+  b.selectTab(v32::TabPartner);
+  selectMail(b, 101);  // from Bob Baker
+  b.locate();
+  EXPECT_EQ(+b.context().XPAIRID, kBaker);
+  EXPECT_EQ(shown(b), (std::vector<uint32_t>{106, 102, 101}));
+  b.acceptPerson("Baker", false);  // the field accepted again as it stands
+  EXPECT_EQ(+b.context().XPAIRID, kBaker);
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [3]");
+}
+
 TEST_F(MailBrowseLogicTest, TheDateLocatorFindsTheNewestMailOfThatDayOrBefore) {
   MailBrowse b;
   b.open();
