@@ -98,6 +98,18 @@ bool CheckImpDef(int32_t type, uint32_t mailDatabase, uint32_t forumDatabase) {
 
 void SaveWizardSession(int32_t type, uint32_t mailDatabase, uint32_t forumDatabase) {
   if (ImportSaveSession != 1) return;
+  // A directory cut to the width of the procedure row would be a different
+  // directory in every later run: such a procedure is not saved.
+  const std::string directory = ImportDirectory.clip();
+  if (directory.size() > sizeof BAT.IMPPATH) {
+    rt::ui::message("The directory " + directory + " is longer than " +
+                        std::to_string(sizeof BAT.IMPPATH) +
+                        " characters.\r\nImport procedure can not be saved!",
+                    "Import Procedure Error!");
+    ImportBatchId = 0;
+    ImportSaveSession = 0;
+    return;
+  }
   OP_CLOSE(OpOpenShared, kControl, kBatches, kFileList);
   BAT = BatchesRecord{};
   BAT.ID = NextNr();
@@ -109,7 +121,7 @@ void SaveWizardSession(int32_t type, uint32_t mailDatabase, uint32_t forumDataba
   BAT.DESCRIPTION = "Saved from ImportWizard  " + when;
   BAT.DATABASE = forumDatabase;
   BAT.FILETYPE = static_cast<uint8_t>(type);
-  BAT.IMPPATH = ImportDirectory.clip();
+  BAT.IMPPATH = directory;
   BAT.SELMETHOD = ImportMethod;
   BAT.MAILBOX = mailDatabase;
   BAT.MAILMSG = ImportMailMsg;

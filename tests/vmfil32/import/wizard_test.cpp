@@ -329,6 +329,31 @@ TEST_F(WizardTest, AProcedureWhoseFilesCannotBeStoredIsRemovedAgain) {
   EXPECT_EQ(batches(), 0) << "no procedure without files is left behind";
 }
 
+TEST_F(WizardTest, AProcedureWhoseDirectoryDoesNotFitIsNotSaved) {
+  database("Mail Box", KindMail, 7);
+  ImportWizard w(host);
+  ImportSaveSession = 1;
+  toKinds(w, "Unix Mail");
+  w.lookupMail("Mail");
+  ASSERT_TRUE(w.kindsNext());
+  w.methodNext();  // files
+  const std::string deep = root + "/" + std::string(100, 'd');
+  host.choose = [&] {
+    ImportDirectory = deep;
+    ImportFileNames = "a.mbx";
+  };
+  ASSERT_TRUE(w.select());
+  ASSERT_TRUE(w.filesNext());
+  ASSERT_TRUE(w.start());
+  EXPECT_EQ(host.starts, 1) << "the import still starts";
+  EXPECT_EQ(ImportDirectory.clip(), deep);
+  EXPECT_EQ(ImportBatchId, 0);
+  EXPECT_EQ(ImportSaveSession, 0);
+  EXPECT_EQ(batches(), 0) << "no procedure that would import from a cut directory";
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Import Procedure Error!");
+}
+
 TEST_F(WizardTest, AScheduledRunEndsItsStepWhenTheProcedureCannotBeUsed) {
   uint32_t forum = database("Travel Forum", KindForum, 8);
   BatchesRecord held{};
