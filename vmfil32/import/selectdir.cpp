@@ -277,6 +277,13 @@ void SelectDirLogic::setMarks(const std::vector<int>& rows) {
 
 bool SelectDirLogic::select() {
   focus_ = Focus::None;
+  // Cut to the width the import keeps, it would name another directory.
+  if (directory_.size() > ImportDirectory.size()) {
+    rt::ui::message("The directory name is longer than " + std::to_string(ImportDirectory.size()) +
+                        " characters",
+                    "Warning!");
+    return false;
+  }
   if (mode_ != DirModeFiles && masksShown() && masks_.empty()) {
     rt::ui::message("No file extension(s) specified", "Warning!");
     focus_ = Focus::Masks;

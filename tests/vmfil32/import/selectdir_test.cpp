@@ -139,6 +139,16 @@ TEST_F(SelectDirTest, MasksChooseTheFilesAndAreRequiredUnlessOnlyADirectoryIsWan
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(SelectDirTest, ADirectoryLongerThanTheImportCanHoldIsRefused) {
+  std::string deep = "tree";
+  while (deep.size() < 260) deep += "/" + std::string(40, 'x');
+  dir(deep);
+  SelectDirLogic l(DirModeDirectory, root + "/" + deep, "*.*", 0, "c", drives());
+  ASSERT_EQ(l.directory(), root + "/" + deep);
+  EXPECT_FALSE(l.select()) << "the import would read a cut, other directory";
+  EXPECT_EQ(lastBox(), storetest::Box("Warning!", "The directory name is longer than 254 characters"));
+}
+
 TEST_F(SelectDirTest, MarkedFilesAreTheSelection) {
   ImportFileNames = "stale.msg";
   SelectDirLogic l(DirModeFiles, top + "/mail/in", "", 1, "c", drives());
