@@ -136,7 +136,8 @@ struct StoringPass::Impl {
   Walk copies{TempCC, CCT_IDKEY, false};
   uint32_t lastMailId = 0;
   bool mailMissing = false;
-  double done = 0, total = 0;
+  double done = 0, total = 0;            // the bar of the stored messages
+  double copiesDone = 0, copiesTotal = 0;  // the bar of the carbon-copy phase
 
   // ---- frames ----
 
@@ -343,9 +344,9 @@ struct StoringPass::Impl {
       TempCC.unlock();
       if (err == rt::NoError || err == rt::ErrDuplicateKey) {
         phase = PhaseCarbonCopies;
-        done = 0;
-        total = static_cast<double>(std::max<int64_t>(TempCC.records(), 0));
-        e.host().showProgress(0, total);
+        copiesDone = 0;
+        copiesTotal = static_cast<double>(std::max<int64_t>(TempCC.records(), 0));
+        e.host().showProgress(0, copiesTotal);
         lastMailId = 0;
         mailMissing = false;
         copies.restart(nullptr);
@@ -378,7 +379,7 @@ struct StoringPass::Impl {
         }
       }
     }
-    e.host().showProgress(done, total);
+    e.host().showProgress(copiesDone, copiesTotal);
     if (end) {
       queueIndex = 0;
       phase = PhaseCountPersons;
@@ -394,7 +395,7 @@ struct StoringPass::Impl {
 
   // One TempCC row (in CCT); `tickDone` when an appended row ends the tick.
   bool copyOne(int32_t perTick, bool& tickDone) {
-    ++done;
+    ++copiesDone;
     ++tickCount;
     ++changed;
     const uint32_t mailId = CCT.MAILID;

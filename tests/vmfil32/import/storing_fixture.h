@@ -103,9 +103,10 @@ struct QuietHost : vm::import::ImportEngine::Host {
   void postToSelf(int) override {}
   void setTimer(bool) override {}
   void showStatus(const std::string& t) override { status = t; }
-  void showProgress(double, double) override {}
+  void showProgress(double at, double total) override { bar.push_back({at, total}); }
   void showCounters() override {}
   void closeWindow() override { closed = true; }
+  std::vector<std::pair<double, double>> bar;  // every position and total shown
   std::vector<int> toWizard;
   std::string status;
   bool closed = false;

@@ -149,6 +149,25 @@ TEST_F(Storing, AMailWithThreeCarbonCopiesAndATopicWhoseCopyIsSkipped) {
   (void)id;
 }
 
+TEST_F(Storing, TheBarOfAForumStoredAfterAMailsCarbonCopiesStaysWithinItsTotal) {
+  addMailDatabase("Owen Owner", "owen@home.org");
+  Msg m;
+  m.target = "Owen Owner";
+  m.subject = "Copies";
+  m.from = "Ann";
+  m.fromAddr = "ann@x.org";
+  m.to = "Owen Owner";
+  m.toAddr = "owen@home.org";
+  m.cc = {{"Bob", "bob@x.org"}, {"Cy", "cy@x.org"}};
+  std::vector<Msg> script{m};
+  for (uint32_t n = 1; n <= 5; ++n) script.push_back(forum(n, "S" + std::to_string(n), "Ann"));
+  import(script);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 6u);
+  ASSERT_FALSE(host.bar.empty());
+  for (const auto& [at, total] : host.bar) EXPECT_LE(at, total);
+}
+
 TEST_F(Storing, MailDuplicatesFollowSubjectMinuteSendersAndText) {
   const uint32_t dirNumber = [&] {
     addMailDatabase("Owen Owner", "owen@home.org");
