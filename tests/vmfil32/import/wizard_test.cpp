@@ -92,6 +92,18 @@ class WizardTest : public importtest::ImportTest {
     pickType(w, type);
     w.typeNext();
   }
+  // A mail import of chosen files, saved as a procedure, up to its start.
+  void saveAndStart(ImportWizard& w, std::function<void()> choose) {
+    ImportSaveSession = 1;
+    toKinds(w, "Unix Mail");
+    w.lookupMail("Mail");
+    ASSERT_TRUE(w.kindsNext());
+    w.methodNext();  // files
+    host.choose = std::move(choose);
+    ASSERT_TRUE(w.select());
+    ASSERT_TRUE(w.filesNext());
+    ASSERT_TRUE(w.start());
+  }
   std::vector<std::string> fileList(uint32_t id) {
     std::vector<std::string> out;
     OP_CLOSE(OpOpenShared, 27);
@@ -314,15 +326,7 @@ TEST_F(WizardTest, ASavedSessionIsReloadedWithItsFilesInAScheduledRun) {
 TEST_F(WizardTest, AProcedureWhoseFilesCannotBeStoredIsRemovedAgain) {
   database("Mail Box", KindMail, 7);
   ImportWizard w(host);
-  ImportSaveSession = 1;
-  toKinds(w, "Unix Mail");
-  w.lookupMail("Mail");
-  ASSERT_TRUE(w.kindsNext());
-  w.methodNext();  // files
-  host.choose = [] { ImportFileNames = std::string(120, 'n') + ";b.mbx"; };
-  ASSERT_TRUE(w.select());
-  ASSERT_TRUE(w.filesNext());
-  ASSERT_TRUE(w.start());
+  saveAndStart(w, [] { ImportFileNames = std::string(120, 'n') + ";b.mbx"; });
   EXPECT_EQ(host.starts, 1) << "the import still starts";
   EXPECT_EQ(ImportBatchId, 0);
   EXPECT_EQ(ImportSaveSession, 0);
@@ -332,19 +336,11 @@ TEST_F(WizardTest, AProcedureWhoseFilesCannotBeStoredIsRemovedAgain) {
 TEST_F(WizardTest, AProcedureWhoseDirectoryDoesNotFitIsNotSaved) {
   database("Mail Box", KindMail, 7);
   ImportWizard w(host);
-  ImportSaveSession = 1;
-  toKinds(w, "Unix Mail");
-  w.lookupMail("Mail");
-  ASSERT_TRUE(w.kindsNext());
-  w.methodNext();  // files
   const std::string deep = root + "/" + std::string(100, 'd');
-  host.choose = [&] {
+  saveAndStart(w, [&] {
     ImportDirectory = deep;
     ImportFileNames = "a.mbx";
-  };
-  ASSERT_TRUE(w.select());
-  ASSERT_TRUE(w.filesNext());
-  ASSERT_TRUE(w.start());
+  });
   EXPECT_EQ(host.starts, 1) << "the import still starts";
   EXPECT_EQ(ImportDirectory.clip(), deep);
   EXPECT_EQ(ImportBatchId, 0);
