@@ -218,6 +218,26 @@ TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
   OP_CLOSE(OpCloseCounted, 30, 33);
   LPIndexFixup(state, pos, count, 1, 0);
   EXPECT_EQ(state, FixupNothing);
+
+  // A full run with a word waiting in the purge list: the word goes to the
+  // stop list and the index is built again from nothing, without it.
+  OP_CLOSE(OpOpenShared, 28, 33);
+  WOR.THEWORD = "ALSO";
+  ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
+  PurgeIdx.clear();
+  PUR.WORDID = WOR.WORDID;
+  PurgeIdx.add();
+  OP_CLOSE(OpCloseCounted, 28, 33);
+  boxes.answers.push_back(rt::ui::ButtonYes);  // delete the current index
+  EXPECT_EQ(run(IndexFull), 1);
+  EXPECT_EQ(boxes.shown.back().caption, "Warning");
+  index = stored();
+  EXPECT_EQ(index.count("ALSO"), 0u);
+  EXPECT_EQ(index["KEEP"], (Messages{1, 2}));
+  expectConsistent();
+  OP_CLOSE(OpOpenShared, 30);
+  EXPECT_EQ(StopWords.records(), 2);
+  OP_CLOSE(OpCloseCounted, 30);
 }
 
 TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
