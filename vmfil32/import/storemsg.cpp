@@ -26,6 +26,10 @@ namespace {
 constexpr int32_t kMinute = 6000;
 constexpr int32_t kShortThread = 10;
 
+// The stored header that writeMessage wrote over, as it was.
+MsgNmbrRecord gReplaced{};
+bool gHasReplaced = false;
+
 // A sender or receiver as the header names it.
 struct Party {
   uint32_t id = 0;
@@ -188,6 +192,10 @@ bool writeMessage(bool& existed, uint32_t sectionId, uint32_t thread, const std:
     MsgNmbr.clear();
     MSG.MSGNUMBER = number;
     existed = MsgNmbr.get(MSG_IdKey) == rt::NoError;
+    if (existed) {
+      gReplaced = MSG;
+      gHasReplaced = true;
+    }
   }
   if (!existed) MsgNmbr.clear();
   MSG.MSGNUMBER = number;
@@ -286,6 +294,7 @@ uint8_t StoreImpMsg(uint8_t kind, uint32_t sectionId, uint8_t& isNew, uint32_t& 
                     int32_t importTime, int32_t importDate, uint32_t& threadNumber,
                     uint32_t& receiverId) {
   senderId = receiverId = threadNumber = 0;
+  gHasReplaced = false;
   decodeWords();
   switch (kind) {
     case KindMail: return storeMail(senderId, receiverId, importTime, importDate);
@@ -298,3 +307,5 @@ uint8_t StoreImpMsg(uint8_t kind, uint32_t sectionId, uint8_t& isNew, uint32_t& 
     default: return StoreFailed;
   }
 }
+
+const MsgNmbrRecord* ReplacedHeader() { return gHasReplaced ? &gReplaced : nullptr; }

@@ -23,3 +23,10 @@ enum StoreResult : uint8_t {
 uint8_t StoreImpMsg(uint8_t kind, uint32_t sectionId, uint8_t& isNew, uint32_t& senderId,
                     int32_t importTime, int32_t importDate, uint32_t& threadNumber,
                     uint32_t& receiverId);
+
+struct MsgNmbrRecord;
+
+// The header that the last StoreImpMsg call wrote over (a forum or
+// newsgroup message stored again with reimport), as it was before; nullptr
+// when that call wrote no stored header again.
+const MsgNmbrRecord* ReplacedHeader();

@@ -1,6 +1,7 @@
 #include "vmfil32/import/storing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <new>
@@ -60,15 +61,22 @@ bool sectionBefore(const Section& a, uint8_t number, std::string_view name) {
 }
 
 // One entry of a count list, as the counting phases apply it.
+// The counts are changes: a message stored again with reimport that moved
+// to another thread, section or person takes one from the old.
 struct CountRow {
   uint32_t id = 0;
-  uint32_t first = 0;   // sent (persons) or messages (threads, sections)
-  uint32_t second = 0;  // received (persons)
+  int64_t first = 0;   // sent (persons) or messages (threads, sections)
+  int64_t second = 0;  // received (persons)
 };
 
 struct PersonCount {
-  uint32_t from = 0, to = 0;
+  int64_t from = 0, to = 0;
 };
+
+// A stored count changed by `delta`, within the range of the field.
+uint32_t changedCount(uint32_t stored, int64_t delta) {
+  return static_cast<uint32_t>(std::clamp<int64_t>(int64_t{stored} + delta, 0, UINT32_MAX));
+}
 
 // A walk of a file in key order across ticks: rows are read in short
 // batches and held while they are stored, so that the writes between two
@@ -129,7 +137,7 @@ struct StoringPass::Impl {
   int32_t tickCount = 0;
   std::vector<Section> sections;
   std::map<uint32_t, PersonCount> persons;
-  std::map<uint32_t, uint32_t> threads, sectionCounts;
+  std::map<uint32_t, int64_t> threads, sectionCounts;
   std::vector<CountRow> work;
   std::size_t queueIndex = 0;
   Walk messages{NewHR, NHR_MSGKEY, true};
@@ -275,7 +283,10 @@ struct StoringPass::Impl {
     }
     if (++ProgressNew % kCounterEvery == 0) e.host().showCounters();
     ++changed;
-    if (kind == KindMail || isNew == 1) addCounts(sender, receiver, thread, sectionId);
+    if (kind == KindMail || isNew == 1)
+      addCounts(sender, receiver, thread, sectionId);
+    else if (const MsgNmbrRecord* old = ReplacedHeader())
+      moveCounts(*old, sender, receiver, thread, sectionId);
     return true;
   }
 
@@ -316,6 +327,14 @@ struct StoringPass::Impl {
     return true;
   }
 
+  // A list could not grow: no list grows for this target any more.
+  void loseCounts() {
+    freeLists();
+    countsLost = true;
+    rt::setError(rt::ErrOutOfMemory);
+    QError(UpdRelease);
+  }
+
   // Once a list could not grow, no list grows for this target any more.
   void addCounts(uint32_t sender, uint32_t receiver, uint32_t thread, uint32_t section) {
     if (countsLost) return;
@@ -327,10 +346,33 @@ struct StoringPass::Impl {
         ++sectionCounts[section];
       }
     } catch (const std::bad_alloc&) {
-      freeLists();
-      countsLost = true;
-      rt::setError(rt::ErrOutOfMemory);
-      QError(UpdRelease);
+      loseCounts();
+    }
+  }
+
+  // A message stored again: what it left is counted off, what it joined on.
+  void moveCounts(const MsgNmbrRecord& old, uint32_t sender, uint32_t receiver, uint32_t thread,
+                  uint32_t section) {
+    if (countsLost) return;
+    try {
+      if (const uint32_t was = old.FROMID; was != sender) {
+        --persons[was].from;
+        ++persons[sender].from;
+      }
+      if (const uint32_t was = old.TOID; was != receiver) {
+        --persons[was].to;
+        ++persons[receiver].to;
+      }
+      if (const uint32_t was = old.THREADNUMBER; was != thread) {
+        --threads[was];
+        ++threads[thread];
+      }
+      if (const uint32_t was = old.SECSYSID; was != section) {
+        --sectionCounts[was];
+        ++sectionCounts[section];
+      }
+    } catch (const std::bad_alloc&) {
+      loseCounts();
     }
   }
 
@@ -443,21 +485,21 @@ struct StoringPass::Impl {
       Person.clear();
       PER.PERSONID = r.id;
       if (Person.get(PER_PersonKey) != rt::NoError) return true;
-      PER.FROMCOUNT = uint32_t{PER.FROMCOUNT} + r.first;
-      PER.TOCOUNT = uint32_t{PER.TOCOUNT} + r.second;
+      PER.FROMCOUNT = changedCount(PER.FROMCOUNT, r.first);
+      PER.TOCOUNT = changedCount(PER.TOCOUNT, r.second);
       return UppDat(Person, UpdPut, UpdRollback);
     }
     if (phase == PhaseCountThreads) {
       Threads.clear();
       THR.THREADNUMBER = r.id;
       if (Threads.get(THR_ThreadKey) != rt::NoError) return true;
-      THR.MSGCOUNT = uint32_t{THR.MSGCOUNT} + r.first;
+      THR.MSGCOUNT = changedCount(THR.MSGCOUNT, r.first);
       return UppDat(Threads, UpdPut, UpdRollback);
     }
     Sections.clear();
     SEC.SECSYSID = r.id;
     if (Sections.get(SEC_SysIdKey) != rt::NoError) return true;
-    SEC.MSGCOUNT = uint32_t{SEC.MSGCOUNT} + r.first;
+    SEC.MSGCOUNT = changedCount(SEC.MSGCOUNT, r.first);
     return UppDat(Sections, UpdPut, UpdRollback);
   }
 

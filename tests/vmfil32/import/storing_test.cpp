@@ -264,6 +264,22 @@ TEST_F(Storing, ForumRepliesThreadsAndSectionsThenAReimport) {
   EXPECT_EQ(Threads.records(), 5);
 }
 
+// A reply stored before its parent joined the thread of its own subject;
+// reimported with the parent it moves to the parent's thread, section and
+// receiver, and its counts move with it.
+TEST_F(Storing, AReimportThatMovesAMessageMovesItsCounts) {
+  import({forum(5, "Reply subject", "Bob", 3)});
+  ASSERT_EQ(problems(), Problems{});
+  ImportReimport = 1;
+  Msg moved = forum(5, "Reply subject", "Bob", 3, 2, "Elsewhere");
+  moved.to = "Ann";
+  import({forum(3, "Parent", "Ann"), moved});
+  EXPECT_EQ(ProgressNew, 2u);
+  EXPECT_EQ(problems(), Problems{});
+  Open files(database("Test Forum"));
+  EXPECT_EQ(uint32_t{message(5).THREADNUMBER}, uint32_t{message(3).THREADNUMBER});
+}
+
 TEST_F(Storing, ANewsgroupReplyBeforeItsParentIsLinkedWhenTheParentArrives) {
   import({article("<b@x>", "<a@x>", "Re: Start", "Bob")});
   ASSERT_EQ(result, 1);
