@@ -35,7 +35,7 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 
 }  // namespace
 
-MailDatabaseForm::MailDatabaseForm(int32_t request) : request_(request) {
+MailDatabaseForm::MailDatabaseForm(int32_t request) : request_(request), opened_(FOR) {
   name = FOR.DESCRIPTION.clip();
   address = FOR.MAILADDRESS.clip();
   for (int i = 0; i < kAltAddresses; ++i) alternatives[i] = FOR.ALTADDRESS[i].clip();
@@ -52,6 +52,7 @@ QString MailDatabaseForm::okHint() const {
 }
 
 MailDatabaseForm::Outcome MailDatabaseForm::complete(uint32_t& nextDir) {
+  FOR = opened_;
   if (nameEditable()) {
     FOR.DESCRIPTION = name;
     FOR.MAILADDRESS = address;

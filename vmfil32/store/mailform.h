@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "vmfil32/store/catalogue_files.h"
+
 namespace vm {
 
 inline constexpr int kAltAddresses = 10;
@@ -39,6 +41,9 @@ class MailDatabaseForm {
  private:
   bool changeAddresses();
   int32_t request_;
+  // The row as the form opened on it: FOR is shared by every window, and a
+  // list behind the form may read other rows into it meanwhile.
+  ForumsRecord opened_;
 };
 
 }  // namespace vm

@@ -185,6 +185,10 @@ TEST_F(MailForm, ChangeModeEditsOnlyTheAlternativeAddresses) {
     EXPECT_EQ(edit(d, "alt2")->text(), "two@example.org");
     fill(d, "alt3", "");
     fill(d, "alt4", "four@example.org");
+    // A list behind the form reads another row into the shared buffer.
+    Forums.clear();
+    FOR.ID = 999999;
+    FOR.DIRNUMBER = 7;
     ok(d);
   }, next);
   EXPECT_EQ(result, 1);
