@@ -59,6 +59,9 @@ uint8_t AddForumDatabase(uint8_t kind) {
       dialog.accept();
       return;
     }
+    // The new row is made of its name alone: FOR is shared, and a list
+    // behind the form may have read another row into it meanwhile.
+    Forums.clear();
     FOR.DESCRIPTION = rt::fromQt(nameEdit->text());
     if (FOR.DESCRIPTION.blank()) {
       rt::ui::beep();

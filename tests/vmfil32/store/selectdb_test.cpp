@@ -167,11 +167,16 @@ TEST_F(SelectDb, InsertAddsADatabaseOfTheListsKind) {
         [&](QDialog* d) {
           EXPECT_EQ(d->windowTitle(), " Add New Forum");
           typeName(d, name.c_str());
+          // A list behind the form reads another row into the shared buffer.
+          FOR.MAILADDRESS = "owner@example.org";
+          FOR.PERSONID = 250077;
           click(d, "ok");
         },
         [&] { EXPECT_TRUE(choice.insert()); }));
     const ForumsRecord added = stored(name.c_str());
     EXPECT_EQ(int(added.TYPE), int(kind));
+    EXPECT_EQ(added.MAILADDRESS.clip(), "") << "nothing of another row is stored with it";
+    EXPECT_EQ(uint32_t{added.PERSONID}, 0u);
     EXPECT_EQ(currentName(choice), name);
     EXPECT_EQ(GlobalResponse, 1);
     EXPECT_EQ(Mem.Dirnamn.clip(), "F" + std::to_string(added.DIRNUMBER));
