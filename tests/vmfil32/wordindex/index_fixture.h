@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/vmfil32/store/store_fixture.h"
@@ -104,7 +106,14 @@ class IndexTest : public storetest::StoreTest {
     vm::words::WordIndexer ix(host, mode, book, kind, limits);
     ix.start();
     ix.open();
-    for (int i = 0; i < 100000 && !ix.ended(); ++i) ix.tick();
+    // The keys left to the end are built on a thread of their own, which
+    // takes its time on a loaded machine: tick until the run has ended,
+    // pausing between ticks once it waits, for at most a minute.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (int i = 0; !ix.ended() && std::chrono::steady_clock::now() < deadline; ++i) {
+      ix.tick();
+      if (i > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(host.done);
     book = ix.book();
     return ix.result();
