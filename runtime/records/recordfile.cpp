@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/records/sql.h"
@@ -167,6 +168,7 @@ namespace db {
 void bindFieldValue(sqlite3_stmt* st, int param, const FieldDecl& f, const char* p) {
   bindValue(st, param, f, p);
 }
+int64_t fieldInteger(const FieldDecl& f, const char* p) { return integerOf(f, p); }
 }  // namespace db
 
 void RecordFile::bindFields(sqlite3_stmt* st, int param) const { bindImage(st, param, buffer_); }
@@ -612,6 +614,11 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
     if (int e = checkUnique(insert ? 0 : current_)) return e;
   db::Route r = db::route(*store_);
   bool withMemos = insert || !memosUnread_;
+  if (!insert && r.conn != &store_->conn) {  // in a transaction of the job
+    bool done = false;
+    if (int e = updateChanged(withMemos, done)) return e;
+    if (done) return clearError(), 0;
+  }
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(insert ? SqlInsert : SqlUpdate, 0, withMemos), [&] {
     std::string text;
     if (insert) {

@@ -180,6 +180,7 @@ class RecordFile {
   int takeHold(int64_t pos);
   int checkUnique(int64_t exceptPos);
   int writeRecord(bool insert, bool checkKeys);
+  int updateChanged(bool withMemos, bool& done);
   int setKeysState(bool ok);
   int dropIndexes();
   int createIndexes();
@@ -219,6 +220,8 @@ class RecordFile {
   Row scratch_;  // the row a sequential read lands in, its buffers used again
   std::string sqlSchema_;
   std::unordered_map<int, std::string> sqlTexts_;
+  std::string updateTable_;  // the schema and table of updateTexts_
+  std::unordered_map<std::string, std::string> updateTexts_;  // by the changed columns
 };
 
 // Reads rows in key or file order without touching the file's record buffer;

@@ -39,6 +39,8 @@ inline std::string qualified(const std::string& schema, const std::string& table
 
 // Binds one field (element) of a record image as the statement's parameter.
 void bindFieldValue(sqlite3_stmt* st, int param, const FieldDecl& f, const char* p);
+// The value of an integer field of a record image.
+int64_t fieldInteger(const FieldDecl& f, const char* p);
 
 // Reads a table's catalogue row: 1 found, 0 not, -1 error (set).
 int catalogueRow(Conn& c, const std::string& schema, const std::string& table,

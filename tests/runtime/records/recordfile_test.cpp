@@ -366,6 +366,81 @@ TEST_F(RecordFileTest, TransactionsCommitOrRollBackAcrossDirectories) {
   EXPECT_FALSE(rt::inTransaction());
 }
 
+TEST_F(RecordFileTest, PutsInATransactionLeaveTheRecordAsAWholePutWould) {
+  add(1, "one", 10, 1);
+  add(2, "two", 20, 2);
+  ASSERT_EQ(rt::beginTransaction({&file}, 5), 0);
+  // A field outside every key, then a key field and the memo, then nothing.
+  file.clear();
+  rec.ID = 1;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  rec.CODE[1] = "X";
+  ASSERT_EQ(file.put(), 0) << rt::errorText();
+  rec.NAME = "uno";
+  rec.MARK = 7;
+  file.memo() = "text";
+  ASSERT_EQ(file.put(), 0) << rt::errorText();
+  ASSERT_EQ(file.put(), 0) << rt::errorText();
+  // A unique key is still checked; a record gone is still told.
+  rec.ID = 2;
+  EXPECT_EQ(file.put(), rt::ErrDuplicateKey);
+  rec.ID = 1;
+  ASSERT_EQ(file.erase(), 0);
+  EXPECT_EQ(file.put(), rt::ErrRecordNotFound);
+  ASSERT_EQ(rt::rollbackTransaction(), 0);
+  file.clear();
+  rec.ID = 1;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(rec.NAME.clip(), "one");
+  EXPECT_EQ(int{rec.MARK}, 1);
+  EXPECT_EQ(file.memo(), "");
+
+  ASSERT_EQ(rt::beginTransaction({&file}, 5), 0);
+  file.clear();
+  rec.ID = 1;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  rec.NAME = "uno";
+  rec.CODE[1] = "X";
+  file.memo() = "text";
+  ASSERT_EQ(file.put(), 0);
+  ASSERT_EQ(rt::commitTransaction(), 0);
+  file.clear();
+  rec.ID = 1;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(rec.NAME.clip(), "uno");
+  EXPECT_EQ(rec.CODE[1].clip(), "X");
+  EXPECT_EQ(int32_t{rec.DATE}, 10);
+  EXPECT_EQ(file.memo(), "text");
+  // Every key finds the record by its new values and none by the old.
+  EXPECT_EQ(walk(&file.key(1)), (std::vector<uint32_t>{2, 1}));
+  file.clear();
+  rec.NAME = "one";
+  EXPECT_EQ(file.get(file.key(3)), rt::ErrRecordNotFound);
+  rec.NAME = "UNO";
+  rec.DATE = 10;
+  ASSERT_EQ(file.get(file.key(1)), 0);
+  EXPECT_EQ(uint32_t{rec.ID}, 1u);
+
+  // The same declaration bound to another table next: its puts go there.
+  file.close();
+  file.setName(dir + "/IDX078.TPS");
+  ASSERT_EQ(file.create(), 0);
+  ASSERT_EQ(file.open(), 0);
+  add(1, "other");
+  ASSERT_EQ(rt::beginTransaction({&file}, 5), 0);
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  rec.CODE[1] = "Y";
+  ASSERT_EQ(file.put(), 0);
+  ASSERT_EQ(rt::commitTransaction(), 0);
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(rec.CODE[1].clip(), "Y");
+  file.close();
+  file.setName(dir + "/IDX077.TPS");
+  ASSERT_EQ(file.open(), 0);
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  EXPECT_EQ(rec.CODE[1].clip(), "X");
+}
+
 TEST_F(RecordFileTest, OtherJobsNeitherJoinNorRollBackATransaction) {
   rt::setWriteWait(200);
   rt::JobId job = rt::newJobId(), other = rt::newJobId();
