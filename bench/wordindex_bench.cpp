@@ -102,6 +102,12 @@ struct RunFigures {
   vm::words::IndexBook book;
 };
 
+long peakMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss / 1024;
+}
+
 RunFigures runIndexer(uint8_t mode, const vm::words::IndexBook& book) {
   Host host;
   vm::words::WordIndexer ix(host, mode, book, 1);
@@ -131,12 +137,6 @@ RunFigures runIndexer(uint8_t mode, const vm::words::IndexBook& book) {
   return f;
 }
 
-long peakMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss / 1024;
-}
-
 void bench(uint32_t messages, int round) {
   std::string root = std::string(std::getenv("VELLAMOR_HOME")) + "/run" + std::to_string(round);
   for (const char* d : {"CFG", "data/F1", "TEMP", "words"}) std::filesystem::create_directories(root + "/" + d);
@@ -164,7 +164,8 @@ void bench(uint32_t messages, int round) {
   auto gen = Clock::now();
   for (uint32_t done = 0; done < messages; done += 10000)
     addMessages(corpus, 1000 + done, std::min<uint32_t>(10000, messages - done));
-  std::printf("\n%u messages generated in %.1f s\n", messages, msSince(gen) / 1000);
+  std::printf("\n%u messages generated in %.1f s, peak memory %ld MB\n", messages, msSince(gen) / 1000,
+              peakMb());
   OP_CLOSE(OpCloseCounted, 3, 4, 7);
 
   RunFigures full = runIndexer(vm::words::IndexFull, {});

@@ -35,9 +35,12 @@ void KeyBuild::run() {
   if (rc == SQLITE_OK) {
     db::registerCollation(db);
     sqlite3_busy_timeout(db, writeWait());
+    // Each sorting thread may use as much memory as the page cache: a small
+    // cache keeps the build of a key over millions of rows within a few
+    // tens of megabytes, at about the same speed.
     rc = sqlite3_exec(db,
                       "PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL; PRAGMA "
-                      "cache_size=-65536; PRAGMA temp_store=FILE; PRAGMA threads=4; BEGIN IMMEDIATE;",
+                      "cache_size=-16384; PRAGMA temp_store=FILE; PRAGMA threads=4; BEGIN IMMEDIATE;",
                       nullptr, nullptr, nullptr);
     for (size_t i = 0; rc == SQLITE_OK && i < statements_.size(); ++i)
       rc = sqlite3_exec(db, statements_[i].c_str(), nullptr, nullptr, nullptr);

@@ -487,7 +487,6 @@ void WordIndexer::flushEnded() {
   pairs_.clear();
   stretchMessages_.clear();
   flushPhase_ = 0;
-  consult_ = true;
   if (!moved_.empty() && !ending_) {
     savedCount_ = count_;
     savedTotal_ = total_;
