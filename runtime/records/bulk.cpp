@@ -43,12 +43,36 @@ int RecordFile::insertRows(const char* images, size_t count, std::vector<int64_t
   std::string cols, marks;
   for (const FieldDecl& f : decl_.fields)
     for (int e = 0; e < f.count; ++e) cols += (cols.empty() ? "" : ",") + quoteIdent(columnName(f, e));
-  for (size_t i = 0; i < columnCount(decl_); ++i) marks += i ? ",?" : "?";
-  sqlite3_stmt* st =
-      r.conn->prepare("INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES(" + marks + ")");
+  size_t columns = columnCount(decl_);
+  for (size_t i = 0; i < columns; ++i) marks += i ? ",?" : "?";
+  std::string insert = "INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES";
+  size_t i = 0;
+  if (!positions) {
+    // Without positions to report, many rows go in one statement: the work of
+    // a statement is paid once per slice instead of once per row.
+    constexpr size_t kRowsPerStatement = 64;
+    if (count >= kRowsPerStatement && columns * kRowsPerStatement <= 32000) {
+      std::string values;
+      for (size_t k = 0; k < kRowsPerStatement; ++k) values += (k ? ",(" : "(") + marks + ")";
+      sqlite3_stmt* many = r.conn->prepare(insert + values);
+      if (!many) return errorCode();
+      StmtGuard gm{many};
+      for (; i + kRowsPerStatement <= count; i += kRowsPerStatement) {
+        sqlite3_reset(many);
+        for (size_t k = 0; k < kRowsPerStatement; ++k)
+          bindImage(many, static_cast<int>(1 + k * columns), images + (i + k) * decl_.recordSize);
+        int rc = sqlite3_step(many);
+        if (rc != SQLITE_DONE) {
+          bumpWriteGeneration();
+          return db::setSqliteError(r.conn->db, rc, "add");
+        }
+      }
+    }
+  }
+  sqlite3_stmt* st = r.conn->prepare(insert + "(" + marks + ")");
   if (!st) return errorCode();
   StmtGuard g{st};
-  for (size_t i = 0; i < count; ++i) {
+  for (; i < count; ++i) {
     sqlite3_reset(st);
     bindImage(st, 1, images + i * decl_.recordSize);
     int rc = sqlite3_step(st);

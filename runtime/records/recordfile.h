@@ -119,7 +119,9 @@ class RecordFile {
   // Bulk work of the long jobs (bulk.cpp). None checks unique keys: the
   // caller vouches for them. Keys whose index exists stay current.
   // Adds `count` records from consecutive images (memos empty); their
-  // positions, in order, go to `positions` when given.
+  // positions, in order, go to `positions` when given. Without positions the
+  // rows go in slices of one statement each, so a failure may leave rows
+  // before it unwritten: run it inside a transaction.
   int insertRows(const char* images, size_t count, std::vector<int64_t>* positions = nullptr);
   // Rewrites the fields (not the memos) of the records at the positions;
   // only the named fields when `fields` is given, so that only the keys
