@@ -98,9 +98,23 @@ void addMessages(Corpus& corpus, uint32_t from, uint32_t count) {
 
 struct RunFigures {
   double seconds = 0, longestTickMs = 0, endTickMs = 0, flushTotalMs = 0, indexTotalMs = 0;
+  int longestTickState = 0;  // the indexer's state in that tick, negative while flushing
   std::vector<double> flushMs;
   vm::words::IndexBook book;
 };
+
+const char* stateName(int state) {
+  switch (state) {
+    case vm::words::StatePurgeList: return "taking words out";
+    case vm::words::StateDeletePairs: return "deleting their pairs";
+    case vm::words::StateDeleteWords: return "deleting the words";
+    case vm::words::StatePrepare: return "preparing";
+    case vm::words::StateIndex: return "indexing";
+    case -vm::words::StateIndex: return "flushing";
+    case vm::words::StateBuildKeys: return "waiting for the key build";
+    default: return "other";
+  }
+}
 
 long peakMb() {
   rusage u{};
@@ -120,11 +134,16 @@ RunFigures runIndexer(uint8_t mode, const vm::words::IndexBook& book) {
   while (!ix.ended()) {
     auto t = Clock::now();
     bool wasFlushing = ix.flushing();
+    int state = ix.state();
     ix.tick();
     (wasFlushing ? f.flushTotalMs : f.indexTotalMs) += msSince(t);
     double ms = msSince(t);
-    if (ix.ended()) f.endTickMs = ms;
-    else f.longestTickMs = std::max(f.longestTickMs, ms);
+    if (ix.ended()) {
+      f.endTickMs = ms;
+    } else if (ms > f.longestTickMs) {
+      f.longestTickMs = ms;
+      f.longestTickState = wasFlushing ? -state : state;
+    }
     if (wasFlushing) flush += ms;
     if (flushing && !ix.flushing()) {
       f.flushMs.push_back(flush);
@@ -184,8 +203,8 @@ void bench(uint32_t messages, int round) {
   }
   std::printf("\n  ticks indexing %.1f s, ticks flushing %.1f s", full.indexTotalMs / 1000,
               full.flushTotalMs / 1000);
-  std::printf("\n  longest tick %.0f ms, last tick (key builds) %.0f ms, peak memory %ld MB\n",
-              full.longestTickMs, full.endTickMs, peakMb());
+  std::printf("\n  longest tick %.0f ms (%s), last tick (key builds) %.0f ms, peak memory %ld MB\n",
+              full.longestTickMs, stateName(full.longestTickState), full.endTickMs, peakMb());
 
   // The first partial run after the full one also moves the words found in
   // more than a quarter of the messages to the stop list; the second shows
@@ -197,8 +216,8 @@ void bench(uint32_t messages, int round) {
     OP_CLOSE(OpCloseCounted, 3, 4, 7);
     RunFigures part = runIndexer(vm::words::IndexPartial, book);
     book = part.book;
-    std::printf("partial run %d of 100 new messages: %.3f s, longest tick %.0f ms, last tick %.0f ms\n",
-                k, part.seconds, part.longestTickMs, part.endTickMs);
+    std::printf("partial run %d of 100 new messages: %.3f s, longest tick %.0f ms (%s), last tick %.0f ms\n",
+                k, part.seconds, part.longestTickMs, stateName(part.longestTickState), part.endTickMs);
   }
   rt::shutdownRecords();
 }

@@ -147,8 +147,12 @@ int Conn::exec(const std::string& sql) {
 }
 
 int setSqliteError(sqlite3* db, int rc, const char* what) {
+  return setSqliteError(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), what);
+}
+
+int setSqliteError(int rc, const std::string& message, const char* what) {
   int primary = rc & 0xFF;
-  std::string text = std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+  std::string text = std::string(what) + ": " + message;
   int code;
   switch (primary) {
     case SQLITE_BUSY:

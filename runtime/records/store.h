@@ -60,6 +60,8 @@ void registerCollation(sqlite3* db);
 
 // Maps an SQLite result to one of our error codes and sets it.
 int setSqliteError(sqlite3* db, int rc, const char* what);
+// The same for a result and message taken earlier (on another thread).
+int setSqliteError(int rc, const std::string& message, const char* what);
 
 // Where the statements of a store go for the current job: the store's own
 // connection, or the connection of the job's transaction with the store's schema name.

@@ -1,7 +1,9 @@
 #include "runtime/records/transaction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
@@ -18,6 +20,13 @@ struct Txn {
   JobId owner = 0;
   std::unique_ptr<db::Conn> conn;
   std::vector<db::Store*> stores;  // stores[0] is the connection's main database
+  // A commit on a thread of its own: while `committing`, only that thread
+  // uses `conn`.
+  bool committing = false;
+  std::thread committer;
+  std::atomic<bool> committed{false};
+  int commitResult = SQLITE_OK;
+  std::string commitMessage;
 };
 
 // The connection of the last transaction, kept with its prepared statements
@@ -68,7 +77,7 @@ void forgetIdleTransaction(Store* s) {
 }
 
 Route route(Store& s) {
-  if (Txn* t = ownTxn()) {
+  if (Txn* t = ownTxn(); t && !t->committing) {
     for (size_t i = 0; i < t->stores.size(); ++i)
       if (t->stores[i] == &s) return {t->conn.get(), i == 0 ? "main" : "s" + std::to_string(i)};
   }
@@ -129,7 +138,7 @@ int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) 
 
 int commitTransaction() {
   Txn* t = ownTxn();
-  if (!t) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  if (!t || t->committing) return fail(ErrTransaction, "Transaction Error: no transaction is active");
   if (int e = t->conn->exec("COMMIT")) {
     std::string text = errorText();
     t->conn->exec("ROLLBACK");
@@ -143,6 +152,7 @@ int commitTransaction() {
 
 int rollbackTransaction() {
   Txn* t = ownTxn();
+  if (t && t->committing) return finishCommitTransaction();  // too late to roll back: wait for it
   if (!t) return fail(ErrTransaction, "Transaction Error: no transaction is active");
   int e = t->conn->exec("ROLLBACK");
   endTxn(t);
@@ -150,10 +160,56 @@ int rollbackTransaction() {
   return e;
 }
 
-bool inTransaction() { return ownTxn() != nullptr; }
+bool inTransaction() {
+  Txn* t = ownTxn();
+  return t && !t->committing;
+}
+
+int startCommitTransaction() {
+  Txn* t = ownTxn();
+  if (!t || t->committing) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  t->committing = true;
+  t->committed = false;
+  // The thread touches nothing but the connection and these fields: the
+  // error state and the lists of the layer belong to the GUI thread.
+  t->committer = std::thread([t] {
+    sqlite3* db = t->conn->db;
+    int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      t->commitMessage = sqlite3_errmsg(db);
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    t->commitResult = rc;
+    t->committed = true;
+  });
+  clearError();
+  return 0;
+}
+
+bool commitEnded() {
+  Txn* t = ownTxn();
+  return !t || !t->committing || t->committed;
+}
+
+int finishCommitTransaction() {
+  Txn* t = ownTxn();
+  if (!t || !t->committing) return fail(ErrTransaction, "Transaction Error: no commit is running");
+  t->committer.join();
+  t->committing = false;
+  int rc = t->commitResult;
+  std::string message = std::move(t->commitMessage);
+  t->commitResult = SQLITE_OK;
+  endTxn(t);
+  if (rc != SQLITE_OK) return db::setSqliteError(rc, message, "exec");
+  clearError();
+  return 0;
+}
 
 void shutdownRecords() {
-  for (auto& t : active()) t->conn->exec("ROLLBACK");
+  for (auto& t : active())
+    if (t->committer.joinable()) t->committer.join();
+  for (auto& t : active())
+    if (!t->committed) t->conn->exec("ROLLBACK");
   active().clear();
   gIdle.reset();
   db::closeAllStores();
@@ -163,7 +219,8 @@ Transaction::Transaction(const std::vector<RecordFile*>& files, int timeoutSecon
     : error_(beginTransaction(files, timeoutSeconds)), open_(error_ == 0) {}
 
 Transaction::~Transaction() {
-  if (open_) rollbackTransaction();
+  if (committing_) finishCommit();
+  else if (open_) rollbackTransaction();
 }
 
 int Transaction::commit() {
@@ -172,7 +229,24 @@ int Transaction::commit() {
   return commitTransaction();
 }
 
+int Transaction::startCommit() {
+  if (!open_) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  if (int e = startCommitTransaction()) return e;
+  open_ = false;
+  committing_ = true;
+  return 0;
+}
+
+bool Transaction::commitEnded() const { return !committing_ || rt::commitEnded(); }
+
+int Transaction::finishCommit() {
+  if (!committing_) return fail(ErrTransaction, "Transaction Error: no commit is running");
+  committing_ = false;
+  return finishCommitTransaction();
+}
+
 int Transaction::rollback() {
+  if (committing_) return finishCommit();  // too late to roll back
   if (!open_) return 0;
   open_ = false;
   return rollbackTransaction();

@@ -40,6 +40,19 @@ int commitTransaction();
 int rollbackTransaction();
 bool inTransaction();
 
+// A commit on a thread of its own, for a job whose commit may write tens of
+// megabytes while its window must keep ticking. After the start the job's
+// transaction is out of its hands: its reads and writes of the covered
+// stores go outside the transaction and wait for the commit like another
+// user's, so it leaves them alone until the commit has ended.
+int startCommitTransaction();
+// True when finishCommitTransaction() will not wait (also when no
+// background commit is running).
+bool commitEnded();
+// Waits for the background commit: 0, or the error (the transaction is
+// rolled back then). The transaction has ended either way.
+int finishCommitTransaction();
+
 // A scoped transaction: rolled back when it is destroyed uncommitted.
 class Transaction {
  public:
@@ -50,10 +63,16 @@ class Transaction {
   int error() const { return error_; }
   int commit();
   int rollback();
+  // The commit on a thread of its own (see startCommitTransaction above).
+  int startCommit();
+  bool committing() const { return committing_; }
+  bool commitEnded() const;
+  int finishCommit();
 
  private:
   int error_;
   bool open_;
+  bool committing_ = false;
 };
 
 // Incremented by every write, commit and rollback in this process, so that a

@@ -390,6 +390,17 @@ bool WordIndexer::flushStep() {
   if (flushPhase_ == 2) {
     if (!writeWords()) return false;
     if (flushNext_ < dirtyWords_.size()) return true;
+    // The commit writes every page the flush changed (tens of megabytes on
+    // a large index): it runs on a thread of its own while the ticks wait.
+    if (txn_->startCommit()) {
+      flushFailed("MASIDX(Build)", pairs_.empty() ? 0 : uint32_t{pairs_.back().SYSID});
+      return false;
+    }
+    flushPhase_ = 3;
+    return true;
+  }
+  if (flushPhase_ == 3) {
+    if (!txn_->commitEnded()) return true;
     if (!commitFlush()) return false;
     flushEnded();
   }
@@ -397,7 +408,7 @@ bool WordIndexer::flushStep() {
 }
 
 bool WordIndexer::writePairs() {
-  constexpr size_t kSlice = 4096;
+  constexpr size_t kSlice = 512;  // on a large index each pair may write a page of its own
   while (flushNext_ < pairs_.size()) {
     size_t n = std::min(kSlice, pairs_.size() - flushNext_);
     if (MasIdx.insertRows(reinterpret_cast<const char*>(pairs_.data() + flushNext_), n)) {
@@ -412,7 +423,7 @@ bool WordIndexer::writePairs() {
 
 bool WordIndexer::writeWords() {
   static const std::vector<std::string> kCountOnly{"WORDCOUNT"};
-  constexpr size_t kSlice = 2048;
+  constexpr size_t kSlice = 512;
   while (flushNext_ < dirtyWords_.size()) {
     size_t end = std::min(dirtyWords_.size(), flushNext_ + kSlice);
     std::vector<WordListRecord> added, changed;
@@ -447,7 +458,7 @@ bool WordIndexer::writeWords() {
 }
 
 bool WordIndexer::commitFlush() {
-  if (txn_->commit()) {
+  if (txn_->finishCommit()) {
     flushFailed("MASIDX(Build)", pairs_.empty() ? 0 : uint32_t{pairs_.back().SYSID});
     return false;
   }

@@ -177,7 +177,7 @@ class WordIndexer {
   bool readError_ = false;
 
   // Flushing.
-  int flushPhase_ = 0;  // 0 none, 1 pairs, 2 words
+  int flushPhase_ = 0;  // 0 none, 1 pairs, 2 words, 3 committing
   size_t flushNext_ = 0;
   std::unique_ptr<rt::Transaction> txn_;
   bool error_ = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "runtime/records/recordfile.h"
@@ -364,6 +366,54 @@ TEST_F(RecordFileTest, TransactionsCommitOrRollBackAcrossDirectories) {
   EXPECT_EQ(file.records(), 1);
   EXPECT_EQ(file2.records(), 1);
   EXPECT_FALSE(rt::inTransaction());
+}
+
+TEST_F(RecordFileTest, ACommitOnItsOwnThreadCommitsOrRollsBackAsAWhole) {
+  std::string dir2 = sample::freshDir("rec");
+  Record rec2;
+  rt::RecordFile file2(sample::decl(), &rec2);
+  file2.setName(dir2 + "/IDX003.TPS");
+  ASSERT_EQ(file2.create(), 0);
+  ASSERT_EQ(file2.open(), 0);
+  auto fill = [&](uint32_t id) {
+    add(id, "a");
+    file2.clear();
+    rec2.ID = id;
+    ASSERT_EQ(file2.add(), 0);
+  };
+  {
+    rt::Transaction t({&file, &file2}, 5);
+    ASSERT_EQ(t.error(), 0) << rt::errorText();
+    fill(1);
+    ASSERT_EQ(t.startCommit(), 0);
+    EXPECT_FALSE(rt::inTransaction());
+    EXPECT_EQ(t.commit(), rt::ErrTransaction);  // it is out of the job's hands
+    ASSERT_EQ(t.finishCommit(), 0) << rt::errorText();
+    EXPECT_TRUE(t.commitEnded());
+  }
+  EXPECT_EQ(file.records(), 1);
+  EXPECT_EQ(file2.records(), 1);
+
+  // Another user reads the second store, so the commit cannot write it: it
+  // fails, and neither store keeps the transaction's records.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open((dir2 + "/vellamor.db").c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM IDX003;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  {
+    rt::Transaction t({&file, &file2}, 0);
+    ASSERT_EQ(t.error(), 0) << rt::errorText();
+    fill(2);
+    ASSERT_EQ(t.startCommit(), 0);
+    while (!t.commitEnded()) std::this_thread::yield();
+    EXPECT_EQ(t.finishCommit(), rt::ErrAccessDenied);
+  }
+  sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_EQ(file.records(), 1);
+  EXPECT_EQ(file2.records(), 1);
+  EXPECT_EQ(rt::beginTransaction({&file, &file2}, 5), 0);  // the failed one has ended
+  EXPECT_EQ(rt::rollbackTransaction(), 0);
 }
 
 TEST_F(RecordFileTest, PutsInATransactionLeaveTheRecordAsAWholePutWould) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/wordrules.h"
 
@@ -137,9 +139,13 @@ TEST_F(Indexer, BreakIsRefusedWhileAFlushRuns) {
   ix.tick();
   ix.tick();  // indexes until nine pairs wait, then starts the flush
   ASSERT_TRUE(ix.flushing());
-  EXPECT_FALSE(ix.requestBreak());
-  ix.tick();
-  ix.tick();
+  // The flush writes a tick at a time and then waits for its commit, which
+  // runs on a thread of its own: Break is refused all the while.
+  auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (ix.flushing() && std::chrono::steady_clock::now() < until) {
+    EXPECT_FALSE(ix.requestBreak());
+    ix.tick();
+  }
   EXPECT_FALSE(ix.flushing());
   EXPECT_TRUE(ix.requestBreak());
 }
