@@ -2,7 +2,8 @@
 // 2 KB of text and 100 distinct words each), then a partial run of 100 new
 // messages on the same index. Reports messages per second, the time of each
 // flush (it should stay flat as the index grows), the longest tick (the
-// longest the event loop would wait), peak memory and two partial runs.
+// longest the event loop would wait), peak memory, two partial runs and the
+// start of a full run over the index built.
 //
 //   wordindex_bench [messages ...]      default: 10000 100000
 #include <sys/resource.h>
@@ -116,6 +117,8 @@ const char* stateName(int state) {
   }
 }
 
+rt::ui::MessageRecorder* gBoxes = nullptr;
+
 long peakMb() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -219,6 +222,30 @@ void bench(uint32_t messages, int round) {
     std::printf("partial run %d of 100 new messages: %.3f s, longest tick %.0f ms (%s), last tick %.0f ms\n",
                 k, part.seconds, part.longestTickMs, stateName(part.longestTickState), part.endTickMs);
   }
+
+  // A full run over this index removes it first: the open and the ticks
+  // until indexing starts, then Break.
+  {
+    Host host;
+    gBoxes->answers.push_back(rt::ui::ButtonYes);
+    vm::words::WordIndexer ix(host, vm::words::IndexFull, book, 1);
+    ix.start();
+    auto t = Clock::now();
+    ix.open();
+    double openMs = msSince(t), longest = 0;
+    auto start = Clock::now();
+    while (!ix.ended() && ix.state() != vm::words::StateIndex) {
+      t = Clock::now();
+      ix.tick();
+      longest = std::max(longest, msSince(t));
+    }
+    double preparedMs = msSince(start);
+    while (!ix.ended() && !ix.requestBreak()) ix.tick();
+    while (!ix.ended()) ix.tick();
+    std::printf("full run over this index: open %.0f ms, the old index removed and the run prepared "
+                "in %.0f ms, longest tick meanwhile %.0f ms\n",
+                openMs, preparedMs, longest);
+  }
   rt::shutdownRecords();
 }
 
@@ -230,6 +257,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(home);
   setenv("VELLAMOR_HOME", home.c_str(), 1);
   rt::ui::MessageRecorder boxes;
+  gBoxes = &boxes;
   std::vector<uint32_t> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(static_cast<uint32_t>(std::atol(argv[i])));
   if (sizes.empty()) sizes = {10000, 100000};

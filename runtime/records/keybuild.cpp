@@ -1,34 +1,57 @@
 #include "runtime/records/keybuild.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/sql.h"
 #include "runtime/records/store.h"
 #include "runtime/records/transaction.h"
 
 namespace rt {
 
-KeyBuild::KeyBuild(std::vector<RecordFile*> files) : files_(std::move(files)) {
-  for (RecordFile* f : files_) {
-    if (!f->isOpen()) continue;
-    storeFile_ = f->store()->file;
-    tables_.push_back(f->table());
-    for (int k = 0; k < f->keyCount(); ++k) statements_.push_back(f->indexSql("main", k));
+namespace {
+
+// An SQL string literal.
+std::string literal(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += '\'';
+    q += c;
   }
-  if (storeFile_.empty()) {
-    done_ = true;
-    return;
-  }
-  thread_ = std::thread([this] { run(); });
+  return q + "'";
 }
 
-KeyBuild::~KeyBuild() {
+int resultError(int sqliteResult, const std::string& what, const std::string& message) {
+  return fail((sqliteResult & 0xff) == SQLITE_BUSY ? ErrFileLocked : ErrIo, what + ": " + message);
+}
+
+}  // namespace
+
+// ---- StoreWork -----------------------------------------------------------
+
+StoreWork::~StoreWork() {
   if (thread_.joinable()) thread_.join();
 }
 
-// On the build's own thread: only its own connection, no state of the layer.
-void KeyBuild::run() {
+void StoreWork::start(std::string storeFile, std::vector<std::string> statements, int cacheKb) {
+  storeFile_ = std::move(storeFile);
+  statements_ = std::move(statements);
+  cacheKb_ = cacheKb;
+  if (storeFile_.empty() || statements_.empty()) return;
+  done_ = false;
+  thread_ = std::thread([this] { run(); });
+}
+
+int StoreWork::wait() {
+  if (thread_.joinable()) thread_.join();
+  return sqliteResult_;
+}
+
+// On the work's own thread: only its own connection, no state of the layer.
+void StoreWork::run() {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(storeFile_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
@@ -38,23 +61,13 @@ void KeyBuild::run() {
     // Each sorting thread may use as much memory as the page cache: a small
     // cache keeps the build of a key over millions of rows within a few
     // tens of megabytes, at about the same speed.
-    rc = sqlite3_exec(db,
-                      "PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL; PRAGMA "
-                      "cache_size=-16384; PRAGMA temp_store=FILE; PRAGMA threads=4; BEGIN IMMEDIATE;",
-                      nullptr, nullptr, nullptr);
+    std::string setup = "PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL; PRAGMA "
+                        "secure_delete=FAST; PRAGMA cache_size=-" +
+                        std::to_string(cacheKb_) +
+                        "; PRAGMA temp_store=FILE; PRAGMA threads=4; BEGIN IMMEDIATE;";
+    rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
     for (size_t i = 0; rc == SQLITE_OK && i < statements_.size(); ++i)
       rc = sqlite3_exec(db, statements_[i].c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (rc == SQLITE_OK)
-      rc = sqlite3_prepare_v2(db, "UPDATE main._vm_tables SET keys_ok=1 WHERE name=?", -1, &st,
-                              nullptr);
-    for (size_t i = 0; rc == SQLITE_OK && i < tables_.size(); ++i) {
-      sqlite3_reset(st);
-      sqlite3_bind_text(st, 1, tables_[i].c_str(), -1, SQLITE_TRANSIENT);
-      rc = sqlite3_step(st);
-      if (rc == SQLITE_DONE) rc = SQLITE_OK;
-    }
-    sqlite3_finalize(st);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       message_ = sqlite3_errmsg(db);
@@ -68,20 +81,85 @@ void KeyBuild::run() {
   done_ = true;
 }
 
+// ---- KeyBuild ------------------------------------------------------------
+
+KeyBuild::KeyBuild(std::vector<RecordFile*> files) : files_(std::move(files)) {
+  std::string storeFile;
+  std::vector<std::string> statements;
+  for (RecordFile* f : files_) {
+    if (!f->isOpen()) continue;
+    storeFile = f->store()->file;
+    for (int k = 0; k < f->keyCount(); ++k) statements.push_back(f->indexSql("main", k));
+    statements.push_back("UPDATE main._vm_tables SET keys_ok=1 WHERE name=" + literal(f->table()));
+  }
+  start(storeFile, std::move(statements), 16384);
+}
+
 int KeyBuild::finish() {
-  if (thread_.joinable()) thread_.join();
+  int rc = wait();
   if (!finished_) {
     finished_ = true;
     bumpWriteGeneration();
-    if (sqliteResult_ == SQLITE_OK)
+    if (rc == SQLITE_OK)
       for (RecordFile* f : files_) {
         f->keysPending_ = false;
         f->appendStarted_ = false;
       }
   }
-  if (sqliteResult_ != SQLITE_OK)
-    return fail((sqliteResult_ & 0xff) == SQLITE_BUSY ? ErrFileLocked : ErrIo,
-                "key build: " + message_);
+  if (rc != SQLITE_OK) return resultError(rc, "key build", message());
+  clearError();
+  return 0;
+}
+
+// ---- TableDrop -----------------------------------------------------------
+
+TableDrop::TableDrop(const std::vector<std::string>& names) {
+  std::vector<std::string> statements;
+  for (const std::string& name : names) {
+    std::string dir, table, signature;
+    if (!db::splitPhysicalName(name, dir, table)) continue;
+    if (!store_) {
+      store_ = db::acquireStore(dir, false);
+      if (!store_) return;  // no store: nothing to remove
+      lockFd_ = ::open((store_->dir + "/vellamor.lck").c_str(), O_RDWR | O_CLOEXEC);
+    }
+    bool keysOk = false;
+    if (db::catalogueRow(store_->conn, "main", table, signature, keysOk) != 1) continue;
+    // Held through a description of its own, so that opens of this process
+    // meet it too.
+    if (lockFd_ < 0 || !db::lockByte(lockFd_, db::lockOffset(table, db::SlotRead), true, 0)) {
+      refused_ = ErrFileAlreadyOpen;
+      continue;
+    }
+    statements.push_back("DROP TABLE IF EXISTS main." + db::quoteIdent(table));
+    statements.push_back("DELETE FROM main._vm_tables WHERE name=" + literal(table));
+  }
+  // Statements of the store's own connection may keep the table's schema.
+  if (store_ && !statements.empty()) db::forgetIdleTransaction(store_);
+  start(store_ ? store_->file : std::string{}, std::move(statements), 2048);
+}
+
+TableDrop::~TableDrop() {
+  wait();
+  release();
+}
+
+void TableDrop::release() {
+  if (lockFd_ >= 0) ::close(lockFd_);  // closing the description drops its locks
+  lockFd_ = -1;
+  if (store_) db::releaseStore(store_);
+  store_ = nullptr;
+}
+
+int TableDrop::finish() {
+  int rc = wait();
+  if (!finished_) {
+    finished_ = true;
+    bumpWriteGeneration();
+    release();
+  }
+  if (rc != SQLITE_OK) return resultError(rc, "remove", message());
+  if (refused_) return fail(refused_, "File Already Open: the file is in use");
   clearError();
   return 0;
 }

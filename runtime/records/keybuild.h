@@ -1,8 +1,9 @@
-// Building the missing keys of record files on a thread of its own, so that
-// the window of a long job keeps its timer and its screen while SQLite sorts
-// millions of rows. The build runs on a connection of its own, in one
-// transaction; the files (of one directory) must stay open and unwritten by
-// this process until it has finished.
+// Work of a long job that SQLite does in one long statement, on a thread of
+// its own, so that the job's window keeps its timer and its screen:
+// building the missing keys of record files (SQLite sorts millions of rows)
+// and removing record files of millions of records (a drop reads every page
+// of the table). Each runs on a connection of its own, in one transaction;
+// the job's tick polls done() and calls finish() on the GUI thread.
 #pragma once
 
 #include <atomic>
@@ -14,30 +15,73 @@ namespace rt {
 
 class RecordFile;
 
-class KeyBuild {
+namespace db {
+struct Store;
+}
+
+// Statements run in one transaction on a connection of their own.
+class StoreWork {
  public:
-  explicit KeyBuild(std::vector<RecordFile*> files);
-  ~KeyBuild();  // waits for the build
-  KeyBuild(const KeyBuild&) = delete;
-  KeyBuild& operator=(const KeyBuild&) = delete;
+  StoreWork() = default;
+  ~StoreWork();  // waits for the thread
+  StoreWork(const StoreWork&) = delete;
+  StoreWork& operator=(const StoreWork&) = delete;
 
   bool done() const { return done_.load(); }
+
+ protected:
+  void start(std::string storeFile, std::vector<std::string> statements, int cacheKb);
+  // Waits for the end; the SQLite result and its message.
+  int wait();
+  const std::string& message() const { return message_; }
+
+ private:
+  void run();
+
+  std::string storeFile_;
+  std::vector<std::string> statements_;
+  int cacheKb_ = 16384;
+  std::thread thread_;
+  std::atomic<bool> done_{true};
+  int sqliteResult_ = 0;
+  std::string message_;
+};
+
+// The files (of one directory) must stay open and unwritten by this process
+// until the build has finished.
+class KeyBuild : public StoreWork {
+ public:
+  explicit KeyBuild(std::vector<RecordFile*> files);
+
   // Waits for the end: 0, or the error (also left as the last error). The
   // files know their keys are complete again.
   int finish();
 
  private:
-  void run();
-
   std::vector<RecordFile*> files_;
-  std::string storeFile_;
-  std::vector<std::string> statements_;  // the index builds
-  std::vector<std::string> tables_;
-  std::thread thread_;
-  std::atomic<bool> done_{false};
   bool finished_ = false;
-  int sqliteResult_ = 0;
-  std::string message_;
+};
+
+// Removes record files by physical name (of one directory), as removeTable
+// does, on a thread of its own. A file that does not exist is left alone; a
+// file open anywhere is refused (finish() gives ErrFileAlreadyOpen and the
+// others are removed). Until the end the files cannot be opened, and this
+// process writes nothing to their store.
+class TableDrop : public StoreWork {
+ public:
+  explicit TableDrop(const std::vector<std::string>& names);
+  ~TableDrop();
+
+  // Waits for the end: 0, or the error (also left as the last error).
+  int finish();
+
+ private:
+  void release();
+
+  db::Store* store_ = nullptr;
+  int lockFd_ = -1;  // a lock file description of its own, holding the files
+  int refused_ = 0;
+  bool finished_ = false;
 };
 
 }  // namespace rt

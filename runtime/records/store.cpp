@@ -107,9 +107,12 @@ int Conn::open(const std::string& file, bool create, int busyMs) {
   // attached stores and safe on a network drive.
   // The journal file is kept between commits (PERSIST): creating, deleting and
   // syncing its directory entry on every commit costs more than the commit.
+  // Freed pages are not overwritten (some builds do that by default), only
+  // the deleted records in the pages that stay in use (FAST; stores attached
+  // later take the setting of the main one).
   // Sorts of key builds go to temporary files, with helper threads.
-  if (int e = exec("PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL;"
-                   "PRAGMA cache_size=-32768; PRAGMA temp_store=FILE; PRAGMA threads=4;"))
+  if (int e = exec("PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL; PRAGMA secure_delete=FAST;"
+                   " PRAGMA cache_size=-32768; PRAGMA temp_store=FILE; PRAGMA threads=4;"))
     return e;
   clearError();
   return 0;

@@ -52,6 +52,7 @@ WordIndexer::~WordIndexer() {
   rt::JobScope scope(job_);
   txn_.reset();  // an unfinished flush is rolled back
   if (build_) build_->finish();
+  drop_.reset();
   if (filesOpen_) closeFiles();
 }
 
@@ -118,9 +119,23 @@ void WordIndexer::open() {
     state_ = StatePurgeList;
   } else {
     state_ = StatePrepare;
-    if (mode_ == IndexFull) OP_CLOSE(OpDeleteFile, kWordListFile, kMasIdxFile, kPurgeIdxFile);
+    if (mode_ == IndexFull) {
+      OP_CLOSE(OpDeleteFile, kPurgeIdxFile);
+      deleteOldIndex();
+      host_.showStatus("Preparing for Word Indexing");
+      return;  // the files open when the old index is gone
+    }
   }
   openFiles();
+}
+
+// A full run builds from nothing. The master index may hold many millions
+// of records, and removing it reads every page of it: it goes on a thread of
+// its own while the ticks wait (prepare()).
+void WordIndexer::deleteOldIndex() {
+  OP_CLOSE(OpDeleteFile, kWordListFile);
+  OP_CLOSE(OpCloseForced, kMasIdxFile);
+  drop_ = std::make_unique<rt::TableDrop>(std::vector<std::string>{BuildFileName(kMasIdxFile)});
 }
 
 void WordIndexer::tick() {
@@ -148,8 +163,8 @@ void WordIndexer::tick() {
 bool WordIndexer::requestBreak() {
   rt::JobScope scope(job_);
   if (state_ == StateEnded) return true;
-  if (flushPhase_ || !moved_.empty() || state_ == StateDeletePairs || state_ == StateDeleteWords ||
-      state_ == StateBuildKeys)
+  if (flushPhase_ || drop_ || !moved_.empty() || state_ == StateDeletePairs ||
+      state_ == StateDeleteWords || state_ == StateBuildKeys)
     return false;
   endRun();
   return true;
@@ -158,8 +173,21 @@ bool WordIndexer::requestBreak() {
 // ---- state 8 ------------------------------------------------------------
 
 void WordIndexer::prepare() {
-  if (mode_ == IndexFull && filesOpen_ && (WordList.records() > 0 || MasIdx.records() > 0)) {
+  if (drop_) {
+    if (!drop_->done()) return;
+    drop_->finish();  // what is left is removed below, the slow way
+    drop_.reset();
+    if (filesOpen_)
+      OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
+    else
+      openFiles();
+  } else if (mode_ == IndexFull && filesOpen_ && (WordList.records() > 0 || MasIdx.records() > 0)) {
     // A full run that took the purge list out first builds from nothing.
+    deleteOldIndex();
+    host_.showStatus("Preparing for Word Indexing");
+    return;
+  }
+  if (mode_ == IndexFull && filesOpen_ && (WordList.records() > 0 || MasIdx.records() > 0)) {
     OP_CLOSE(OpDeleteFile, kWordListFile, kMasIdxFile);
     OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
   }

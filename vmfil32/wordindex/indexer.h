@@ -11,8 +11,9 @@
 // 50,000 pairs are waiting; each flush is one transaction over the word list
 // and the master index, so a failed write leaves both as they were before
 // it, and the resume position advances only when a flush has committed. A
-// full run leaves the master index's word key to one build at its end, which
-// runs on a thread of its own while the ticks wait for it.
+// full run removes the old master index and leaves the new one's word key to
+// one build at its end; both run on a thread of their own while the ticks
+// wait for them.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +94,8 @@ class WordIndexer {
   // One step of the current state.
   void tick();
   // Break: true when the run ends (it is refused while a flush runs, while
-  // words are being taken out and while the last keys are built).
+  // words are being taken out, while the old index of a full run is being
+  // removed and while the last keys are built).
   bool requestBreak();
 
   bool ended() const { return state_ == StateEnded; }
@@ -133,6 +135,7 @@ class WordIndexer {
   void completeEnd();
   void finishRun();
   void openFiles();
+  void deleteOldIndex();
   void closeFiles();
   bool timeUp(int done) const;
 
@@ -187,6 +190,7 @@ class WordIndexer {
   bool ending_ = false;
   bool finalFlush_ = false;  // the end of the run waits for this flush
   std::unique_ptr<rt::KeyBuild> build_;
+  std::unique_ptr<rt::TableDrop> drop_;  // the old master index of a full run being removed
 
   // Taking words out.
   std::vector<int32_t> moved_;  // word ids, sorted

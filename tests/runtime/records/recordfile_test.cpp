@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "tests/runtime/records/sample_file.h"
@@ -263,6 +264,34 @@ TEST_F(RecordFileTest, AppendsInBulkAndBuildsKeysOnce) {
   ASSERT_EQ(ids.size(), 1000u);
   EXPECT_EQ(ids[0] % 2, 0u);
   EXPECT_EQ(ids[999] % 2, 1u);
+}
+
+TEST_F(RecordFileTest, TablesAreRemovedOnAThreadOfTheirOwnUnlessOpen) {
+  Record rec2;
+  rt::RecordFile other(sample::decl(), &rec2);
+  other.setName(dir + "/IDX003.TPS");
+  ASSERT_EQ(other.create(), 0);
+  ASSERT_EQ(other.open(), 0);
+  for (uint32_t id = 1; id <= 100; ++id) {
+    other.clear();
+    rec2.ID = id;
+    ASSERT_EQ(other.append(), 0);
+  }
+  other.close();
+  add(1, "open");
+  {
+    // The open file is refused, the missing one left alone, the other removed.
+    rt::TableDrop drop({dir + "/IDX077.TPS", dir + "/IDX003.TPS", dir + "/IDX005.TPS"});
+    EXPECT_EQ(drop.finish(), rt::ErrFileAlreadyOpen);
+    EXPECT_TRUE(drop.done());
+  }
+  EXPECT_FALSE(rt::tableExists(dir + "/IDX003.TPS"));
+  EXPECT_EQ(file.records(), 1);
+  EXPECT_EQ(other.open(), rt::ErrFileNotFound);
+  file.close();
+  rt::TableDrop drop({dir + "/IDX077.TPS"});
+  EXPECT_EQ(drop.finish(), 0) << rt::errorText();
+  EXPECT_FALSE(rt::tableExists(dir + "/IDX077.TPS"));
 }
 
 TEST_F(RecordFileTest, MemosAreReadWithTheRecordOrLeftUnread) {
