@@ -25,7 +25,7 @@ using db::stepDone;
 
 // Statement kinds of the SQL text cache; key statements add the key number
 // times 4 and the memo flag.
-enum SqlKind { SqlGet = 1, SqlGetPos, SqlReset, SqlUnique, SqlInsert, SqlUpdate, SqlDelete, SqlCount };
+enum SqlKind { SqlGet = 1, SqlGetPos, SqlReset, SqlUnique, SqlInsert, SqlUpdate, SqlDelete, SqlCount, SqlAny };
 
 static int sqlId(SqlKind kind, int key = 0, bool memos = false) {
   return kind * 1024 + key * 2 + (memos ? 1 : 0);
@@ -388,6 +388,26 @@ int64_t RecordFile::records() {
   return sqlite3_column_int64(st, 0);
 }
 
+int RecordFile::hasRecords() {
+  if (!isOpen()) {
+    int64_t n = tableRecords(name_);
+    return n < 0 ? -1 : n > 0;
+  }
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlAny), [&] {
+    return "SELECT 1 FROM " + qualified(r.schema, table_) + " LIMIT 1";
+  }));
+  if (!st) return -1;
+  StmtGuard g{st};
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    db::setSqliteError(r.conn->db, rc, "count");
+    return -1;
+  }
+  clearError();
+  return rc == SQLITE_ROW;
+}
+
 int RecordFile::setKeysState(bool ok) {
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare("UPDATE " + quoteIdent(r.schema) +
@@ -668,7 +688,7 @@ int RecordFile::append() {
   if (!appendStarted_ && isOpen() && mode_ != OpenMode::ReadOnly) {
     appendStarted_ = true;
     // Appending to an empty file: drop the keys now and build them once at the end.
-    if (!keysPending_ && keyCount() > 0 && records() == 0) {
+    if (!keysPending_ && keyCount() > 0 && hasRecords() == 0) {
       db::Route r = db::route(*store_);
       int e = r.conn->exec("SAVEPOINT vm_append;");
       if (!e) e = dropIndexes();

@@ -80,6 +80,9 @@ class RecordFile {
   int empty();       // deletes every record; the file must be open for writing
   int remove();      // closes the file and deletes it
   int64_t records(); // the number of records, -1 on error
+  // 1 when the file holds a record, 0 when it is empty, -1 on error: unlike
+  // records() it reads one record, not the whole of a large file.
+  int hasRecords();
   // Completes the keys after appends; rebuilds them all when `all`.
   int buildKeys(bool all = false);
 

@@ -37,7 +37,7 @@ void setProSearchRunner(ProSearchRunner r) { runner() = std::move(r); }
 ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
                                          const std::vector<rt::RecordFile*>& viewFiles,
                                          const std::function<bool(uint32_t id)>& keep) {
-  if (MasIdx.records() <= 0) {
+  if (MasIdx.hasRecords() <= 0) {
     rt::ui::message(
         "You cannot use the Professional search if the database is not indexed. Please run "
         "Build Word Index from the Indexing menu.",

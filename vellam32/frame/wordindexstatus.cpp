@@ -31,7 +31,7 @@ const bool setIndexRegistered =
 WordIndexStatus::WordIndexStatus() {
   OP_CLOSE(OpOpenShared, kForumsFile);
   OP_CLOSE(OpOpenShared, kMasIdxFile);
-  indexed_ = MasIdx.records() > 0;
+  indexed_ = MasIdx.hasRecords() > 0;
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
   if (Forums.get(FOR_ForumKey) != 0) Forums.clear();

@@ -378,7 +378,7 @@ struct StoringPass::Impl {
 
   uint8_t endOfTarget(ImportEngine& e) {
     phase = PhaseCountPersons;
-    if (kind == KindMail && TempCC.records() > 0) {
+    if (kind == KindMail && TempCC.hasRecords() > 0) {
       TempCC.flush();
       TempCC.endStream();
       int err = TempCC.lock(kFrameSeconds);

@@ -63,7 +63,7 @@ uint8_t afterPosition(uint32_t position) {
   rt::Row row;
   if (c.next(row) == rt::NoError) return FixupPartial;
   OP_CLOSE(OpOpenShared, kPurgeIdxFile);
-  bool purge = PurgeIdx.records() > 0;
+  bool purge = PurgeIdx.hasRecords() > 0;
   OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
   return purge ? FixupPurgeOnly : FixupNothing;
 }
@@ -112,7 +112,7 @@ void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t q
     position = 0;
     count = 0;
     state = FixupNothing;
-  } else if (MasIdx.records() <= 0) {
+  } else if (MasIdx.hasRecords() <= 0) {
     position = 0;
     count = 0;
     state = FixupFull;

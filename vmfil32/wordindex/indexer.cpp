@@ -97,7 +97,7 @@ void WordIndexer::open() {
   if (!started_ && !start()) return;
   if (mode_ == IndexFull && !rt::ui::unattended() && book_.recsLastTime != 0) {
     OP_CLOSE(OpOpenShared, kWordListFile, kMasIdxFile);
-    bool filled = WordList.records() > 0 || MasIdx.records() > 0;
+    bool filled = WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0;
     int answer = rt::ui::ButtonYes;
     if (filled)
       answer = rt::ui::message(
@@ -113,7 +113,7 @@ void WordIndexer::open() {
     }
   }
   OP_CLOSE(OpOpenShared, kPurgeIdxFile);
-  bool purge = PurgeIdx.records() > 0;
+  bool purge = PurgeIdx.hasRecords() > 0;
   OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
   if (purge) {
     state_ = StatePurgeList;
@@ -181,13 +181,13 @@ void WordIndexer::prepare() {
       OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
     else
       openFiles();
-  } else if (mode_ == IndexFull && filesOpen_ && (WordList.records() > 0 || MasIdx.records() > 0)) {
+  } else if (mode_ == IndexFull && filesOpen_ && (WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0)) {
     // A full run that took the purge list out first builds from nothing.
     deleteOldIndex();
     host_.showStatus("Preparing for Word Indexing");
     return;
   }
-  if (mode_ == IndexFull && filesOpen_ && (WordList.records() > 0 || MasIdx.records() > 0)) {
+  if (mode_ == IndexFull && filesOpen_ && (WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0)) {
     OP_CLOSE(OpDeleteFile, kWordListFile, kMasIdxFile);
     OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
   }
@@ -208,7 +208,7 @@ void WordIndexer::prepare() {
     book_.lastMsgId = 0;
     book_.recsLastTime = 0;
     // The word key of the master index is built once, at the end.
-    if (MasIdx.records() == 0 && MasIdx.dropKey(MAS_by_WordId.index()) == rt::NoError)
+    if (MasIdx.hasRecords() == 0 && MasIdx.dropKey(MAS_by_WordId.index()) == rt::NoError)
       fullKeysLeft_ = true;
   } else {
     indexed_ = book_.recsLastTime;
@@ -225,7 +225,7 @@ void WordIndexer::prepare() {
   }
   if (total_ < 0) total_ = 0;
 
-  consult_ = WordList.records() > 0;
+  consult_ = WordList.hasRecords() > 0;
   lastWordId_ = 0;
   if (consult_) {
     WordList.set(&WOR_by_WordId);

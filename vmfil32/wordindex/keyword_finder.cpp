@@ -76,7 +76,7 @@ KeywordFinder::KeywordFinder(const KeywordRequest& request, const WordListScanIn
 }
 
 bool KeywordFinder::start() {
-  if (info_.records <= 0 || WordList.records() <= 0) {
+  if (info_.records <= 0 || WordList.hasRecords() <= 0) {
     rt::ui::message("This database is not indexed.\r\nUnable to allocate memory for Search.",
                     "Abort", rt::ui::Icon::Hand);
     return false;

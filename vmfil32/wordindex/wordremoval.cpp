@@ -64,7 +64,7 @@ void WordIndexer::purgeList() {
     }
   }
   PurgeIdx.empty();
-  if (sum == 0 || MasIdx.records() <= 0) {
+  if (sum == 0 || MasIdx.hasRecords() <= 0) {
     moved_.clear();
     host_.showCleanup(false);
     state_ = StatePrepare;

@@ -335,8 +335,10 @@ TEST_F(RecordFileTest, ArraysAndRecordImagesSurvive) {
 TEST_F(RecordFileTest, EmptyRemoveAndPositionsAreNeverReused) {
   add(1, "a");
   int64_t first = file.position();
+  EXPECT_EQ(file.hasRecords(), 1);
   ASSERT_EQ(file.empty(), 0);
   EXPECT_EQ(file.records(), 0);
+  EXPECT_EQ(file.hasRecords(), 0);
   add(2, "b");
   EXPECT_GT(file.position(), first);
   // A file open in this process is neither removed nor replaced under it.
