@@ -197,9 +197,10 @@ void WordIndexer::prepare() {
   else
     OP_CLOSE(OpOpenExclusive, kMsgNmbrFile, kThreadsFile);
 
-  stopWords_.clear();
+  for (auto& [word, entry] : words_) entry.stop = false;
   StopWords.set(&STO_BY_THEWORD);
-  while (StopWords.next() == rt::NoError) stopWords_.insert(rt::toUpper(STO.THEWORD.clipped()));
+  while (StopWords.next() == rt::NoError) words_[rt::toUpper(STO.THEWORD.clipped())].stop = true;
+  headings_.clear();
 
   texts_ = std::make_unique<rt::Cursor>(MsgText, nullptr);
   if (mode_ == IndexFull) {
@@ -215,6 +216,11 @@ void WordIndexer::prepare() {
     position_ = book_.lastMsgId;
   }
   indexedAtPosition_ = indexed_;
+  // Messages above the highest one in the master index need not be looked
+  // up there (each flush raises it).
+  highestIndexed_ = 0;
+  MasIdx.set(&MAS_by_SysID);
+  if (MasIdx.previous() == rt::NoError) highestIndexed_ = MAS.SYSID;
   if (position_ != 0) {
     std::string image(MsgText.recordSize(), '\0');
     texts_->seekAfter(image.data(), position_);
@@ -284,8 +290,10 @@ bool WordIndexer::indexMessage(const rt::Row& row) {
   std::memcpy(&text, row.image.data(), sizeof text);
   uint32_t id = text.MSGNUMBER;
   if (stretchMessages_.count(id)) return false;
-  MAS.SYSID = id;
-  if (MasIdx.getPrefix(MAS_by_SysID, 1) == rt::NoError) return false;  // indexed already
+  if (id <= highestIndexed_) {
+    MAS.SYSID = id;
+    if (MasIdx.getPrefix(MAS_by_SysID, 1) == rt::NoError) return false;  // indexed already
+  }
   std::string_view body = row.memos.empty() ? std::string_view{} : clipped(row.memos[0]);
   TextSpan span{1, static_cast<int>(body.size())};
   if (kind_ == KindMail) {
@@ -296,8 +304,7 @@ bool WordIndexer::indexMessage(const rt::Row& row) {
   } else {
     MSG.MSGNUMBER = id;
     if (MsgNmbr.get(MSG_IdKey) != rt::NoError) return false;
-    THR.THREADNUMBER = MSG.THREADNUMBER;
-    if (Threads.get(THR_ThreadKey) == rt::NoError) indexText(clipped(THR.HEADING()), id);
+    if (const std::string* h = heading(MSG.THREADNUMBER)) indexText(*h, id);
     if (!indexFooters_) span = footerCut(body);
   }
   if (!span.empty())
@@ -306,6 +313,19 @@ bool WordIndexer::indexMessage(const rt::Row& row) {
               id);
   stretchMessages_.insert(id);
   return true;
+}
+
+// The heading of a thread, read once a run (the run holds the threads file
+// exclusively); nullptr when the thread is missing.
+const std::string* WordIndexer::heading(uint32_t thread) {
+  auto it = headings_.find(thread);
+  if (it == headings_.end()) {
+    if (headings_.size() >= 50000) headings_.clear();
+    THR.THREADNUMBER = thread;
+    if (Threads.get(THR_ThreadKey) != rt::NoError) return nullptr;
+    it = headings_.emplace(thread, std::string(clipped(THR.HEADING()))).first;
+  }
+  return &it->second;
 }
 
 void WordIndexer::indexText(std::string_view text, uint32_t message) {
@@ -317,7 +337,7 @@ void WordIndexer::indexText(std::string_view text, uint32_t message) {
     if (length >= 2 && length <= 39) {
       word.assign(text.data() + i, static_cast<size_t>(length));
       for (char& c : word) c = static_cast<char>(rt::upper(static_cast<unsigned char>(c)));
-      if (indexableWord(word, indexNumbers_) && !stopWords_.count(word)) indexWord(word, message);
+      if (indexableWord(word, indexNumbers_)) indexWord(word, message);
     }
     i = j + 1;
   }
@@ -327,10 +347,11 @@ bool WordIndexer::isCommon(int32_t count) const {
   return commonWords_ && indexed_ > limits_.commonAfter && count > static_cast<int32_t>(indexed_ / 4);
 }
 
-WordIndexer::WordEntry* WordIndexer::lookUp(const std::string& word, uint32_t message, bool& stop) {
-  stop = false;
+// The word's entry, read from the word list or made new when not met yet;
+// nullptr after a read error (the run ends).
+WordIndexer::WordMap::value_type* WordIndexer::lookUp(const std::string& word, uint32_t message) {
   auto it = words_.find(word);
-  if (it != words_.end()) return &it->second;
+  if (it != words_.end()) return &*it;
   WordEntry entry;
   if (consult_) {
     WOR.THEWORD = word;
@@ -339,14 +360,13 @@ WordIndexer::WordEntry* WordIndexer::lookUp(const std::string& word, uint32_t me
       entry.id = WOR.WORDID;
       entry.count = WOR.WORDCOUNT;
       entry.position = WordList.position();
-      return &words_.emplace(word, entry).first->second;
+      return &*words_.emplace(word, entry).first;
     }
     if (e != rt::ErrRecordNotFound) {
       corruptBox("Unexpected file error:Wordlist(Get)|" + rt::errorText() + "|on Message#" +
                      std::to_string(message) + "|Word=" + word,
                  "There is unwritten data in memory.");
       readError_ = true;
-      stop = true;
       return nullptr;
     }
   }
@@ -355,14 +375,14 @@ WordIndexer::WordEntry* WordIndexer::lookUp(const std::string& word, uint32_t me
   entry.dirty = 2;
   auto* node = &*words_.emplace(word, entry).first;
   dirtyWords_.push_back(node);
-  return &node->second;
+  return node;
 }
 
 void WordIndexer::indexWord(const std::string& word, uint32_t message) {
-  bool stop = false;
-  WordEntry* w = lookUp(word, message, stop);
-  if (stop) return;
-  if (!w) return;
+  WordMap::value_type* node = lookUp(word, message);
+  if (!node) return;
+  WordEntry* w = &node->second;
+  if (w->stop) return;
   if (w->lastMessage == message) return;  // a word counts once a message
   if (isCommon(w->count)) {
     moveToStopList(word, *w);
@@ -371,7 +391,7 @@ void WordIndexer::indexWord(const std::string& word, uint32_t message) {
   w->lastMessage = message;
   if (w->dirty == 0) {
     w->dirty = 1;
-    dirtyWords_.push_back(&*words_.find(word));
+    dirtyWords_.push_back(node);
   }
   ++w->count;
   MasIdxRecord pair;
@@ -380,14 +400,14 @@ void WordIndexer::indexWord(const std::string& word, uint32_t message) {
   pairs_.push_back(pair);
 }
 
-void WordIndexer::moveToStopList(const std::string& word, const WordEntry& entry) {
+void WordIndexer::moveToStopList(const std::string& word, WordEntry& entry) {
   host_.showStatus("Moving Word to Stop List...");
   STO.THEWORD = word;
   if (StopWords.get(STO_BY_THEWORD) != rt::NoError) {
     STO.THEWORD = word;
     UppDat(StopWords, UpdAdd, UpdRelease);
   }
-  stopWords_.insert(word);
+  entry.stop = true;
   auto at = std::lower_bound(moved_.begin(), moved_.end(), entry.id);
   if (at == moved_.end() || *at != entry.id) moved_.insert(at, entry.id);
   movedCount_ = entry.count;
@@ -523,6 +543,7 @@ void WordIndexer::flushFailed(const std::string& file, uint32_t message) {
 void WordIndexer::flushEnded() {
   for (auto* node : dirtyWords_) node->second.dirty = 0;
   dirtyWords_.clear();
+  if (!pairs_.empty()) highestIndexed_ = std::max<uint32_t>(highestIndexed_, pairs_.back().SYSID);
   pairs_.clear();
   stretchMessages_.clear();
   flushPhase_ = 0;

@@ -112,6 +112,7 @@ class WordIndexer {
     int32_t count = 0;
     int64_t position = 0;      // in WordList; 0 while not written
     uint8_t dirty = 0;         // 1 count raised, 2 new word
+    bool stop = false;         // a stop word: never indexed
     uint32_t lastMessage = 0;  // the message last counted
   };
   using WordMap = std::unordered_map<std::string, WordEntry>;
@@ -122,9 +123,10 @@ class WordIndexer {
   bool indexMessage(const rt::Row& row);
   void indexText(std::string_view text, uint32_t message);
   void indexWord(const std::string& word, uint32_t message);
-  WordEntry* lookUp(const std::string& word, uint32_t message, bool& stop);
+  WordMap::value_type* lookUp(const std::string& word, uint32_t message);
+  const std::string* heading(uint32_t thread);
   bool isCommon(int32_t count) const;
-  void moveToStopList(const std::string& word, const WordEntry& entry);
+  void moveToStopList(const std::string& word, WordEntry& entry);
   bool flushStep();
   bool writePairs();
   bool writeWords();
@@ -172,8 +174,9 @@ class WordIndexer {
   bool textsDone_ = false;
   int32_t lastWordId_ = 0;
   bool consult_ = false;        // WordList may hold words
-  std::unordered_set<std::string> stopWords_;
-  WordMap words_;
+  WordMap words_;  // the words met and the stop words, one look-up a word
+  uint32_t highestIndexed_ = 0;  // no message above it has pairs in the master index
+  std::unordered_map<uint32_t, std::string> headings_;  // thread headings read
   std::vector<WordMap::value_type*> dirtyWords_;
   std::vector<MasIdxRecord> pairs_;
   std::unordered_set<uint32_t> stretchMessages_;  // messages with pairs not yet written

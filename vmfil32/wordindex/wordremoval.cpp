@@ -110,13 +110,13 @@ void WordIndexer::deleteWords() {
   }
   host_.showCleanupProgress(static_cast<int64_t>(movedNext_), static_cast<int64_t>(moved_.size()));
   if (movedNext_ < moved_.size()) return;
-  // Forget the words taken out, so that nothing writes them again.
-  for (auto it = words_.begin(); it != words_.end();) {
-    if (std::binary_search(moved_.begin(), moved_.end(), it->second.id))
-      it = words_.erase(it);
-    else
-      ++it;
-  }
+  // The words taken out are stop words from now on: nothing writes them again.
+  for (auto& [word, entry] : words_)
+    if (!entry.stop && std::binary_search(moved_.begin(), moved_.end(), entry.id)) {
+      entry.stop = true;
+      entry.dirty = 0;
+      entry.position = 0;
+    }
   moved_.clear();
   movedNext_ = 0;
   host_.enableBreak(true);
