@@ -294,6 +294,49 @@ TEST_F(RecordFileTest, TablesAreRemovedOnAThreadOfTheirOwnUnlessOpen) {
   EXPECT_FALSE(rt::tableExists(dir + "/IDX077.TPS"));
 }
 
+TEST_F(RecordFileTest, BulkInsertsAndPutsWriteEveryRecordOnce) {
+  // 150 records: inserted in slices of many rows a statement and the rest one
+  // by one, and with their positions.
+  std::vector<Record> images(150);
+  for (uint32_t i = 0; i < images.size(); ++i) {
+    images[i] = Record{};
+    images[i].ID = i + 1;
+    images[i].NAME = "n" + std::to_string(i + 1);
+    images[i].MARK = 1;
+    images[i].CODE[1] = "C";
+  }
+  std::vector<int64_t> positions;
+  ASSERT_EQ(file.insertRows(reinterpret_cast<const char*>(images.data()), 20, &positions), 0);
+  ASSERT_EQ(file.insertRows(reinterpret_cast<const char*>(images.data() + 20), 130), 0);
+  EXPECT_EQ(file.records(), 150);
+  ASSERT_EQ(positions.size(), 20u);
+  file.set(nullptr);
+  while (file.next() == 0)
+    if (rec.ID > 20) positions.push_back(file.position());
+  ASSERT_EQ(positions.size(), 150u);
+
+  // Only MARK is written: the other fields keep what the records hold.
+  for (auto& r : images) {
+    r.MARK = static_cast<uint8_t>(r.ID % 7);
+    r.NAME = "changed";
+  }
+  std::vector<std::string> markOnly{"MARK"};
+  ASSERT_EQ(file.putRows(reinterpret_cast<const char*>(images.data()), positions.data(), 150, &markOnly),
+            0)
+      << rt::errorText();
+  for (size_t i = 0; i < positions.size(); ++i) {
+    ASSERT_EQ(file.getPosition(positions[i]), 0);
+    EXPECT_EQ(rec.MARK, rec.ID % 7);
+    EXPECT_EQ(rec.NAME.clip(), "n" + std::to_string(rec.ID));
+    EXPECT_EQ(rec.CODE[1].clip(), "C");
+  }
+  // A position that holds no record fails the put.
+  std::vector<int64_t> gone = positions;
+  gone[140] = positions.back() + 1000;
+  EXPECT_EQ(file.putRows(reinterpret_cast<const char*>(images.data()), gone.data(), 150, &markOnly),
+            rt::ErrRecordNotFound);
+}
+
 TEST_F(RecordFileTest, MemosAreReadWithTheRecordOrLeftUnread) {
   file.clear();
   rec.ID = 1;
