@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "runtime/records/error.h"
 #include "runtime/text/upper.h"
@@ -448,6 +449,8 @@ bool WordIndexer::flushStep() {
     return true;
   }
   if (flushPhase_ == 3) {
+    // Waiting within the tick's time saves a timer interval a flush.
+    while (!txn_->commitEnded() && !timeUp(0)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!txn_->commitEnded()) return true;
     if (!commitFlush()) return false;
     flushEnded();
