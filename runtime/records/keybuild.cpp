@@ -14,16 +14,6 @@ namespace rt {
 
 namespace {
 
-// An SQL string literal.
-std::string literal(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += '\'';
-    q += c;
-  }
-  return q + "'";
-}
-
 int resultError(int sqliteResult, const std::string& what, const std::string& message) {
   return fail((sqliteResult & 0xff) == SQLITE_BUSY ? ErrFileLocked : ErrIo, what + ": " + message);
 }
@@ -90,7 +80,8 @@ KeyBuild::KeyBuild(std::vector<RecordFile*> files) : files_(std::move(files)) {
     if (!f->isOpen()) continue;
     storeFile = f->store()->file;
     for (int k = 0; k < f->keyCount(); ++k) statements.push_back(f->indexSql("main", k));
-    statements.push_back("UPDATE main._vm_tables SET keys_ok=1 WHERE name=" + literal(f->table()));
+    statements.push_back("UPDATE main._vm_tables SET keys_ok=1 WHERE name=" +
+                         db::quoteLiteral(f->table()));
   }
   start(storeFile, std::move(statements), 16384);
 }
@@ -132,7 +123,7 @@ TableDrop::TableDrop(const std::vector<std::string>& names) {
       continue;
     }
     statements.push_back("DROP TABLE IF EXISTS main." + db::quoteIdent(table));
-    statements.push_back("DELETE FROM main._vm_tables WHERE name=" + literal(table));
+    statements.push_back("DELETE FROM main._vm_tables WHERE name=" + db::quoteLiteral(table));
   }
   // Statements of the store's own connection may keep the table's schema.
   if (store_ && !statements.empty()) db::forgetIdleTransaction(store_);

@@ -307,13 +307,20 @@ bool splitPhysicalName(const std::string& name, std::string& dir, std::string& t
   return true;
 }
 
-std::string quoteIdent(const std::string& s) {
-  std::string q = "\"";
+namespace {
+
+std::string quoted(const std::string& s, char mark) {
+  std::string q(1, mark);
   for (char c : s) {
-    if (c == '"') q += '"';
+    if (c == mark) q += mark;
     q += c;
   }
-  return q + "\"";
+  return q + mark;
 }
+
+}  // namespace
+
+std::string quoteIdent(const std::string& s) { return quoted(s, '"'); }
+std::string quoteLiteral(const std::string& s) { return quoted(s, '\''); }
 
 }  // namespace rt::db

@@ -90,5 +90,6 @@ bool tableUnused(const Store& s, const std::string& table);
 bool splitPhysicalName(const std::string& name, std::string& dir, std::string& table);
 
 std::string quoteIdent(const std::string& s);
+std::string quoteLiteral(const std::string& s);  // an SQL string literal
 
 }  // namespace rt::db

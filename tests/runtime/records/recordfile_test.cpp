@@ -41,6 +41,15 @@ class RecordFileTest : public ::testing::Test {
     return ids;
   }
 
+  // A second file, in a directory (and so a store) of its own; its directory.
+  std::string openElsewhere(rt::RecordFile& other) {
+    std::string where = sample::freshDir("rec");
+    other.setName(where + "/IDX003.TPS");
+    EXPECT_EQ(other.create(), 0) << rt::errorText();
+    EXPECT_EQ(other.open(), 0) << rt::errorText();
+    return where;
+  }
+
   Record rec;
   rt::RecordFile file{sample::decl(), &rec};
   std::string dir;
@@ -412,12 +421,10 @@ TEST_F(RecordFileTest, ModesDenyWhatTheyPromise) {
 }
 
 TEST_F(RecordFileTest, TransactionsCommitOrRollBackAcrossDirectories) {
-  std::string dir2 = sample::freshDir("rec");
   Record rec2;
   rt::RecordFile file2(sample::decl(), &rec2);
-  file2.setName(dir2 + "/IDX003.TPS");
-  ASSERT_EQ(file2.create(), 0);
-  ASSERT_EQ(file2.open(), 0);
+  openElsewhere(file2);
+  ASSERT_TRUE(file2.isOpen());
   {
     rt::Transaction t({&file, &file2}, 5);
     ASSERT_EQ(t.error(), 0) << rt::errorText();
@@ -443,12 +450,10 @@ TEST_F(RecordFileTest, TransactionsCommitOrRollBackAcrossDirectories) {
 }
 
 TEST_F(RecordFileTest, ACommitOnItsOwnThreadCommitsOrRollsBackAsAWhole) {
-  std::string dir2 = sample::freshDir("rec");
   Record rec2;
   rt::RecordFile file2(sample::decl(), &rec2);
-  file2.setName(dir2 + "/IDX003.TPS");
-  ASSERT_EQ(file2.create(), 0);
-  ASSERT_EQ(file2.open(), 0);
+  std::string dir2 = openElsewhere(file2);
+  ASSERT_TRUE(file2.isOpen());
   auto fill = [&](uint32_t id) {
     add(id, "a");
     file2.clear();
