@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/sql.h"
@@ -30,6 +32,7 @@ void StoreWork::start(std::string storeFile, std::vector<std::string> statements
   storeFile_ = std::move(storeFile);
   statements_ = std::move(statements);
   cacheKb_ = cacheKb;
+  busyMs_ = writeWait();
   if (storeFile_.empty() || statements_.empty()) return;
   done_ = false;
   thread_ = std::thread([this] { run(); });
@@ -47,7 +50,7 @@ void StoreWork::run() {
                            nullptr);
   if (rc == SQLITE_OK) {
     db::registerCollation(db);
-    sqlite3_busy_timeout(db, writeWait());
+    sqlite3_busy_timeout(db, busyMs_);
     // Each sorting thread may use as much memory as the page cache: a small
     // cache keeps the build of a key over millions of rows within a few
     // tens of megabytes, at about the same speed.
@@ -104,40 +107,78 @@ int KeyBuild::finish() {
 
 // ---- TableDrop -----------------------------------------------------------
 
+namespace {
+
+std::vector<TableDrop*>& activeDrops() {
+  static std::vector<TableDrop*> drops;
+  return drops;
+}
+
+}  // namespace
+
 TableDrop::TableDrop(const std::vector<std::string>& names) {
   std::vector<std::string> statements;
   for (const std::string& name : names) {
     std::string dir, table, signature;
-    if (!db::splitPhysicalName(name, dir, table)) continue;
+    if (!db::splitPhysicalName(name, dir, table)) {
+      refused_ = ErrInvalidFileName;
+      continue;
+    }
     if (!store_) {
       store_ = db::acquireStore(dir, false);
-      if (!store_) return;  // no store: nothing to remove
+      if (!store_) {
+        // No store, no file; a store that cannot be read is an error.
+        int e = errorCode();
+        if (e != ErrFileNotFound && e != ErrPathNotFound) refused_ = e;
+        return;
+      }
       lockFd_ = ::open((store_->dir + "/vellamor.lck").c_str(), O_RDWR | O_CLOEXEC);
     }
     bool keysOk = false;
-    if (db::catalogueRow(store_->conn, "main", table, signature, keysOk) != 1) continue;
+    int found = db::catalogueRow(store_->conn, "main", table, signature, keysOk);
+    if (found < 0) refused_ = errorCode();
+    if (found != 1) continue;
     // Held through a description of its own, so that opens of this process
     // meet it too.
     if (lockFd_ < 0 || !db::lockByte(lockFd_, db::lockOffset(table, db::SlotRead), true, 0)) {
       refused_ = ErrFileAlreadyOpen;
       continue;
     }
+    tables_.push_back(table);
     statements.push_back("DROP TABLE IF EXISTS main." + db::quoteIdent(table));
     statements.push_back("DELETE FROM main._vm_tables WHERE name=" + db::quoteLiteral(table));
   }
   // Statements of the store's own connection may keep the table's schema.
   if (store_ && !statements.empty()) db::forgetIdleTransaction(store_);
+  if (!tables_.empty()) activeDrops().push_back(this);
   start(store_ ? store_->file : std::string{}, std::move(statements), 2048);
 }
 
 TableDrop::~TableDrop() {
-  wait();
+  settle();
   release();
 }
 
-void TableDrop::release() {
+void TableDrop::awaitRemoval(const db::Store* store, const std::string& table) {
+  for (TableDrop* d : activeDrops())
+    if (d->store_ == store && std::find(d->tables_.begin(), d->tables_.end(), table) != d->tables_.end()) {
+      d->settle();
+      return;
+    }
+}
+
+void TableDrop::settle() {
+  wait();
+  if (settled_) return;
+  settled_ = true;
+  auto& drops = activeDrops();
+  drops.erase(std::remove(drops.begin(), drops.end(), this), drops.end());
   if (lockFd_ >= 0) ::close(lockFd_);  // closing the description drops its locks
   lockFd_ = -1;
+  bumpWriteGeneration();
+}
+
+void TableDrop::release() {
   if (store_) db::releaseStore(store_);
   store_ = nullptr;
 }
@@ -146,11 +187,12 @@ int TableDrop::finish() {
   int rc = wait();
   if (!finished_) {
     finished_ = true;
-    bumpWriteGeneration();
+    settle();
     release();
   }
   if (rc != SQLITE_OK) return resultError(rc, "remove", message());
-  if (refused_) return fail(refused_, "File Already Open: the file is in use");
+  if (refused_ == ErrFileAlreadyOpen) return fail(refused_, "File Already Open: the file is in use");
+  if (refused_) return fail(refused_);
   clearError();
   return 0;
 }

@@ -30,6 +30,7 @@ class StoreWork {
   bool done() const { return done_.load(); }
 
  protected:
+  // Starts the thread; the GUI thread's settings are taken here.
   void start(std::string storeFile, std::vector<std::string> statements, int cacheKb);
   // Waits for the end; the SQLite result and its message.
   int wait();
@@ -41,6 +42,7 @@ class StoreWork {
   std::string storeFile_;
   std::vector<std::string> statements_;
   int cacheKb_ = 16384;
+  int busyMs_ = 5000;
   std::thread thread_;
   std::atomic<bool> done_{true};
   int sqliteResult_ = 0;
@@ -65,8 +67,9 @@ class KeyBuild : public StoreWork {
 // Removes record files by physical name (of one directory), as removeTable
 // does, on a thread of its own. A file that does not exist is left alone; a
 // file open anywhere is refused (finish() gives ErrFileAlreadyOpen and the
-// others are removed). Until the end the files cannot be opened, and this
-// process writes nothing to their store.
+// others are removed); a store that cannot be read gives its error. Other
+// users cannot open the files until the end; an open or create of one of
+// them in this process waits for the end instead (then finds it removed).
 class TableDrop : public StoreWork {
  public:
   explicit TableDrop(const std::vector<std::string>& names);
@@ -75,12 +78,19 @@ class TableDrop : public StoreWork {
   // Waits for the end: 0, or the error (also left as the last error).
   int finish();
 
+  // Called by opens and creates of this process: waits for a removal of
+  // this table of the store, if one runs.
+  static void awaitRemoval(const db::Store* store, const std::string& table);
+
  private:
+  void settle();  // waits for the thread and gives the files free
   void release();
 
   db::Store* store_ = nullptr;
+  std::vector<std::string> tables_;  // the tables being removed
   int lockFd_ = -1;  // a lock file description of its own, holding the files
   int refused_ = 0;
+  bool settled_ = false;
   bool finished_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "runtime/records/keybuild.h"
 #include "runtime/records/sql.h"
 #include "runtime/records/store.h"
 #include "runtime/records/transaction.h"
@@ -215,6 +216,7 @@ int RecordFile::create() {
   table_ = table;
   db::Store* s = db::acquireStore(dir, true);
   if (!s) return errorCode();
+  TableDrop::awaitRemoval(s, table);
   // Never replace a file under another user who has it open.
   if (!db::tableUnused(*s, table_)) {
     db::releaseStore(s);
@@ -271,6 +273,7 @@ int RecordFile::openTable(OpenMode mode) {
   table_ = table;
   db::Store* s = db::acquireStore(dir, false);
   if (!s) return errorCode();
+  TableDrop::awaitRemoval(s, table);
   db::Route r = db::route(*s);
   std::string sig;
   bool keysOk = true;

@@ -51,7 +51,13 @@ void endTxn(Txn* t) {
     std::unique_ptr<Txn> done = std::move(*it);
     a.erase(it);
     std::vector<db::Store*> stores = done->stores;
-    gIdle = std::move(done);
+    // A connection still inside its transaction (a rollback that failed) is
+    // closed, never kept: closing rolls back, or leaves the journal for the
+    // next opener to roll back.
+    if (done->conn && done->conn->db && sqlite3_get_autocommit(done->conn->db) != 0)
+      gIdle = std::move(done);
+    else
+      done.reset();
     for (db::Store* s : stores) db::releaseStore(s);  // may close the idle connection again
     break;
   }
@@ -120,6 +126,7 @@ int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) 
   int busyMs = std::max(0, timeoutSeconds) * 1000;
   if (gIdle && gIdle->stores == t->stores) {
     gIdle->owner = t->owner;
+    gIdle->committed = false;
     t = std::move(gIdle);
     sqlite3_busy_timeout(t->conn->db, busyMs);
   } else if (int e = openConnection(*t, busyMs)) {
@@ -216,31 +223,39 @@ void shutdownRecords() {
 }
 
 Transaction::Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds)
-    : error_(beginTransaction(files, timeoutSeconds)), open_(error_ == 0) {}
+    : job_(currentJob()), error_(beginTransaction(files, timeoutSeconds)), open_(error_ == 0) {}
 
 Transaction::~Transaction() {
+  JobScope scope(job_);
   if (committing_) finishCommit();
   else if (open_) rollbackTransaction();
 }
 
 int Transaction::commit() {
   if (!open_) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  JobScope scope(job_);
   open_ = false;
   return commitTransaction();
 }
 
 int Transaction::startCommit() {
   if (!open_) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  JobScope scope(job_);
   if (int e = startCommitTransaction()) return e;
   open_ = false;
   committing_ = true;
   return 0;
 }
 
-bool Transaction::commitEnded() const { return !committing_ || rt::commitEnded(); }
+bool Transaction::commitEnded() const {
+  if (!committing_) return true;
+  JobScope scope(job_);
+  return rt::commitEnded();
+}
 
 int Transaction::finishCommit() {
   if (!committing_) return fail(ErrTransaction, "Transaction Error: no commit is running");
+  JobScope scope(job_);
   committing_ = false;
   return finishCommitTransaction();
 }
@@ -248,6 +263,7 @@ int Transaction::finishCommit() {
 int Transaction::rollback() {
   if (committing_) return finishCommit();  // too late to roll back
   if (!open_) return 0;
+  JobScope scope(job_);
   open_ = false;
   return rollbackTransaction();
 }

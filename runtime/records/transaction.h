@@ -53,7 +53,9 @@ bool commitEnded();
 // rolled back then). The transaction has ended either way.
 int finishCommitTransaction();
 
-// A scoped transaction: rolled back when it is destroyed uncommitted.
+// A scoped transaction: rolled back when it is destroyed uncommitted. It
+// belongs to the job that was current when it began; its methods act for
+// that job whichever job is current when they are called.
 class Transaction {
  public:
   Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds);
@@ -70,6 +72,7 @@ class Transaction {
   int finishCommit();
 
  private:
+  JobId job_;
   int error_;
   bool open_;
   bool committing_ = false;

@@ -219,9 +219,11 @@ void WordIndexer::prepare() {
   indexedAtPosition_ = indexed_;
   // Messages above the highest one in the master index need not be looked
   // up there (each flush raises it).
-  highestIndexed_ = 0;
   MasIdx.set(&MAS_by_SysID);
-  if (MasIdx.previous() == rt::NoError) highestIndexed_ = MAS.SYSID;
+  int last = MasIdx.previous();
+  highestIndexed_ = last == rt::NoError                 ? uint32_t{MAS.SYSID}
+                    : last == rt::ErrRecordNotAvailable ? 0
+                                                        : UINT32_MAX;  // unread: every message is looked up
   if (position_ != 0) {
     std::string image(MsgText.recordSize(), '\0');
     texts_->seekAfter(image.data(), position_);

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -298,9 +299,25 @@ TEST_F(RecordFileTest, TablesAreRemovedOnAThreadOfTheirOwnUnlessOpen) {
   EXPECT_EQ(file.records(), 1);
   EXPECT_EQ(other.open(), rt::ErrFileNotFound);
   file.close();
-  rt::TableDrop drop({dir + "/IDX077.TPS"});
-  EXPECT_EQ(drop.finish(), 0) << rt::errorText();
-  EXPECT_FALSE(rt::tableExists(dir + "/IDX077.TPS"));
+  {
+    // An open or create of this process waits for the removal, then finds
+    // the file gone and makes it anew, whether or not the drop has been
+    // finished yet.
+    rt::TableDrop drop({dir + "/IDX077.TPS"});
+    EXPECT_EQ(file.open(), rt::ErrFileNotFound);
+    EXPECT_TRUE(drop.done());
+    ASSERT_EQ(file.create(), 0) << rt::errorText();
+    ASSERT_EQ(file.open(), 0) << rt::errorText();
+    EXPECT_EQ(file.records(), 0);
+    EXPECT_EQ(drop.finish(), 0) << rt::errorText();
+  }
+  // A store that cannot be read is reported as removeTable reports it.
+  std::string bad = sample::freshDir("rec");
+  { std::ofstream(bad + "/vellamor.db") << std::string(4096, 'x'); }
+  int viaRemove = rt::removeTable(bad + "/IDX077.TPS");
+  EXPECT_NE(viaRemove, 0);
+  rt::TableDrop drop({bad + "/IDX077.TPS"});
+  EXPECT_EQ(drop.finish(), viaRemove);
 }
 
 TEST_F(RecordFileTest, BulkInsertsAndPutsWriteEveryRecordOnce) {
@@ -467,6 +484,7 @@ TEST_F(RecordFileTest, ACommitOnItsOwnThreadCommitsOrRollsBackAsAWhole) {
     ASSERT_EQ(t.startCommit(), 0);
     EXPECT_FALSE(rt::inTransaction());
     EXPECT_EQ(t.commit(), rt::ErrTransaction);  // it is out of the job's hands
+    rt::JobScope other(rt::newJobId());         // finished for its own job, whoever asks
     ASSERT_EQ(t.finishCommit(), 0) << rt::errorText();
     EXPECT_TRUE(t.commitEnded());
   }
