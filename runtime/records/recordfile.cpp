@@ -392,10 +392,7 @@ int64_t RecordFile::records() {
 }
 
 int RecordFile::hasRecords() {
-  if (!isOpen()) {
-    int64_t n = tableRecords(name_);
-    return n < 0 ? -1 : n > 0;
-  }
+  if (!isOpen()) return tableHasRecords(name_);
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlAny), [&] {
     return "SELECT 1 FROM " + qualified(r.schema, table_) + " LIMIT 1";

@@ -289,6 +289,8 @@ void shutdownRecords();
 bool tableExists(const std::string& physicalName);
 // Records in the named file, also when its layout differs; -1 when it does not exist.
 int64_t tableRecords(const std::string& physicalName);
+// 1 when it holds a record, 0 when empty, -1 when it cannot be read.
+int tableHasRecords(const std::string& physicalName);
 // Deletes the named file; removes the store when it was its last file. 0 or the error.
 int removeTable(const std::string& physicalName);
 // The tables of a directory's store ("IDX003", ...).

@@ -69,7 +69,10 @@ bool tableExists(const std::string& name) {
   return found;
 }
 
-int64_t tableRecords(const std::string& name) {
+namespace {
+
+// The first column of a query over a named file: -1 when it cannot be read.
+int64_t askTable(const std::string& name, const char* select, const char* tail) {
   std::string table, sig;
   bool ok;
   db::Store* s = storeOfName(name, table);
@@ -77,15 +80,26 @@ int64_t tableRecords(const std::string& name) {
   db::Route r = db::route(*s);
   int64_t n = -1;
   if (catalogueRow(*r.conn, r.schema, table, sig, ok) == 1) {
-    sqlite3_stmt* st = r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table));
+    sqlite3_stmt* st =
+        r.conn->prepare(std::string(select) + " FROM " + qualified(r.schema, table) + tail);
     if (st) {
       StmtGuard g{st};
-      if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+      int rc = sqlite3_step(st);
+      if (rc == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+      else if (rc == SQLITE_DONE) n = 0;
     }
   }
   db::releaseStore(s);
   if (n >= 0) clearError();
   return n;
+}
+
+}  // namespace
+
+int64_t tableRecords(const std::string& name) { return askTable(name, "SELECT count(*)", ""); }
+
+int tableHasRecords(const std::string& name) {
+  return static_cast<int>(askTable(name, "SELECT 1", " LIMIT 1"));
 }
 
 std::vector<std::string> tablesIn(const std::string& dir) {

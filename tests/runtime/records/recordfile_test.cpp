@@ -416,7 +416,12 @@ TEST_F(RecordFileTest, EmptyRemoveAndPositionsAreNeverReused) {
   same.setName(file.name());
   EXPECT_EQ(same.create(), rt::ErrAccessDenied);
   EXPECT_EQ(file.records(), 1);
+  file.close();  // asked by name when closed
+  EXPECT_EQ(file.hasRecords(), 1);
+  EXPECT_EQ(file.records(), 1);
+  ASSERT_EQ(file.open(), 0);
   EXPECT_EQ(file.remove(), 0);
+  EXPECT_EQ(file.hasRecords(), -1);
   EXPECT_FALSE(rt::tableExists(dir + "/IDX077.TPS"));
   EXPECT_FALSE(std::filesystem::exists(dir + "/vellamor.db"));  // its last table is gone
   EXPECT_EQ(file.open(), rt::ErrFileNotFound);
