@@ -182,7 +182,8 @@ void WordIndexer::prepare() {
       OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
     else
       openFiles();
-  } else if (mode_ == IndexFull && filesOpen_ && (WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0)) {
+  } else if (mode_ == IndexFull && filesOpen_ &&
+             (WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0)) {
     // A full run that took the purge list out first builds from nothing.
     deleteOldIndex();
     host_.showStatus("Preparing for Word Indexing");
@@ -218,12 +219,12 @@ void WordIndexer::prepare() {
   }
   indexedAtPosition_ = indexed_;
   // Messages above the highest one in the master index need not be looked
-  // up there (each flush raises it).
+  // up there (each flush raises it); when it cannot be read, all are.
   MasIdx.set(&MAS_by_SysID);
   int last = MasIdx.previous();
   highestIndexed_ = last == rt::NoError                 ? uint32_t{MAS.SYSID}
                     : last == rt::ErrRecordNotAvailable ? 0
-                                                        : UINT32_MAX;  // unread: every message is looked up
+                                                        : UINT32_MAX;
   if (position_ != 0) {
     std::string image(MsgText.recordSize(), '\0');
     texts_->seekAfter(image.data(), position_);
@@ -318,8 +319,8 @@ bool WordIndexer::indexMessage(const rt::Row& row) {
   return true;
 }
 
-// The heading of a thread, read once a run (the run holds the threads file
-// exclusively); nullptr when the thread is missing.
+// The heading of a thread, read once a run (other users cannot change it
+// while the run holds the threads file); nullptr when the thread is missing.
 const std::string* WordIndexer::heading(uint32_t thread) {
   auto it = headings_.find(thread);
   if (it == headings_.end()) {
