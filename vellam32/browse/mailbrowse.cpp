@@ -428,7 +428,8 @@ void MailBrowse::acceptPerson(const std::string& lastName, bool forceList) {
   if (last != saved || last.empty()) id = 0;
   uint32_t received = 0, sent = 0;
   lookingUp_ = true;
-  const uint8_t taken = lookups_.person(id, forceList, last, first, received, sent);
+  const int32_t firstSize = tab == TabPartner ? 1 : 25;  // the partner's first name is not kept
+  const uint8_t taken = lookups_.person(id, forceList, last, first, firstSize, received, sent);
   lookingUp_ = false;
   if (taken == 0 || id == 0) {
     clearPersonFilter(tab);

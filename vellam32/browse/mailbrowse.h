@@ -68,14 +68,15 @@ struct MailRowData {
 };
 
 // The validations of the filter fields: 1 when a record was taken (or a
-// blank field accepted), 0 when the user cancelled. The lookup windows plug
-// in their own; the defaults take the first name that starts with the text
-// typed and cancel when none does.
+// blank field accepted), 0 when the user cancelled. The defaults are the
+// person and word validations with their lookup lists (ValidatePerson,
+// ValidateWord) and the topic lookup's rule; tests plug in their own.
 struct MailLookups {
-  // Person: id in and out, the last name in and out, first name and the
-  // received and sent counts out.
+  // Person: id in and out, the last name in and out, first name in and out
+  // (a first-name size of 1: the caller keeps none), and the received and
+  // sent counts out.
   std::function<uint8_t(uint32_t& id, bool forceList, std::string& last, std::string& first,
-                        uint32_t& received, uint32_t& sent)>
+                        int32_t firstSize, uint32_t& received, uint32_t& sent)>
       person;
   // Indexed word (WordList) and topic (Codes, type 2): id, name, count.
   std::function<uint8_t(uint32_t& id, std::string& name, uint32_t& count, bool forceList)> word;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/browse/lookups.h"
 #include "vellam32/browse/mailbrowse.h"
 #include "vellam32/frame/startup.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -36,8 +37,15 @@ class MailBrowseTest : public frametest::FrameTest {
     Mem.Dirnamn = "F1";
     Mem.ForumCheck = 0;
     OP_CLOSE(OpOpenShared, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx, FForums);
+    // A lookup list the validations open is recorded and answers
+    // lookupAnswer (0: cancelled, 1: the row it opened at taken).
+    v32::setLookupWindowHook([this](v32::LookupKind kind) {
+      lookupsOpened.push_back(kind);
+      return lookupAnswer;
+    });
   }
   void TearDown() override {
+    v32::setLookupWindowHook({});
     OP_CLOSE(OpCloseCounted, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx, FForums);
     FrameTest::TearDown();
   }
@@ -120,6 +128,9 @@ class MailBrowseTest : public frametest::FrameTest {
       if (std::any_cast<v32::MailRowData>(b.list().row(i).data).MAILID == id) return b.list().select(i);
     ADD_FAILURE() << "mail " << id << " is not on the page";
   }
+  std::vector<v32::LookupKind> lookupsOpened;
+  uint8_t lookupAnswer = 0;
+
   static std::string lastName(uint32_t id) {
     PersonRecord keep = PER;
     Person.clear();

@@ -80,7 +80,10 @@ TEST_F(MailBrowseLogicTest, EachTabListsTheMailsInItsOrder) {
   EXPECT_EQ(b.title(), " Mail database: Office Mail [2]") << "the receiver's received count";
 
   b.fields().XKEYWORD = "bre";
+  lookupAnswer = 1;  // no word chosen yet: the word list opens, where BREAD is taken
   b.selectTab(v32::TabKeyWord);
+  lookupAnswer = 0;
+  EXPECT_EQ(lookupsOpened, std::vector<v32::LookupKind>{v32::LookupKind::Word});
   b.acceptKeyWord("bre", false);
   EXPECT_EQ(shown(b), (std::vector<uint32_t>{102, 106}));
   EXPECT_EQ(b.fields().XKEYWORD.clip(), "BREAD");
@@ -166,7 +169,8 @@ TEST_F(MailBrowseLogicTest, TypedFilterNamesAreCompletedOrRemoveTheFilter) {
   EXPECT_EQ(b.context().XSENDERALPHA.clip(), "Baker");
   EXPECT_EQ(shown(b), (std::vector<uint32_t>{101}));
   EXPECT_EQ(b.title(), " Mail database: Office Mail [1]");
-  b.acceptPerson("Nobody", false);  // no such person: the filter is off
+  b.acceptPerson("Nobody", false);  // no such person: the list opens, is cancelled, the filter is off
+  EXPECT_EQ(lookupsOpened, std::vector<v32::LookupKind>{v32::LookupKind::Person});
   EXPECT_EQ(+b.context().XSENDID, 0u);
   EXPECT_EQ(b.list().rows(), 6);
 

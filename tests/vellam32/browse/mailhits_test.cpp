@@ -42,10 +42,15 @@ class MailHitsTest : public MailBrowseTest {
     MailBrowseTest::TearDown();
   }
   // The browse on the KeyWord tab with the word chosen.
-  static void onKeyWord(MailBrowse& b, const std::string& word) {
+  // The KeyWord tab without a chosen word opens the word list at once,
+  // where the user takes the word; the word accepted again is then unique.
+  void onKeyWord(MailBrowse& b, const std::string& word) {
     b.open();
     b.fields().XKEYWORD = word;
+    lookupAnswer = 1;
     b.selectTab(v32::TabKeyWord);
+    lookupAnswer = 0;
+    EXPECT_EQ(lookupsOpened, std::vector<v32::LookupKind>{v32::LookupKind::Word});
     b.acceptKeyWord(word, false);
   }
   // The search window replaced: it "finds" these mails with these words.
