@@ -165,54 +165,64 @@ void fillPersonFields(uint32_t& id, int32_t lastSize, std::string& last, uint32_
 
 using v32::LookupKind;
 
+namespace v32 {
+namespace {
+
+// A section, thread or word validation: its file, its key from the text, its
+// fields and its window.
+struct NamedKind {
+  int fileNumber;
+  LookupKind kind;
+  NameOrder order;
+  bool placeholders;  // a field beginning with "(" is blank
+  void (*setKey)(const std::string& typed);
+  void (*fill)(uint32_t& id, int32_t size, std::string& field, int32_t& count);
+  uint8_t (*window)(uint32_t& id, int32_t size, std::string& field, int32_t& count);
+};
+
+uint8_t validateNamed(const NamedKind& k, uint32_t& id, int32_t size, std::string& field,
+                      int32_t& count, uint8_t forceList) {
+  OP_CLOSE(OpOpenShared, k.fileNumber);
+  if (k.placeholders && !field.empty() && field[0] == '(') field.clear();
+  const std::string typed = rt::clip(field);
+  k.order.file.clear();
+  k.setKey(typed);
+  const uint8_t result = validateByName(
+      k.order, typed, forceList, true, [&] { k.fill(id, size, field, count); },
+      [&] { return openWindow(k.kind, [&] { return k.window(id, size, field, count); }); });
+  OP_CLOSE(OpCloseCounted, k.fileNumber);
+  return result;
+}
+
+}  // namespace
+}  // namespace v32
+
 uint8_t ValidateSection(uint32_t& id, int32_t size, std::string& field, int32_t& count,
                         uint8_t forceList) {
-  OP_CLOSE(OpOpenShared, v32::FSections);
-  if (!field.empty() && field[0] == '(') field.clear();  // a placeholder
-  const std::string typed = rt::clip(field);
-  Sections.clear();
-  SEC.SECTIONNUMBER = static_cast<uint8_t>(v32::sectionNumberOf(typed.substr(0, 2)));
-  const uint8_t result = v32::validateByName(
-      {Sections, SEC_SectionKey, v32::sectionName}, typed, forceList, true,
-      [&] { v32::fillSectionFields(id, size, field, count); },
-      [&] {
-        return v32::openWindow(LookupKind::Section, [&] { return LookupSection(id, size, field, count); });
-      });
-  OP_CLOSE(OpCloseCounted, v32::FSections);
-  return result;
+  const v32::NamedKind k{
+      v32::FSections, LookupKind::Section, {Sections, SEC_SectionKey, v32::sectionName}, true,
+      [](const std::string& typed) {
+        SEC.SECTIONNUMBER = static_cast<uint8_t>(v32::sectionNumberOf(typed.substr(0, 2)));
+      },
+      v32::fillSectionFields, LookupSection};
+  return v32::validateNamed(k, id, size, field, count, forceList);
 }
 
 uint8_t ValidateThread(uint32_t& id, int32_t size, std::string& field, int32_t& count,
                        uint8_t forceList) {
-  OP_CLOSE(OpOpenShared, v32::FThreads);
-  if (!field.empty() && field[0] == '(') field.clear();
-  const std::string typed = rt::clip(field);
-  Threads.clear();
-  THR.ALPHA = typed.substr(0, 10);
-  const uint8_t result = v32::validateByName(
-      {Threads, THR_AlphaKey, v32::threadHeading}, typed, forceList, true,
-      [&] { v32::fillThreadFields(id, size, field, count); },
-      [&] {
-        return v32::openWindow(LookupKind::Thread, [&] { return LookupThread(id, size, field, count); });
-      });
-  OP_CLOSE(OpCloseCounted, v32::FThreads);
-  return result;
+  const v32::NamedKind k{
+      v32::FThreads, LookupKind::Thread, {Threads, THR_AlphaKey, v32::threadHeading}, true,
+      [](const std::string& typed) { THR.ALPHA = typed.substr(0, 10); }, v32::fillThreadFields,
+      LookupThread};
+  return v32::validateNamed(k, id, size, field, count, forceList);
 }
 
 uint8_t ValidateWord(uint32_t& id, int32_t size, std::string& field, int32_t& count,
                      uint8_t forceList) {
-  OP_CLOSE(OpOpenShared, v32::FWordList);
-  const std::string typed = rt::clip(field);
-  WordList.clear();
-  WOR.THEWORD = typed;
-  const uint8_t result = v32::validateByName(
-      {WordList, WOR_by_theWord, v32::wordName}, typed, forceList, true,
-      [&] { v32::fillWordFields(id, size, field, count); },
-      [&] {
-        return v32::openWindow(LookupKind::Word, [&] { return LookupWord(id, size, field, count); });
-      });
-  OP_CLOSE(OpCloseCounted, v32::FWordList);
-  return result;
+  const v32::NamedKind k{
+      v32::FWordList, LookupKind::Word, {WordList, WOR_by_theWord, v32::wordName}, false,
+      [](const std::string& typed) { WOR.THEWORD = typed; }, v32::fillWordFields, LookupWord};
+  return v32::validateNamed(k, id, size, field, count, forceList);
 }
 
 namespace {
