@@ -29,6 +29,7 @@
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/toolicons.h"
 #include "vellam32/frame/userevents.h"
+#include "vmfil32/export/copymsg.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/pictures.h"
@@ -452,6 +453,10 @@ void BrowseMailWindow::onUserEvent(int number, int control) {
     case EvTopicsChanged:
       if (rt::ui::TmGetId(rt::ui::FindGroup, "", "Classify"))
         rt::ui::postEvent(EvAttachTopics, 0, "Classify");
+      break;
+    case EvCopyMessage:
+      CopyMsg(0, ScopeClipboard, PhaseOpen, logic_->context().XMAILID, std::nullopt, std::nullopt,
+              std::nullopt, std::string(), std::string());
       break;
     case EvExportSet: startMessageSet(RequestExport, "ExportProc"); break;
     case EvPrintSet: startMessageSet(RequestPrint, "PrintProc"); break;

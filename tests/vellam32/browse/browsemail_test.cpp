@@ -3,6 +3,8 @@
 // for deletion, closing, and the browse inside the frame.
 #include "vellam32/browse/browsemail.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,6 +126,22 @@ TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsT
   rt::ui::postTo(w, rt::ui::EvCloseWindow);
   ASSERT_TRUE(frametest::waitFor([&] { return window() == nullptr; }));
   EXPECT_EQ(vm::fileOpenCount(browsetest::FMail), mailOpens);
+}
+
+// The copy command puts the current mail on the clipboard as a quote.
+TEST_F(BrowseMailWindowTest, CopyMessagePutsTheCurrentMailOnTheClipboard) {
+  BrowseMailWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  press(w, Qt::Key_Down);
+  ASSERT_EQ(w->logic().current()->MAILID, 12u);
+  QGuiApplication::clipboard()->clear();
+  rt::ui::postTo(w, EvCopyMessage);
+  pump();
+  const QString quote = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(quote.contains("Mail retrieved by Vellamor Message Archiver")) << quote.toStdString();
+  EXPECT_TRUE(quote.contains("\r\nSb: Loaves\r\n"));
+  EXPECT_TRUE(quote.contains(QString(30000, 'w')));
+  EXPECT_TRUE(quote.endsWith("End Of Quote                        \r\n\r\n"));
 }
 
 TEST_F(BrowseMailWindowTest, TheWindowsThatFollowTheBrowseHearOfItAndCloseFirst) {
