@@ -444,56 +444,45 @@ TEST_F(CopyMsgTest, UnixExportReadsBackInTheMailboxReader) {
   EXPECT_EQ(mails[1].text, kSentText + "\r\n\r\n");
 }
 
-TEST_F(CopyMsgTest, TapcisForumExportReadsBackInTheCaptureReader) {
+// Forum exports in TAPCIS and OzWin II read back by the capture reader.
+TEST_F(CopyMsgTest, ForumExportsReadBackInTheCaptureReader) {
   forumDatabase();
   exportSet(ExportCreate, ScopeThread, 1234);
-  source("forum.txt", read("SaveMsg.Txt"));
-  ImportTargetName = "Printer Forum";
-  ImportTargetKind = 1;
-  std::vector<Converted> msgs = convert("TAPCIS 6.x", "forum.txt");
-  ASSERT_EQ(msgs.size(), 2u);
-  EXPECT_EQ(msgs[1].msgNumber, 1240u);
-  EXPECT_EQ(msgs[1].refNumber, 1234u);
-  EXPECT_EQ(msgs[1].section, 3);
-  // The reader takes the first 30 characters after the number as the
-  // section, so the database named in brackets behind it comes along.
-  EXPECT_EQ(msgs[1].sectionName, "General Help  [Printer Foru");
-  EXPECT_EQ(msgs[1].heading, "Printer drivers");
-  EXPECT_EQ(msgs[1].senderAddress, "12345,678");
-  EXPECT_EQ(msgs[1].senderName, "Doe");
-  EXPECT_EQ(msgs[1].receiverAddress, "76543,210");
-  EXPECT_EQ(msgs[1].receiverName, "John Smith");
-  EXPECT_EQ(msgs[1].date, day(1996, 2, 15));
-  EXPECT_EQ(msgs[1].text, "Gr\xFC\xDF" "e aus M\xFCnchen\r\n\r\n");
-  EXPECT_EQ(msgs[0].msgNumber, 1234u);
-  EXPECT_EQ(msgs[0].text, "Does anybody have a driver?\r\n\r\n");
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(CopyMsgTest, OzWinForumExportReadsBackInTheCaptureReader) {
-  forumDatabase();
   setExport(CfgForumExport, 4);
   exportSet(ExportCreate, ScopeThread, 1234, 0, 0, 0, "", "Printer.Sav");
-  source("forum.txt", read("Printer.Sav"));
-  ImportTargetName = "Printer Forum";
-  ImportTargetKind = 1;
-  std::vector<Converted> msgs = convert("OzWin II", "forum.txt");
-  ASSERT_EQ(msgs.size(), 2u);
-  EXPECT_EQ(msgs[1].forum, "Printer Forum");
-  EXPECT_EQ(msgs[1].msgNumber, 1240u);
-  EXPECT_EQ(msgs[1].refNumber, 1234u);
-  EXPECT_EQ(msgs[1].section, 3);
-  EXPECT_EQ(msgs[1].sectionName, "General Help");
-  EXPECT_EQ(msgs[1].heading, "Printer drivers");
-  EXPECT_EQ(msgs[1].senderAddress, "12345,678");
-  EXPECT_EQ(msgs[1].senderName, "Doe");
-  EXPECT_EQ(msgs[1].receiverName, "John Smith");
-  EXPECT_EQ(msgs[1].date, day(1996, 2, 15));
-  EXPECT_EQ(msgs[1].text, "Gr\xFC\xDF" "e aus M\xFCnchen\r\n\r\n");
-  EXPECT_EQ(msgs[0].refNumber, 0u);
+  source("tapcis.txt", read("SaveMsg.Txt"));
+  source("ozwin.txt", read("Printer.Sav"));
+  struct Case {
+    const char* type;
+    const char* file;
+    std::string sectionName;
+  };
+  // The TAPCIS reader takes the first 30 characters after the number as the
+  // section, so the database named in brackets behind it comes along.
+  for (const Case& c : {Case{"TAPCIS 6.x", "tapcis.txt", "General Help  [Printer Foru"},
+                        Case{"OzWin II", "ozwin.txt", "General Help"}}) {
+    SCOPED_TRACE(c.type);
+    ImportTargetName = "Printer Forum";
+    ImportTargetKind = 1;
+    std::vector<Converted> msgs = convert(c.type, c.file);
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[1].forum, "Printer Forum");
+    EXPECT_EQ(msgs[1].msgNumber, 1240u);
+    EXPECT_EQ(msgs[1].refNumber, 1234u);
+    EXPECT_EQ(msgs[1].section, 3);
+    EXPECT_EQ(msgs[1].sectionName, c.sectionName);
+    EXPECT_EQ(msgs[1].heading, "Printer drivers");
+    EXPECT_EQ(msgs[1].senderAddress, "12345,678");
+    EXPECT_EQ(msgs[1].senderName, "Doe");
+    EXPECT_EQ(msgs[1].receiverAddress, "76543,210");
+    EXPECT_EQ(msgs[1].receiverName, "John Smith");
+    EXPECT_EQ(msgs[1].date, day(1996, 2, 15));
+    EXPECT_EQ(msgs[1].text, "Gr\xFC\xDF" "e aus M\xFCnchen\r\n\r\n");
+    EXPECT_EQ(msgs[0].msgNumber, 1234u);
+    EXPECT_EQ(msgs[0].refNumber, 0u);
+    EXPECT_EQ(msgs[0].text, "Does anybody have a driver?\r\n\r\n");
+    engine.reset();
+  }
 }
 
 }  // namespace
