@@ -1,0 +1,515 @@
+#include "vellam32/browse/mailfind.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "runtime/text/datetime.h"
+#include "runtime/text/upper.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/registry.h"
+#include "vellam32/browse/searchstate.h"
+#include "vellam32/frame/userevents.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/stopwatch.h"
+#include "vmfil32/store/text_utils.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/tuning.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace v32 {
+namespace {
+
+enum : int { FMsgNmbr = 3, FMsgText = 4, FThreads = 7, FSIndex = 9, FMail = 13, FMasIdx = 29,
+             FSearch = 32 };
+constexpr uint8_t kFindSpeed = 29;
+
+// The tabs of the two browses whose views the search walks.
+enum MailTabs : uint8_t { MailDate = 1, MailSubject, MailPartner, MailSender, MailReceiver, MailKeyWord,
+                 MailTopic, MailSearch };
+enum ForumTabs : uint8_t { ForumNumber = 1, ForumThread, ForumSection, ForumSender, ForumReceiver,
+                 ForumDate, ForumKeyWord, ForumTopic, ForumSearch };
+
+template <class Rec>
+std::string imageOf(const Rec& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+template <class Rec>
+Rec recordOf(const std::string& image) {
+  Rec r{};
+  std::memcpy(static_cast<void*>(&r), image.data(), std::min(image.size(), sizeof r));
+  return r;
+}
+
+// The first record whose first `parts` key parts equal those of `image`.
+bool lookup(rt::RecordFile& file, const rt::Key& key, const std::string& image, int parts,
+            rt::Row& row, bool memos = false) {
+  if (!file.isOpen()) return false;
+  rt::Cursor c(file, &key);
+  c.setWithMemos(memos);
+  c.seek(image.data());
+  c.setEqualParts(parts);
+  return c.next(row) == 0;
+}
+
+// The byte that sorts last among texts compared without regard to case.
+char topTextByte(bool noCase) {
+  if (!noCase) return '\xFF';
+  int best = 0xFF;
+  for (int c = 0; c < 256; ++c)
+    if (rt::upper(static_cast<unsigned char>(c)) > rt::upper(static_cast<unsigned char>(best)))
+      best = c;
+  return static_cast<char>(best);
+}
+
+template <class T>
+void putNumber(std::string& image, std::size_t offset, bool high) {
+  const T v = high ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
+  std::memcpy(image.data() + offset, &v, sizeof v);
+}
+
+}  // namespace
+
+void setKeyExtremes(const rt::RecordFile& file, const rt::Key& key, std::string& image,
+                    int fromPart, bool first) {
+  const rt::KeyDecl& k = key.decl();
+  const rt::FileDecl& d = file.decl();
+  for (std::size_t i = static_cast<std::size_t>(std::max(fromPart, 0)); i < k.parts.size(); ++i) {
+    const rt::FieldDecl& f = d.fields[static_cast<std::size_t>(k.parts[i].field)];
+    const bool high = first == k.parts[i].descending;
+    switch (f.type) {
+      case rt::FieldType::Byte: putNumber<uint8_t>(image, f.offset, high); break;
+      case rt::FieldType::Short: putNumber<int16_t>(image, f.offset, high); break;
+      case rt::FieldType::UShort: putNumber<uint16_t>(image, f.offset, high); break;
+      case rt::FieldType::Long: putNumber<int32_t>(image, f.offset, high); break;
+      case rt::FieldType::ULong: putNumber<uint32_t>(image, f.offset, high); break;
+      case rt::FieldType::Real: putNumber<double>(image, f.offset, high); break;
+      case rt::FieldType::Text:
+        std::memset(image.data() + f.offset, high ? topTextByte(k.noCase) : ' ', f.size);
+        break;
+      case rt::FieldType::Bytes: break;
+    }
+  }
+}
+
+StandardSearch::StandardSearch(SearchKind kind) : kind_(kind) {
+  text_.reserve(kSearchTextMax);
+  SearchState.MatchCase = 0;
+  SearchState.WholeWords = 0;
+  SearchState.SearchText.clear();
+  if (kind_ == SearchKind::Mail)
+    OP_CLOSE(OpOpenShared, FMail, FMsgText, FSearch, FSIndex, FMasIdx);
+  else
+    OP_CLOSE(OpOpenShared, FThreads, FMsgNmbr, FMsgText, FSIndex, FSearch, FMasIdx);
+
+  // The oldest message is the last of the descending date key.
+  to_ = rt::today();
+  from_ = to_;
+  rt::RecordFile& headers = kind_ == SearchKind::Mail ? Mail : MsgNmbr;
+  rt::Cursor oldest(headers, kind_ == SearchKind::Mail ? &MAI_DateKey : &MSG_DateKey);
+  oldest.setWithMemos(false);
+  oldest.toEnd();
+  rt::Row row;
+  if (headers.isOpen() && oldest.previous(row) == 0)
+    from_ = kind_ == SearchKind::Mail ? recordOf<MailRecord>(row.image).DATE
+                                      : recordOf<MsgNmbrRecord>(row.image).DATE;
+  from0_ = from_;
+  to0_ = to_;
+  datesUnchanged_ = true;
+
+  fetchContext(mail_, forum_);
+  reset();
+  batch_ = std::max<int32_t>(SpeedVal(SpeedValue, kFindSpeed), 1);
+}
+
+StandardSearch::~StandardSearch() {
+  cursor_.reset();
+  if (kind_ == SearchKind::Mail)
+    OP_CLOSE(OpCloseCounted, FMail, FMsgText, FSearch, FSIndex, FMasIdx);
+  else
+    OP_CLOSE(OpCloseCounted, FThreads, FMsgNmbr, FMsgText, FSIndex, FSearch, FMasIdx);
+}
+
+void StandardSearch::fetchContext(MailContextGroup& mail, ContextGroup& forum) const {
+  if (kind_ == SearchKind::Mail)
+    MailContext(ContextFetch, mail);
+  else
+    Context(ContextFetch, forum);
+}
+
+uint8_t StandardSearch::tab() const {
+  return kind_ == SearchKind::Mail ? mail_.SORTORDER : forum_.SORTORDER;
+}
+uint32_t StandardSearch::currentMessage() const {
+  return kind_ == SearchKind::Mail ? mail_.XMAILID : forum_.XMSGID;
+}
+uint32_t StandardSearch::viewTotal() const {
+  return kind_ == SearchKind::Mail ? mail_.MAXNUMBER : forum_.MAXNUMBER;
+}
+bool StandardSearch::dateTab() const {
+  return kind_ == SearchKind::Forum && forum_.SORTORDER == ForumDate;
+}
+
+// The view a scan walks is given by the tab and by the filter of that tab;
+// a filter changed on the same tab is another view as much as another tab.
+bool StandardSearch::sameView(const MailContextGroup& m, const ContextGroup& f) const {
+  if (kind_ == SearchKind::Mail) {
+    if (m.SORTORDER != mail_.SORTORDER) return false;
+    switch (m.SORTORDER) {
+      case MailPartner: return m.XPAIRID == mail_.XPAIRID && m.XPAIRALPHA == mail_.XPAIRALPHA;
+      case MailSender: return m.XSENDID == mail_.XSENDID && m.XSENDERALPHA == mail_.XSENDERALPHA;
+      case MailReceiver:
+        return m.XRECEIVEID == mail_.XRECEIVEID && m.XRECEIVERALPHA == mail_.XRECEIVERALPHA;
+      case MailKeyWord: return m.XSINDEXID == mail_.XSINDEXID;
+      case MailTopic: return m.XTOPICSID == mail_.XTOPICSID;
+      default: return true;
+    }
+  }
+  if (f.SORTORDER != forum_.SORTORDER) return false;
+  switch (f.SORTORDER) {
+    case ForumThread:
+      return f.XTHREADNUMBER == forum_.XTHREADNUMBER && f.XTHREADALPHA == forum_.XTHREADALPHA;
+    case ForumSection: return f.XSECSYSID == forum_.XSECSYSID;
+    case ForumSender: return f.XSENDID == forum_.XSENDID && f.XSENDERALPHA == forum_.XSENDERALPHA;
+    case ForumReceiver:
+      return f.XRECEIVEID == forum_.XRECEIVEID && f.XRECEIVERALPHA == forum_.XRECEIVERALPHA;
+    case ForumKeyWord: return f.XSINDEXID == forum_.XSINDEXID;
+    case ForumTopic: return f.XTOPICSID == forum_.XTOPICSID;
+    default: return true;
+  }
+}
+
+void StandardSearch::setScope(uint8_t scope) {
+  if (scope == ScopeSubjectAndText || scope == ScopeSubjectOnly) scope_ = scope;
+}
+
+void StandardSearch::setDirection(uint8_t direction) {
+  if (direction != DirectionForward && direction != DirectionBackward) return;
+  direction_ = direction;
+  reset();
+}
+
+void StandardSearch::setDateFrom(int32_t day) {
+  from_ = day;
+  datesUnchanged_ = from_ == from0_ && to_ == to0_;
+}
+
+void StandardSearch::setDateTo(int32_t day) {
+  to_ = day;
+  datesUnchanged_ = from_ == from0_ && to_ == to0_;
+}
+
+// ---- the walk ----------------------------------------------------------------------
+
+void StandardSearch::reset() {
+  position();
+  SearchState.NewSearch = 1;
+  rebuildProgress();
+}
+
+// Before the first record of the view (forward) or after its last (backward).
+void StandardSearch::position() {
+  const bool forward = direction_ == DirectionForward;
+  const bool mail = kind_ == SearchKind::Mail;
+  const uint8_t t = tab();
+  const rt::Key* key = nullptr;
+  std::string image;
+  int parts = 0;        // the filter parts
+  bool seek = false;    // a filter or a start value positions the cursor
+  bool passOver = false;  // the start record is read only going forward
+  rows_ = Rows::Header;
+  emptyView_ = false;
+
+  const auto person = [&](const rt::Key& k, auto rec, bool on) {
+    key = &k;
+    image = imageOf(rec);
+    if (on) parts = 2;
+    seek = true;
+  };
+  if (mail) {
+    file_ = &Mail;
+    MailRecord m{};
+    switch (t) {
+      case MailSubject: key = &MAI_SubjectKey; break;
+      case MailPartner:
+        m.PAIRALPHA = mail_.XPAIRALPHA.view();
+        m.PAIRID = mail_.XPAIRID;
+        person(MAI_PairKey, m, mail_.XPAIRID != 0);
+        break;
+      case MailSender:
+        m.FROMALPHA = mail_.XSENDERALPHA.view();
+        m.FROMID = mail_.XSENDID;
+        person(MAI_FromKey, m, mail_.XSENDID != 0);
+        break;
+      case MailReceiver:
+        m.TOALPHA = mail_.XRECEIVERALPHA.view();
+        m.TOID = mail_.XRECEIVEID;
+        person(MAI_ToKey, m, mail_.XRECEIVEID != 0);
+        break;
+      default: key = &MAI_DateKey; break;
+    }
+  } else {
+    file_ = &MsgNmbr;
+    MsgNmbrRecord m{};
+    switch (t) {
+      case ForumThread:
+        m.THREADALPHA = forum_.XTHREADALPHA.view();
+        m.THREADNUMBER = forum_.XTHREADNUMBER;
+        person(MSG_Threadkey, m, forum_.XTHREADNUMBER != 0);
+        break;
+      case ForumSection:
+        m.SECSYSID = forum_.XSECSYSID;
+        key = &MSG_SECkey;
+        image = imageOf(m);
+        parts = 1;
+        seek = true;
+        break;
+      case ForumSender:
+        m.FROMALPHA = forum_.XSENDERALPHA.view();
+        m.FROMID = forum_.XSENDID;
+        person(MSG_FromKey, m, forum_.XSENDID != 0);
+        break;
+      case ForumReceiver:
+        m.TOALPHA = forum_.XRECEIVERALPHA.view();
+        m.TOID = forum_.XRECEIVEID;
+        person(MSG_ToKey, m, forum_.XRECEIVEID != 0);
+        break;
+      case ForumDate:
+        // Positioned at the date that begins the range in the direction.
+        m.DATE = forward ? to_ : from_;
+        key = &MSG_DateKey;
+        image = imageOf(m);
+        setKeyExtremes(MsgNmbr, MSG_DateKey, image, 1, forward);
+        cursor_ = std::make_unique<rt::Cursor>(MsgNmbr, key);
+        cursor_->setWithMemos(false);
+        cursor_->seek(image.data());
+        return;
+      default: key = &MSG_IdKey; break;
+    }
+  }
+  const uint8_t keyWordTab = mail ? uint8_t{MailKeyWord} : uint8_t{ForumKeyWord};
+  const uint8_t topicTab = mail ? uint8_t{MailTopic} : uint8_t{ForumTopic};
+  const uint8_t searchTab = mail ? uint8_t{MailSearch} : uint8_t{ForumSearch};
+  const uint32_t word = mail ? mail_.XSINDEXID : forum_.XSINDEXID;
+  const uint32_t topic = mail ? mail_.XTOPICSID : forum_.XTOPICSID;
+  if (t == keyWordTab) {
+    rows_ = Rows::Word;
+    file_ = &MasIdx;
+    key = &MAS_by_WordId;
+    MasIdxRecord r{};
+    r.WORDID = word;
+    image = imageOf(r);
+    parts = 1;
+    seek = true;
+    emptyView_ = word == 0;
+  } else if (t == topicTab) {
+    rows_ = Rows::Topic;
+    file_ = &SIndex;
+    key = &SIN_IdKey;
+    SIndexRecord r{};
+    r.ID = topic;
+    image = imageOf(r);
+    parts = 1;
+    seek = true;
+    emptyView_ = topic == 0;
+  } else if (t == searchTab) {
+    // From the browse's current message on, without an end filter.
+    rows_ = Rows::Search;
+    file_ = &Search;
+    key = &SEA_IdKey;
+    SearchRecord r{};
+    r.ID = currentMessage();
+    image = imageOf(r);
+    seek = true;
+    passOver = !forward;
+  }
+  cursor_ = std::make_unique<rt::Cursor>(*file_, key);
+  cursor_->setWithMemos(false);
+  if (!seek) {
+    forward ? cursor_->toStart() : cursor_->toEnd();
+    return;
+  }
+  if (passOver) {
+    rt::Row at;
+    if (lookup(*file_, *key, image, 1, at)) {
+      cursor_->seekAfter(at.image.data(), at.position);
+      return;
+    }
+  }
+  if (rows_ != Rows::Search) setKeyExtremes(*file_, *key, image, parts, forward);
+  cursor_->seek(image.data());
+  cursor_->setEqualParts(parts);
+}
+
+void StandardSearch::rebuildProgress() {
+  const bool keep = kind_ == SearchKind::Mail ? datesUnchanged_ : !(dateTab() && !datesUnchanged_);
+  progress_ = {};
+  accumulated_ = 0;
+  sinceDrawn_ = 0;
+  if (keep) {
+    CalcMax(static_cast<double>(viewTotal()), divisor_, progress_.range);
+    progress_.shown = true;
+  }
+  if (progressChanged_) progressChanged_();
+}
+
+void StandardSearch::advanceProgress() {
+  if (!progress_.shown) return;
+  // On the forum's Date tab a changed range makes the view's count wrong.
+  if (dateTab() && !datesUnchanged_) return;
+  accumulated_ += 1.0 / std::max(divisor_, int32_t{1});
+  if (++sinceDrawn_ <= viewTotal() / 100) return;
+  sinceDrawn_ = 0;
+  progress_.position = static_cast<int32_t>(std::trunc(accumulated_));
+  if (progressChanged_) progressChanged_();
+}
+
+bool StandardSearch::next() {
+  if (SearchState.SearchText.blank()) return false;
+  if (run_ == RunScanning) return true;
+  if (ended_) reset();
+  MailContextGroup m;
+  ContextGroup f;
+  fetchContext(m, f);
+  const bool same = sameView(m, f);
+  mail_ = m;
+  forum_ = f;
+  if (!same) reset();
+  currentAtNext_ = currentMessage();
+  post(EvSearchBusy);
+  run_ = RunScanning;
+  StartStop(StopwatchStart, stopwatchSlot());
+  return true;
+}
+
+// The header of the message a row names; a missing one is cleared (dated 0).
+bool StandardSearch::readHeader(const rt::Row& row, Header& h) {
+  uint32_t id = 0;
+  switch (rows_) {
+    case Rows::Topic: id = recordOf<SIndexRecord>(row.image).MSGNUMBER; break;
+    case Rows::Search: id = recordOf<SearchRecord>(row.image).ID; break;
+    case Rows::Word: id = recordOf<MasIdxRecord>(row.image).SYSID; break;
+    case Rows::Header: break;
+  }
+  rt::Row header;
+  const bool direct = rows_ == Rows::Header;
+  if (kind_ == SearchKind::Mail) {
+    if (!direct) {
+      MailRecord key{};
+      key.MAILID = id;
+      if (!lookup(Mail, MAI_IdKey, imageOf(key), 1, header)) return h.found = false;
+    }
+    const MailRecord m = recordOf<MailRecord>(direct ? row.image : header.image);
+    h = {true, uint32_t{m.MAILID}, int32_t{m.DATE}, 0, m.SUBJECT.clip()};
+  } else {
+    if (!direct) {
+      MsgNmbrRecord key{};
+      key.MSGNUMBER = id;
+      if (!lookup(MsgNmbr, MSG_IdKey, imageOf(key), 1, header)) return h.found = false;
+    }
+    const MsgNmbrRecord m = recordOf<MsgNmbrRecord>(direct ? row.image : header.image);
+    h = {true, uint32_t{m.MSGNUMBER}, int32_t{m.DATE}, uint32_t{m.THREADNUMBER}, {}};
+  }
+  return true;
+}
+
+// The subject first, then (with the text in scope) the text; case is
+// ignored by comparing upper-cased copies with the upper-cased search text.
+bool StandardSearch::matches(const Header& h) {
+  rt::Str<20>& pattern = SearchState.SearchText;
+  const bool ignoreCase = SearchState.MatchCase == 0;
+  if (ignoreCase)
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+      pattern[i] = static_cast<char>(rt::upper(static_cast<unsigned char>(pattern[i])));
+  SearchState.FoundMsgId = h.id;
+  const auto prepare = [ignoreCase](std::string& s) {
+    if (ignoreCase)
+      for (char& c : s) c = static_cast<char>(rt::upper(static_cast<unsigned char>(c)));
+  };
+  std::string subject = h.subject;
+  bool haveSubject = kind_ == SearchKind::Mail;
+  if (!haveSubject) {
+    ThreadsRecord key{};
+    key.THREADNUMBER = h.thread;
+    rt::Row thread;
+    if (lookup(Threads, THR_ThreadKey, imageOf(key), 1, thread)) {
+      haveSubject = true;
+      subject = std::string(recordOf<ThreadsRecord>(thread.image).HEADING());
+    }
+  }
+  if (haveSubject) {
+    prepare(subject);
+    if (AISINB(SearchState.WholeWords, pattern.clipped(), subject) != 0) {
+      hit_ = HitSubject;
+      return true;
+    }
+  }
+  if (scope_ == ScopeSubjectOnly) return false;
+  MsgTextRecord key{};
+  key.MSGNUMBER = h.id;
+  rt::Row text;
+  text_.clear();
+  if (lookup(MsgText, TXT_IdKey, imageOf(key), 1, text, true) && !text.memos.empty())
+    text_.assign(text.memos[0], 0, kSearchTextMax);
+  prepare(text_);
+  if (AISINB(SearchState.WholeWords, pattern.clipped(), text_) == 0) return false;
+  hit_ = HitText;
+  return true;
+}
+
+StandardSearch::Step StandardSearch::tick() {
+  if (run_ != RunScanning || closed_) return Step::Idle;
+  const bool forward = direction_ == DirectionForward;
+  int32_t count = 0;
+  rt::Row row;
+  for (;;) {
+    const int rc = emptyView_ ? 1 : forward ? cursor_->next(row) : cursor_->previous(row);
+    ended_ = false;
+    hit_ = HitNone;
+    ++count;
+    advanceProgress();
+    if (rc != 0) {
+      endOfView();
+      return Step::EndOfView;
+    }
+    Header h;
+    readHeader(row, h);
+    if (dateTab() && (h.date < from_ || h.date > to_)) {
+      endOfView();
+      return Step::EndOfView;
+    }
+    if (h.found && h.date >= from_ && h.date <= to_ && matches(h)) break;
+    if (count > batch_) return Step::Working;
+  }
+  run_ = RunIdle;
+  if (SearchState.FoundMsgId != currentAtNext_) SearchState.NewSearch = 0;
+  post(hit_ == HitSubject ? EvSearchHitSubject : EvSearchHitText);
+  return Step::Hit;
+}
+
+void StandardSearch::endOfView() {
+  run_ = RunIdle;
+  post(EvSearchDone);
+  reset();
+  hit_ = HitNone;
+  ended_ = true;
+}
+
+int32_t StandardSearch::seconds() const { return StartStop(StopwatchStop, stopwatchSlot()); }
+
+void StandardSearch::close() {
+  if (closed_) return;
+  closed_ = true;
+  run_ = RunIdle;
+  post(EvSearchDone);
+  post(EvSearchClosed);
+}
+
+void StandardSearch::post(int event) const {
+  if (rt::ui::TmGetId(rt::ui::NotToolsGroup, "", browseName()))
+    rt::ui::postEvent(event, 0, std::string(browseName()));
+}
+
+}  // namespace v32
