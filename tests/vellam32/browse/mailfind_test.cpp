@@ -25,6 +25,8 @@
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/settings.h"
 
 namespace {
 
@@ -381,6 +383,23 @@ TEST_F(MailFindWindowTest, NextMovesTheBrowseToTheHitAndTheEndOfTheViewSaysSo) {
   EXPECT_TRUE(w->nextButton()->isEnabled());
 }
 
+TEST_F(MailFindWindowTest, WithShowTimeTheEndOfTheViewTellsTheTimeFirst) {
+  int32_t on = 1;
+  std::string unused;
+  Konfig(KonfigSet2, CfgShowTime, on, unused);
+  v32::StandardSearchWindow* w = openFind();
+  ASSERT_NE(w, nullptr);
+  type(w, "nowhere");
+  w->nextButton()->click();
+  ASSERT_TRUE(idle(w));
+  pump();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[0].caption, " Standard Search  ");
+  EXPECT_EQ(boxes.shown[0].text, "The time for completion was: 0 seconds");
+  EXPECT_EQ(boxes.shown[1].text, "No more messages in this direction!");
+  EXPECT_EQ(boxes.beeps, 1);
+}
+
 TEST_F(MailFindWindowTest, ClosingDuringAScanStopsItAndFreesTheBrowse) {
   for (uint32_t id = 100; id < 400; ++id) addMail(id, today - 500 + int32_t(id), 100, "Grain", 1, 2, 1);
   v32::StandardSearchWindow* w = openFind();
@@ -395,6 +414,10 @@ TEST_F(MailFindWindowTest, ClosingDuringAScanStopsItAndFreesTheBrowse) {
   EXPECT_EQ(running<v32::StandardSearchWindow>("MailFind"), nullptr);
   EXPECT_TRUE(browse->tabs()->isEnabled());
   EXPECT_TRUE(boxes.shown.empty()) << "no end-of-view message after a close";
+  WinSlot place;
+  WindowPos(LayoutGet, 14, &place);
+  EXPECT_EQ(place.W, 167);
+  EXPECT_EQ(place.H, 40);
 }
 
 }  // namespace
