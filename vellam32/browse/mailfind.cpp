@@ -222,11 +222,16 @@ void StandardSearch::position() {
   rows_ = Rows::Header;
   emptyView_ = false;
 
-  const auto person = [&](const rt::Key& k, auto rec, bool on) {
+  // A view that the cursor enters by seeking: the filter parts of `img`.
+  const auto view = [&](rt::RecordFile& f, const rt::Key& k, std::string img, int p) {
+    file_ = &f;
     key = &k;
-    image = imageOf(rec);
-    if (on) parts = 2;
+    image = std::move(img);
+    parts = p;
     seek = true;
+  };
+  const auto person = [&](const rt::Key& k, auto rec, bool on) {
+    view(*file_, k, imageOf(rec), on ? 2 : 0);
   };
   if (mail) {
     file_ = &Mail;
@@ -261,10 +266,7 @@ void StandardSearch::position() {
         break;
       case ForumSection:
         m.SECSYSID = forum_.XSECSYSID;
-        key = &MSG_SECkey;
-        image = imageOf(m);
-        parts = 1;
-        seek = true;
+        view(MsgNmbr, MSG_SECkey, imageOf(m), 1);
         break;
       case ForumSender:
         m.FROMALPHA = forum_.XSENDERALPHA.view();
@@ -295,34 +297,23 @@ void StandardSearch::position() {
   const uint32_t word = mail ? mail_.XSINDEXID : forum_.XSINDEXID;
   const uint32_t topic = mail ? mail_.XTOPICSID : forum_.XTOPICSID;
   if (t == keyWordTab) {
-    rows_ = Rows::Word;
-    file_ = &MasIdx;
-    key = &MAS_by_WordId;
     MasIdxRecord r{};
     r.WORDID = word;
-    image = imageOf(r);
-    parts = 1;
-    seek = true;
+    rows_ = Rows::Word;
+    view(MasIdx, MAS_by_WordId, imageOf(r), 1);
     emptyView_ = word == 0;
   } else if (t == topicTab) {
-    rows_ = Rows::Topic;
-    file_ = &SIndex;
-    key = &SIN_IdKey;
     SIndexRecord r{};
     r.ID = topic;
-    image = imageOf(r);
-    parts = 1;
-    seek = true;
+    rows_ = Rows::Topic;
+    view(SIndex, SIN_IdKey, imageOf(r), 1);
     emptyView_ = topic == 0;
   } else if (t == searchTab) {
     // From the browse's current message on, without an end filter.
-    rows_ = Rows::Search;
-    file_ = &Search;
-    key = &SEA_IdKey;
     SearchRecord r{};
     r.ID = currentMessage();
-    image = imageOf(r);
-    seek = true;
+    rows_ = Rows::Search;
+    view(Search, SEA_IdKey, imageOf(r), 0);
     passOver = !forward;
   }
   cursor_ = std::make_unique<rt::Cursor>(*file_, key);

@@ -19,6 +19,7 @@
 #include "runtime/ui/registry.h"
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vellam32/browse/browsemail.h"
+#include "vellam32/browse/browsetools.h"
 #include "vellam32/browse/mailfind_window.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/dispatcher.h"
@@ -297,6 +298,24 @@ TEST_F(ForumSearchTest, ThreadHeadingsTextsTheDateTabAndTheKeyWordTab) {
   EXPECT_EQ(find(s, "apples"), 21u) << "the pairs in their order";
   EXPECT_EQ(find(s, "apples"), 25u);
   EXPECT_EQ(find(s, "apples"), 0u);
+}
+
+TEST_F(ForumSearchTest, TheFindTextWindowRegistersWithTheForumCaptions) {
+  setForumContext(1);
+  ASSERT_TRUE(v32::startBrowseTool("FindText", "FindText", 50000));
+  pump();
+  const int id = rt::ui::TmGetId("FindGroup", "", "FindText");
+  auto* w = dynamic_cast<v32::StandardSearchWindow*>(rt::ui::Procedure::find(id));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->scopeButton(1)->text().toStdString(), " Msgtext/Thread subject");
+  EXPECT_EQ(w->scopeButton(2)->text().toStdString(), " Thread subject only");
+  EXPECT_EQ(w->directionButton(2)->text().toStdString(), " Oldest msg");
+  EXPECT_EQ(w->directionButton(2)->toolTip().toStdString(), "Start search with oldest message");
+  EXPECT_TRUE(v32::startBrowseTool("FindText", "FindText", 50000)) << "brought to the front";
+  pump();
+  EXPECT_EQ(rt::ui::TmGetId("FindGroup", "", "FindText"), id);
+  w->closeWindow();
+  pump();
 }
 
 // ---- the window from the mail browse --------------------------------------------------
