@@ -61,7 +61,6 @@ QString dateFormat() {
 StandardSearchWindow::StandardSearchWindow(SearchKind kind)
     : logic_(std::make_unique<StandardSearch>(kind)) {
   (void)searchWindowsRegistered;
-
   setRegistration(std::string(rt::ui::FindGroup), logic_->name());
   setStackSize(50000);
   setHelpTopic("~Standard_Search_and_Find");
