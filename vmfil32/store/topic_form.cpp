@@ -1,0 +1,195 @@
+#include "vmfil32/store/topic_form.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "runtime/records/transaction.h"
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/help.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/units.h"
+#include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/idcounter.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/userevents.h"
+#include "vmfil32/store/windowsettings.h"
+
+namespace vm {
+namespace {
+
+constexpr int kControlFile = 8;
+constexpr int kSIndexFile = 9;
+constexpr uint8_t kPlaceSlot = 19;  // of the first window position table
+constexpr int kFormHeight = 75;     // dialog units
+
+[[maybe_unused]] const bool updateTopicRegistered =
+    registerSemaProcedure(SemaUpdateTopic, [] { return UpdateTopic(), uint8_t{0}; });
+
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+}  // namespace
+
+TopicForm::TopicForm(int32_t request) : request_(request), edited_(COD) {
+  OP_CLOSE(OpOpenShared, kControlFile, kSIndexFile);
+  position_ = SaveRec(&COD, sizeof COD, &image_, sizeof image_, queue_, Codes, UpdPut, 1, "",
+                      request_);
+}
+
+TopicForm::~TopicForm() { OP_CLOSE(OpCloseCounted, kControlFile, kSIndexFile); }
+
+QString TopicForm::title() const {
+  switch (request_) {
+    case RequestChange: return QStringLiteral(" Update Topic");
+    case RequestDelete: return QStringLiteral(" Delete Topic");
+    default: return QStringLiteral(" Add New Topic");
+  }
+}
+
+QString TopicForm::okHint() const {
+  switch (request_) {
+    case RequestChange: return QStringLiteral(" Accept updated Topic");
+    case RequestDelete: return QStringLiteral(" Confirm deletion of Topic");
+    default: return QStringLiteral(" Accept new Topic");
+  }
+}
+
+TopicForm::Outcome TopicForm::complete(const std::string& typed) {
+  if (nameEditable()) edited_.INDEX = typed;  // cut at 40
+  if (blank(edited_.INDEX.clip())) {
+    rt::ui::beep();
+    return Outcome::Incomplete;
+  }
+  Outcome outcome = Outcome::Refused;
+  if (request_ == RequestDelete)
+    outcome = remove();
+  else if (request_ == RequestChange ? change() : add())
+    outcome = Outcome::Done;
+  if (outcome == Outcome::Done && rt::ui::TmGetId(rt::ui::FindGroup, "", "Classify"))
+    rt::ui::postEvent(EvTopicsChanged, 0, std::string("Classify"));
+  return outcome;
+}
+
+bool TopicForm::add() {
+  COD = edited_;
+  COD.TYPE = CodeTopic;
+  COD.ID = NextNr();
+  if (COD.ID == 0) return false;
+  COD.DATE = 0;
+  COD.COUNT = 0;
+  COD.CHARCASE = 0;
+  COD.WORDONLY = 0;
+  if (!UppDat(Codes, UpdAdd, UpdRelease)) return false;
+  edited_ = COD;
+  return true;
+}
+
+bool TopicForm::change() {
+  COD = edited_;
+  const std::string result = SaveRec(&COD, sizeof COD, &image_, sizeof image_, queue_, Codes,
+                                     UpdPut, 0, position_, request_);
+  if (result.empty()) edited_ = COD;  // changed meanwhile: the stored topic is shown now
+  if (result != "OK") return false;
+  edited_ = COD;
+  return true;
+}
+
+TopicForm::Outcome TopicForm::remove() {
+  rt::beginTransaction({&SIndex, &Codes}, 5);
+  if (CheckTransaction() != 0) return Outcome::Refused;
+  const uint32_t id = edited_.ID;
+  for (;;) {
+    SIndex.clear();
+    SIN.ID = id;
+    SIN.MSGNUMBER = UINT32_MAX;  // MSGNUMBER runs downwards in SIN_IdKey
+    SIndex.setFrom(SIN_IdKey, 1);
+    if (SIndex.next() != rt::NoError) break;
+    // A failed delete has rolled the transaction back.
+    if (!UppDat(SIndex, UpdDelete, UpdRollback)) return Outcome::Abandoned;
+  }
+  COD = edited_;
+  const std::string result = SaveRec(&COD, sizeof COD, &image_, sizeof image_, queue_, Codes,
+                                     UpdDelete, 0, position_, request_);
+  if (result != "OK") {
+    rt::rollbackTransaction();
+    if (result.empty()) edited_ = COD;
+    return Outcome::Refused;
+  }
+  if (rt::commitTransaction() != rt::NoError) {
+    CheckTransaction();
+    return Outcome::Refused;
+  }
+  return Outcome::Done;
+}
+
+}  // namespace vm
+
+namespace {
+
+// Escape closes the form; OK is the default button.
+class TopicDialog : public QDialog {
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape) return reject();
+    QDialog::keyPressEvent(e);
+  }
+};
+
+}  // namespace
+
+void UpdateTopic() {
+  const int32_t request = GlobalRequest;
+  GlobalRequest = 0;
+  GlobalResponse = 0;
+  int32_t response = 2;
+  {
+    vm::TopicForm form(request);
+    TopicDialog dialog;
+    dialog.setObjectName(QStringLiteral("P9$QUICKWINDOW"));
+    dialog.setWindowTitle(form.title());
+    rt::ui::setHelpKey(&dialog, "~Topics");
+    auto* layout = new QHBoxLayout(&dialog);
+    auto* prompt = new QLabel(QStringLiteral(" Topic "));
+    auto* name = new QLineEdit(rt::toQt(form.name()));
+    name->setObjectName(QStringLiteral("name"));
+    name->setMaxLength(40);
+    name->setFont(vm::configuredFont(CfgTextFont));
+    name->setToolTip(QStringLiteral("Topic"));
+    name->setStatusTip(form.title());
+    name->setEnabled(form.nameEditable());
+    prompt->setBuddy(name);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setToolTip(form.okHint());
+    ok->setDefault(true);
+    layout->addWidget(prompt);
+    layout->addWidget(name, 1);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+      switch (form.complete(rt::fromQt(name->text()))) {
+        case vm::TopicForm::Outcome::Done: dialog.accept(); return;
+        case vm::TopicForm::Outcome::Abandoned: dialog.reject(); return;
+        case vm::TopicForm::Outcome::Refused: name->setText(rt::toQt(form.name())); break;
+        case vm::TopicForm::Outcome::Incomplete: break;
+      }
+      name->setFocus();
+      name->selectAll();
+    });
+    vm::restorePlace(dialog, vm::PositionTable::First, vm::kPlaceSlot);
+    dialog.resize(dialog.width(), rt::ui::DialogUnits(dialog.font()).toPixelsY(vm::kFormHeight));
+    name->setFocus();
+    {
+      rt::ui::ModalScope modal;
+      if (dialog.exec() == QDialog::Accepted) response = 1;
+    }
+    if (!dialog.isMinimized()) vm::storePlace(dialog, vm::PositionTable::First, vm::kPlaceSlot);
+  }
+  GlobalResponse = response;
+}

@@ -1,0 +1,260 @@
+#include "vmfil32/store/topic_list.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "runtime/records/error.h"
+#include "runtime/text/cp1252.h"
+#include "runtime/ui/help.h"
+#include "runtime/ui/listview.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/units.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/locator.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/topic_form.h"
+#include "vmfil32/store/topic_lookup.h"
+#include "vmfil32/store/windowsettings.h"
+
+namespace vm {
+namespace {
+
+constexpr size_t kLocatorLength = 40;
+
+// The key image of the topics' range of COD_ClassKey.
+std::string topicRange() {
+  CodesRecord r{};
+  r.TYPE = CodeTopic;
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+}  // namespace
+
+TopicListLogic::TopicListLogic(rt::ui::ListEngine* engine)
+    : own_(engine ? nullptr : std::make_unique<rt::ui::ListEngine>()),
+      list_(engine ? engine : own_.get()) {
+  using rt::ui::ListColumn;
+  using rt::ui::Picture;
+  const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+  const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+  list_->setColumns({ListColumn{QStringLiteral("Topic"), 62, Picture::text(40)},
+                     ListColumn{QStringLiteral("Indexes"), 45, Picture::number(6), right, left}});
+  rt::ui::ListSource source;
+  source.file = &Codes;
+  source.key = &COD_ClassKey;
+  source.rangeParts = 1;
+  source.range = topicRange();
+  source.fill = [this](rt::ui::ListRow& row) { return fillRow(row); };
+  list_->setSource(std::move(source));
+  countTopics();
+}
+
+TopicListLogic::~TopicListLogic() { list_->clear(); }
+
+void TopicListLogic::countTopics() {
+  topics_ = 0;
+  rt::Cursor c(Codes, &COD_ClassKey);
+  const std::string range = topicRange();
+  c.seek(range.data());
+  c.setEqualParts(1);
+  c.setWithMemos(false);
+  rt::Row row;
+  while (c.next(row) == rt::NoError) ++topics_;
+}
+
+std::string TopicListLogic::title() const {
+  return " " + Mem.Description.clip() + " Topics [" + std::to_string(topics_) + "]";
+}
+
+rt::ui::Fill TopicListLogic::fillRow(rt::ui::ListRow& row) {
+  if (COD.TYPE != CodeTopic) return rt::ui::Fill::Outside;
+  row.cells = {COD.INDEX.clip(), int64_t{COD.COUNT}};
+  row.colors.assign(2, rt::ui::CellColors{});
+  row.data = TopicRowData{COD.ID, COD.COUNT};
+  return rt::ui::Fill::Take;
+}
+
+void TopicListLogic::openAt(const std::string& name) {
+  Codes.clear();
+  COD.TYPE = CodeTopic;
+  COD.INDEX = name;
+  list_->fillFromBuffer();
+  if (list_->rows() == 0) list_->fillLast();  // past the last topic: the last page
+}
+
+bool TopicListLogic::typeAhead(int32_t keyCode) {
+  if (IncrementStep(keyCode, kLocatorLength, locator_) == 0) return false;
+  openAt(locator_);
+  return true;
+}
+
+const TopicRowData* TopicListLogic::selected() const {
+  const rt::ui::ListRow* row = list_->selected();
+  return row ? std::any_cast<TopicRowData>(&row->data) : nullptr;
+}
+
+bool TopicListLogic::take() {
+  const rt::ui::ListRow* row = list_->selected();
+  return row && Codes.getPosition(row->position) == rt::NoError && COD.TYPE == CodeTopic;
+}
+
+bool TopicListLogic::formOn(int32_t request) {
+  GlobalRequest = request;
+  UpdateTopic();
+  return GlobalResponse == 1;
+}
+
+bool TopicListLogic::insert() {
+  Codes.clear();
+  COD.TYPE = CodeTopic;
+  if (!formOn(RequestInsert)) return false;
+  ++topics_;
+  list_->fillAtBuffer();  // on the new topic
+  return true;
+}
+
+bool TopicListLogic::change() {
+  if (!take() || !formOn(RequestChange)) return false;
+  list_->fillAtBuffer();  // the renamed topic may stand elsewhere now
+  return true;
+}
+
+bool TopicListLogic::remove() {
+  if (!take() || !formOn(RequestDelete)) return false;
+  if (topics_ > 0) --topics_;
+  list_->refresh();
+  return true;
+}
+
+}  // namespace vm
+
+int64_t RecountTopicIndexes() {
+  const bool locked = Codes.lock(5) == rt::NoError;
+  int64_t topics = 0;
+  rt::Cursor c(Codes, &COD_ClassKey);
+  const std::string range = vm::topicRange();
+  c.seek(range.data());
+  c.setEqualParts(1);
+  c.setWithMemos(false);
+  rt::Row row;
+  while (c.next(row) == rt::NoError) {
+    ++topics;
+    CodesRecord topic{};
+    std::memcpy(static_cast<void*>(&topic), row.image.data(), std::min(row.image.size(), sizeof topic));
+    uint32_t attached = 0;
+    rt::Cursor links(SIndex, &SIN_IdKey);
+    SIndexRecord probe{};
+    probe.ID = topic.ID;
+    probe.MSGNUMBER = UINT32_MAX;  // MSGNUMBER runs downwards in SIN_IdKey
+    links.seek(reinterpret_cast<const char*>(&probe));
+    links.setEqualParts(1);
+    links.setWithMemos(false);
+    rt::Row link;
+    while (links.next(link) == rt::NoError) ++attached;
+    if (!locked || attached == topic.COUNT) continue;
+    if (Codes.getPosition(row.position) != rt::NoError) continue;
+    COD.COUNT = attached;
+    UppDat(Codes, UpdPut, UpdRelease);
+  }
+  if (locked) Codes.unlock();
+  return topics;
+}
+
+// ---- the topic list window ---------------------------------------------------
+
+namespace {
+
+constexpr uint8_t kPlaceSlot = 4;     // of the first window position table
+constexpr uint8_t kColumnsSlot = 18;  // of the list column table
+
+class CodeListDialog : public QDialog {
+ public:
+  CodeListDialog(const std::string& name, bool noInsert) {
+    setObjectName(QStringLiteral("P8$QUICKWINDOW"));
+    rt::ui::setHelpKey(this, "Message_classification");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    view_ = new rt::ui::ListView;
+    view_->setControlNumber(1);
+    view_->setListFont(vm::configuredFont(CfgListFont));
+    view_->setToolTip(QStringLiteral(" List of Topics"));
+    view_->setStatusTip(QStringLiteral(" List of Topics"));
+    layout->addWidget(view_, 1);
+    insert_ = new QPushButton(QStringLiteral("&Insert"));
+    insert_->setObjectName(QStringLiteral("insert"));
+    insert_->setVisible(!noInsert);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(insert_);
+    layout->addLayout(buttons);
+    logic_ = std::make_unique<vm::TopicListLogic>(view_->engine());
+    setWindowTitle(rt::toQt(logic_->title()));
+    setMinimumSize(rt::ui::DialogUnits(font()).toPixels(QSize(189, 66)));
+    vm::restorePlace(*this, vm::PositionTable::First, kPlaceSlot);
+    view_->applyColumnWidths(vm::listColumns(), kColumnsSlot);
+    connect(insert_, &QPushButton::clicked, this, [this] {
+      if (logic_->insert()) setWindowTitle(rt::toQt(logic_->title()));
+      view_->table()->setFocus();
+    });
+    connect(view_, &rt::ui::ListView::rowActivated, this, [this](int) {
+      if (logic_->take()) accept();
+    });
+    connect(view_, &rt::ui::ListView::keyPressed, this,
+            [this](int key, Qt::KeyboardModifiers modifiers, const QString&) {
+              if (key == Qt::Key_Escape) return reject();
+              logic_->typeAhead(vm::locatorKeyCode(key, modifiers));
+            });
+    logic_->openAt(name);
+    view_->table()->setFocus();
+  }
+
+  vm::TopicListLogic& logic() { return *logic_; }
+
+  void done(int result) override {
+    if (!isMinimized()) vm::storePlace(*this, vm::PositionTable::First, kPlaceSlot);
+    view_->storeColumnWidths(vm::listColumns(), kColumnsSlot);
+    QDialog::done(result);
+  }
+
+ private:
+  rt::ui::ListView* view_ = nullptr;
+  QPushButton* insert_ = nullptr;
+  std::unique_ptr<vm::TopicListLogic> logic_;
+};
+
+[[maybe_unused]] const bool topicListInstalled = [] {
+  vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert) {
+    return CodeList(id, CodeTopic, 40, name, noInsert, count);
+  });
+  return true;
+}();
+
+}  // namespace
+
+uint8_t CodeList(uint32_t& id, uint8_t kind, int32_t length, std::string& name, uint8_t noInsert,
+                 uint32_t& count) {
+  (void)kind;  // topics are the only class that has a list
+  uint8_t result = 0;
+  CodeListDialog dialog(name, noInsert != 0);
+  {
+    rt::ui::ModalScope modal;
+    result = dialog.exec() == QDialog::Accepted ? 1 : 0;
+  }
+  if (result == 1) {
+    std::string chosen = COD.INDEX.clip();
+    if (length >= 0 && chosen.size() > static_cast<size_t>(length))
+      chosen.resize(static_cast<size_t>(length));
+    name = chosen;
+    id = COD.ID;
+    count = COD.COUNT;
+  }
+  return result;
+}
