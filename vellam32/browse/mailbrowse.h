@@ -70,7 +70,7 @@ struct MailRowData {
 // The validations of the filter fields: 1 when a record was taken (or a
 // blank field accepted), 0 when the user cancelled. The defaults are the
 // person and word validations with their lookup lists (ValidatePerson,
-// ValidateWord) and the topic lookup's rule; tests plug in their own.
+// ValidateWord) and the topic lookup (Lkup1); tests plug in their own.
 struct MailLookups {
   // Person: id in and out, the last name in and out, first name in and out
   // (a first-name size of 1: the caller keeps none), and the received and

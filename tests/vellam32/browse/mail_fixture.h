@@ -17,6 +17,8 @@
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/topic_list.h"
+#include "vmfil32/store/topic_lookup.h"
 #include "vmfil32/store/wordindex_files.h"
 
 namespace browsetest {
@@ -43,9 +45,17 @@ class MailBrowseTest : public frametest::FrameTest {
       lookupsOpened.push_back(kind);
       return lookupAnswer;
     });
+    // The topic list the topic lookup opens, likewise.
+    vm::setTopicList([this](uint32_t&, std::string&, uint32_t&, uint8_t) {
+      ++topicListsOpened;
+      return lookupAnswer;
+    });
   }
   void TearDown() override {
     v32::setLookupWindowHook({});
+    vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert) {
+      return CodeList(id, CodeTopic, 40, name, noInsert, count);
+    });
     OP_CLOSE(OpCloseCounted, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx, FForums);
     FrameTest::TearDown();
   }
@@ -129,6 +139,7 @@ class MailBrowseTest : public frametest::FrameTest {
     ADD_FAILURE() << "mail " << id << " is not on the page";
   }
   std::vector<v32::LookupKind> lookupsOpened;
+  int topicListsOpened = 0;
   uint8_t lookupAnswer = 0;
 
   static std::string lastName(uint32_t id) {

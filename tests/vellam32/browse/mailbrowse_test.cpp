@@ -178,7 +178,9 @@ TEST_F(MailBrowseLogicTest, TypedFilterNamesAreCompletedOrRemoveTheFilter) {
   EXPECT_EQ(+b.context().XTOPICSID, 700u);
   b.selectTab(v32::TabTopic);
   EXPECT_EQ(shown(b), (std::vector<uint32_t>{101}));
-  b.acceptTopic("Drinks", false);  // no such topic: back to the Date tab
+  EXPECT_EQ(topicListsOpened, 0) << "one topic starts with it: no list";
+  b.acceptTopic("Drinks", false);  // no such topic: the list opens, is cancelled: back to the Date tab
+  EXPECT_EQ(topicListsOpened, 1);
   EXPECT_EQ(b.tab(), v32::TabDate);
   EXPECT_EQ(+b.context().XTOPICSID, 0u);
   EXPECT_EQ(b.list().rows(), 6);

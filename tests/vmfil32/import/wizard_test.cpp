@@ -17,6 +17,7 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/topic_list.h"
 #include "vmfil32/store/topic_lookup.h"
 #include "vmfil32/store/userevents.h"
 
@@ -465,6 +466,8 @@ TEST_F(WizardTest, ATopicIsLookedUpInTheMailDatabaseOnlyForTheMoment) {
   OP_CLOSE(OpCloseCounted, 1);
   Mem.Dirnamn.clear();
 
+  // The topic list that a text without a match opens is cancelled.
+  vm::setTopicList([](uint32_t&, std::string&, uint32_t&, uint8_t) { return uint8_t{0}; });
   ImportWizard w(host);
   toKinds(w, "Unix Mail");
   EXPECT_FALSE(w.topicAvailable()) << "no mail database yet";
@@ -483,6 +486,9 @@ TEST_F(WizardTest, ATopicIsLookedUpInTheMailDatabaseOnlyForTheMoment) {
   w.lookupTopic("cli");
   w.setMail(false);
   EXPECT_EQ(ImportTopic, 0) << "no mail, no topic";
+  vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert) {
+    return CodeList(id, CodeTopic, 40, name, noInsert, count);
+  });
 }
 
 TEST_F(WizardTest, ClosingWaitsForTheImportGroupAndReselectsTheDatabase) {
