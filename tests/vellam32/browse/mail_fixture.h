@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/vellam32/frame/frame_fixture.h"
+#include "tests/vmfil32/store/topic_fixture.h"
 #include "vellam32/browse/lookups.h"
 #include "vellam32/browse/mailbrowse.h"
 #include "vellam32/frame/startup.h"
@@ -100,19 +101,9 @@ class MailBrowseTest : public frametest::FrameTest {
     ASSERT_EQ(MsgText.add(), 0);
   }
   static void addTopic(uint32_t id, const std::string& name, uint32_t count) {
-    Codes.clear();
-    COD.TYPE = CodeTopic;
-    COD.INDEX = name;
-    COD.ID = id;
-    COD.COUNT = count;
-    ASSERT_EQ(Codes.add(), 0);
+    topictest::addTopic(id, name, count);
   }
-  static void attachTopic(uint32_t topic, uint32_t mail) {
-    SIndex.clear();
-    SIN.ID = topic;
-    SIN.MSGNUMBER = mail;
-    ASSERT_EQ(SIndex.add(), 0);
-  }
+  static void attachTopic(uint32_t topic, uint32_t mail) { topictest::attachTopic(topic, mail); }
   static void addWord(int32_t id, const std::string& word, int32_t count) {
     WordList.clear();
     WOR.WORDID = id;

@@ -15,6 +15,7 @@
 
 #include "runtime/ui/listview.h"
 #include "tests/vmfil32/store/store_fixture.h"
+#include "tests/vmfil32/store/topic_fixture.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/topic_files.h"
@@ -22,6 +23,9 @@
 #include "vmfil32/store/topic_lookup.h"
 
 namespace {
+
+using topictest::addTopic;
+using topictest::attachTopic;
 
 enum : int { FCodes = 1, FSIndex = 9 };
 
@@ -35,20 +39,6 @@ class TopicForm : public storetest::StoreTest {
   void TearDown() override {
     OP_CLOSE(OpCloseCounted, FCodes, FSIndex);
     StoreTest::TearDown();
-  }
-  static void topic(const char* name, uint32_t id, uint32_t count = 0) {
-    Codes.clear();
-    COD.TYPE = CodeTopic;
-    COD.INDEX = name;
-    COD.ID = id;
-    COD.COUNT = count;
-    ASSERT_EQ(Codes.add(), 0);
-  }
-  static void attach(uint32_t topicId, uint32_t message) {
-    SIndex.clear();
-    SIN.ID = topicId;
-    SIN.MSGNUMBER = message;
-    ASSERT_EQ(SIndex.add(), 0);
   }
   // COD := the topic of that name; false when there is none.
   static bool read(const char* name) {
@@ -94,7 +84,7 @@ class TopicForm : public storetest::StoreTest {
 };
 
 TEST_F(TopicForm, AddingStoresANewTopicAndRefusesAnEmptyOrTakenName) {
-  topic("Client", 250100);
+  addTopic(250100, "Client");
   Codes.clear();
   COD.TYPE = CodeTopic;
   EXPECT_EQ(formOn(RequestInsert, [&](QDialog* d) {
@@ -126,9 +116,9 @@ TEST_F(TopicForm, AddingStoresANewTopicAndRefusesAnEmptyOrTakenName) {
 }
 
 TEST_F(TopicForm, RenamingKeepsTheAttachmentsAndIsRefusedWhenTheTopicChangedMeanwhile) {
-  topic("Client", 250100, 1);
-  topic("Budget", 250101);
-  attach(250100, 7);
+  addTopic(250100, "Client", 1);
+  addTopic(250101, "Budget");
+  attachTopic(250100, 7);
   ASSERT_TRUE(read("Client"));
   EXPECT_EQ(formOn(RequestChange, [](QDialog* d) {
               EXPECT_EQ(d->windowTitle(), " Update Topic");
@@ -160,11 +150,11 @@ TEST_F(TopicForm, RenamingKeepsTheAttachmentsAndIsRefusedWhenTheTopicChangedMean
 }
 
 TEST_F(TopicForm, DeletingATopicRemovesItsAttachmentsInOneGoOrNothingWhenItChangedMeanwhile) {
-  topic("Client", 250100, 500);
-  topic("Budget", 250101, 2);
-  for (uint32_t m = 1; m <= 500; ++m) attach(250100, m);
-  attach(250101, 1);
-  attach(250101, 2);
+  addTopic(250100, "Client", 500);
+  addTopic(250101, "Budget", 2);
+  for (uint32_t m = 1; m <= 500; ++m) attachTopic(250100, m);
+  attachTopic(250101, 1);
+  attachTopic(250101, 2);
 
   // Changed by another user since the form opened: nothing is deleted.
   ASSERT_TRUE(read("Client"));
@@ -195,18 +185,18 @@ TEST_F(TopicForm, DeletingATopicRemovesItsAttachmentsInOneGoOrNothingWhenItChang
 }
 
 TEST_F(TopicForm, TheRecountMendsWrongCountsOnly) {
-  topic("Client", 250100, 9);
-  topic("Budget", 250101, 1);
-  topic("Empty", 250102, 0);
+  addTopic(250100, "Client", 9);
+  addTopic(250101, "Budget", 1);
+  addTopic(250102, "Empty", 0);
   Codes.clear();
   COD.TYPE = CodeKeyWord;  // another class is no topic
   COD.INDEX = "Word";
   COD.ID = 250103;
   COD.COUNT = 5;
   ASSERT_EQ(Codes.add(), 0);
-  attach(250100, 1);
-  attach(250100, 2);
-  attach(250101, 3);
+  attachTopic(250100, 1);
+  attachTopic(250100, 2);
+  attachTopic(250101, 3);
   EXPECT_EQ(RecountTopicIndexes(), 3);
   for (auto [name, count] : {std::pair{"Client", 2u}, {"Budget", 1u}, {"Empty", 0u}}) {
     ASSERT_TRUE(read(name));
@@ -223,9 +213,9 @@ TEST_F(TopicForm, TheRecountMendsWrongCountsOnly) {
 // match; Enter takes the selected topic; a topic added from it raises the
 // title's count.
 TEST_F(TopicForm, TheLookupListChoosesATopicAndAddsOne) {
-  topic("Client", 250100, 4);
-  topic("Clinic", 250101, 2);
-  topic("Budget", 250102);
+  addTopic(250100, "Client", 4);
+  addTopic(250101, "Clinic", 2);
+  addTopic(250102, "Budget");
   uint32_t id = 0, count = 0;
   std::string name = "cli";
   const uint8_t chosen = withModal(
