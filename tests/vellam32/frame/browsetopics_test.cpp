@@ -90,8 +90,11 @@ TEST_F(BrowseTopics, OpeningMendsTheCountsAndTheButtonsAddAndDeleteTopics) {
   EXPECT_EQ(w->windowTitle(), " Office Mail Topics [2]");
   EXPECT_EQ(rows(w), (std::vector<std::string>{"Budget 1", "Client 2"}));
 
+  frametest::Probe* classify = probes.start("Classify");
+  pump();
   click(w, 3, [](QDialog* d) { formOk(d, "Archive"); });
   EXPECT_EQ(w->windowTitle(), " Office Mail Topics [3]");
+  EXPECT_TRUE(classify->received(EvTopicsChanged)) << "the attach-topics tree hears of it";
   EXPECT_EQ(rows(w), (std::vector<std::string>{"Archive 0", "Budget 1", "Client 2"}));
 
   // Delete the selected topic (Client): its attachments go with it.
