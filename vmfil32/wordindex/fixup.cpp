@@ -47,6 +47,15 @@ bool wordIndexInUse() {
   return false;
 }
 
+bool heldElsewhere(int number) {
+  const FileEntry* e = fileEntry(number);
+  if (!e || !e->records || fileOpenCount(number) > 0) return false;
+  e->records->setName(BuildFileName(number));
+  const int err = e->records->open(rt::OpenMode::Shared);
+  e->records->close();
+  return err == rt::ErrAccessDenied || err == rt::ErrFileLocked;
+}
+
 }  // namespace vm::words
 
 namespace {

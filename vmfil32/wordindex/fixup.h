@@ -35,4 +35,8 @@ bool storeIndexBook(uint32_t id, const IndexBook& book);
 // (or its message texts) open, so that an indexing run cannot have them.
 bool wordIndexInUse();
 
+// Whether another user holds file `number` of the table exclusively (an
+// indexing run of another program); false while this process has it open.
+bool heldElsewhere(int number);
+
 }  // namespace vm::words

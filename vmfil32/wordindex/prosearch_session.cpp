@@ -8,6 +8,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/fixup.h"
 
 namespace vm {
 namespace {
@@ -18,15 +19,6 @@ constexpr int kWordListFile = 28, kMasIdxFile = 29;
 
 bool byWord(const SearchListEntry& a, const SearchListEntry& b) {
   return a.THEWORD.view() < b.THEWORD.view();
-}
-
-// Whether another user holds the file exclusively (an indexing run).
-bool heldElsewhere(int number, rt::RecordFile& file) {
-  if (fileOpenCount(number) > 0) return false;
-  file.setName(BuildFileName(number));
-  const int err = file.open(rt::OpenMode::Shared);
-  file.close();
-  return err == rt::ErrAccessDenied || err == rt::ErrFileLocked;
 }
 
 template <class Rows>
@@ -70,8 +62,8 @@ int markLetter(Rows& rows, int selected, char c) {
 }  // namespace
 
 bool wordIndexBusy() {
-  if (IndexingInProgress != 1 && !heldElsewhere(kMasIdxFile, MasIdx) &&
-      !heldElsewhere(kWordListFile, WordList))
+  if (IndexingInProgress != 1 && !words::heldElsewhere(kMasIdxFile) &&
+      !words::heldElsewhere(kWordListFile))
     return false;
   message("The word index is being built right now.|Please try the Professional Search again "
           "when indexing is done.",
