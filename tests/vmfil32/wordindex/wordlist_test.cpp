@@ -15,6 +15,7 @@
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/locator.h"
+#include "vmfil32/wordindex/stopwords.h"
 #include "vmfil32/wordindex/wordlist_window.h"
 
 namespace {
@@ -279,6 +280,21 @@ TEST_F(WordListTest, TheWindowMarksAndClosesWithEsc) {
   EXPECT_EQ(GlobalResponse, 2);
   EXPECT_EQ(purgeList(), std::vector<int32_t>{first});
   EXPECT_EQ(vm::fileOpenCount(28), 0);
+}
+
+// A word put on the stop list stays in the index it is in, and later runs
+// skip it.
+TEST_F(WordListTest, AStopWordAddedLaterIsSkippedFromThenOn) {
+  vm::words::StopListLogic stops;
+  ASSERT_TRUE(stops.open(0));
+  ASSERT_EQ(stops.insert([](vm::words::StopWordForm& form) { EXPECT_TRUE(form.ok("Delta")); }), 1);
+  stops.close();
+  addMessage(5, "delta echo");
+  ASSERT_EQ(run(vm::words::IndexPartial), 1);
+  indextest::Index index = stored();
+  EXPECT_EQ(index["DELTA"], std::set<uint32_t>{1});
+  EXPECT_EQ(index["ECHO"], std::set<uint32_t>{5});
+  expectConsistent();
 }
 
 }  // namespace
