@@ -5,6 +5,8 @@
 //                  another user's hold), printing each, then "done"
 //   hold HOME REC  holds control record REC, prints "held" and waits for stdin to close
 //   busy HOME      opens a transaction over Control, prints "busy" and waits for stdin to close
+//   exclusive HOME N  opens file N of the table exclusively (the store tests' directories:
+//                  HOME/data/F1, HOME/words/F1), prints "open" and waits for stdin to close
 // A box the library shows is printed as "box CAPTION|TEXT".
 #include <unistd.h>
 
@@ -59,6 +61,16 @@ int main(int argc, char** argv) {
     Control.holdNext(1);
     say(Control.get(CTL_IdKey) == 0 ? "held" : "not held");
     waitForClose();
+  } else if (cmd == "exclusive" && argc > 3) {
+    const std::string home = argv[2];
+    Mem.FileDir = home + "/data";
+    MasIdxPath = home + "/words";
+    Mem.Dirnamn = "F1";
+    const int number = std::atoi(argv[3]);
+    OP_CLOSE(OpOpenExclusive, number);
+    say("open");
+    waitForClose();
+    OP_CLOSE(OpCloseForced, number);
   } else if (cmd == "busy") {
     say(rt::beginTransaction({&Control}, 5) == 0 ? "busy" : "not busy");
     waitForClose();

@@ -8,6 +8,7 @@
 #include "runtime/ui/listview.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
+#include "tests/peer/peer_process.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/locator.h"
@@ -153,6 +154,18 @@ TEST_F(StopWordsTest, ThePickerTakesARow) {
   EXPECT_TRUE(logic.choose());
   EXPECT_EQ(logic.response(), 1);
   EXPECT_EQ(STO.THEWORD.clip(), "ALPHA");
+}
+
+TEST_F(StopWordsTest, AnotherUsersIndexingRunKeepsTheListOut) {
+  testpeer::PeerProcess peer(VM_IDS_PEER, {"exclusive", root, "30"});
+  ASSERT_EQ(peer.line(), "open");
+  EXPECT_FALSE(logic.open(0));
+  EXPECT_EQ(lastBox(), (storetest::Box{"Word Index Busy",
+                                       "The list of non index words is in use by an indexing run "
+                                       "of another user.|Please open it again when indexing is done."}));
+  EXPECT_EQ(vm::fileOpenCount(30), 0);
+  peer.end();
+  EXPECT_TRUE(logic.open(0));
 }
 
 vm::words::StopListWindow* stopListWindow() {

@@ -12,6 +12,7 @@
 #include "runtime/ui/listview.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
+#include "tests/peer/peer_process.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/locator.h"
@@ -256,6 +257,16 @@ TEST_F(WordListTest, AnIndexingRunKeepsTheWindowOutAndItsMarksIn) {
   EXPECT_TRUE(logic.mayClose());
   logic.close();
   EXPECT_EQ(purgeList(), std::vector<int32_t>{idOf("DELTA")});
+}
+
+TEST_F(WordListTest, AnotherUsersIndexingRunKeepsTheWindowOut) {
+  testpeer::PeerProcess peer(VM_IDS_PEER, {"exclusive", root, "29"});
+  ASSERT_EQ(peer.line(), "open");
+  EXPECT_FALSE(logic.open());
+  EXPECT_EQ(lastBox(), (storetest::Box{"Word Index Busy",
+                                       "The word index of this database is in use by another "
+                                       "user.|The Word List cannot be shown now."}));
+  EXPECT_EQ(vm::fileOpenCount(28), 0);
 }
 
 TEST_F(WordListTest, TheWindowMarksAndClosesWithEsc) {
