@@ -723,21 +723,30 @@ void MailBrowse::fieldsFromContext() {
   }
   ctx_ = stored;
 
-  fields_.XKEYWORD.clear();
-  fields_.SAVEKW.clear();
-  fields_.XKEYWORDCOUNT = 0;
-  WordList.clear();
-  WOR.WORDID = static_cast<int32_t>(stored.XSINDEXID);
-  if (stored.XSINDEXID != 0 && WordList.get(WOR_by_WordId) == 0) {
-    fields_.XKEYWORD = WOR.THEWORD.view();
-    fields_.SAVEKW = WOR.THEWORD.view();
-    fields_.XKEYWORDCOUNT = static_cast<uint32_t>(std::max(int32_t{WOR.WORDCOUNT}, int32_t{0}));
-  }
+  const NamedCount word = indexedWordOf(stored.XSINDEXID);
+  fields_.XKEYWORD = word.name;
+  fields_.SAVEKW = word.name;
+  fields_.XKEYWORDCOUNT = word.count;
+  const NamedCount topic = topicOf(stored.XTOPICSID);
+  fields_.XTOPIC = topic.name;
+  fields_.SAVETOPIC = topic.name;
+  fields_.XTOPICCOUNT = topic.count;
+}
 
-  fields_.XTOPIC.clear();
-  fields_.SAVETOPIC.clear();
-  fields_.XTOPICCOUNT = 0;
-  if (stored.XTOPICSID == 0) return;
+NamedCount indexedWordOf(uint32_t wordId) {
+  NamedCount n;
+  WordList.clear();
+  WOR.WORDID = static_cast<int32_t>(wordId);
+  if (wordId != 0 && WordList.get(WOR_by_WordId) == 0) {
+    n.name = WOR.THEWORD.clip();
+    n.count = static_cast<uint32_t>(std::max(int32_t{WOR.WORDCOUNT}, int32_t{0}));
+  }
+  return n;
+}
+
+NamedCount topicOf(uint32_t topicId) {
+  NamedCount n;
+  if (topicId == 0) return n;
   Codes.clear();
   COD.TYPE = CodeTopic;
   rt::Cursor c(Codes, &COD_ClassKey);
@@ -747,12 +756,12 @@ void MailBrowse::fieldsFromContext() {
   while (c.next(row) == 0 && row.image.size() >= sizeof topic) {
     std::memcpy(static_cast<void*>(&topic), row.image.data(), sizeof topic);
     if (topic.TYPE != CodeTopic) break;
-    if (topic.ID != stored.XTOPICSID) continue;
-    fields_.XTOPIC = topic.INDEX.view();
-    fields_.SAVETOPIC = topic.INDEX.view();
-    fields_.XTOPICCOUNT = topic.COUNT;
+    if (topic.ID != topicId) continue;
+    n.name = topic.INDEX.clip();
+    n.count = topic.COUNT;
     break;
   }
+  return n;
 }
 
 void MailBrowse::showFound() {

@@ -90,6 +90,15 @@ MailLookups defaultMailLookups();
 std::string shownPersonName(const std::string& last, const std::string& first,
                             const std::string& address);
 
+// The name and count of an indexed word (WordList) or a topic (Codes) by its
+// identifier; blank and 0 when there is none.
+struct NamedCount {
+  std::string name;
+  uint32_t count = 0;
+};
+NamedCount indexedWordOf(uint32_t wordId);
+NamedCount topicOf(uint32_t topicId);
+
 class MailBrowse {
  public:
   // Opens the browse's files (the search result emptied) and reads the

@@ -1,0 +1,90 @@
+// The forum browse tests' common ground: the mail browse fixture's program
+// directory, with an active forum database instead, and a builder that
+// writes sections, threads and message headers through the record layer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/vellam32/browse/mail_fixture.h"
+#include "vellam32/browse/forumbrowse.h"
+#include "vmfil32/store/forum_files.h"
+
+namespace browsetest {
+
+class ForumBrowseTest : public MailBrowseTest {
+ protected:
+  enum : int { FMsgNmbr = 3, FSections = 6, FThreads = 7 };
+  void SetUp() override {
+    MailBrowseTest::SetUp();
+    addDatabase(250002, "Bakers Forum", 2, KindForum);
+    Mem.ForumNumber = 250002;
+    Mem.ForumType = KindForum;
+    Mem.Description = "Bakers Forum";
+    Mem.Dirnamn = "F2";
+    OP_CLOSE(OpOpenShared, FMsgNmbr, FSections, FThreads, FMsgText, FPerson, FCodes, FSIndex,
+             FWordList, FMasIdx);
+  }
+  void TearDown() override {
+    OP_CLOSE(OpCloseCounted, FMsgNmbr, FSections, FThreads, FMsgText, FPerson, FCodes, FSIndex,
+             FWordList, FMasIdx);
+    MailBrowseTest::TearDown();
+  }
+
+  static void addSection(uint32_t id, uint8_t number, const std::string& name, uint32_t count,
+                         uint8_t mark = 0) {
+    Sections.clear();
+    SEC.SECSYSID = id;
+    SEC.SECTIONNUMBER = number;
+    SEC.DESCRIPTION = name;
+    SEC.MSGCOUNT = count;
+    SEC.DUMMY = mark;
+    ASSERT_EQ(Sections.add(), 0);
+  }
+  static void addThread(uint32_t id, uint32_t section, const std::string& heading, uint32_t count,
+                        uint8_t mark = 0) {
+    Threads.clear();
+    THR.THREADNUMBER = id;
+    THR.SECSYSID = section;
+    THR.setHEADING(heading);
+    THR.MSGCOUNT = count;
+    THR.DUMMY = mark;
+    ASSERT_EQ(Threads.add(), 0);
+  }
+  // A message of a thread (its section and heading taken from the thread).
+  static void addMessage(uint32_t id, uint32_t thread, uint32_t from, uint32_t to, int32_t date,
+                         uint32_t replyTo = 0, uint8_t mark = 0, const std::string& text = {}) {
+    Threads.clear();
+    THR.THREADNUMBER = thread;
+    const bool known = Threads.get(THR_ThreadKey) == 0;
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = id;
+    MSG.THREADNUMBER = thread;
+    MSG.SECSYSID = known ? uint32_t{THR.SECSYSID} : 0;
+    MSG.THREADALPHA = known ? THR.ALPHA.view() : std::string_view();
+    MSG.FROMID = from;
+    MSG.FROMALPHA = lastName(from).substr(0, 10);
+    MSG.TOID = to;
+    MSG.TOALPHA = lastName(to).substr(0, 10);
+    MSG.DATE = date;
+    MSG.REFNUMBER = replyTo;
+    MSG.DUMMY = mark;
+    ASSERT_EQ(MsgNmbr.add(), 0);
+    if (!text.empty()) addText(id, text);
+  }
+  static std::vector<uint32_t> shown(v32::ForumBrowse& b) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < b.list().rows(); ++i)
+      ids.push_back(std::any_cast<v32::ForumRowData>(b.list().row(i).data).MSGNUMBER);
+    return ids;
+  }
+  static void selectMessage(v32::ForumBrowse& b, uint32_t id) {
+    for (int i = 0; i < b.list().rows(); ++i)
+      if (std::any_cast<v32::ForumRowData>(b.list().row(i).data).MSGNUMBER == id)
+        return b.list().select(i);
+    ADD_FAILURE() << "message " << id << " is not on the page";
+  }
+  static uint32_t currentId(v32::ForumBrowse& b) { return b.current() ? b.current()->MSGNUMBER : 0; }
+};
+
+}  // namespace browsetest
