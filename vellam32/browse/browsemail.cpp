@@ -1,10 +1,8 @@
 #include "vellam32/browse/browsemail.h"
 
-#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -15,7 +13,6 @@
 #include <algorithm>
 
 #include "runtime/text/cp1252.h"
-#include "runtime/text/datetime.h"
 #include "runtime/ui/appearance.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/listview.h"
@@ -23,6 +20,7 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/units.h"
 #include "vellam32/browse/browsetools.h"
+#include "vellam32/browse/browsewidgets.h"
 #include "vellam32/browse/textview.h"
 #include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/mainframe.h"
@@ -79,29 +77,6 @@ const char* const kFilterHints[3][3] = {
     {"Previous Sender", "Filter Sender", "Next Sender"},
     {"Previous Receiver", "Filter Receiver", "Next Receiver"},
 };
-
-QFont configuredFontOr(uint8_t item, const char* fallback) {
-  int32_t size = 0;
-  std::string name;
-  Konfig(KonfigGet2, item, size, name);
-  if (rt::clip(name).empty()) name = fallback;
-  return rt::ui::toQFont(rt::clip(name), size);
-}
-
-// A date typed in the date field, by the configured picture; 0 when it is none.
-int32_t typedDate(const QString& typed) {
-  std::string description, picture;
-  SetDate(description, picture);
-  QDate d;
-  if (picture == "mm-dd-yyyy") d = QDate::fromString(typed.trimmed(), "MM-dd-yyyy");
-  if (picture == "dd-mm-yyyy") d = QDate::fromString(typed.trimmed(), "dd-MM-yyyy");
-  if (picture == "yyyy-mm-dd") d = QDate::fromString(typed.trimmed(), "yyyy-MM-dd");
-  if (!d.isValid()) d = QLocale::system().toDate(typed.trimmed(), QLocale::ShortFormat);
-  if (!d.isValid()) d = QDate::fromString(typed.trimmed(), Qt::ISODate);
-  return d.isValid() ? rt::dayNumber(d.year(), d.month(), d.day()) : 0;
-}
-
-int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 1999)); }
 
 MainFrameWindow* frame() { return MainFrameWindow::current(); }
 
