@@ -131,8 +131,7 @@ BrowseMailWindow::BrowseMailWindow() {
   logic_->setSettled([this] { settled(); });
   // The windows that follow the current mail hear of every change.
   logic_->setContextStored([this] {
-    if (classifyOpen_) rt::ui::postTo(this, EvTopicsChanged);
-    if (messageSetOpen_) rt::ui::postTo(this, EvNotifyMessageSets);
+    tellBrowseTools(*this, tools_);
   });
   tabColor_ = vm::configuredValue(CfgTabColor);
   defaultTabColor_ = tabs_->tabTextColor(0);
@@ -421,27 +420,6 @@ void BrowseMailWindow::onUserEvent(int number, int control) {
       settled();
       view_->table()->setFocus();
       break;
-    case EvAttachTopics:
-      classifyOpen_ = startBrowseTool("Classify", "Classify", 50000, EvAttachTopics);
-      break;
-    case EvClassifyClosed: classifyOpen_ = false; break;
-    case EvTopicsChanged:
-      if (rt::ui::TmGetId(rt::ui::FindGroup, "", "Classify"))
-        rt::ui::postEvent(EvAttachTopics, 0, "Classify");
-      break;
-    case EvCopyMessage:
-      CopyMsg(0, ScopeClipboard, PhaseOpen, logic_->context().XMAILID, std::nullopt, std::nullopt,
-              std::nullopt, std::string(), std::string());
-      break;
-    case EvExportSet: startMessageSet(RequestExport, "ExportProc"); break;
-    case EvPrintSet: startMessageSet(RequestPrint, "PrintProc"); break;
-    case EvClassifySet: startMessageSet(RequestClassify, "ClassifyProc"); break;
-    case EvStatusSet: startMessageSet(RequestStatus, "StatusProc"); break;
-    case EvMessageSetClosed: messageSetOpen_ = false; break;
-    case EvNotifyMessageSets:
-      for (const char* name : {"ExportProc", "PrintProc", "ClassifyProc", "StatusProc"})
-        if (rt::ui::TmGetId(rt::ui::FindGroup, "", name)) rt::ui::postEvent(EvContextChanged, 0, name);
-      break;
     case EvRecount: logic_->recount(); break;
     case EvStatusRecoded: logic_->refreshMarks(); break;
     case EvBrowseRefresh:
@@ -454,46 +432,18 @@ void BrowseMailWindow::onUserEvent(int number, int control) {
       settled();
       break;
     case EvSplitterDropped: showTab(); break;
-    case EvDeleteDatabase: {
-      const int answer = rt::ui::message(
-          "Do you really want to delete all messages in this database? If you do, the entire "
-          "database directory will be removed.",
-          " Database marked for deletion!", rt::ui::Icon::Information,
-          rt::ui::ButtonOk | rt::ui::ButtonCancel);
-      if (answer == rt::ui::ButtonOk) {
-        rt::ui::postToFrame(EvDeleteDatabase);
-        onCloseRequest(rt::ui::EvCloseWindow);
-      }
+    default:
+      handleBrowseToolEvent(*this, number, logic_->context().XMAILID, tools_,
+                            [this] { onCloseRequest(rt::ui::EvCloseWindow); });
       break;
-    }
-    case EvDeferredAction:
-      // The windows that work on this browse's messages go first.
-      if (rt::ui::closeGroup(rt::ui::FindGroup))
-        rt::ui::repostLater(EvDeferredAction, 0, windowId());
-      else
-        closeWindow();
-      break;
-    default: break;
   }
-}
-
-void BrowseMailWindow::startMessageSet(int32_t request, const char* name) {
-  if (rt::ui::TmGetId("", "", name) == 0) GlobalRequest = request;
-  if (startBrowseTool("MessageSetWindow", name, 30000)) messageSetOpen_ = true;
 }
 
 // Controls 4 to 33 while a standard search scans; when it is done the hit
 // buttons stay as they were.
 void BrowseMailWindow::setControlsEnabled(bool on, bool hitButtons) {
-  for (QWidget* w : {static_cast<QWidget*>(tabs_), static_cast<QWidget*>(fields_),
-                     static_cast<QWidget*>(prompt_), static_cast<QWidget*>(bookmark_),
-                     static_cast<QWidget*>(prevPage_), static_cast<QWidget*>(nextPage_),
-                     static_cast<QWidget*>(hitCount_)})
-    w->setEnabled(on);
-  if (hitButtons) {
-    prevHit_->setEnabled(on);
-    nextHit_->setEnabled(on);
-  }
+  enableBrowseControls({tabs_, fields_, prompt_, bookmark_, prevPage_, nextPage_, hitCount_}, prevHit_,
+                       nextHit_, on, hitButtons);
   if (on) showText();
 }
 
@@ -512,33 +462,11 @@ void BrowseMailWindow::onClosing() {
 }
 
 void BrowseMailWindow::storePositions() {
-  if (isIconized()) return;
-  const QRect du = geometryDu();
-  WinSlot place{slotValue(du.x()), slotValue(du.y()), slotValue(du.width()), slotValue(du.height())};
-  WindowPos(LayoutStore, static_cast<uint8_t>(positionSlot()), &place);
-  view_->storeColumnWidths(vm::listColumns(), kListSlot);
-  const rt::ui::DialogUnits units(font());
-  const QList<int> sizes = splitter_->sizes();
-  if (sizes.size() == 2) {
-    const int list = units.fromPixelsY(sizes[0]), text = units.fromPixelsY(sizes[1]);
-    ListSlot s;
-    s.WIDTH[0] = slotValue(list);
-    s.WIDTH[1] = slotValue(list + 20);
-    s.WIDTH[2] = slotValue(text);
-    s.WIDTH[3] = slotValue(list + 24);
-    s.WIDTH[4] = slotValue(text + 3);
-    ListCol(LayoutStore, nullptr, kSplitterSlot, 5, &s);
-  }
+  storeBrowsePlacement(*this, positionSlot(), view_, kListSlot, splitter_, kSplitterSlot, 24, 3);
 }
 
 void BrowseMailWindow::applySplitter() {
-  ListSlot s;
-  ListCol(LayoutGet, nullptr, kSplitterSlot, 5, &s);
-  const int list = std::max<int>(s.WIDTH[0], kMinListHeight);
-  const int text = std::max<int>(s.WIDTH[2], kMinTextHeight);
-  if (s.WIDTH[0] <= 0 && s.WIDTH[2] <= 0) return;
-  const rt::ui::DialogUnits units(font());
-  splitter_->setSizes({units.toPixelsY(list), units.toPixelsY(text)});
+  applyBrowseSplitter(splitter_, font(), kSplitterSlot, kMinListHeight, kMinTextHeight, 0);
 }
 
 }  // namespace v32

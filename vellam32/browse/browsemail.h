@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "runtime/ui/window.h"
+#include "vellam32/browse/browsewidgets.h"
 #include "vellam32/browse/mailbrowse.h"
 
 class QHBoxLayout;
@@ -66,7 +67,6 @@ class BrowseMailWindow : public rt::ui::Window {
   void applySplitter();
   int positionSlot() const;
   void setControlsEnabled(bool on, bool hitButtons);
-  void startMessageSet(int32_t request, const char* name);
 
   rt::ui::ListView* view_ = nullptr;
   QTabBar* tabs_ = nullptr;
@@ -87,8 +87,7 @@ class BrowseMailWindow : public rt::ui::Window {
   int32_t tabColor_ = 255;
   uint8_t shownTab_ = 0;
   bool closingDown_ = false;
-  bool classifyOpen_ = false;
-  bool messageSetOpen_ = false;
+  BrowseToolState tools_;
 };
 
 }  // namespace v32

@@ -1,6 +1,8 @@
 #include "vellam32/browse/browsewidgets.h"
 
 #include <QDate>
+#include <QPushButton>
+#include <QSplitter>
 #include <QLocale>
 #include <algorithm>
 #include <string>
@@ -8,6 +10,18 @@
 #include "runtime/text/datetime.h"
 #include "runtime/text/str.h"
 #include "runtime/ui/appearance.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/listview.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/units.h"
+#include "runtime/ui/window.h"
+#include "vellam32/browse/browsetools.h"
+#include "vellam32/frame/userevents.h"
+#include "vmfil32/export/copymsg.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/windowsettings.h"
 #include "vmfil32/store/pictures.h"
 #include "vmfil32/store/settings.h"
 
@@ -34,5 +48,118 @@ int32_t typedDate(const QString& typed) {
 }
 
 int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 1999)); }
+
+namespace {
+
+bool startMessageSet(int32_t request, const char* name) {
+  if (rt::ui::TmGetId("", "", name) == 0) GlobalRequest = request;
+  return startBrowseTool("MessageSetWindow", name, 30000);
+}
+
+}  // namespace
+
+bool handleBrowseToolEvent(rt::ui::Window& window, int number, uint32_t currentMessage,
+                           BrowseToolState& tools, const std::function<void()>& closeRequest) {
+  switch (number) {
+    case EvAttachTopics:
+      tools.classifyOpen = startBrowseTool("Classify", "Classify", 50000, EvAttachTopics);
+      return true;
+    case EvClassifyClosed: tools.classifyOpen = false; return true;
+    case EvTopicsChanged:
+      if (rt::ui::TmGetId(rt::ui::FindGroup, "", "Classify"))
+        rt::ui::postEvent(EvAttachTopics, 0, "Classify");
+      return true;
+    case EvCopyMessage:
+      CopyMsg(0, ScopeClipboard, PhaseOpen, currentMessage, std::nullopt, std::nullopt,
+              std::nullopt, std::string(), std::string());
+      return true;
+    case EvExportSet:
+    case EvPrintSet:
+    case EvClassifySet:
+    case EvStatusSet: {
+      const int32_t request = number == EvExportSet ? RequestExport
+                              : number == EvPrintSet ? RequestPrint
+                              : number == EvClassifySet ? RequestClassify
+                                                        : RequestStatus;
+      const char* name = number == EvExportSet ? "ExportProc"
+                         : number == EvPrintSet ? "PrintProc"
+                         : number == EvClassifySet ? "ClassifyProc"
+                                                   : "StatusProc";
+      if (startMessageSet(request, name)) tools.messageSetOpen = true;
+      return true;
+    }
+    case EvMessageSetClosed: tools.messageSetOpen = false; return true;
+    case EvNotifyMessageSets:
+      for (const char* name : {"ExportProc", "PrintProc", "ClassifyProc", "StatusProc"})
+        if (rt::ui::TmGetId(rt::ui::FindGroup, "", name)) rt::ui::postEvent(EvContextChanged, 0, name);
+      return true;
+    case EvDeleteDatabase: {
+      const int answer = rt::ui::message(
+          "Do you really want to delete all messages in this database? If you do, the entire "
+          "database directory will be removed.",
+          " Database marked for deletion!", rt::ui::Icon::Information,
+          rt::ui::ButtonOk | rt::ui::ButtonCancel);
+      if (answer == rt::ui::ButtonOk) {
+        rt::ui::postToFrame(EvDeleteDatabase);
+        closeRequest();
+      }
+      return true;
+    }
+    case EvDeferredAction:
+      // The windows that work on this browse's messages go first.
+      if (rt::ui::closeGroup(rt::ui::FindGroup))
+        rt::ui::repostLater(EvDeferredAction, 0, window.windowId());
+      else
+        window.closeWindow();
+      return true;
+    default: return false;
+  }
+}
+
+void tellBrowseTools(rt::ui::Window& window, const BrowseToolState& tools) {
+  if (tools.classifyOpen) rt::ui::postTo(&window, EvTopicsChanged);
+  if (tools.messageSetOpen) rt::ui::postTo(&window, EvNotifyMessageSets);
+}
+
+void enableBrowseControls(std::initializer_list<QWidget*> controls, QPushButton* previousHit,
+                          QPushButton* nextHit, bool on, bool hitButtons) {
+  for (QWidget* w : controls) w->setEnabled(on);
+  if (hitButtons) {
+    previousHit->setEnabled(on);
+    nextHit->setEnabled(on);
+  }
+}
+
+void storeBrowsePlacement(rt::ui::Window& window, int positionSlot, rt::ui::ListView* view,
+                          int listSlot, QSplitter* splitter, int splitterSlot, int textTop,
+                          int textExtra) {
+  if (window.isIconized()) return;
+  const QRect du = window.geometryDu();
+  WinSlot place{slotValue(du.x()), slotValue(du.y()), slotValue(du.width()), slotValue(du.height())};
+  WindowPos(LayoutStore, static_cast<uint8_t>(positionSlot), &place);
+  view->storeColumnWidths(vm::listColumns(), listSlot);
+  const rt::ui::DialogUnits units(window.font());
+  const QList<int> sizes = splitter->sizes();
+  if (sizes.size() != 2) return;
+  const int list = units.fromPixelsY(sizes[0]), text = units.fromPixelsY(sizes[1]);
+  ListSlot s;
+  s.WIDTH[0] = slotValue(list);
+  s.WIDTH[1] = slotValue(list + 20);
+  s.WIDTH[2] = slotValue(text);
+  s.WIDTH[3] = slotValue(list + textTop);
+  s.WIDTH[4] = slotValue(text + textExtra);
+  ListCol(LayoutStore, nullptr, static_cast<uint8_t>(splitterSlot), 5, &s);
+}
+
+void applyBrowseSplitter(QSplitter* splitter, const QFont& font, int splitterSlot, int minList,
+                         int minText, int textAbove) {
+  ListSlot s;
+  ListCol(LayoutGet, nullptr, static_cast<uint8_t>(splitterSlot), 5, &s);
+  if (s.WIDTH[0] <= 0 && s.WIDTH[2] <= 0) return;
+  const int list = std::max<int>(s.WIDTH[0], minList);
+  const int text = std::max<int>(s.WIDTH[2], minText);
+  const rt::ui::DialogUnits units(font);
+  splitter->setSizes({units.toPixelsY(list), units.toPixelsY(text + textAbove)});
+}
 
 }  // namespace v32

@@ -16,3 +16,50 @@ int32_t typedDate(const QString& typed);
 int16_t slotValue(int v);
 
 }  // namespace v32
+
+#include <functional>
+#include <initializer_list>
+
+class QPushButton;
+class QSplitter;
+class QWidget;
+
+namespace rt::ui {
+class ListView;
+class Window;
+}  // namespace rt::ui
+
+namespace v32 {
+
+// The tool windows a browse started: they hear of every change of its context.
+struct BrowseToolState {
+  bool classifyOpen = false;
+  bool messageSetOpen = false;
+};
+
+// The events both browses answer alike: Classify and the message-set
+// windows started and told, the copy of the current message, the question
+// about a database marked for deletion (`closeRequest` when it is to go) and
+// the deferred close after the find group. False for any other event.
+bool handleBrowseToolEvent(rt::ui::Window& window, int number, uint32_t currentMessage,
+                           BrowseToolState& tools, const std::function<void()>& closeRequest);
+// After a store of the context: the tool windows started are told.
+void tellBrowseTools(rt::ui::Window& window, const BrowseToolState& tools);
+
+// The controls a standard search disables while it scans; when it is done
+// the hit buttons stay as they were.
+void enableBrowseControls(std::initializer_list<QWidget*> controls, QPushButton* previousHit,
+                          QPushButton* nextHit, bool on, bool hitButtons);
+
+// The window position, the column widths and the five splitter values
+// (list height, bar, text height, text area top and height: the text area
+// starts `textTop` below the list's top edge plus its height, and is
+// `textExtra` higher than the text), skipped while iconized; and the
+// splitter set from its stored values.
+void storeBrowsePlacement(rt::ui::Window& window, int positionSlot, rt::ui::ListView* view,
+                          int listSlot, QSplitter* splitter, int splitterSlot, int textTop,
+                          int textExtra);
+void applyBrowseSplitter(QSplitter* splitter, const QFont& font, int splitterSlot, int minList,
+                         int minText, int textAbove);
+
+}  // namespace v32

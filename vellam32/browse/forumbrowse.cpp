@@ -1,3 +1,4 @@
+#include "vellam32/browse/browsereads.h"
 #include "vellam32/browse/forumbrowse.h"
 
 #include <algorithm>
@@ -38,30 +39,6 @@ constexpr int32_t kWholeText = 64000;
 int32_t configured(uint8_t item, int32_t fallback) {
   int32_t value = vm::configuredValue(item);
   return value == 0 ? fallback : value;
-}
-
-bool readPerson(uint32_t id) {
-  Person.clear();
-  PER.PERSONID = id;
-  if (id != 0 && Person.get(PER_PersonKey) == 0) return true;
-  Person.clear();
-  return false;
-}
-
-bool readThread(uint32_t id) {
-  Threads.clear();
-  THR.THREADNUMBER = id;
-  if (id != 0 && Threads.get(THR_ThreadKey) == 0) return true;
-  Threads.clear();
-  return false;
-}
-
-bool readSection(uint32_t id) {
-  Sections.clear();
-  SEC.SECSYSID = id;
-  if (id != 0 && Sections.get(SEC_SysIdKey) == 0) return true;
-  Sections.clear();
-  return false;
 }
 
 bool readMessage(uint32_t id) {

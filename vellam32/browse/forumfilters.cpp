@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/ui/listkeys.h"
+#include "vellam32/browse/browsereads.h"
 #include "vellam32/browse/forumbrowse.h"
 #include "vellam32/browse/lookups.h"
 #include "vmfil32/store/forum_files.h"
@@ -14,26 +15,6 @@ namespace v32 {
 namespace {
 
 constexpr size_t kLocatorLength = 10;
-
-bool readPerson(uint32_t id) {
-  Person.clear();
-  PER.PERSONID = id;
-  if (id != 0 && Person.get(PER_PersonKey) == 0) return true;
-  Person.clear();
-  return false;
-}
-
-bool readThread(uint32_t id) {
-  Threads.clear();
-  THR.THREADNUMBER = id;
-  return id != 0 && Threads.get(THR_ThreadKey) == 0;
-}
-
-bool readSection(uint32_t id) {
-  Sections.clear();
-  SEC.SECSYSID = id;
-  return id != 0 && Sections.get(SEC_SysIdKey) == 0;
-}
 
 uint8_t sized(uint8_t (*validate)(uint32_t&, int32_t, std::string&, int32_t&, uint8_t),
               int32_t size, uint32_t& id, std::string& text, uint32_t& count, bool forceList) {

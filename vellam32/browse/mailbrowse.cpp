@@ -1,3 +1,4 @@
+#include "vellam32/browse/browsereads.h"
 #include "vellam32/browse/mailbrowse.h"
 
 #include <cstring>
@@ -34,15 +35,6 @@ constexpr int32_t kWholeText = 64000;
 int32_t configured(uint8_t item, int32_t fallback) {
   int32_t value = vm::configuredValue(item);
   return value == 0 ? fallback : value;
-}
-
-// The person of a row, or a cleared record when it cannot be read.
-bool readPerson(uint32_t id) {
-  Person.clear();
-  PER.PERSONID = id;
-  if (id != 0 && Person.get(PER_PersonKey) == 0) return true;
-  Person.clear();
-  return false;
 }
 
 const rt::Key* keyOfTab(uint8_t tab) {
