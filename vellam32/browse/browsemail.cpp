@@ -170,52 +170,21 @@ void BrowseMailWindow::buildBottomRow(QHBoxLayout* row) {
   fields_->addWidget(new QWidget);  // tabs without a field
   const QFont entryFont = configuredFontOr(CfgEntryFont, "Arial");
   for (uint8_t tab : {TabDate, TabPartner, TabSender, TabReceiver, TabKeyWord, TabTopic}) {
-    auto* page = new QWidget;
-    auto* h = new QHBoxLayout(page);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto* edit = new QLineEdit;
-    edit->setMaxLength(kFields[tab].length);
-    if (tab <= TabReceiver) edit->setFont(entryFont);
-    if (kFields[tab].fieldTip) edit->setToolTip(QString::fromLatin1(kFields[tab].fieldTip));
-    h->addWidget(edit);
-    connect(edit, &QLineEdit::returnPressed, this, [this, tab] {
-      Busy busy(this);
-      fieldAccepted(tab, false);
-    });
-    if (kFields[tab].buttonTip) {
-      auto* lookup = new QPushButton(QStringLiteral("..."));
-      lookup->setToolTip(QString::fromLatin1(kFields[tab].buttonTip));
-      lookup->setFixedWidth(28);
-      h->addWidget(lookup);
-      connect(lookup, &QPushButton::clicked, this, [this, tab] {
-        Busy busy(this);
-        fieldAccepted(tab, true);
-      });
-    }
-    edits_[tab] = edit;
-    fields_->addWidget(page);
+    edits_[tab] = addBrowseField(fields_, kFields[tab].fieldTip, kFields[tab].buttonTip,
+                                 kFields[tab].length, (tab <= TabReceiver ? entryFont : font()), [this, tab](bool lookup) {
+                                   Busy busy(this);
+                                   fieldAccepted(tab, lookup);
+                                 });
   }
   row->addWidget(fields_, 1);
-  bookmark_ = new QPushButton(QStringLiteral("Set BookMark"));
-  bookmark_->setToolTip(QStringLiteral("Set BookMark"));
-  prevHit_ = new QPushButton(QStringLiteral("<"));
-  prevHit_->setToolTip(QStringLiteral("Locate previous search hit instance"));
-  nextHit_ = new QPushButton(QStringLiteral(">"));
-  nextHit_->setToolTip(QStringLiteral("Locate next search hit instance"));
-  prevHit_->hide();
-  nextHit_->hide();
-  prevPage_ = new QPushButton(QStringLiteral("<<"));
-  prevPage_->setToolTip(QStringLiteral("Previous page"));
-  nextPage_ = new QPushButton(QStringLiteral(">>"));
-  nextPage_->setToolTip(QStringLiteral("Next page"));
-  hitCount_ = new QLabel;
-  hitCount_->hide();
-  close_ = new QPushButton(QStringLiteral("&Close"));
-  for (QWidget* w : {static_cast<QWidget*>(bookmark_), static_cast<QWidget*>(prevHit_),
-                     static_cast<QWidget*>(nextHit_), static_cast<QWidget*>(prevPage_),
-                     static_cast<QWidget*>(nextPage_), static_cast<QWidget*>(hitCount_),
-                     static_cast<QWidget*>(close_)})
-    row->addWidget(w);
+  const BrowseButtons buttons = addBrowseButtons(row, QStringLiteral("&Close"));
+  bookmark_ = buttons.bookmark;
+  prevHit_ = buttons.previousHit;
+  nextHit_ = buttons.nextHit;
+  prevPage_ = buttons.previousPage;
+  nextPage_ = buttons.nextPage;
+  hitCount_ = buttons.hitCount;
+  close_ = buttons.close;
   connect(bookmark_, &QPushButton::clicked, this, [this] {
     Busy busy(this);
     logic_->toggleBookmark();

@@ -1,6 +1,10 @@
 #include "vellam32/browse/browsewidgets.h"
 
 #include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QLocale>
@@ -114,6 +118,53 @@ bool handleBrowseToolEvent(rt::ui::Window& window, int number, uint32_t currentM
       return true;
     default: return false;
   }
+}
+
+QLineEdit* addBrowseField(QStackedWidget* stack, const char* tip, const char* buttonTip,
+                          int length, const QFont& font, std::function<void(bool lookup)> accepted) {
+  auto* page = new QWidget;
+  auto* h = new QHBoxLayout(page);
+  h->setContentsMargins(0, 0, 0, 0);
+  auto* edit = new QLineEdit;
+  edit->setMaxLength(length);
+  edit->setFont(font);
+  if (tip) edit->setToolTip(QString::fromLatin1(tip));
+  h->addWidget(edit);
+  QObject::connect(edit, &QLineEdit::returnPressed, edit, [accepted] { accepted(false); });
+  if (buttonTip) {
+    auto* lookup = new QPushButton(QStringLiteral("..."));
+    lookup->setToolTip(QString::fromLatin1(buttonTip));
+    lookup->setFixedWidth(28);
+    h->addWidget(lookup);
+    QObject::connect(lookup, &QPushButton::clicked, lookup, [accepted] { accepted(true); });
+  }
+  stack->addWidget(page);
+  return edit;
+}
+
+BrowseButtons addBrowseButtons(QHBoxLayout* row, const QString& closeCaption) {
+  BrowseButtons b;
+  b.bookmark = new QPushButton(QStringLiteral("Set BookMark"));
+  b.bookmark->setToolTip(QStringLiteral("Set BookMark"));
+  b.previousHit = new QPushButton(QStringLiteral("<"));
+  b.previousHit->setToolTip(QStringLiteral("Locate previous search hit instance"));
+  b.nextHit = new QPushButton(QStringLiteral(">"));
+  b.nextHit->setToolTip(QStringLiteral("Locate next search hit instance"));
+  b.previousHit->hide();
+  b.nextHit->hide();
+  b.previousPage = new QPushButton(QStringLiteral("<<"));
+  b.previousPage->setToolTip(QStringLiteral("Previous page"));
+  b.nextPage = new QPushButton(QStringLiteral(">>"));
+  b.nextPage->setToolTip(QStringLiteral("Next page"));
+  b.hitCount = new QLabel;
+  b.hitCount->hide();
+  b.close = new QPushButton(closeCaption);
+  for (QWidget* w : {static_cast<QWidget*>(b.bookmark), static_cast<QWidget*>(b.previousHit),
+                     static_cast<QWidget*>(b.nextHit), static_cast<QWidget*>(b.previousPage),
+                     static_cast<QWidget*>(b.nextPage), static_cast<QWidget*>(b.hitCount),
+                     static_cast<QWidget*>(b.close)})
+    row->addWidget(w);
+  return b;
 }
 
 void tellBrowseTools(rt::ui::Window& window, const BrowseToolState& tools) {

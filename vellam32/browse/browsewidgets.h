@@ -20,8 +20,12 @@ int16_t slotValue(int v);
 #include <functional>
 #include <initializer_list>
 
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QStackedWidget;
 class QWidget;
 
 namespace rt::ui {
@@ -45,6 +49,26 @@ bool handleBrowseToolEvent(rt::ui::Window& window, int number, uint32_t currentM
                            BrowseToolState& tools, const std::function<void()>& closeRequest);
 // After a store of the context: the tool windows started are told.
 void tellBrowseTools(rt::ui::Window& window, const BrowseToolState& tools);
+
+// A page of the field stack: the locator or filter entry of one tab with
+// its tip and length, and a lookup button when `buttonTip` is given;
+// `accepted` runs on Enter (false) and on the button (true).
+QLineEdit* addBrowseField(QStackedWidget* stack, const char* tip, const char* buttonTip,
+                          int length, const QFont& font, std::function<void(bool lookup)> accepted);
+
+// The buttons along the bottom of a browse, right of its fields: bookmark,
+// previous and next hit (hidden), previous and next page, the hit count
+// (hidden) and Close, added to `row` in that order.
+struct BrowseButtons {
+  QPushButton* bookmark = nullptr;
+  QPushButton* previousHit = nullptr;
+  QPushButton* nextHit = nullptr;
+  QPushButton* previousPage = nullptr;
+  QPushButton* nextPage = nullptr;
+  QLabel* hitCount = nullptr;
+  QPushButton* close = nullptr;
+};
+BrowseButtons addBrowseButtons(QHBoxLayout* row, const QString& closeCaption);
 
 // The controls a standard search disables while it scans; when it is done
 // the hit buttons stay as they were.
