@@ -34,3 +34,34 @@ inline bool readSection(uint32_t id) {
 }
 
 }  // namespace v32
+
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace v32 {
+
+// The views of a browse that list the rows of an index file.
+enum class IndexView : uint8_t { KeyWord, Topic, Search };
+
+// The message's row of an index view into the index file's buffer: the key
+// word's MasIdx row, the topic's SIndex row or the Search row.
+inline bool readIndexRow(IndexView view, uint32_t msg, uint32_t wordId, uint32_t topicId) {
+  switch (view) {
+    case IndexView::KeyWord:
+      MasIdx.clear();
+      MAS.SYSID = msg;
+      MAS.WORDID = wordId;
+      return MasIdx.get(MAS_by_SysID) == 0;
+    case IndexView::Topic:
+      SIndex.clear();
+      SIN.ID = topicId;
+      SIN.MSGNUMBER = msg;
+      return SIndex.get(SIN_IdKey) == 0;
+    default:
+      Search.clear();
+      SEA.ID = msg;
+      return Search.get(SEA_IdKey) == 0;
+  }
+}
+
+}  // namespace v32

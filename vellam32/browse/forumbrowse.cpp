@@ -71,20 +71,9 @@ bool forumMessageInView(const ContextGroup& ctx, uint8_t tab, uint32_t msg) {
     case ForumSection: return MSG.SECSYSID == ctx.XSECSYSID;
     case ForumSender: return ctx.XSENDID == 0 || MSG.FROMID == ctx.XSENDID;
     case ForumReceiver: return ctx.XRECEIVEID == 0 || MSG.TOID == ctx.XRECEIVEID;
-    case ForumKeyWord:
-      MasIdx.clear();
-      MAS.SYSID = msg;
-      MAS.WORDID = ctx.XSINDEXID;
-      return MasIdx.get(MAS_by_SysID) == 0;
-    case ForumTopic:
-      SIndex.clear();
-      SIN.ID = ctx.XTOPICSID;
-      SIN.MSGNUMBER = msg;
-      return SIndex.get(SIN_IdKey) == 0;
-    case ForumSearch:
-      Search.clear();
-      SEA.ID = msg;
-      return Search.get(SEA_IdKey) == 0;
+    case ForumKeyWord: return readIndexRow(IndexView::KeyWord, msg, ctx.XSINDEXID, 0);
+    case ForumTopic: return readIndexRow(IndexView::Topic, msg, 0, ctx.XTOPICSID);
+    case ForumSearch: return readIndexRow(IndexView::Search, msg, 0, 0);
     default: return true;
   }
 }
@@ -436,27 +425,13 @@ void ForumBrowse::refreshMarks() {
 // Reads the message's row of the current view into its file's buffer and
 // fills the page there; a message outside the view fills from the start.
 void ForumBrowse::goToMessage(uint32_t msg) {
-  bool found = false;
-  switch (ctx_.SORTORDER) {
-    case ForumKeyWord:
-      MasIdx.clear();
-      MAS.SYSID = msg;
-      MAS.WORDID = ctx_.XSINDEXID;
-      found = MasIdx.get(MAS_by_SysID) == 0;
-      break;
-    case ForumTopic:
-      SIndex.clear();
-      SIN.ID = ctx_.XTOPICSID;
-      SIN.MSGNUMBER = msg;
-      found = SIndex.get(SIN_IdKey) == 0;
-      break;
-    case ForumSearch:
-      Search.clear();
-      SEA.ID = msg;
-      found = Search.get(SEA_IdKey) == 0;
-      break;
-    default: found = readMessage(msg); break;
-  }
+  const uint8_t tab = ctx_.SORTORDER;
+  const bool found = tab >= ForumKeyWord
+                         ? readIndexRow(tab == ForumKeyWord ? IndexView::KeyWord
+                                        : tab == ForumTopic ? IndexView::Topic
+                                                            : IndexView::Search,
+                                        msg, ctx_.XSINDEXID, ctx_.XTOPICSID)
+                         : readMessage(msg);
   if (found)
     list_->fillAtBuffer();
   else

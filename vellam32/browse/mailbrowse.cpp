@@ -645,27 +645,13 @@ void MailBrowse::refreshMarks() {
 // ---- bookmark and context ---------------------------------------------------------
 
 void MailBrowse::goToMail(uint32_t mailId) {
-  bool found = false;
-  switch (ctx_.SORTORDER) {
-    case TabKeyWord:
-      MasIdx.clear();
-      MAS.SYSID = mailId;
-      MAS.WORDID = ctx_.XSINDEXID;
-      found = MasIdx.get(MAS_by_SysID) == 0;
-      break;
-    case TabTopic:
-      SIndex.clear();
-      SIN.ID = ctx_.XTOPICSID;
-      SIN.MSGNUMBER = mailId;
-      found = SIndex.get(SIN_IdKey) == 0;
-      break;
-    case TabSearch:
-      Search.clear();
-      SEA.ID = mailId;
-      found = Search.get(SEA_IdKey) == 0;
-      break;
-    default: found = readHeader(mailId); break;
-  }
+  const uint8_t tab = ctx_.SORTORDER;
+  const bool found = tab >= TabKeyWord
+                         ? readIndexRow(tab == TabKeyWord ? IndexView::KeyWord
+                                        : tab == TabTopic ? IndexView::Topic
+                                                          : IndexView::Search,
+                                        mailId, ctx_.XSINDEXID, ctx_.XTOPICSID)
+                         : readHeader(mailId);
   if (found)
     list_->fillAtBuffer();
   else
@@ -774,20 +760,9 @@ bool MailBrowse::inView(uint8_t tab, uint32_t mailId) {
     case TabPartner: return ctx_.XPAIRID == 0 || MAI.PAIRID == ctx_.XPAIRID;
     case TabSender: return ctx_.XSENDID == 0 || MAI.FROMID == ctx_.XSENDID;
     case TabReceiver: return ctx_.XRECEIVEID == 0 || MAI.TOID == ctx_.XRECEIVEID;
-    case TabKeyWord:
-      MasIdx.clear();
-      MAS.SYSID = mailId;
-      MAS.WORDID = ctx_.XSINDEXID;
-      return MasIdx.get(MAS_by_SysID) == 0;
-    case TabTopic:
-      SIndex.clear();
-      SIN.ID = ctx_.XTOPICSID;
-      SIN.MSGNUMBER = mailId;
-      return SIndex.get(SIN_IdKey) == 0;
-    case TabSearch:
-      Search.clear();
-      SEA.ID = mailId;
-      return Search.get(SEA_IdKey) == 0;
+    case TabKeyWord: return readIndexRow(IndexView::KeyWord, mailId, ctx_.XSINDEXID, 0);
+    case TabTopic: return readIndexRow(IndexView::Topic, mailId, 0, ctx_.XTOPICSID);
+    case TabSearch: return readIndexRow(IndexView::Search, mailId, 0, 0);
     default: return true;
   }
 }
