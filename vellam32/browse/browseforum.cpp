@@ -233,7 +233,15 @@ void BrowseForumWindow::buildBottomRow(QHBoxLayout* row) {
                                  });
   }
   row->addWidget(fields_, 1);
-  const BrowseButtons buttons = addBrowseButtons(row, QStringLiteral("Close"));
+  const BrowseButtons buttons = addBrowseButtons(
+      row, QStringLiteral("Close"), text_, [this]() -> BrowseText& { return logic_->text(); },
+      view_->table(),
+      [this] {
+        Busy busy(this);
+        logic_->toggleBookmark();
+        settled();
+      },
+      [this] { rt::ui::postTo(this, EvDeferredAction); });
   bookmark_ = buttons.bookmark;
   prevHit_ = buttons.previousHit;
   nextHit_ = buttons.nextHit;
@@ -241,24 +249,6 @@ void BrowseForumWindow::buildBottomRow(QHBoxLayout* row) {
   nextPage_ = buttons.nextPage;
   hitCount_ = buttons.hitCount;
   close_ = buttons.close;
-  connect(bookmark_, &QPushButton::clicked, this, [this] {
-    Busy busy(this);
-    logic_->toggleBookmark();
-    settled();
-  });
-  connect(prevPage_, &QPushButton::clicked, this, [this] {
-    logic_->previousPage();
-    showText();
-    view_->table()->setFocus();
-  });
-  connect(nextPage_, &QPushButton::clicked, this, [this] {
-    logic_->nextPage();
-    showText();
-    view_->table()->setFocus();
-  });
-  connect(prevHit_, &QPushButton::clicked, this, [this] { stepHit(false); });
-  connect(nextHit_, &QPushButton::clicked, this, [this] { stepHit(true); });
-  connect(close_, &QPushButton::clicked, this, [this] { rt::ui::postTo(this, EvDeferredAction); });
 }
 
 QLineEdit* BrowseForumWindow::field(uint8_t tab) const {

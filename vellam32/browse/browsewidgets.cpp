@@ -20,7 +20,9 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/units.h"
 #include "runtime/ui/window.h"
+#include "vellam32/browse/browsetext.h"
 #include "vellam32/browse/browsetools.h"
+#include "vellam32/browse/textview.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/store/globals.h"
@@ -142,7 +144,10 @@ QLineEdit* addBrowseField(QStackedWidget* stack, const char* tip, const char* bu
   return edit;
 }
 
-BrowseButtons addBrowseButtons(QHBoxLayout* row, const QString& closeCaption) {
+BrowseButtons addBrowseButtons(QHBoxLayout* row, const QString& closeCaption,
+                               QPlainTextEdit* textControl, std::function<BrowseText&()> text,
+                               QWidget* list, std::function<void()> bookmark,
+                               std::function<void()> close) {
   BrowseButtons b;
   b.bookmark = new QPushButton(QStringLiteral("Set BookMark"));
   b.bookmark->setToolTip(QStringLiteral("Set BookMark"));
@@ -164,6 +169,25 @@ BrowseButtons addBrowseButtons(QHBoxLayout* row, const QString& closeCaption) {
                      static_cast<QWidget*>(b.nextPage), static_cast<QWidget*>(b.hitCount),
                      static_cast<QWidget*>(b.close)})
     row->addWidget(w);
+  const TextControls controls{textControl, b.previousPage, b.nextPage, b.previousHit, b.nextHit, b.hitCount};
+  auto page = [controls, text, list](bool next) {
+    if (next)
+      text().nextPage();
+    else
+      text().previousPage();
+    showBrowseText(controls, text());
+    list->setFocus();
+  };
+  auto hit = [controls, text, list](bool next) {
+    stepBrowseHit(controls, text(), next);
+    list->setFocus();
+  };
+  QObject::connect(b.bookmark, &QPushButton::clicked, b.bookmark, std::move(bookmark));
+  QObject::connect(b.previousPage, &QPushButton::clicked, b.previousPage, [page] { page(false); });
+  QObject::connect(b.nextPage, &QPushButton::clicked, b.nextPage, [page] { page(true); });
+  QObject::connect(b.previousHit, &QPushButton::clicked, b.previousHit, [hit] { hit(false); });
+  QObject::connect(b.nextHit, &QPushButton::clicked, b.nextHit, [hit] { hit(true); });
+  QObject::connect(b.close, &QPushButton::clicked, b.close, std::move(close));
   return b;
 }
 

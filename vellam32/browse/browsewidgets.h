@@ -23,6 +23,7 @@ int16_t slotValue(int v);
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
@@ -34,6 +35,8 @@ class Window;
 }  // namespace rt::ui
 
 namespace v32 {
+
+class BrowseText;
 
 // The tool windows a browse started: they hear of every change of its context.
 struct BrowseToolState {
@@ -68,7 +71,12 @@ struct BrowseButtons {
   QLabel* hitCount = nullptr;
   QPushButton* close = nullptr;
 };
-BrowseButtons addBrowseButtons(QHBoxLayout* row, const QString& closeCaption);
+// The page and hit buttons step `text()` as shown in `textControl` and give
+// the focus back to `list`; the bookmark and Close buttons run their own.
+BrowseButtons addBrowseButtons(QHBoxLayout* row, const QString& closeCaption,
+                               QPlainTextEdit* textControl, std::function<BrowseText&()> text,
+                               QWidget* list, std::function<void()> bookmark,
+                               std::function<void()> close);
 
 // The controls a standard search disables while it scans; when it is done
 // the hit buttons stay as they were.
