@@ -316,11 +316,6 @@ void BrowseForumWindow::showText() {
   showBrowseText({text_, prevPage_, nextPage_, prevHit_, nextHit_, hitCount_}, logic_->text());
 }
 
-void BrowseForumWindow::stepHit(bool next) {
-  stepBrowseHit({text_, prevPage_, nextPage_, prevHit_, nextHit_, hitCount_}, logic_->text(), next);
-  view_->table()->setFocus();
-}
-
 // ---- input ----------------------------------------------------------------------
 
 void BrowseForumWindow::fieldAccepted(uint8_t tab, bool lookup) {

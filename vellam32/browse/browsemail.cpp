@@ -261,11 +261,6 @@ void BrowseMailWindow::showText() {
   showBrowseText({text_, prevPage_, nextPage_, prevHit_, nextHit_, hitCount_}, logic_->text());
 }
 
-void BrowseMailWindow::stepHit(bool next) {
-  stepBrowseHit({text_, prevPage_, nextPage_, prevHit_, nextHit_, hitCount_}, logic_->text(), next);
-  view_->table()->setFocus();
-}
-
 // ---- input ----------------------------------------------------------------------
 
 void BrowseMailWindow::fieldAccepted(uint8_t tab, bool lookup) {

@@ -59,7 +59,6 @@ class BrowseMailWindow : public rt::ui::Window {
   void settled();
   void showTab();
   void showText();
-  void stepHit(bool next);
   void key(int key, Qt::KeyboardModifiers modifiers, const QString& text);
   void fieldAccepted(uint8_t tab, bool lookup);
   void toolbarButton(int button);
