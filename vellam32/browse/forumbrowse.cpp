@@ -123,6 +123,7 @@ void ForumBrowse::open() {
   FOR.ID = Mem.ForumNumber;
   Mem.ForumCheck = Forums.get(FOR_ForumKey) == 0 ? FOR.DUMMY : 0;
   MsgNmbr.clear();
+  dateOpening_ = opening == ForumDate;
   applyTab(static_cast<uint8_t>(opening), false);
 }
 
@@ -131,6 +132,7 @@ void ForumBrowse::open() {
 void ForumBrowse::selectTab(uint8_t tab) {
   if (tab < ForumMsgNo || tab > ForumSearch) return;
   if (newsgroup_ && tab == ForumSection) return;
+  dateOpening_ = false;
   applyTab(tab, true);
 }
 
@@ -236,7 +238,7 @@ std::string ForumBrowse::prompt() const {
     case ForumSection: return " Filter Section ";
     case ForumSender: return " Filter Sender ";
     case ForumReceiver: return " Filter Receiver ";
-    case ForumDate: return " Find Date ";
+    case ForumDate: return dateOpening_ ? " Search Date " : " Find Date ";
     case ForumKeyWord: return " Filter Key Word ";
     case ForumTopic: return " Filter Topic ";
     case ForumSearch: return " ";

@@ -206,6 +206,7 @@ class ForumBrowse {
   bool present_ = false;
   bool settling_ = false;
   bool lookingUp_ = false;
+  bool dateOpening_ = false;  // opened on the Date tab, not yet left
 };
 
 // Whether a message is in one of the browse's views: the tab's filter of the

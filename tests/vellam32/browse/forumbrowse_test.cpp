@@ -314,6 +314,17 @@ TEST_F(ForumBrowseLogicTest, TheCurrentMessagesTextAndTheStandardSearchAndTreeEv
   EXPECT_EQ(uint32_t{stored.XSENDID}, kBaker);
 }
 
+TEST_F(ForumBrowseLogicTest, OpenedOnTheDateTabItsPromptAsksToSearchUntilATabIsChosen) {
+  openOn(v32::ForumDate);
+  ForumBrowse b;
+  b.open();
+  EXPECT_EQ(b.prompt(), " Search Date ");
+  EXPECT_EQ(shown(b), (Ids{110, 107, 106, 105, 104, 103, 102, 101}));
+  b.selectTab(v32::ForumMsgNo);
+  b.selectTab(v32::ForumDate);
+  EXPECT_EQ(b.prompt(), " Find Date ");
+}
+
 TEST_F(ForumBrowseLogicTest, ANewsgroupHasNoSectionColumnAndItsOwnCaption) {
   Mem.ForumType = KindNewsgroup;
   openOn(v32::ForumSection);
