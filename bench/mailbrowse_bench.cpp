@@ -18,6 +18,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_home.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/listengine.h"
 #include "vellam32/browse/mailbrowse.h"
@@ -100,40 +101,11 @@ void build() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string home;
-  const bool temporary = argc < 2;
-  if (temporary) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vmbench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 2;
-    home = tmpl;
-  } else {
-    home = std::filesystem::absolute(argv[1]).string();
-    std::filesystem::create_directories(home);
-  }
-  setenv("VELLAMOR_HOME", home.c_str(), 1);
+  bool temporary = false;
+  const std::string home = bench::programHome(argc, argv, temporary);
+  if (home.empty()) return 2;
   QApplication app(argc, argv);
-  if (InitProgram() == InitAbort) {
-    std::fprintf(stderr, "the program directory could not be set up\n");
-    return 2;
-  }
-  std::filesystem::create_directories(Mem.FileDir.clip() + "/F1");
-  OP_CLOSE(OpOpenShared, 2);
-  Forums.clear();
-  FOR.ID = 250001;
-  if (Forums.get(FOR_ForumKey) != 0) {
-    Forums.clear();
-    FOR.ID = 250001;
-    FOR.DESCRIPTION = "Million Mails";
-    FOR.DIRNUMBER = 1;
-    FOR.TYPE = KindMail;
-    if (Forums.add() != 0) fail("database");
-  }
-  OP_CLOSE(OpCloseCounted, 2);
-  Mem.ForumNumber = 250001;
-  Mem.ForumType = KindMail;
-  Mem.Description = "Million Mails";
-  Mem.Dirnamn = "F1";
+  if (!bench::activeDatabase(250001, "Million Mails", 1, KindMail)) return 2;
 
   OP_CLOSE(OpOpenShared, 13);
   const bool built = Mail.records() == kMails;

@@ -17,6 +17,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/bench_home.h"
 #include "runtime/records/error.h"
 #include "vellam32/browse/threadtree.h"
 #include "vellam32/frame/startup.h"
@@ -104,40 +105,11 @@ void show(uint32_t msg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string home;
-  const bool temporary = argc < 2;
-  if (temporary) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vmbench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 2;
-    home = tmpl;
-  } else {
-    home = std::filesystem::absolute(argv[1]).string();
-    std::filesystem::create_directories(home);
-  }
-  setenv("VELLAMOR_HOME", home.c_str(), 1);
+  bool temporary = false;
+  const std::string home = bench::programHome(argc, argv, temporary);
+  if (home.empty()) return 2;
   QApplication app(argc, argv);
-  if (InitProgram() == InitAbort) {
-    std::fprintf(stderr, "the program directory could not be set up\n");
-    return 2;
-  }
-  std::filesystem::create_directories(Mem.FileDir.clip() + "/F3");
-  OP_CLOSE(OpOpenShared, 2);
-  Forums.clear();
-  FOR.ID = 250003;
-  if (Forums.get(FOR_ForumKey) != 0) {
-    Forums.clear();
-    FOR.ID = 250003;
-    FOR.DESCRIPTION = "Big Threads";
-    FOR.DIRNUMBER = 3;
-    FOR.TYPE = KindForum;
-    if (Forums.add() != 0) fail("database");
-  }
-  OP_CLOSE(OpCloseCounted, 2);
-  Mem.ForumNumber = 250003;
-  Mem.ForumType = KindForum;
-  Mem.Description = "Big Threads";
-  Mem.Dirnamn = "F3";
+  if (!bench::activeDatabase(250003, "Big Threads", 3, KindForum)) return 2;
 
   OP_CLOSE(OpOpenShared, 3);
   const bool built = MsgNmbr.records() == kMessages;

@@ -1,11 +1,13 @@
 #include "vellam32/browse/browsetools.h"
 
+#include <QtCore/qnamespace.h>
 #include <map>
 #include <string>
 
 #include "runtime/ui/event.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
+#include "vellam32/frame/frameitems.h"
 
 namespace v32 {
 namespace {
@@ -35,6 +37,16 @@ bool startBrowseTool(std::string_view tool, std::string_view registeredName, int
   if (it == tools().end()) return false;
   auto factory = it->second;
   return rt::ui::startWindow(factory, stackSize) != 0;
+}
+
+int navigationButton(int key, bool ctrl) {
+  switch (key) {
+    case Qt::Key_PageUp: return ctrl ? ButtonFirstPage : ButtonPriorPage;
+    case Qt::Key_PageDown: return ctrl ? ButtonLastPage : ButtonNextPage;
+    case Qt::Key_Up: return ButtonPriorRecord;
+    case Qt::Key_Down: return ButtonNextRecord;
+    default: return 0;
+  }
 }
 
 }  // namespace v32

@@ -23,4 +23,9 @@ bool registerBrowseTool(std::string_view tool, std::function<rt::ui::Window*()> 
 bool startBrowseTool(std::string_view tool, std::string_view registeredName, int stackSize,
                      int forward = 0);
 
+// The frame's navigation button that a key in a tool window beside a
+// browse stands for (Up, Down, Page Up, Page Down, Ctrl+Page Up, Ctrl+Page
+// Down: the browse moves, the tool follows); 0 for any other key.
+int navigationButton(int key, bool ctrl);
+
 }  // namespace v32

@@ -17,7 +17,6 @@
 #include "runtime/ui/registry.h"
 #include "vellam32/browse/browsetools.h"
 #include "vellam32/frame/dispatcher.h"
-#include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -222,17 +221,11 @@ void ClassifyWindow::refreshBrowse() {
 bool ClassifyWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress && watched == tree_) {
     auto* key = static_cast<QKeyEvent*>(e);
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    int button = 0;
-    switch (key->key()) {
-      case Qt::Key_PageUp: button = ctrl ? ButtonFirstPage : ButtonPriorPage; break;
-      case Qt::Key_PageDown: button = ctrl ? ButtonLastPage : ButtonNextPage; break;
-      case Qt::Key_Up: button = ButtonPriorRecord; break;
-      case Qt::Key_Down: button = ButtonNextRecord; break;
-      case Qt::Key_Return:
-      case Qt::Key_Enter: activated(tree_->currentItem()); return true;
-      default: break;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      activated(tree_->currentItem());
+      return true;
     }
+    const int button = navigationButton(key->key(), key->modifiers() & Qt::ControlModifier);
     if (button) {
       // The keys move the browse; the tree follows its current message.
       rt::ui::postToFrame(rt::ui::EvAccepted, button);

@@ -16,7 +16,6 @@
 #include "vellam32/browse/browsetools.h"
 #include "vellam32/browse/forumbrowse.h"
 #include "vellam32/browse/searchstate.h"
-#include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
@@ -368,15 +367,7 @@ void ThreadTreeWindow::refreshBrowse() {
 bool ThreadTreeWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress && watched == tree_) {
     auto* key = static_cast<QKeyEvent*>(e);
-    const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    int button = 0;
-    switch (key->key()) {
-      case Qt::Key_PageUp: button = ctrl ? ButtonFirstPage : ButtonPriorPage; break;
-      case Qt::Key_PageDown: button = ctrl ? ButtonLastPage : ButtonNextPage; break;
-      case Qt::Key_Up: button = ButtonPriorRecord; break;
-      case Qt::Key_Down: button = ButtonNextRecord; break;
-      default: break;
-    }
+    const int button = navigationButton(key->key(), key->modifiers() & Qt::ControlModifier);
     if (button) {
       // The keys move the browse; its move reaches the tree as EvShowThread.
       rt::ui::postToFrame(rt::ui::EvAccepted, button);

@@ -1,0 +1,72 @@
+// What the benchmarks that time the program's windows share: a program
+// directory (kept in the directory named on the command line, else made
+// in a temporary one) and one database of the database list in it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "runtime/records/error.h"
+#include "vellam32/frame/startup.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+
+namespace bench {
+
+// Sets VELLAMOR_HOME to the directory of argv[1] or to a new temporary
+// one (`temporary`); the caller removes a temporary one when done. Empty
+// when no directory could be made.
+inline std::string programHome(int argc, char** argv, bool& temporary) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string home;
+  temporary = argc < 2;
+  if (temporary) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vmbench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return {};
+    home = tmpl;
+  } else {
+    home = std::filesystem::absolute(argv[1]).string();
+    std::filesystem::create_directories(home);
+  }
+  setenv("VELLAMOR_HOME", home.c_str(), 1);
+  return home;
+}
+
+// Initialises the program directory and makes the database (added to the
+// list when missing) the active one. False when the directory or the
+// database list could not be set up.
+inline bool activeDatabase(uint32_t id, const char* name, uint32_t dirNumber, uint8_t kind) {
+  if (InitProgram() == InitAbort) {
+    std::fprintf(stderr, "the program directory could not be set up\n");
+    return false;
+  }
+  const std::string dir = "F" + std::to_string(dirNumber);
+  std::filesystem::create_directories(Mem.FileDir.clip() + "/" + dir);
+  OP_CLOSE(OpOpenShared, 2);
+  Forums.clear();
+  FOR.ID = id;
+  bool ok = true;
+  if (Forums.get(FOR_ForumKey) != 0) {
+    Forums.clear();
+    FOR.ID = id;
+    FOR.DESCRIPTION = name;
+    FOR.DIRNUMBER = dirNumber;
+    FOR.TYPE = kind;
+    if (Forums.add() != 0) {
+      std::fprintf(stderr, "database: %s\n", rt::errorText().c_str());
+      ok = false;
+    }
+  }
+  OP_CLOSE(OpCloseCounted, 2);
+  Mem.ForumNumber = id;
+  Mem.ForumType = kind;
+  Mem.Description = name;
+  Mem.Dirnamn = dir;
+  return ok;
+}
+
+}  // namespace bench
