@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/records/error.h"
+#include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
@@ -81,10 +82,15 @@ void WordListLogic::updateCountKey() {
 
 void WordListLogic::loadMarks() {
   marks_.clear();
+  markedWords_.clear();
   PurgeIdx.set(nullptr);
   while (PurgeIdx.next() == rt::NoError) marks_.push_back(int32_t{PUR.WORDID});
   std::sort(marks_.begin(), marks_.end());
   marks_.erase(std::unique(marks_.begin(), marks_.end()), marks_.end());
+  for (int32_t id : marks_) {
+    WOR.WORDID = id;
+    markedWords_[id] = WordList.get(WOR_by_WordId) == rt::NoError ? WOR.THEWORD.clip() : std::string();
+  }
   changed_ = false;
 }
 
@@ -101,30 +107,48 @@ bool WordListLogic::mayClose() {
 void WordListLogic::close() {
   if (!open_) return;
   list_->clear();
-  if (changed_) writePurgeList();
+  // A run of this program works on the purge list: it is never rewritten
+  // under it (mayClose() asks the user to wait; a close that cannot wait
+  // leaves the list as it is).
+  const bool removed = changed_ && IndexingInProgress != 1 && writePurgeList();
   OP_CLOSE(OpCloseCounted, kWordListFile, kStopWordsFile, kForumsFile, kMasIdxFile);
-  if (!changed_) OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
+  if (!removed) OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
   open_ = false;
   changed_ = false;
 }
 
-// The purge list then holds exactly the words marked now; a marked word that
-// an indexing run took out of the word list meanwhile is left out, since its
-// number may be given to a new word.
-void WordListLogic::writePurgeList() {
-  OP_CLOSE(OpDeleteFile, kPurgeIdxFile);
-  if (marks_.empty()) return;
-  OP_CLOSE(OpOpenShared, kPurgeIdxFile);
-  const bool locked = PurgeIdx.lock(kLockSeconds) == rt::NoError;
+// The purge list then holds exactly the words marked now. A marked number
+// that no longer names the word it was given to (an indexing run took the
+// word out, or numbered the words anew) is left out. The list is replaced in
+// one transaction, so a failed write keeps the list before it. True when the
+// file was removed (nothing marked).
+bool WordListLogic::writePurgeList() {
+  std::vector<PurgeIdxRecord> rows;
   for (int32_t id : marks_) {
     WOR.WORDID = id;
     if (WordList.get(WOR_by_WordId) != rt::NoError) continue;
-    PurgeIdx.clear();
-    PUR.WORDID = id;
-    if (!UppDat(PurgeIdx, UpdAppend, UpdRelease)) break;
+    auto word = markedWords_.find(id);
+    if (word == markedWords_.end() || word->second != WOR.THEWORD.clip()) continue;
+    PurgeIdxRecord r{};
+    r.WORDID = id;
+    rows.push_back(r);
   }
-  if (locked) PurgeIdx.unlock();
-  OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
+  if (rows.empty()) {
+    OP_CLOSE(OpDeleteFile, kPurgeIdxFile);
+    return true;
+  }
+  rt::Transaction t({&PurgeIdx}, kLockSeconds);
+  int e = t.error();
+  if (!e) e = PurgeIdx.empty();
+  if (!e) e = PurgeIdx.insertRows(reinterpret_cast<const char*>(rows.data()), rows.size());
+  if (!e) e = t.commit();
+  if (e) {
+    std::string why = rt::errorText();
+    t.rollback();
+    rt::ui::message("The words marked for deletion could not be stored.|" + why, "Word List",
+                    rt::ui::Icon::Exclamation);
+  }
+  return false;
 }
 
 std::string WordListLogic::caption() const {
@@ -180,10 +204,13 @@ bool WordListLogic::toggleMark() {
     return false;
   const int32_t id = WOR.WORDID;
   auto at = std::lower_bound(marks_.begin(), marks_.end(), id);
-  if (at != marks_.end() && *at == id)
+  if (at != marks_.end() && *at == id) {
     marks_.erase(at);
-  else
+    markedWords_.erase(id);
+  } else {
     marks_.insert(at, id);
+    markedWords_[id] = WOR.THEWORD.clip();
+  }
   changed_ = true;
   list_->refresh();
   return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,11 +63,14 @@ class WordListLogic {
   void setSource();
   void updateCountKey();
   void loadMarks();
-  void writePurgeList();
+  bool writePurgeList();
 
   std::unique_ptr<rt::ui::ListEngine> own_;
   rt::ui::ListEngine* list_;
   std::vector<int32_t> marks_;  // MarkedWordQ, sorted
+  // The word each mark was given to: an indexing run may number the words
+  // anew while the list is open, and a number then names another word.
+  std::map<int32_t, std::string> markedWords_;
   int32_t deleteColor_ = 255;
   uint8_t sort_ = SortByCount;
   bool changed_ = false;

@@ -179,6 +179,33 @@ TEST_F(WordListTest, UnchangedMarksLeaveThePurgeListAndNoMarksRemoveIt) {
   EXPECT_FALSE(purgeFileExists());
 }
 
+TEST_F(WordListTest, AMarkWhoseNumberNowNamesAnotherWordIsDropped) {
+  const int32_t delta = idOf("DELTA"), bravo = idOf("BRAVO");
+  ASSERT_TRUE(logic.open());
+  select("DELTA");
+  ASSERT_TRUE(logic.toggleMark());
+  select("BRAVO");
+  ASSERT_TRUE(logic.toggleMark());
+  // An indexing run numbers the words anew while the list is open: DELTA's
+  // number now belongs to another word, which must not be purged.
+  WOR.WORDID = delta;
+  ASSERT_EQ(WordList.get(WOR_by_WordId), 0);
+  WOR.THEWORD = "ZULU";
+  ASSERT_EQ(WordList.put(), 0);
+  logic.close();
+  EXPECT_EQ(purgeList(), std::vector<int32_t>{bravo});
+
+  // While a run of this program works, a close that cannot wait leaves the
+  // purge list as it was.
+  ASSERT_TRUE(logic.open());
+  select("BRAVO");
+  ASSERT_TRUE(logic.toggleMark());
+  IndexingInProgress = 1;
+  logic.close();
+  IndexingInProgress = 0;
+  EXPECT_EQ(purgeList(), std::vector<int32_t>{bravo});
+}
+
 TEST_F(WordListTest, MarkedWordsLeaveTheIndexWithTheNextRun) {
   ASSERT_TRUE(logic.open());
   select("CHARLIE");
