@@ -104,15 +104,17 @@ bool TopicForm::change() {
 TopicForm::Outcome TopicForm::remove() {
   rt::beginTransaction({&SIndex, &Codes}, 5);
   if (CheckTransaction() != 0) return Outcome::Refused;
-  const uint32_t id = edited_.ID;
-  for (;;) {
-    SIndex.clear();
-    SIN.ID = id;
-    SIN.MSGNUMBER = UINT32_MAX;  // MSGNUMBER runs downwards in SIN_IdKey
-    SIndex.setFrom(SIN_IdKey, 1);
-    if (SIndex.next() != rt::NoError) break;
-    // A failed delete has rolled the transaction back.
-    if (!UppDat(SIndex, UpdDelete, UpdRollback)) return Outcome::Abandoned;
+  // Every attachment of the topic in one statement: a topic may be attached
+  // to hundreds of thousands of messages.
+  SIndex.clear();
+  SIN.ID = edited_.ID;
+  if (SIndex.eraseByKey(SIN_IdKey, 1) < 0) {
+    const std::string why = rt::errorText();
+    rt::rollbackTransaction();
+    rt::ui::message("Record delete error!\r\n" + why.substr(0, 50) +
+                        "\r\nThe last transaction is rolled back.",
+                    SIndex.name());
+    return Outcome::Abandoned;
   }
   COD = edited_;
   const std::string result = SaveRec(&COD, sizeof COD, &image_, sizeof image_, queue_, Codes,

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <sqlite3.h>
 #include <QtTest/QTest>
 #include <functional>
 
@@ -169,6 +170,27 @@ TEST_F(TopicForm, DeletingATopicRemovesItsAttachmentsInOneGoOrNothingWhenItChang
   }
   EXPECT_TRUE(read("Client"));
   EXPECT_EQ(attachments(250100), 500) << "rolled back";
+
+  // The attachments cannot be deleted: the box says so and nothing changes.
+  const std::string store =
+      SIndex.name().substr(0, SIndex.name().find_last_of('/')) + "/vellamor.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER no_delete BEFORE DELETE ON IDX009 "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_TRUE(read("Client"));
+  {
+    vm::TopicForm form(RequestDelete);
+    EXPECT_EQ(form.complete(""), vm::TopicForm::Outcome::Abandoned);
+    EXPECT_EQ(lastBox().first, SIndex.name());
+    EXPECT_NE(lastBox().second.find("Record delete error!"), std::string::npos);
+  }
+  ASSERT_EQ(sqlite3_exec(db, "DROP TRIGGER no_delete;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_TRUE(read("Client"));
+  EXPECT_EQ(attachments(250100), 500);
 
   ASSERT_TRUE(read("Client"));
   EXPECT_EQ(formOn(RequestDelete, [](QDialog* d) {
