@@ -31,26 +31,6 @@ class ForumBrowseTest : public MailBrowseTest {
     MailBrowseTest::TearDown();
   }
 
-  static void addSection(uint32_t id, uint8_t number, const std::string& name, uint32_t count,
-                         uint8_t mark = 0) {
-    Sections.clear();
-    SEC.SECSYSID = id;
-    SEC.SECTIONNUMBER = number;
-    SEC.DESCRIPTION = name;
-    SEC.MSGCOUNT = count;
-    SEC.DUMMY = mark;
-    ASSERT_EQ(Sections.add(), 0);
-  }
-  static void addThread(uint32_t id, uint32_t section, const std::string& heading, uint32_t count,
-                        uint8_t mark = 0) {
-    Threads.clear();
-    THR.THREADNUMBER = id;
-    THR.SECSYSID = section;
-    THR.setHEADING(heading);
-    THR.MSGCOUNT = count;
-    THR.DUMMY = mark;
-    ASSERT_EQ(Threads.add(), 0);
-  }
   // A message of a thread (its section and heading taken from the thread).
   static void addMessage(uint32_t id, uint32_t thread, uint32_t from, uint32_t to, int32_t date,
                          uint32_t replyTo = 0, uint8_t mark = 0, const std::string& text = {}) {

@@ -31,9 +31,9 @@ class LookupsTest : public browsetest::MailBrowseTest {
     addPerson(10, "Smith", "John", "john@smith", 3, 4);
     addPerson(11, "Baker", "Bob", "bob@bake", 1, 2);
     addPerson(12, "Adams", "Ann", "zed@adams", 5, 6);
-    addSection(1, 501, "General", 7);
-    addSection(3, 503, "Hardware", 8, 2);
-    addSection(12, 512, "Software", 9);
+    addSection(501, 1, "General", 7);
+    addSection(503, 3, "Hardware", 8, 2);
+    addSection(512, 12, "Software", 9);
     addThread(601, 503, "Printer trouble", 4);
     addThread(602, 503, "Printers again", 2, 1);
     addThread(603, 512, "Compilers", 5);
@@ -45,26 +45,6 @@ class LookupsTest : public browsetest::MailBrowseTest {
     MailBrowseTest::TearDown();
   }
 
-  static void addSection(uint8_t number, uint32_t id, const std::string& name, uint32_t count,
-                         uint8_t mark = 0) {
-    Sections.clear();
-    SEC.SECTIONNUMBER = number;
-    SEC.SECSYSID = id;
-    SEC.DESCRIPTION = name;
-    SEC.MSGCOUNT = count;
-    SEC.DUMMY = mark;
-    ASSERT_EQ(Sections.add(), 0);
-  }
-  static void addThread(uint32_t id, uint32_t section, const std::string& heading, uint32_t count,
-                        uint8_t mark = 0) {
-    Threads.clear();
-    THR.THREADNUMBER = id;
-    THR.SECSYSID = section;
-    THR.setHEADING(heading);
-    THR.MSGCOUNT = count;
-    THR.DUMMY = mark;
-    ASSERT_EQ(Threads.add(), 0);
-  }
   static std::string cell(LookupList& l, int row, int column) {
     const rt::ui::CellValue& v = l.list().row(row).cells.at(static_cast<size_t>(column));
     return std::holds_alternative<std::string>(v) ? std::get<std::string>(v)

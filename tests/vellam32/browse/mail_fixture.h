@@ -13,6 +13,7 @@
 #include "vellam32/frame/startup.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
@@ -99,6 +100,26 @@ class MailBrowseTest : public frametest::FrameTest {
     TXT.MSGNUMBER = id;
     TXT_MsgText = text;
     ASSERT_EQ(MsgText.add(), 0);
+  }
+  static void addSection(uint32_t id, uint8_t number, const std::string& name, uint32_t count,
+                         uint8_t mark = 0) {
+    Sections.clear();
+    SEC.SECSYSID = id;
+    SEC.SECTIONNUMBER = number;
+    SEC.DESCRIPTION = name;
+    SEC.MSGCOUNT = count;
+    SEC.DUMMY = mark;
+    ASSERT_EQ(Sections.add(), 0);
+  }
+  static void addThread(uint32_t id, uint32_t section, const std::string& heading, uint32_t count,
+                        uint8_t mark = 0) {
+    Threads.clear();
+    THR.THREADNUMBER = id;
+    THR.SECSYSID = section;
+    THR.setHEADING(heading);
+    THR.MSGCOUNT = count;
+    THR.DUMMY = mark;
+    ASSERT_EQ(Threads.add(), 0);
   }
   static void addTopic(uint32_t id, const std::string& name, uint32_t count) {
     topictest::addTopic(id, name, count);
