@@ -17,6 +17,7 @@
 #include <string>
 
 #include "runtime/records/recordfile.h"
+#include "vmfil32/store/file_numbers.h"
 
 // OP_CLOSE actions.
 enum OpCloseAction : uint8_t {
