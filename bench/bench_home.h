@@ -46,7 +46,7 @@ inline bool activeDatabase(uint32_t id, const char* name, uint32_t dirNumber, ui
   }
   const std::string dir = "F" + std::to_string(dirNumber);
   std::filesystem::create_directories(Mem.FileDir.clip() + "/" + dir);
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.ID = id;
   bool ok = true;
@@ -61,7 +61,7 @@ inline bool activeDatabase(uint32_t id, const char* name, uint32_t dirNumber, ui
       ok = false;
     }
   }
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   Mem.ForumNumber = id;
   Mem.ForumType = kind;
   Mem.Description = name;

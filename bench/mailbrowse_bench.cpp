@@ -59,7 +59,7 @@ std::string lastName(uint32_t id) {
 }
 
 void build() {
-  OP_CLOSE(OpOpenShared, 5, 13, 4);
+  OP_CLOSE(OpOpenShared, FnPerson, FnMail, FnMsgText);
   Person.clear();
   for (uint32_t id = 1; id <= kPersons; ++id) {
     Person.clear();
@@ -95,7 +95,7 @@ void build() {
   TXT.MSGNUMBER = kMails + 250000;
   TXT_MsgText = std::string(40000, 'x');
   if (MsgText.add() != 0) fail("text");
-  OP_CLOSE(OpCloseCounted, 5, 13, 4);
+  OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnMsgText);
 }
 
 }  // namespace
@@ -107,9 +107,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (!bench::activeDatabase(250001, "Million Mails", 1, KindMail)) return 2;
 
-  OP_CLOSE(OpOpenShared, 13);
+  OP_CLOSE(OpOpenShared, FnMail);
   const bool built = Mail.records() == kMails;
-  OP_CLOSE(OpCloseCounted, 13);
+  OP_CLOSE(OpCloseCounted, FnMail);
   if (!built) std::printf("built %u mails in %.0f ms\n", kMails, millis(build));
 
   bool slow = false;
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
          }, kRepeats));
   // The search window replaced by one that finds every tenth mail; the
   // word index needs a row to be searched at all.
-  OP_CLOSE(OpOpenShared, 29);
+  OP_CLOSE(OpOpenShared, FnMasIdx);
   if (MasIdx.records() == 0) {
     MasIdx.clear();
     MAS.WORDID = 1;
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   });
   std::printf("  %-34s %8.2f ms\n", "100,000 mails found, to Search", search);
   v32::setProSearchRunner(nullptr);
-  OP_CLOSE(OpCloseCounted, 29);
+  OP_CLOSE(OpCloseCounted, FnMasIdx);
   if (browse->tab() != v32::TabSearch || Search.records() != kMails / 10) {
     std::fprintf(stderr, "  the Search tab holds %lld mails\n", static_cast<long long>(Search.records()));
     slow = true;

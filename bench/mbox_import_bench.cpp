@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
   std::printf("%s of %u messages, %.1f MB, written in %.1f s\n", capture ? "forum capture" : "mailbox", messages,
               bytes / 1e6, written);
 
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.DESCRIPTION = "Owner Mail";
   FOR.MAILADDRESS = "owner@example.com";
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
   if (vm::addMailDatabase(next) != 1) fail("mail database");
   NextDirNumber = next;
   const uint32_t id = FOR.ID;
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   std::string none;
   uint8_t unused = 0;
   OwnAddr(OwnAddrLoad, id, none, unused, none);

@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kMsgNmbr = 3, kMsgText = 4, kThreads = 7, kWordList = 28, kMasIdx = 29;
 constexpr int kVocabulary = 20000;
 constexpr int kWordsPerMessage = 12;
 constexpr int kQueryWords = 10;
@@ -173,7 +172,7 @@ int main(int argc, char** argv) {
   MasIdxPath = home + "/words";
   DefaultWordRules();
 
-  OP_CLOSE(OpOpenShared, kMsgNmbr, kMsgText, kThreads, kWordList, kMasIdx);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnThreads, FnWordList, FnMasIdx);
   if (MsgText.records() != messages) {
     for (rt::RecordFile* f : {&MsgText, &MasIdx, &WordList})
       if (f->empty()) fail("empty");
@@ -193,7 +192,7 @@ int main(int argc, char** argv) {
   timeSearch("NOT only (NOT Q1)", {}, {entry("Q1", true)});
   PhraseWordQ phrase{{rt::Str<40>("Q1"), 0}, {rt::Str<40>("Q2"), 0}};
   timeSearch("phrase \"Q1 Q2\"", {entry("Q1"), entry("Q2")}, {}, phrase);
-  OP_CLOSE(OpCloseCounted, kMsgNmbr, kMsgText, kThreads, kWordList, kMasIdx);
+  OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnThreads, FnWordList, FnMasIdx);
   if (temporary) std::filesystem::remove_all(home);
   return 0;
 }

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   Mem.FileDir = home + "/data";
   Mem.TempDir = home + "/TEMP";
   std::ofstream(home + "/src/source.txt") << std::string(1000, 'x');
-  OP_CLOSE(OpOpenShared, 2, 8);
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
   int32_t v = 0;
   std::string t;
   Konfig(KonfigLoad1, 0, v, t);
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
 
   if (mails) run('M', mails, "Owen Owner");
   if (forum) run('F', forum, "Bench Forum");
-  OP_CLOSE(OpCloseCounted, 2, 8);
+  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
   if (temporary) std::filesystem::remove_all(home);
   return 0;
 }

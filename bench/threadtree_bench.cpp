@@ -56,7 +56,7 @@ uint32_t threadOf(uint32_t i) {
 }
 
 void build() {
-  OP_CLOSE(OpOpenShared, 3, 5, 7);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnPerson, FnThreads);
   for (uint32_t id = 1; id <= kPersons; ++id) {
     Person.clear();
     PER.PERSONID = id;
@@ -92,7 +92,7 @@ void build() {
     if (MsgNmbr.append() != 0) fail("message");
   }
   if (MsgNmbr.endStream() != 0 || MsgNmbr.buildKeys() != 0) fail("keys");
-  OP_CLOSE(OpCloseCounted, 3, 5, 7);
+  OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnPerson, FnThreads);
 }
 
 void show(uint32_t msg) {
@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (!bench::activeDatabase(250003, "Big Threads", 3, KindForum)) return 2;
 
-  OP_CLOSE(OpOpenShared, 3);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr);
   const bool built = MsgNmbr.records() == kMessages;
-  OP_CLOSE(OpCloseCounted, 3);
+  OP_CLOSE(OpCloseCounted, FnMsgNmbr);
   if (!built) std::printf("built %u messages in %.0f ms\n", kMessages, millis(build));
 
   std::printf("thread tree over %u messages, a thread of %u\n", kMessages, kBig);

@@ -176,7 +176,7 @@ void bench(uint32_t messages, int round) {
   LPVars(DirLoad, 0, text, b, l);
 
   Corpus corpus;
-  OP_CLOSE(OpOpenShared, 3, 4, 7);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnThreads);
   for (uint32_t t = 1; t <= 500; ++t) {
     Threads.clear();
     THR.THREADNUMBER = t;
@@ -188,12 +188,12 @@ void bench(uint32_t messages, int round) {
     addMessages(corpus, 1000 + done, std::min<uint32_t>(10000, messages - done));
   std::printf("\n%u messages generated in %.1f s, peak memory %ld MB\n", messages, msSince(gen) / 1000,
               peakMb());
-  OP_CLOSE(OpCloseCounted, 3, 4, 7);
+  OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnThreads);
 
   RunFigures full = runIndexer(vm::words::IndexFull, {});
-  OP_CLOSE(OpOpenShared, 28, 29);
+  OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);
   int64_t pairs = MasIdx.records(), words = WordList.records();
-  OP_CLOSE(OpCloseCounted, 28, 29);
+  OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
   std::printf("full run: %.1f s, %.0f messages/s, %lld pairs (%.1f a message), %lld words\n",
               full.seconds, messages / full.seconds, static_cast<long long>(pairs),
               double(pairs) / messages, static_cast<long long>(words));
@@ -214,9 +214,9 @@ void bench(uint32_t messages, int round) {
   // the usual case.
   vm::words::IndexBook book = full.book;
   for (int k = 1; k <= 2; ++k) {
-    OP_CLOSE(OpOpenShared, 3, 4, 7);
+    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnThreads);
     addMessages(corpus, 1000 + messages + 100 * (k - 1), 100);
-    OP_CLOSE(OpCloseCounted, 3, 4, 7);
+    OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnThreads);
     RunFigures part = runIndexer(vm::words::IndexPartial, book);
     book = part.book;
     std::printf("partial run %d of 100 new messages: %.3f s, longest tick %.0f ms (%s), last tick %.0f ms\n",

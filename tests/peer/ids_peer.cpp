@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   rt::ui::setMessageSink(&boxes);
   std::string cmd = argv[1];
   Mem.Net = argv[2];
-  OP_CLOSE(OpOpenShared, 8);
+  OP_CLOSE(OpOpenShared, FnControl);
   if (cmd == "ids" && argc > 3) {
     if (argc > 4) vm::setIdCounterWait(std::atoi(argv[4]));
     for (int i = std::atoi(argv[3]); i > 0; --i) say(std::to_string(NextNr()));
@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
   } else {
     return 2;
   }
-  OP_CLOSE(OpCloseForced, 8);
+  OP_CLOSE(OpCloseForced, FnControl);
   return 0;
 }

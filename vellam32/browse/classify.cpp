@@ -29,7 +29,6 @@
 namespace v32 {
 namespace {
 
-enum : int { FCodes = 1, FSIndex = 9 };
 constexpr uint8_t kPlaceSlot = 6;  // of the second window position table
 constexpr size_t kShownLength = 200;
 
@@ -40,11 +39,11 @@ const bool classifyRegistered = registerBrowseTool("Classify", [] { return new C
 // ---- the tree's logic -------------------------------------------------------------
 
 ClassifyTree::ClassifyTree() : mail_(Mem.ForumType == KindMail) {
-  OP_CLOSE(OpOpenShared, FCodes, FSIndex);
+  OP_CLOSE(OpOpenShared, FnCodes, FnSIndex);
   loadTopics();
 }
 
-ClassifyTree::~ClassifyTree() { OP_CLOSE(OpCloseCounted, FCodes, FSIndex); }
+ClassifyTree::~ClassifyTree() { OP_CLOSE(OpCloseCounted, FnCodes, FnSIndex); }
 
 void ClassifyTree::loadTopics() {
   topics_.clear();

@@ -31,8 +31,6 @@
 namespace v32 {
 namespace {
 
-enum : int { FCodes = 1, FForums = 2, FMsgNmbr = 3, FMsgText = 4, FPerson = 5, FSections = 6,
-             FThreads = 7, FSIndex = 9, FWordList = 28, FMasIdx = 29, FSearch = 32 };
 constexpr int kColumns = 4;
 constexpr int32_t kWholeText = 64000;
 
@@ -82,9 +80,10 @@ ForumBrowse::ForumBrowse(rt::ui::ListEngine* engine)
     : own_(engine ? nullptr : std::make_unique<rt::ui::ListEngine>()),
       list_(engine ? engine : own_.get()),
       lookups_(defaultForumLookups()) {
-  OP_CLOSE(OpOpenShared, FMsgNmbr, FMsgText, FForums, FPerson, FThreads, FSIndex, FCodes, FSections);
-  OP_CLOSE(OpDeleteFile, FSearch);
-  OP_CLOSE(OpOpenShared, FMasIdx, FWordList, FSearch);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnForums, FnPerson, FnThreads, FnSIndex, FnCodes,
+           FnSections);
+  OP_CLOSE(OpDeleteFile, FnSearch);
+  OP_CLOSE(OpOpenShared, FnMasIdx, FnWordList, FnSearch);
   newsgroup_ = Mem.ForumType == KindNewsgroup;
   keepColor_ = configured(CfgKeepColor, 8388608);
   deleteColor_ = configured(CfgDeleteColor, 255);
@@ -105,8 +104,9 @@ ForumBrowse::ForumBrowse(rt::ui::ListEngine* engine)
 ForumBrowse::~ForumBrowse() {
   QObject::disconnect(list_, &rt::ui::ListEngine::pageFilled, nullptr, nullptr);
   list_->clear();
-  OP_CLOSE(OpCloseCounted, FMsgNmbr, FMsgText, FForums, FPerson, FThreads, FSIndex, FCodes, FSections);
-  OP_CLOSE(OpCloseCounted, FMasIdx, FWordList, FSearch);
+  OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnForums, FnPerson, FnThreads, FnSIndex, FnCodes,
+           FnSections);
+  OP_CLOSE(OpCloseCounted, FnMasIdx, FnWordList, FnSearch);
 }
 
 void ForumBrowse::open() {

@@ -21,8 +21,6 @@
 namespace v32 {
 namespace {
 
-enum : int { FPerson = 5, FSections = 6, FThreads = 7, FWordList = 28 };
-
 int64_t startPosition = 0;
 
 LookupWindowHook& windowHook() {
@@ -171,7 +169,7 @@ namespace {
 // A section, thread or word validation: its file, its key from the text, its
 // fields and its window.
 struct NamedKind {
-  int fileNumber;
+  FileNumber fileNumber;
   LookupKind kind;
   NameOrder order;
   bool placeholders;  // a field beginning with "(" is blank
@@ -200,7 +198,7 @@ uint8_t validateNamed(const NamedKind& k, uint32_t& id, int32_t size, std::strin
 uint8_t ValidateSection(uint32_t& id, int32_t size, std::string& field, int32_t& count,
                         uint8_t forceList) {
   const v32::NamedKind k{
-      v32::FSections, LookupKind::Section, {Sections, SEC_SectionKey, v32::sectionName}, true,
+      FnSections, LookupKind::Section, {Sections, SEC_SectionKey, v32::sectionName}, true,
       [](const std::string& typed) {
         SEC.SECTIONNUMBER = static_cast<uint8_t>(v32::sectionNumberOf(typed.substr(0, 2)));
       },
@@ -211,7 +209,7 @@ uint8_t ValidateSection(uint32_t& id, int32_t size, std::string& field, int32_t&
 uint8_t ValidateThread(uint32_t& id, int32_t size, std::string& field, int32_t& count,
                        uint8_t forceList) {
   const v32::NamedKind k{
-      v32::FThreads, LookupKind::Thread, {Threads, THR_AlphaKey, v32::threadHeading}, true,
+      FnThreads, LookupKind::Thread, {Threads, THR_AlphaKey, v32::threadHeading}, true,
       [](const std::string& typed) { THR.ALPHA = typed.substr(0, 10); }, v32::fillThreadFields,
       LookupThread};
   return v32::validateNamed(k, id, size, field, count, forceList);
@@ -220,7 +218,7 @@ uint8_t ValidateThread(uint32_t& id, int32_t size, std::string& field, int32_t& 
 uint8_t ValidateWord(uint32_t& id, int32_t size, std::string& field, int32_t& count,
                      uint8_t forceList) {
   const v32::NamedKind k{
-      v32::FWordList, LookupKind::Word, {WordList, WOR_by_theWord, v32::wordName}, false,
+      FnWordList, LookupKind::Word, {WordList, WOR_by_theWord, v32::wordName}, false,
       [](const std::string& typed) { WOR.THEWORD = typed; }, v32::fillWordFields, LookupWord};
   return v32::validateNamed(k, id, size, field, count, forceList);
 }
@@ -270,10 +268,10 @@ uint8_t validatePerson(uint32_t& id, uint8_t forceList, int32_t lastSize, std::s
 uint8_t ValidatePerson(uint32_t& id, uint8_t forceList, int32_t lastSize, std::string& last,
                        uint32_t& received, uint32_t& sent, std::string& first,
                        int32_t firstSize) {
-  OP_CLOSE(OpOpenShared, v32::FPerson);
+  OP_CLOSE(OpOpenShared, FnPerson);
   const uint8_t result =
       validatePerson(id, forceList, lastSize, last, received, sent, first, firstSize);
-  OP_CLOSE(OpCloseCounted, v32::FPerson);
+  OP_CLOSE(OpCloseCounted, FnPerson);
   return result;
 }
 

@@ -26,8 +26,6 @@
 namespace v32 {
 namespace {
 
-enum : int { FCodes = 1, FForums = 2, FMsgText = 4, FPerson = 5, FSIndex = 9, FMail = 13,
-             FCCR = 17, FWordList = 28, FMasIdx = 29, FSearch = 32 };
 constexpr int kColumns = 5;
 constexpr size_t kLocatorLength = 10;
 constexpr int32_t kWholeText = 64000;
@@ -67,9 +65,9 @@ MailBrowse::MailBrowse(rt::ui::ListEngine* engine)
     : own_(engine ? nullptr : std::make_unique<rt::ui::ListEngine>()),
       list_(engine ? engine : own_.get()),
       lookups_(defaultMailLookups()) {
-  OP_CLOSE(OpOpenShared, FMail, FMsgText, FPerson, FForums, FCCR, FCodes, FSIndex);
-  OP_CLOSE(OpDeleteFile, FSearch);
-  OP_CLOSE(OpOpenShared, FSearch, FMasIdx, FWordList);
+  OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnPerson, FnForums, FnCCR, FnCodes, FnSIndex);
+  OP_CLOSE(OpDeleteFile, FnSearch);
+  OP_CLOSE(OpOpenShared, FnSearch, FnMasIdx, FnWordList);
   keepColor_ = configured(CfgKeepColor, 8388608);
   deleteColor_ = configured(CfgDeleteColor, 255);
   std::string description, datePicture, timePicture;
@@ -90,8 +88,8 @@ MailBrowse::MailBrowse(rt::ui::ListEngine* engine)
 MailBrowse::~MailBrowse() {
   QObject::disconnect(list_, &rt::ui::ListEngine::pageFilled, nullptr, nullptr);
   list_->clear();
-  OP_CLOSE(OpCloseCounted, FMail, FMsgText, FPerson, FForums, FCCR, FCodes, FSIndex);
-  OP_CLOSE(OpCloseCounted, FSearch, FMasIdx, FWordList);
+  OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnPerson, FnForums, FnCCR, FnCodes, FnSIndex);
+  OP_CLOSE(OpCloseCounted, FnSearch, FnMasIdx, FnWordList);
 }
 
 void MailBrowse::open() {

@@ -22,8 +22,6 @@
 namespace v32 {
 namespace {
 
-enum : int { FMsgNmbr = 3, FMsgText = 4, FThreads = 7, FSIndex = 9, FMail = 13, FMasIdx = 29,
-             FSearch = 32 };
 constexpr uint8_t kFindSpeed = 29;
 
 // The tabs of the two browses whose views the search walks.
@@ -100,9 +98,9 @@ StandardSearch::StandardSearch(SearchKind kind) : kind_(kind) {
   SearchState.WholeWords = 0;
   SearchState.SearchText.clear();
   if (kind_ == SearchKind::Mail)
-    OP_CLOSE(OpOpenShared, FMail, FMsgText, FSearch, FSIndex, FMasIdx);
+    OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnSearch, FnSIndex, FnMasIdx);
   else
-    OP_CLOSE(OpOpenShared, FThreads, FMsgNmbr, FMsgText, FSIndex, FSearch, FMasIdx);
+    OP_CLOSE(OpOpenShared, FnThreads, FnMsgNmbr, FnMsgText, FnSIndex, FnSearch, FnMasIdx);
 
   // The oldest message is the last of the descending date key.
   to_ = rt::today();
@@ -127,9 +125,9 @@ StandardSearch::StandardSearch(SearchKind kind) : kind_(kind) {
 StandardSearch::~StandardSearch() {
   cursor_.reset();
   if (kind_ == SearchKind::Mail)
-    OP_CLOSE(OpCloseCounted, FMail, FMsgText, FSearch, FSIndex, FMasIdx);
+    OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnSearch, FnSIndex, FnMasIdx);
   else
-    OP_CLOSE(OpCloseCounted, FThreads, FMsgNmbr, FMsgText, FSIndex, FSearch, FMasIdx);
+    OP_CLOSE(OpCloseCounted, FnThreads, FnMsgNmbr, FnMsgText, FnSIndex, FnSearch, FnMasIdx);
 }
 
 void StandardSearch::fetchContext(MailContextGroup& mail, ContextGroup& forum) const {

@@ -15,7 +15,6 @@
 namespace v32 {
 namespace {
 
-constexpr int FSearch = 32;
 constexpr int kTransactionSeconds = 5;
 constexpr int kReadSeconds = 1;
 constexpr int32_t kWholeText = 64000;
@@ -48,7 +47,7 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
   runSearch(q_, databaseType);
   if (GlobalResponse != 1) return ProSearchOutcome::NotRun;
 
-  OP_CLOSE(OpOpenShared, FSearch);
+  OP_CLOSE(OpOpenShared, FnSearch);
   if (!q_.results.empty()) {
     // One read transaction of a job of its own shares one lock and one page
     // cache over the reads; when it cannot be opened they go on without it.
@@ -65,10 +64,10 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
   }
   if (q_.results.empty()) {
     if (onSearchTab) {
-      OP_CLOSE(OpEmpty, FSearch);
-      OP_CLOSE(OpOpenShared, FSearch);  // the browse's own open
+      OP_CLOSE(OpEmpty, FnSearch);
+      OP_CLOSE(OpOpenShared, FnSearch);  // the browse's own open
     } else {
-      OP_CLOSE(OpCloseCounted, FSearch);
+      OP_CLOSE(OpCloseCounted, FnSearch);
     }
     return ProSearchOutcome::Empty;
   }
@@ -79,8 +78,8 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
 // Appends the result to the emptied Search file in one transaction and
 // builds its keys once.
 void BrowseProSearch::store() {
-  OP_CLOSE(OpEmpty, FSearch);
-  OP_CLOSE(OpOpenShared, FSearch);
+  OP_CLOSE(OpEmpty, FnSearch);
+  OP_CLOSE(OpOpenShared, FnSearch);
   rt::beginTransaction({&Search}, kTransactionSeconds);
   if (CheckTransaction() == 0) {
     bool written = true;

@@ -29,7 +29,6 @@
 namespace v32 {
 namespace {
 
-enum : int { FMsgNmbr = 3, FPerson = 5, FThreads = 7 };
 constexpr size_t kSenderLength = 35;
 constexpr size_t kDateLength = 10;
 constexpr size_t kRowLength = 200;
@@ -62,13 +61,13 @@ int32_t configured(uint8_t item) {
 // ---- the tree's logic -------------------------------------------------------------
 
 ThreadTreeLogic::ThreadTreeLogic() {
-  OP_CLOSE(OpOpenShared, FMsgNmbr, FThreads, FPerson);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnThreads, FnPerson);
   treeFormat_ = configured(CfgTreeFormat);
   std::string description;
   dateFormat_ = SetDate(description, datePicture_);
 }
 
-ThreadTreeLogic::~ThreadTreeLogic() { OP_CLOSE(OpCloseCounted, FMsgNmbr, FThreads, FPerson); }
+ThreadTreeLogic::~ThreadTreeLogic() { OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnThreads, FnPerson); }
 
 bool ThreadTreeLogic::synchronise(bool& rebuilt) {
   rebuilt = false;

@@ -18,10 +18,6 @@
 
 namespace {
 
-// File numbers of the database list and the control file.
-constexpr int kForums = 2;
-constexpr int kControl = 8;
-
 std::string databaseDirectory() {
   return vm::nativePath(Mem.FileDir.view()) + "/" + Mem.Dirnamn.clip();
 }
@@ -55,9 +51,10 @@ uint8_t openDefault() {
 }
 
 void forceCloseFiles() {
-  OP_CLOSE(OpCloseForced, 9, 1, 3, 4, 5, 6, 7, 13, 17);
-  OP_CLOSE(OpCloseForced, 22, 23, 28, 29, 32, 33);
-  OP_CLOSE(OpCloseForced, 8, 2, 30, 34, 26, 35);
+  OP_CLOSE(OpCloseForced, FnSIndex, FnCodes, FnMsgNmbr, FnMsgText, FnPerson, FnSections, FnThreads,
+           FnMail, FnCCR);
+  OP_CLOSE(OpCloseForced, FnIdentity, FnPLINK, FnWordList, FnMasIdx, FnSearch, FnPurgeIdx);
+  OP_CLOSE(OpCloseForced, FnControl, FnForums, FnStopWords, FnBatches, FnTasks, FnTaskImports);
 }
 
 // Removes the active database's files and then the database itself. With
@@ -81,9 +78,9 @@ void removeActiveDatabase() {
 }  // namespace
 
 uint8_t OpenDefaultDatabase() {
-  OP_CLOSE(OpOpenShared, kForums, kControl);
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
   uint8_t result = openDefault();
-  OP_CLOSE(OpCloseCounted, kForums, kControl);
+  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
   return result;
 }
 

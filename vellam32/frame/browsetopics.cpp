@@ -23,7 +23,6 @@
 namespace v32 {
 namespace {
 
-enum : int { FCodes = 1, FSIndex = 9 };
 constexpr uint8_t kPlaceSlot = 4;     // of the second window position table
 constexpr uint8_t kColumnsSlot = 18;  // of the list column table
 
@@ -42,7 +41,7 @@ BrowseTopicsWindow::BrowseTopicsWindow() {
   (void)browseTopicsRegistered;
   GlobalRequest = 0;
   GlobalResponse = 0;
-  OP_CLOSE(OpOpenShared, FCodes, FSIndex);
+  OP_CLOSE(OpOpenShared, FnCodes, FnSIndex);
   setRegistration(std::string(rt::ui::NotToolsGroup), "BrowseTopics");
   setHelpTopic("~Classify_Messages");
   auto* layout = new QVBoxLayout(this);
@@ -94,7 +93,7 @@ BrowseTopicsWindow::BrowseTopicsWindow() {
 
 BrowseTopicsWindow::~BrowseTopicsWindow() {
   logic_.reset();
-  OP_CLOSE(OpCloseCounted, FCodes, FSIndex);
+  OP_CLOSE(OpCloseCounted, FnCodes, FnSIndex);
 }
 
 QPushButton* BrowseTopicsWindow::button(int control) const {

@@ -15,7 +15,6 @@
 namespace v32 {
 namespace {
 
-constexpr int kForumsFile = 2;
 constexpr int kColumns = 6;
 
 const char* kindName(uint8_t type) {
@@ -41,7 +40,7 @@ rt::ui::CellColors markColors(uint8_t mark, int32_t keepColor, int32_t deleteCol
 DatabaseSelection::DatabaseSelection(rt::ui::ListEngine* engine)
     : own_(engine ? nullptr : std::make_unique<rt::ui::ListEngine>()),
       list_(engine ? engine : own_.get()) {
-  OP_CLOSE(OpOpenShared, kForumsFile);
+  OP_CLOSE(OpOpenShared, FnForums);
   keepColor_ = vm::configuredValue(CfgKeepColor);
   deleteColor_ = vm::configuredValue(CfgDeleteColor);
   using rt::ui::ListColumn;
@@ -58,7 +57,7 @@ DatabaseSelection::DatabaseSelection(rt::ui::ListEngine* engine)
   setOrder(DatabaseOrder::ByName);
 }
 
-DatabaseSelection::~DatabaseSelection() { OP_CLOSE(OpCloseCounted, kForumsFile); }
+DatabaseSelection::~DatabaseSelection() { OP_CLOSE(OpCloseCounted, FnForums); }
 
 QString DatabaseSelection::title() const {
   return QStringLiteral(" Database Selection [%1]").arg(Forums.records());

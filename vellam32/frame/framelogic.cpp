@@ -24,8 +24,6 @@
 namespace v32 {
 namespace {
 
-constexpr int kForums = 2;
-
 // The items that stay usable without a database, and the buttons.
 const int kNoDatabaseItems[] = {
     ItemImportWizard, ItemPreferences,  ItemRebuildUtility, ItemMailDatabaseSetup,
@@ -301,14 +299,14 @@ void FrameLogic::RunScheduledStep() {
   }
   setMenuState(MenuState::ToolStarting);
   setStatus(kNoDatabase);
-  OP_CLOSE(OpOpenShared, kForums);
+  OP_CLOSE(OpOpenShared, FnForums);
   BatchesRecord step{};
   NextTask(TaskOpGetBatch, static_cast<int32_t>(sizeof step), &step);
   Forums.clear();
   FOR.ID = step.DATABASE;
   bool found = Forums.get(FOR_ForumKey) == rt::NoError;
   if (found) makeActive();
-  OP_CLOSE(OpCloseCounted, kForums);
+  OP_CLOSE(OpCloseCounted, FnForums);
   restoreNormalCursor();
   // A step whose database is gone, or whose window cannot be started, is
   // reported to the task engine as failed, so that the run goes on with the

@@ -15,7 +15,6 @@
 namespace v32 {
 namespace {
 
-constexpr int kForumsFile = 2;
 constexpr int kColumns = 3;
 
 // The key image of the mail range of FOR_TypeKey.
@@ -42,7 +41,7 @@ bool hasAlternativeAddress() {
 MailDatabaseList::MailDatabaseList(rt::ui::ListEngine* engine)
     : own_(engine ? nullptr : std::make_unique<rt::ui::ListEngine>()),
       list_(engine ? engine : own_.get()) {
-  OP_CLOSE(OpOpenShared, kForumsFile);
+  OP_CLOSE(OpOpenShared, FnForums);
   rt::Cursor byDir(Forums, &FOR_DirKey);
   byDir.toEnd();
   rt::Row last;
@@ -65,7 +64,7 @@ MailDatabaseList::MailDatabaseList(rt::ui::ListEngine* engine)
   list_->fillFirst();
 }
 
-MailDatabaseList::~MailDatabaseList() { OP_CLOSE(OpCloseCounted, kForumsFile); }
+MailDatabaseList::~MailDatabaseList() { OP_CLOSE(OpCloseCounted, FnForums); }
 
 void MailDatabaseList::recount() {
   count_ = 0;

@@ -19,8 +19,6 @@
 namespace v32 {
 namespace {
 
-constexpr int kForumsFile = 2;
-constexpr int kMasIdxFile = 29;
 constexpr uint8_t kPositionSlot = 11;  // of the second window position table
 
 const bool setIndexRegistered =
@@ -29,8 +27,8 @@ const bool setIndexRegistered =
 }  // namespace
 
 WordIndexStatus::WordIndexStatus() {
-  OP_CLOSE(OpOpenShared, kForumsFile);
-  OP_CLOSE(OpOpenShared, kMasIdxFile);
+  OP_CLOSE(OpOpenShared, FnForums);
+  OP_CLOSE(OpOpenShared, FnMasIdx);
   indexed_ = MasIdx.hasRecords() > 0;
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
@@ -39,8 +37,8 @@ WordIndexStatus::WordIndexStatus() {
 }
 
 WordIndexStatus::~WordIndexStatus() {
-  OP_CLOSE(OpCloseCounted, kMasIdxFile);
-  OP_CLOSE(OpCloseCounted, kForumsFile);
+  OP_CLOSE(OpCloseCounted, FnMasIdx);
+  OP_CLOSE(OpCloseCounted, FnForums);
 }
 
 QString WordIndexStatus::statusLine1() const {

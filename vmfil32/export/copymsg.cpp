@@ -30,7 +30,6 @@ using namespace vm::exporting;
 
 namespace {
 
-constexpr int kMsgStringFile = 25;
 constexpr std::size_t kNameSize = 40;
 const std::string kRule(64, '-');
 
@@ -217,7 +216,7 @@ void closeFiles() {
 uint8_t endRun() {
   closeFiles();
   run.walk.reset();
-  if (run.msgStringOpen) OP_CLOSE(OpCloseCounted, kMsgStringFile);
+  if (run.msgStringOpen) OP_CLOSE(OpCloseCounted, FnMsgString);
   run.msgStringOpen = false;
   run.filesReady = false;
   return 1;
@@ -433,7 +432,7 @@ uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<i
   } else {
     run.format = setting(KonfigGet3, run.kind == KindNewsgroup ? CfgNewsExport : CfgForumExport);
     if (run.kind == KindNewsgroup) {
-      OP_CLOSE(OpOpenShared, kMsgStringFile);
+      OP_CLOSE(OpOpenShared, FnMsgString);
       run.msgStringOpen = true;
       // The newsgroup layout is an internet one whatever the setting: its
       // text keeps the Windows code page.

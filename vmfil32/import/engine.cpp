@@ -25,8 +25,6 @@ namespace {
 
 constexpr uint8_t kImportStopwatch = 2;
 constexpr int64_t kFlushEvery = 400;
-constexpr int kForums = 2, kControl = 8, kNewHR = 10, kSaveFile = 18, kTempCC = 19,
-              kTempID = 24;
 
 const char* kConverting = "Pre-import message conversion";
 const char* kFirstPass = "Pre-import first pass";
@@ -433,8 +431,8 @@ void ImportEngine::close() {
   giveBackCounter();
   if (filesOpened_) {
     if (NewHR.isOpen()) NewHR.unlock();
-    OP_CLOSE(OpCloseCounted, kForums, kControl, kSaveFile);
-    OP_CLOSE(OpDeleteFile, kNewHR, kTempCC, kTempID);
+    OP_CLOSE(OpCloseCounted, FnForums, FnControl, FnSaveFile);
+    OP_CLOSE(OpDeleteFile, FnNewHR, FnTempCC, FnTempID);
   }
   reader_.reset();
 }

@@ -64,7 +64,6 @@ using vm::import::splitList;
 
 namespace {
 
-constexpr int kFileList = 27;
 constexpr int kFrameSeconds = 5;
 constexpr std::size_t kRowWidth = sizeof FLI.FILESPEC;
 
@@ -134,7 +133,7 @@ uint8_t SaveFileList(uint8_t which, uint32_t id) {
 
 uint8_t LoadFileList(uint8_t which, uint32_t id) {
   if (which > 2) return 0;
-  OP_CLOSE(OpOpenShared, kFileList);
+  OP_CLOSE(OpOpenShared, FnFileList);
   FileListRecord probe{};
   probe.ID = id;
   rt::Cursor rows(FileList, &FLI_IDKEY);
@@ -157,7 +156,7 @@ uint8_t LoadFileList(uint8_t which, uint32_t id) {
     joinList(text, items, ImportMasks.size());
     ImportMasks = text;
   }
-  OP_CLOSE(OpCloseCounted, kFileList);
+  OP_CLOSE(OpCloseCounted, FnFileList);
   return any ? 1 : 0;
 }
 

@@ -17,8 +17,6 @@ rt::Str<25> OwnerShortName;
 
 namespace {
 
-constexpr int kForums = 2;
-
 // LOC: the ten alternative addresses, then the main address, all lower case.
 struct OwnAddresses {
   rt::Str<60> ALTADDRESS[10];
@@ -39,7 +37,7 @@ bool isOwners(const std::string& address, bool blankIsOwner) {
 }
 
 void load(uint32_t id) {
-  OP_CLOSE(OpOpenShared, kForums);
+  OP_CLOSE(OpOpenShared, FnForums);
   ForumsRecord probe{};
   probe.ID = id;
   rt::Cursor c(Forums, &FOR_ForumKey);
@@ -63,7 +61,7 @@ void load(uint32_t id) {
     Mem.PersonID = 0;
   }
   OwnerShortName.clear();
-  OP_CLOSE(OpCloseCounted, kForums);
+  OP_CLOSE(OpCloseCounted, FnForums);
 }
 
 }  // namespace

@@ -24,14 +24,6 @@
 
 namespace {
 
-enum : int {
-  kForums = 2,
-  kControl = 8,
-  kNewHR = 10,
-  kSaveFile = 18,
-  kTempCC = 19,
-  kTempID = 24,
-};
 constexpr int kLockSeconds = 5;
 constexpr int kBadRecordLimit = 5;
 
@@ -65,7 +57,7 @@ bool buildKeys(rt::RecordFile& file, const char* caption) {
 }
 
 uint8_t takeCounter(uint32_t& counter) {
-  OP_CLOSE(OpOpenShared, kForums, kControl);
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
   counter = 0;
   if (vm::ctl::read(CtlConfig1) == rt::NoError) counter = CTL.NEXTNUMBER;
   // One hold at a time, and none while another user's import holds the counter.
@@ -97,8 +89,8 @@ uint8_t giveBack(uint32_t& counter) {
 }
 
 uint8_t prepareTemporaryFiles() {
-  OP_CLOSE(OpDeleteFile, kNewHR, kTempCC, kTempID);
-  OP_CLOSE(OpOpenShared, kNewHR, kSaveFile, kTempCC, kTempID);
+  OP_CLOSE(OpDeleteFile, FnNewHR, FnTempCC, FnTempID);
+  OP_CLOSE(OpOpenShared, FnNewHR, FnSaveFile, FnTempCC, FnTempID);
   if (NewHR.lock(kLockSeconds) != rt::NoError) return 0;
   for (rt::RecordFile* f : {&NewHR, &TempCC, &TempID})
     if (f->stream() != rt::NoError) return 0;
@@ -106,7 +98,7 @@ uint8_t prepareTemporaryFiles() {
 }
 
 uint8_t writeMessageCount(rt::RecordFile& headers) {
-  OP_CLOSE(OpOpenShared, kForums);
+  OP_CLOSE(OpOpenShared, FnForums);
   uint8_t done = 0;
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
@@ -121,7 +113,7 @@ uint8_t writeMessageCount(rt::RecordFile& headers) {
       done = UppDat(Forums, UpdPut, UpdRelease);
     }
   }
-  OP_CLOSE(OpCloseCounted, kForums);
+  OP_CLOSE(OpCloseCounted, FnForums);
   return done;
 }
 

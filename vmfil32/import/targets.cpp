@@ -25,9 +25,6 @@ using vm::import::Targets;
 
 namespace {
 
-constexpr int kForums = 2;
-constexpr int kControl = 8;
-
 // The registry's memory for the length of one import.
 struct Registry {
   Targets touched;             // the databases that received messages, in ID order
@@ -130,12 +127,12 @@ uint8_t keepTouched(Targets& queue) {
 // A new forum or newsgroup; nullptr when no ID could be given out.
 Target* registerNew(Targets& queue, std::string_view name, uint8_t kind) {
   Registry& r = registry();
-  OP_CLOSE(OpOpenShared, kForums, kControl);
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
   uint32_t id = NextNr();
   // A directory number that no row holds and whose directory does not
   // exist: a new database never meets files that are not its own.
   uint32_t dir = id ? vm::freeDirNumber(r.nextTargetDir) : 0;
-  OP_CLOSE(OpCloseCounted, kForums, kControl);
+  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
   if (id == 0) return nullptr;
   Target t;
   t.ID = id;
@@ -186,7 +183,7 @@ uint8_t select(Targets& queue, std::string_view name) {
   auto it = findName(queue, name);
   if (it == queue.end()) return 0;
   Target& t = *it;
-  OP_CLOSE(OpOpenShared, kForums);
+  OP_CLOSE(OpOpenShared, FnForums);
   ForumsRecord row;
   bool created = false;
   bool ok = true;
@@ -211,7 +208,7 @@ uint8_t select(Targets& queue, std::string_view name) {
     vm::setActiveDatabase(row);
     ProgressTarget = t.DESCRIPTION.view();
   }
-  OP_CLOSE(OpCloseCounted, kForums);
+  OP_CLOSE(OpCloseCounted, FnForums);
   return ok ? 1 : 0;
 }
 

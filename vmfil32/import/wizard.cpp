@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kForums = 2, kControl = 8, kFileList = 27, kBatches = 34;
-
 // The Forums row of database `id`; false when there is none.
 bool forumsRow(uint32_t id, ForumsRecord& out) {
   if (id == 0) return false;
@@ -110,10 +108,10 @@ void SaveWizardSession(int32_t type, uint32_t mailDatabase, uint32_t forumDataba
     ImportSaveSession = 0;
     return;
   }
-  OP_CLOSE(OpOpenShared, kControl, kBatches, kFileList);
+  OP_CLOSE(OpOpenShared, FnControl, FnBatches, FnFileList);
   BAT = BatchesRecord{};
   BAT.ID = NextNr();
-  OP_CLOSE(OpCloseCounted, kControl);
+  OP_CLOSE(OpCloseCounted, FnControl);
   QLocale locale = QLocale::system();
   std::string when = rt::fromQt(locale.toString(QDate::currentDate(), QLocale::LongFormat) + " " +
                                 locale.toString(QTime::currentTime(), QLocale::ShortFormat));
@@ -146,7 +144,7 @@ void SaveWizardSession(int32_t type, uint32_t mailDatabase, uint32_t forumDataba
     ImportBatchId = 0;
     ImportSaveSession = 0;
   }
-  OP_CLOSE(OpCloseCounted, kBatches, kFileList);
+  OP_CLOSE(OpCloseCounted, FnBatches, FnFileList);
 }
 
 void SearchHook(const std::string& /*text*/) {}
@@ -172,7 +170,7 @@ ImportWizard::ImportWizard(Host& host) : host_(host) {
   fillTypes();
   DefaultFileMask(type_);
   applyKindsDefaults();
-  OP_CLOSE(OpOpenShared, kForums);
+  OP_CLOSE(OpOpenShared, FnForums);
   forumsOpen_ = true;
 }
 
@@ -687,7 +685,7 @@ void ImportWizard::close() {
   if (closed_) return;
   closed_ = true;
   NextTask(TaskOpBusyDown);
-  if (forumsOpen_) OP_CLOSE(OpCloseCounted, kForums);
+  if (forumsOpen_) OP_CLOSE(OpCloseCounted, FnForums);
   forumsOpen_ = false;
   if (Mem.DoTask == TaskEnding) host_.postToFrame(EvTaskAborted);
 }

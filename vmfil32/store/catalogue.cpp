@@ -41,18 +41,6 @@ namespace {
 
 namespace {
 
-// File numbers.
-enum : int {
-  kPerson = 5,
-  kForums = 2,
-  kControl = 8,
-  kIdentity = 22,
-  kPlink = 23,
-  kFileList = 27,
-  kBatches = 34,
-  kTaskImports = 35,
-};
-
 // The record files of a directory: those of the record layer and any left
 // by older versions under the same names. Nothing else in a database
 // directory is the database's.
@@ -128,7 +116,7 @@ uint8_t UpdREF(uint8_t mode) {
     for (int i = 0; i < 10 && !FOR.ALTADDRESS[i].blank(); ++i)
       work.ALTADDRESS[i] = FOR.ALTADDRESS[i];
   }
-  OP_CLOSE(OpOpenShared, kIdentity);
+  OP_CLOSE(OpOpenShared, FnIdentity);
   uint8_t result = 1;
   int64_t records = Identity.records();
   if (records > 0) {
@@ -142,7 +130,7 @@ uint8_t UpdREF(uint8_t mode) {
     REF = work;
     result = UppDat(Identity, UpdAdd, mode);
   }
-  OP_CLOSE(OpCloseCounted, kIdentity);
+  OP_CLOSE(OpCloseCounted, FnIdentity);
   return result;
 }
 
@@ -186,7 +174,7 @@ uint8_t openList(uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kin
 
 uint8_t ForumLup(uint32_t& id, std::string& name, uint8_t kindOnly, uint8_t alwaysList,
                  uint8_t& kind) {
-  OP_CLOSE(OpOpenShared, kForums, kControl);
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
 
   // The next directory number follows the row with the highest ID.
   rt::Cursor byId(Forums, &FOR_ForumKey);
@@ -222,7 +210,7 @@ uint8_t ForumLup(uint32_t& id, std::string& name, uint8_t kindOnly, uint8_t alwa
   }
   if (list) result = openList(kindOnly, id, name, kind);
 
-  OP_CLOSE(OpCloseCounted, kForums, kControl);
+  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
   return result;
 }
 
@@ -251,7 +239,7 @@ uint32_t freeDirNumber(uint32_t from) {
 
 uint8_t addForumDatabase(uint8_t kind) {
   if (FOR.DESCRIPTION.blank()) return 0;
-  OP_CLOSE(OpOpenShared, kForums, kControl);
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
   uint8_t added = 0;
   if (uint32_t id = NextNr()) {
     uint32_t n = freeDirNumber(NextDirNumber);
@@ -268,7 +256,7 @@ uint8_t addForumDatabase(uint8_t kind) {
       added = 1;
     }
   }
-  OP_CLOSE(OpCloseCounted, kForums, kControl);
+  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
   return added;
 }
 
@@ -300,11 +288,11 @@ bool addMailRows(uint32_t n) {
 uint8_t addMailDatabase(uint32_t& nextDir) {
   if (FOR.DESCRIPTION.blank() || FOR.MAILADDRESS.blank()) return 0;
   const rt::Str<254> savedDirnamn = Mem.Dirnamn;
-  OP_CLOSE(OpOpenShared, kForums, kControl);
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
   uint32_t n = freeDirNumber(nextDir);
   ExistPath(3, 0, 1, databaseDirectory(Mem.FileDir.view(), dirName(n)), "");
   Mem.Dirnamn = dirName(n);
-  OP_CLOSE(OpOpenShared, kPerson, kIdentity, kPlink);
+  OP_CLOSE(OpOpenShared, FnPerson, FnIdentity, FnPLINK);
 
   rt::beginTransaction({&Forums, &Control, &Identity, &Person}, 5);
   bool added = CheckTransaction() == 0 && addMailRows(n);
@@ -312,13 +300,13 @@ uint8_t addMailDatabase(uint32_t& nextDir) {
     CheckTransaction();  // reports the failed commit
     added = false;
   }
-  OP_CLOSE(OpCloseCounted, kPerson, kIdentity, kPlink);
+  OP_CLOSE(OpCloseCounted, FnPerson, FnIdentity, FnPLINK);
   if (added) {
     nextDir = n + 1;
   } else {
     Mem.Dirnamn = savedDirnamn;
   }
-  OP_CLOSE(OpCloseCounted, kForums, kControl);
+  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
   return added ? 1 : 0;
 }
 
@@ -454,7 +442,7 @@ uint8_t DeleteDatabase() {
       rt::compareNoCase(dirnamn, dirName(n)) != 0)
     return refuse("The directory name \"" + dirnamn + "\" is not that of a database directory.");
 
-  OP_CLOSE(OpOpenShared, kForums, kFileList, kBatches, kTaskImports);
+  OP_CLOSE(OpOpenShared, FnForums, FnFileList, FnBatches, FnTaskImports);
   uint8_t result = 0;
   ForumsRecord row, holder;
   bool rowExists = rowById(id, row);
@@ -472,6 +460,6 @@ uint8_t DeleteDatabase() {
       result = removeFromList(id, rowExists) ? 1 : 0;
     }
   }
-  OP_CLOSE(OpCloseCounted, kForums, kFileList, kBatches, kTaskImports);
+  OP_CLOSE(OpCloseCounted, FnForums, FnFileList, FnBatches, FnTaskImports);
   return result;
 }

@@ -12,13 +12,12 @@
 namespace vm::ctl {
 namespace {
 
-constexpr int kControlFile = 8;
 constexpr int kTransactionSeconds = 5;
 
 }  // namespace
 
-Session::Session() { OP_CLOSE(OpOpenShared, kControlFile); }
-Session::~Session() { OP_CLOSE(OpCloseCounted, kControlFile); }
+Session::Session() { OP_CLOSE(OpOpenShared, FnControl); }
+Session::~Session() { OP_CLOSE(OpCloseCounted, FnControl); }
 
 int read(uint8_t n) {
   Control.clear();

@@ -27,8 +27,6 @@
 namespace vm {
 namespace {
 
-constexpr int kForumsFile = 2;
-constexpr int kIdentityFile = 22;
 constexpr uint8_t kPlaceSlot = 2;  // of the second window position table
 
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
@@ -70,7 +68,7 @@ bool MailDatabaseForm::changeAddresses() {
   const rt::Str<254> savedDirnamn = Mem.Dirnamn;
   const ForumsRecord edited = FOR;
   Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
-  OP_CLOSE(OpOpenShared, kForumsFile, kIdentityFile);
+  OP_CLOSE(OpOpenShared, FnForums, FnIdentity);
   rt::beginTransaction({&Forums, &Identity}, 5);
   bool ok = CheckTransaction() == 0;
   if (ok) {
@@ -88,7 +86,7 @@ bool MailDatabaseForm::changeAddresses() {
       }
     }
   }
-  OP_CLOSE(OpCloseCounted, kForumsFile, kIdentityFile);
+  OP_CLOSE(OpCloseCounted, FnForums, FnIdentity);
   if (!ok) Mem.Dirnamn = savedDirnamn;
   return ok;
 }
@@ -102,7 +100,7 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   GlobalRequest = 0;
   GlobalResponse = 0;
   if (idOut && request != 2) Forums.clear();
-  OP_CLOSE(OpOpenShared, 8);  // Control
+  OP_CLOSE(OpOpenShared, FnControl);  // Control
 
   vm::MailDatabaseForm form(request);
   QDialog dialog;
@@ -182,7 +180,7 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
       Konfig(KonfigSet1, CfgMailDatabase, id, unused);
     }
   }
-  OP_CLOSE(OpCloseCounted, 8);
+  OP_CLOSE(OpCloseCounted, FnControl);
   NextTask(14);
   GlobalResponse = response;
   return accepted ? 1 : 0;

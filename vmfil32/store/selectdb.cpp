@@ -28,8 +28,6 @@
 namespace vm {
 namespace {
 
-constexpr int kForumsFile = 2;
-
 // ForumLup opens this list.
 [[maybe_unused]] const bool listInstalled = [] {
   setDatabaseList(SelectDatabase);
@@ -67,7 +65,7 @@ DatabaseChoice::DatabaseChoice(uint8_t kindOnly, uint8_t kind, rt::ui::ListEngin
       list_(engine ? engine : own_.get()),
       kindOnly_(kindOnly),
       kind_(kind) {
-  OP_CLOSE(OpOpenShared, kForumsFile);
+  OP_CLOSE(OpOpenShared, FnForums);
   using rt::ui::ListColumn;
   using rt::ui::Picture;
   const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
@@ -83,7 +81,7 @@ DatabaseChoice::DatabaseChoice(uint8_t kindOnly, uint8_t kind, rt::ui::ListEngin
   setByDirectory(false);
 }
 
-DatabaseChoice::~DatabaseChoice() { OP_CLOSE(OpCloseCounted, kForumsFile); }
+DatabaseChoice::~DatabaseChoice() { OP_CLOSE(OpCloseCounted, FnForums); }
 
 QString DatabaseChoice::title() const {
   if (kindOnly_ != 1) return QStringLiteral(" Database Selection [%1]").arg(Forums.records());

@@ -123,11 +123,11 @@ std::string storedText(uint32_t id) {
 
 uint8_t DupString(uint8_t kind, uint32_t id1, uint32_t id2) {
   if (kind != DupWithImport && kind != DupStored) return 0;
-  OP_CLOSE(OpOpenShared, 4);  // counted: the caller has it open as a rule
+  OP_CLOSE(OpOpenShared, FnMsgText);  // counted: the caller has it open as a rule
   MsgText.setMemosUnread(false);
   std::string text1 = storedText(id1);
   std::string text2 = kind == DupStored ? storedText(id2) : NHR_MSGTEXT;
-  OP_CLOSE(OpCloseCounted, 4);
+  OP_CLOSE(OpCloseCounted, FnMsgText);
 
   std::string_view t1 = rt::clipped(text1), t2 = rt::clipped(text2);
   std::size_t shorter = std::min(t1.size(), t2.size());

@@ -25,8 +25,6 @@
 namespace vm {
 namespace {
 
-constexpr int kControlFile = 8;
-constexpr int kSIndexFile = 9;
 constexpr uint8_t kPlaceSlot = 19;  // of the first window position table
 constexpr int kFormHeight = 75;     // dialog units
 
@@ -38,12 +36,12 @@ bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 }  // namespace
 
 TopicForm::TopicForm(int32_t request) : request_(request), edited_(COD) {
-  OP_CLOSE(OpOpenShared, kControlFile, kSIndexFile);
+  OP_CLOSE(OpOpenShared, FnControl, FnSIndex);
   position_ = SaveRec(&COD, sizeof COD, &image_, sizeof image_, queue_, Codes, UpdPut, 1, "",
                       request_);
 }
 
-TopicForm::~TopicForm() { OP_CLOSE(OpCloseCounted, kControlFile, kSIndexFile); }
+TopicForm::~TopicForm() { OP_CLOSE(OpCloseCounted, FnControl, FnSIndex); }
 
 QString TopicForm::title() const {
   switch (request_) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kCodes = 1;
-
 vm::TopicList& topicList() {
   static vm::TopicList list;
   return list;
@@ -47,7 +45,7 @@ void setTopicList(TopicList list) { topicList() = std::move(list); }
 
 uint8_t Lkup1(uint32_t& id, uint8_t noInsert, uint8_t kind, std::string& name, uint32_t& count,
               uint8_t alwaysList) {
-  OP_CLOSE(OpOpenShared, kCodes);
+  OP_CLOSE(OpOpenShared, FnCodes);
   const std::string typed = rt::clip(name);
   CodesRecord probe{};
   probe.TYPE = kind;
@@ -73,6 +71,6 @@ uint8_t Lkup1(uint32_t& id, uint8_t noInsert, uint8_t kind, std::string& name, u
   }
   uint8_t result = 1;
   if (list) result = topicList() ? topicList()(id, name, count, noInsert) : 0;
-  OP_CLOSE(OpCloseCounted, kCodes);
+  OP_CLOSE(OpCloseCounted, FnCodes);
   return result;
 }

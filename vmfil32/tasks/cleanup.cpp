@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr int kForums = 2;
-constexpr int kTasks = 26;
-
 struct CleanUpState {
   TasksRecord task{};     // the copy of the running task
   bool running = false;   // between op 1 and the end of the run
@@ -57,11 +54,11 @@ void addDatabase(CleanUpState& s, uint32_t id) {
 
 // The index type of a database; 0 for one whose row is gone.
 uint8_t indexTypeOf(uint32_t id) {
-  OP_CLOSE(OpOpenShared, kForums);
+  OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.ID = id;
   uint8_t type = Forums.get(FOR_ForumKey) == rt::NoError ? FOR.INDEXTYPE : 0;
-  OP_CLOSE(OpCloseCounted, kForums);
+  OP_CLOSE(OpCloseCounted, FnForums);
   return type;
 }
 
@@ -82,7 +79,7 @@ void buildSteps(CleanUpState& s) {
 
 // A run whose task ended early must be activated again in the task form.
 void deactivateTask(uint32_t taskId) {
-  OP_CLOSE(OpOpenShared, kTasks);
+  OP_CLOSE(OpOpenShared, FnTasks);
   Tasks.clear();
   TAS.ID = taskId;
   if (HoldRec(Tasks, &TAS_IDKEY, 1, 0, "") == 1) {
@@ -91,7 +88,7 @@ void deactivateTask(uint32_t taskId) {
     TAS.RUNNOWTIME = 0;
     UppDat(Tasks, UpdPut, UpdRelease);
   }
-  OP_CLOSE(OpCloseCounted, kTasks);
+  OP_CLOSE(OpCloseCounted, FnTasks);
 }
 
 // FinishTaskRun: the run's log line is finished, a run that ended early

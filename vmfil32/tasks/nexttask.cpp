@@ -18,12 +18,6 @@
 
 namespace {
 
-constexpr int kForums = 2;
-constexpr int kTasks = 26;
-constexpr int kBatches = 34;
-constexpr int kTaskImports = 35;
-constexpr int kTaskLog = 41;
-constexpr int kTaskLogItems = 42;
 constexpr int kLockSeconds = 5;
 
 // The run's state, one set for the whole process.
@@ -65,7 +59,7 @@ void copyOut(const R& held, int32_t length, void* buffer) {
 
 // Every procedure of the task starts the run as not run.
 void resetProcedures(uint32_t taskId) {
-  OP_CLOSE(OpOpenShared, kTaskImports);
+  OP_CLOSE(OpOpenShared, FnTaskImports);
   TaskImports.lock(kLockSeconds);
   TaskImports.clear();
   TIM.TASKID = taskId;
@@ -76,7 +70,7 @@ void resetProcedures(uint32_t taskId) {
     UppDat(TaskImports, UpdPut, UpdRelease);
   }
   TaskImports.unlock();
-  OP_CLOSE(OpCloseCounted, kTaskImports);
+  OP_CLOSE(OpCloseCounted, FnTaskImports);
 }
 
 void startRun(const TasksRecord& task) {
@@ -147,7 +141,7 @@ void RunNextBatch() {
   if (s.task.ID == 0 || s.importsDone) return;  // no run, or its imports are done
   TasksRecord task{};
   NextTask(TaskOpGetTask, static_cast<int32_t>(sizeof task), &task);
-  OP_CLOSE(OpOpenShared, kTasks, kBatches, kTaskLogItems, kTaskLog, kTaskImports);
+  OP_CLOSE(OpOpenShared, FnTasks, FnBatches, FnTaskLogItems, FnTaskLog, FnTaskImports);
   uint8_t importResult = ResultNotRun;
   bool phaseOver = true;
   int count = 0;
@@ -185,7 +179,7 @@ void RunNextBatch() {
     break;
   }
   if (phaseOver) endImportPhase(task, importResult);
-  OP_CLOSE(OpCloseCounted, kTasks, kBatches, kTaskLogItems, kTaskLog, kTaskImports);
+  OP_CLOSE(OpCloseCounted, FnTasks, FnBatches, FnTaskLogItems, FnTaskLog, FnTaskImports);
 }
 
 void StoreBatchResult(uint8_t result, int32_t elapsed) {
@@ -196,7 +190,7 @@ void StoreBatchResult(uint8_t result, int32_t elapsed) {
   if (link.TASKID == 0 && link.BATCHID == 0) return;  // no procedure is being imported
   if (result != ResultOK) result = ResultError;
   s.started[link.BATCHID] = result;
-  OP_CLOSE(OpOpenShared, kTaskImports);
+  OP_CLOSE(OpOpenShared, FnTaskImports);
   TaskImports.clear();
   TIM.TASKID = link.TASKID;
   TIM.BATCHID = link.BATCHID;
@@ -205,18 +199,18 @@ void StoreBatchResult(uint8_t result, int32_t elapsed) {
     TIM.EVENTTIME = result == ResultOK ? elapsed : 0;
     UppDat(TaskImports, UpdPut, UpdRelease);
   }
-  OP_CLOSE(OpCloseCounted, kTaskImports);
+  OP_CLOSE(OpCloseCounted, FnTaskImports);
   NextTask(TaskOpPostNext);
 }
 
 void SelectBatchDatabase() {
   BatchesRecord step{};
   NextTask(TaskOpGetBatch, static_cast<int32_t>(sizeof step), &step);
-  OP_CLOSE(OpOpenShared, kForums);
+  OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.ID = step.DATABASE;
   if (Forums.get(FOR_ForumKey) == rt::NoError) vm::setActiveDatabase(FOR);
-  OP_CLOSE(OpCloseCounted, kForums);
+  OP_CLOSE(OpCloseCounted, FnForums);
 }
 
 namespace vm::tasks {

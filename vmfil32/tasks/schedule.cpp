@@ -21,9 +21,6 @@ int32_t PostponedTime = 0;
 
 namespace {
 
-constexpr int kTasks = 26;
-constexpr int kTaskImports = 35;
-
 int32_t setting(uint8_t item) {
   int32_t value = 0;
   std::string text;
@@ -60,14 +57,14 @@ bool isDue(const TasksRecord& t, vm::tasks::Now n) {
 
 // Writes the copy over the stored task, when it can be held.
 void writeTask(const TasksRecord& copy) {
-  OP_CLOSE(OpOpenShared, kTasks);
+  OP_CLOSE(OpOpenShared, FnTasks);
   Tasks.clear();
   TAS.ID = copy.ID;
   if (HoldRec(Tasks, &TAS_IDKEY, 1, 0, "") == 1) {
     TAS = copy;
     UppDat(Tasks, UpdPut, UpdRelease);
   }
-  OP_CLOSE(OpCloseCounted, kTasks);
+  OP_CLOSE(OpCloseCounted, FnTasks);
 }
 
 [[maybe_unused]] const bool registered =
@@ -94,7 +91,7 @@ void TaskMonitor() {
 
 bool FindDueTask(int32_t size, void* buffer) {
   vm::tasks::Now n = vm::tasks::now();
-  OP_CLOSE(OpOpenShared, kTasks, kTaskImports);
+  OP_CLOSE(OpOpenShared, FnTasks, FnTaskImports);
   bool found = false;
   Tasks.set(nullptr);
   while (!found && Tasks.next() == rt::NoError) {
@@ -105,7 +102,7 @@ bool FindDueTask(int32_t size, void* buffer) {
     if (buffer && size > 0)
       std::memcpy(buffer, &task, std::min<std::size_t>(static_cast<std::size_t>(size), sizeof task));
   }
-  OP_CLOSE(OpCloseCounted, kTasks, kTaskImports);
+  OP_CLOSE(OpCloseCounted, FnTasks, FnTaskImports);
   return found;
 }
 

@@ -11,18 +11,16 @@
 namespace vm::tasks {
 namespace {
 
-constexpr int kTaskLog = 41;
-constexpr int kTaskLogItems = 42;
 constexpr int kLockSeconds = 5;
 constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
 
 // Opens a file of the log for the length of a scope.
 struct Opened {
-  explicit Opened(int n) : number(n) { OP_CLOSE(OpOpenShared, number); }
+  explicit Opened(FileNumber n) : number(n) { OP_CLOSE(OpOpenShared, number); }
   ~Opened() { OP_CLOSE(OpCloseCounted, number); }
   Opened(const Opened&) = delete;
   Opened& operator=(const Opened&) = delete;
-  int number;
+  FileNumber number;
 };
 
 // TaskLogItems locked for the length of a scope (waiting up to 5 seconds;
@@ -60,7 +58,7 @@ void stampFinish() {
 }  // namespace
 
 void addRunLine(uint32_t logNumber, uint32_t taskId) {
-  Opened f(kTaskLog);
+  Opened f(FnTaskLog);
   Now n = now();
   TaskLog.clear();
   TLO.TASKLOGID = logNumber;
@@ -71,7 +69,7 @@ void addRunLine(uint32_t logNumber, uint32_t taskId) {
 }
 
 bool runLineStart(uint32_t logNumber, int32_t& date, int32_t& time) {
-  Opened f(kTaskLog);
+  Opened f(FnTaskLog);
   date = time = 0;
   if (!readRunLine(logNumber)) return false;
   date = TLO.DATESTARTED;
@@ -80,8 +78,8 @@ bool runLineStart(uint32_t logNumber, int32_t& date, int32_t& time) {
 }
 
 void finishRunLine(uint32_t logNumber, bool endedEarly) {
-  Opened f(kTaskLog);
-  Opened items(kTaskLogItems);
+  Opened f(FnTaskLog);
+  Opened items(FnTaskLogItems);
   uint8_t result = ResultNotRun;
   TaskLogItems.clear();
   TLI.TASKLOGID = logNumber;
@@ -98,13 +96,13 @@ void finishRunLine(uint32_t logNumber, bool endedEarly) {
 }
 
 uint32_t lastLogNumber() {
-  Opened f(kTaskLog);
+  Opened f(FnTaskLog);
   TaskLog.set(&TLO_IDKEY);
   return TaskLog.previous() == 0 ? uint32_t{TLO.TASKLOGID} : 0;
 }
 
 void addItemLine(uint32_t logNumber, uint32_t type, uint32_t batchId) {
-  Opened f(kTaskLogItems);
+  Opened f(FnTaskLogItems);
   Now n = now();
   TaskLogItems.clear();
   TLI.TASKLOGID = logNumber;
@@ -116,12 +114,12 @@ void addItemLine(uint32_t logNumber, uint32_t type, uint32_t batchId) {
 }
 
 bool hasItemLine(uint32_t logNumber, uint32_t type) {
-  Opened f(kTaskLogItems);
+  Opened f(FnTaskLogItems);
   return readLastOfType(logNumber, type);
 }
 
 void finishImportLine(uint32_t logNumber, uint32_t batchId, uint8_t result) {
-  Opened f(kTaskLogItems);
+  Opened f(FnTaskLogItems);
   Locked lock;
   if (!readLastOfType(logNumber, TaskStepImport)) return;
   while (TLI.BATCHID != batchId)
@@ -135,7 +133,7 @@ void finishImportLine(uint32_t logNumber, uint32_t batchId, uint8_t result) {
 }
 
 void finishStepLine(uint32_t logNumber, uint32_t type, uint8_t result) {
-  Opened f(kTaskLogItems);
+  Opened f(FnTaskLogItems);
   Locked lock;
   if (!readLastOfType(logNumber, type)) return;
   stampFinish();

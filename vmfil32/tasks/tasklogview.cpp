@@ -18,7 +18,6 @@
 namespace vm::tasks {
 namespace {
 
-constexpr int kTasks = 26, kBatches = 34, kTaskLog = 41, kTaskLogItems = 42;
 constexpr int64_t kDay = 8640000;
 
 struct StepKind {
@@ -113,7 +112,7 @@ TaskLogLogic::~TaskLogLogic() { close(); }
 
 void TaskLogLogic::open() {
   if (open_) return;
-  for (int f : {kTasks, kBatches, kTaskLog, kTaskLogItems}) OP_CLOSE(OpOpenShared, f);
+  for (int f : {FnTasks, FnBatches, FnTaskLog, FnTaskLogItems}) OP_CLOSE(OpOpenShared, f);
   open_ = true;
   std::string description;
   SetDate(description, datePicture_);
@@ -133,7 +132,7 @@ void TaskLogLogic::close() {
   if (!open_) return;
   runs_->clear();
   details_.clear();
-  for (int f : {kTasks, kBatches, kTaskLog, kTaskLogItems}) OP_CLOSE(OpCloseCounted, f);
+  for (int f : {FnTasks, FnBatches, FnTaskLog, FnTaskLogItems}) OP_CLOSE(OpCloseCounted, f);
   open_ = false;
 }
 

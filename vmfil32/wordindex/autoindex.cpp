@@ -24,7 +24,6 @@
 #include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
 #include "vmfil32/wordindex/fixup.h"
-#include "vmfil32/wordindex/index_files.h"
 #include "vmfil32/wordindex/indexwindow.h"
 
 namespace vm::words {
@@ -102,7 +101,7 @@ AutoIndex::AutoIndex() {
 }
 
 AutoIndex::~AutoIndex() {
-  if (filesOpen_) OP_CLOSE(OpCloseCounted, kForumsFile, kMsgTextFile);
+  if (filesOpen_) OP_CLOSE(OpCloseCounted, FnForums, FnMsgText);
 }
 
 QString AutoIndex::statusText() const { return status_->text(); }
@@ -122,7 +121,7 @@ void AutoIndex::onOpen() {
     leave();
     return;
   }
-  OP_CLOSE(OpOpenShared, kForumsFile, kMsgTextFile);
+  OP_CLOSE(OpOpenShared, FnForums, FnMsgText);
   filesOpen_ = true;
   if (!readRecord("Indexing not possible now.")) {
     leave();
@@ -267,7 +266,7 @@ void AutoIndex::leave() {
   }
   if (busyRaised_) NextTask(TaskOpBusyDown);
   busyRaised_ = false;
-  if (filesOpen_) OP_CLOSE(OpCloseCounted, kForumsFile, kMsgTextFile);
+  if (filesOpen_) OP_CLOSE(OpCloseCounted, FnForums, FnMsgText);
   filesOpen_ = false;
   closeWindow();
 }

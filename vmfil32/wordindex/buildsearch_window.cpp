@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr int kMsgTextFile = 4, kWordListFile = 28, kMasIdxFile = 29;
 constexpr uint8_t kWindowSlot = 10;
 
 // The word list as the finder reads it, prepared once in the process (again
@@ -161,7 +160,7 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   GlobalRequest = 0;
   GlobalResponse = 2;
   if (vm::wordIndexBusy()) return;
-  OP_CLOSE(OpOpenShared, kMsgTextFile, kMasIdxFile, kWordListFile);
+  OP_CLOSE(OpOpenShared, FnMsgText, FnMasIdx, FnWordList);
   if (!gScanPrepared) gScanPrepared = vm::prepareWordListScan(gScanInfo);
 
   BuildListWindow progress;
@@ -404,5 +403,5 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   slot = WinSlot{static_cast<int16_t>(g.x()), static_cast<int16_t>(g.y()),
                  static_cast<int16_t>(g.width()), static_cast<int16_t>(g.height())};
   WindowPos2(LayoutStore, kWindowSlot, &slot);
-  OP_CLOSE(OpCloseCounted, kMsgTextFile, kMasIdxFile, kWordListFile);
+  OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnWordList);
 }

@@ -8,7 +8,6 @@
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/wordindex_files.h"
-#include "vmfil32/wordindex/index_files.h"
 
 namespace vm::words {
 
@@ -20,7 +19,7 @@ bool storeIndexBook(uint32_t id, const IndexBook& book) {
     FOR.RECSLASTTIME = book.recsLastTime;
     FOR.WORDLISTINDEXNEEDSUPDATE = book.needsUpdate;
   };
-  OP_CLOSE(OpOpenShared, kForumsFile);
+  OP_CLOSE(OpOpenShared, FnForums);
   FOR.ID = id;
   bool ok = HoldRec(Forums, &FOR_ForumKey, 1, 0, "") == 1;
   if (ok) {
@@ -30,12 +29,12 @@ bool storeIndexBook(uint32_t id, const IndexBook& book) {
     std::memcpy(&FOR, &kept, sizeof kept);
     setFields();
   }
-  OP_CLOSE(OpCloseCounted, kForumsFile);
+  OP_CLOSE(OpCloseCounted, FnForums);
   return ok;
 }
 
 bool wordIndexInUse() {
-  for (int number : {kMsgTextFile, kWordListFile, kMasIdxFile, kPurgeIdxFile}) {
+  for (int number : {FnMsgText, FnWordList, FnMasIdx, FnPurgeIdx}) {
     const FileEntry* e = fileEntry(number);
     if (!e || !e->records || e->records->isOpen()) continue;
     std::string name = BuildFileName(number);
@@ -47,7 +46,7 @@ bool wordIndexInUse() {
   return false;
 }
 
-bool heldElsewhere(int number) {
+bool heldElsewhere(FileNumber number) {
   const FileEntry* e = fileEntry(number);
   if (!e || !e->records || fileOpenCount(number) > 0) return false;
   e->records->setName(BuildFileName(number));
@@ -60,10 +59,6 @@ bool heldElsewhere(int number) {
 
 namespace {
 
-using vm::words::kMasIdxFile;
-using vm::words::kMsgTextFile;
-using vm::words::kPurgeIdxFile;
-
 uint8_t afterPosition(uint32_t position) {
   rt::Cursor c(MsgText, nullptr);
   c.setWithMemos(false);
@@ -71,9 +66,9 @@ uint8_t afterPosition(uint32_t position) {
   c.seekAfter(image.data(), position);
   rt::Row row;
   if (c.next(row) == rt::NoError) return FixupPartial;
-  OP_CLOSE(OpOpenShared, kPurgeIdxFile);
+  OP_CLOSE(OpOpenShared, FnPurgeIdx);
   bool purge = PurgeIdx.hasRecords() > 0;
-  OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
+  OP_CLOSE(OpCloseCounted, FnPurgeIdx);
   return purge ? FixupPurgeOnly : FixupNothing;
 }
 
@@ -115,7 +110,7 @@ uint8_t recount(uint32_t& position, uint32_t& count, int64_t texts) {
 void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t quick,
                   uint8_t recountFlag) {
   uint32_t database = FOR.ID;
-  OP_CLOSE(OpOpenShared, kMsgTextFile, kMasIdxFile);
+  OP_CLOSE(OpOpenShared, FnMsgText, FnMasIdx);
   int64_t texts = MsgText.records();
   if (texts <= 0) {
     position = 0;
@@ -138,7 +133,7 @@ void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t q
     else
       state = afterPosition(position);
   }
-  OP_CLOSE(OpCloseCounted, kMsgTextFile, kMasIdxFile);
+  OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx);
   vm::words::IndexBook book{position, count, FOR.WORDLISTINDEXNEEDSUPDATE};
   vm::words::storeIndexBook(database, book);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "vmfil32/store/file_numbers.h"
 #include "vmfil32/wordindex/indexer.h"
 
 // State codes of LPIndexFixup.
@@ -37,6 +38,6 @@ bool wordIndexInUse();
 
 // Whether another user holds file `number` of the table exclusively (an
 // indexing run of another program); false while this process has it open.
-bool heldElsewhere(int number);
+bool heldElsewhere(FileNumber number);
 
 }  // namespace vm::words

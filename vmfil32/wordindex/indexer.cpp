@@ -16,7 +16,6 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/wordrules.h"
-#include "vmfil32/wordindex/index_files.h"
 #include "vmfil32/wordindex/textprep.h"
 #include "vmfil32/wordindex/wordscan.h"
 
@@ -77,19 +76,17 @@ bool WordIndexer::start() {
 }
 
 void WordIndexer::openFiles() {
-  OP_CLOSE(OpOpenExclusive, kMsgTextFile, kMasIdxFile, kPurgeIdxFile, kStopWordsFile,
-           kWordListFile);
+  OP_CLOSE(OpOpenExclusive, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList);
   filesOpen_ = true;
 }
 
 void WordIndexer::closeFiles() {
   texts_.reset();
-  OP_CLOSE(OpCloseCounted, kMsgTextFile, kMasIdxFile, kPurgeIdxFile, kStopWordsFile,
-           kWordListFile);
+  OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList);
   if (kind_ == KindMail)
-    OP_CLOSE(OpCloseCounted, kMailFile);
+    OP_CLOSE(OpCloseCounted, FnMail);
   else
-    OP_CLOSE(OpCloseCounted, kMsgNmbrFile, kThreadsFile);
+    OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnThreads);
   filesOpen_ = false;
 }
 
@@ -97,7 +94,7 @@ void WordIndexer::open() {
   rt::JobScope scope(job_);
   if (!started_ && !start()) return;
   if (mode_ == IndexFull && !rt::ui::unattended() && book_.recsLastTime != 0) {
-    OP_CLOSE(OpOpenShared, kWordListFile, kMasIdxFile);
+    OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);
     bool filled = WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0;
     int answer = rt::ui::ButtonYes;
     if (filled)
@@ -105,7 +102,7 @@ void WordIndexer::open() {
           "This will DELETE the current Wordlist & Master Index.|All messages in the file will "
           "be indexed.|Are you SURE you want to continue?",
           "Warning", rt::ui::Icon::Question, rt::ui::ButtonYes | rt::ui::ButtonNo, rt::ui::ButtonNo);
-    OP_CLOSE(OpCloseCounted, kWordListFile, kMasIdxFile);
+    OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
     if (answer != rt::ui::ButtonYes) {
       result_ = 2;
       state_ = StateEnded;
@@ -113,15 +110,15 @@ void WordIndexer::open() {
       return;
     }
   }
-  OP_CLOSE(OpOpenShared, kPurgeIdxFile);
+  OP_CLOSE(OpOpenShared, FnPurgeIdx);
   bool purge = PurgeIdx.hasRecords() > 0;
-  OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
+  OP_CLOSE(OpCloseCounted, FnPurgeIdx);
   if (purge) {
     state_ = StatePurgeList;
   } else {
     state_ = StatePrepare;
     if (mode_ == IndexFull) {
-      OP_CLOSE(OpDeleteFile, kPurgeIdxFile);
+      OP_CLOSE(OpDeleteFile, FnPurgeIdx);
       deleteOldIndex();
       host_.showStatus("Preparing for Word Indexing");
       return;  // the files open when the old index is gone
@@ -134,9 +131,9 @@ void WordIndexer::open() {
 // of records, and removing it reads every page of it: it goes on a thread of
 // its own while the ticks wait (prepare()).
 void WordIndexer::deleteOldIndex() {
-  OP_CLOSE(OpDeleteFile, kWordListFile);
-  OP_CLOSE(OpCloseForced, kMasIdxFile);
-  drop_ = std::make_unique<rt::TableDrop>(std::vector<std::string>{BuildFileName(kMasIdxFile)});
+  OP_CLOSE(OpDeleteFile, FnWordList);
+  OP_CLOSE(OpCloseForced, FnMasIdx);
+  drop_ = std::make_unique<rt::TableDrop>(std::vector<std::string>{BuildFileName(FnMasIdx)});
 }
 
 void WordIndexer::tick() {
@@ -179,7 +176,7 @@ void WordIndexer::prepare() {
     drop_->finish();  // what is left is removed below, the slow way
     drop_.reset();
     if (filesOpen_)
-      OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
+      OP_CLOSE(OpOpenExclusive, FnWordList, FnMasIdx);
     else
       openFiles();
   } else if (mode_ == IndexFull && filesOpen_ &&
@@ -190,14 +187,14 @@ void WordIndexer::prepare() {
     return;
   }
   if (mode_ == IndexFull && filesOpen_ && (WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0)) {
-    OP_CLOSE(OpDeleteFile, kWordListFile, kMasIdxFile);
-    OP_CLOSE(OpOpenExclusive, kWordListFile, kMasIdxFile);
+    OP_CLOSE(OpDeleteFile, FnWordList, FnMasIdx);
+    OP_CLOSE(OpOpenExclusive, FnWordList, FnMasIdx);
   }
   host_.showStatus("Preparing for Word Indexing");
   if (kind_ == KindMail)
-    OP_CLOSE(OpOpenExclusive, kMailFile);
+    OP_CLOSE(OpOpenExclusive, FnMail);
   else
-    OP_CLOSE(OpOpenExclusive, kMsgNmbrFile, kThreadsFile);
+    OP_CLOSE(OpOpenExclusive, FnMsgNmbr, FnThreads);
 
   for (auto& [word, entry] : words_) entry.stop = false;
   StopWords.set(&STO_BY_THEWORD);

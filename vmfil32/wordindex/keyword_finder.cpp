@@ -13,7 +13,6 @@
 namespace vm {
 namespace {
 
-constexpr int kWordListFile = 28;
 constexpr int kWordWidth = 40;
 constexpr int kSegmentWidth = 40;
 
@@ -42,7 +41,7 @@ WordListRecord wordOf(const rt::Row& row) {
 }  // namespace
 
 bool prepareWordListScan(WordListScanInfo& info) {
-  info.file = BuildFileName(kWordListFile);
+  info.file = BuildFileName(FnWordList);
   if (!rt::tableExists(info.file)) {
     rt::ui::message("The File to be Searched Does Not Exist!", "No File to Search",
                     rt::ui::Icon::Exclamation);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kMsgNmbrFile = 3, kMsgTextFile = 4, kThreadsFile = 7, kMailFile = 13;
-
 bool matches(const PhraseWordQ& phrase, std::string_view text) {
   return MatchPhraseWords(phrase, text.data(), static_cast<int32_t>(text.size()));
 }
@@ -31,9 +29,9 @@ bool subjectMatches(const PhraseWordQ& phrase, uint32_t id, bool mail) {
 void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t databaseType) {
   const bool mail = databaseType == 2;
   if (mail)
-    OP_CLOSE(OpOpenShared, kMsgTextFile, kMailFile);
+    OP_CLOSE(OpOpenShared, FnMsgText, FnMail);
   else
-    OP_CLOSE(OpOpenShared, kMsgTextFile, kMsgNmbrFile, kThreadsFile);
+    OP_CLOSE(OpOpenShared, FnMsgText, FnMsgNmbr, FnThreads);
   std::erase_if(results, [&](const SearchResultEntry& candidate) {
     const uint32_t id = candidate.SYSID;
     TXT.MSGNUMBER = id;
@@ -41,8 +39,8 @@ void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t dat
     return !(subjectMatches(phrase, id, mail) || matches(phrase, TXT_MsgText));
   });
   if (mail)
-    OP_CLOSE(OpCloseCounted, kMsgTextFile, kMailFile);
+    OP_CLOSE(OpCloseCounted, FnMsgText, FnMail);
   else
-    OP_CLOSE(OpCloseCounted, kMsgTextFile, kMsgNmbrFile, kThreadsFile);
+    OP_CLOSE(OpCloseCounted, FnMsgText, FnMsgNmbr, FnThreads);
   if (results.empty()) rt::ui::message("No documents contain the phrase. Sorry!", "Try again");
 }

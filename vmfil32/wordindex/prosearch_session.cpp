@@ -15,8 +15,6 @@ namespace {
 
 using rt::ui::message;
 
-constexpr int kWordListFile = 28, kMasIdxFile = 29;
-
 bool byWord(const SearchListEntry& a, const SearchListEntry& b) {
   return a.THEWORD.view() < b.THEWORD.view();
 }
@@ -62,8 +60,8 @@ int markLetter(Rows& rows, int selected, char c) {
 }  // namespace
 
 bool wordIndexBusy() {
-  if (IndexingInProgress != 1 && !words::heldElsewhere(kMasIdxFile) &&
-      !words::heldElsewhere(kWordListFile))
+  if (IndexingInProgress != 1 && !words::heldElsewhere(FnMasIdx) &&
+      !words::heldElsewhere(FnWordList))
     return false;
   message("The word index is being built right now.|Please try the Professional Search again "
           "when indexing is done.",

@@ -10,7 +10,6 @@
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/locator.h"
 #include "vmfil32/wordindex/fixup.h"
-#include "vmfil32/wordindex/index_files.h"
 
 namespace vm::words {
 namespace {
@@ -104,13 +103,13 @@ bool StopListLogic::open(int32_t request) {
   if (open_) return true;
   request_ = request;
   response_ = 2;
-  if (heldElsewhere(kStopWordsFile)) {
+  if (heldElsewhere(FnStopWords)) {
     rt::ui::message("The list of non index words is in use by an indexing run of another "
                     "user.|Please open it again when indexing is done.",
                     "Word Index Busy", rt::ui::Icon::Exclamation);
     return false;
   }
-  OP_CLOSE(OpOpenShared, kStopWordsFile);
+  OP_CLOSE(OpOpenShared, FnStopWords);
   open_ = true;
   rt::ui::ListSource source;
   source.file = &StopWords;
@@ -127,7 +126,7 @@ bool StopListLogic::open(int32_t request) {
 void StopListLogic::close() {
   if (!open_) return;
   list_->clear();
-  OP_CLOSE(OpCloseCounted, kStopWordsFile);
+  OP_CLOSE(OpCloseCounted, FnStopWords);
   open_ = false;
 }
 

@@ -17,17 +17,13 @@
 #include "vmfil32/store/globals.h"
 #include "vmfil32/wordindex/word_lookup.h"
 
-namespace {
-constexpr int kStopWordsFile = 30;
-}
-
 void FindIndexedWords(vm::FoundWordQ& found, vm::WordListScanInfo& info, ProSearchState& state,
                       PhraseWordQ& phrase) {
   GlobalResponse = 2;
-  OP_CLOSE(OpOpenShared, kStopWordsFile);
+  OP_CLOSE(OpOpenShared, FnStopWords);
   vm::WordLookup logic(found, info, state, phrase);
   if (!logic.open()) {
-    OP_CLOSE(OpCloseCounted, kStopWordsFile);
+    OP_CLOSE(OpCloseCounted, FnStopWords);
     GlobalResponse = 2;
     return;
   }
@@ -139,6 +135,6 @@ void FindIndexedWords(vm::FoundWordQ& found, vm::WordListScanInfo& info, ProSear
     rt::ui::ModalScope modal;
     dialog.exec();
   }
-  OP_CLOSE(OpCloseCounted, kStopWordsFile);
+  OP_CLOSE(OpCloseCounted, FnStopWords);
   GlobalResponse = logic.result();
 }

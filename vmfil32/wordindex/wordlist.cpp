@@ -14,7 +14,6 @@
 #include "vmfil32/store/windowsettings.h"
 #include "vmfil32/store/wordindex_files.h"
 #include "vmfil32/wordindex/fixup.h"
-#include "vmfil32/wordindex/index_files.h"
 
 namespace vm::words {
 namespace {
@@ -23,7 +22,7 @@ constexpr size_t kLocatorLength = 10;
 constexpr int kLockSeconds = 5;
 
 void openFiles() {
-  OP_CLOSE(OpOpenShared, kWordListFile, kStopWordsFile, kPurgeIdxFile, kForumsFile, kMasIdxFile);
+  OP_CLOSE(OpOpenShared, FnWordList, FnStopWords, FnPurgeIdx, FnForums, FnMasIdx);
 }
 
 }  // namespace
@@ -111,8 +110,8 @@ void WordListLogic::close() {
   // under it (mayClose() asks the user to wait; a close that cannot wait
   // leaves the list as it is).
   const bool removed = changed_ && IndexingInProgress != 1 && writePurgeList();
-  OP_CLOSE(OpCloseCounted, kWordListFile, kStopWordsFile, kForumsFile, kMasIdxFile);
-  if (!removed) OP_CLOSE(OpCloseCounted, kPurgeIdxFile);
+  OP_CLOSE(OpCloseCounted, FnWordList, FnStopWords, FnForums, FnMasIdx);
+  if (!removed) OP_CLOSE(OpCloseCounted, FnPurgeIdx);
   open_ = false;
   changed_ = false;
 }
@@ -134,7 +133,7 @@ bool WordListLogic::writePurgeList() {
     rows.push_back(r);
   }
   if (rows.empty()) {
-    OP_CLOSE(OpDeleteFile, kPurgeIdxFile);
+    OP_CLOSE(OpDeleteFile, FnPurgeIdx);
     return true;
   }
   rt::Transaction t({&PurgeIdx}, kLockSeconds);

@@ -8,7 +8,6 @@
 #include "runtime/ui/message.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/recordops.h"
-#include "vmfil32/wordindex/index_files.h"
 #include "vmfil32/wordindex/indexer.h"
 
 namespace vm::words {

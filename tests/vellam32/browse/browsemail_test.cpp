@@ -110,7 +110,7 @@ TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsT
   ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
   FOR.DUMMY = 2;
   ASSERT_EQ(Forums.put(), 0);
-  const int32_t mailOpens = vm::fileOpenCount(browsetest::FMail);
+  const int32_t mailOpens = vm::fileOpenCount(FnMail);
   boxes.answers = {rt::ui::ButtonCancel};
   BrowseMailWindow* w = open();
   ASSERT_NE(w, nullptr);
@@ -125,7 +125,7 @@ TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsT
 
   rt::ui::postTo(w, rt::ui::EvCloseWindow);
   ASSERT_TRUE(frametest::waitFor([&] { return window() == nullptr; }));
-  EXPECT_EQ(vm::fileOpenCount(browsetest::FMail), mailOpens);
+  EXPECT_EQ(vm::fileOpenCount(FnMail), mailOpens);
 }
 
 // The copy command puts the current mail on the clipboard as a quote.

@@ -135,12 +135,12 @@ TEST_F(Classify, HidingReloadingAndClosing) {
   pump();
   EXPECT_EQ(shown(w), (std::vector<std::string>{"Archive", "Budget", "Client*", "Drafts"}));
 
-  const int codesOpens = vm::fileOpenCount(browsetest::FCodes);
+  const int codesOpens = vm::fileOpenCount(FnCodes);
   rt::ui::postEvent(EvClassifyClosed, 0, std::string("Classify"));
   pump();
   EXPECT_EQ(window(), nullptr);
   EXPECT_TRUE(browse->received(EvClassifyClosed));
-  EXPECT_EQ(vm::fileOpenCount(browsetest::FCodes), codesOpens - 1);
+  EXPECT_EQ(vm::fileOpenCount(FnCodes), codesOpens - 1);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ namespace browsetest {
 
 class ForumBrowseTest : public MailBrowseTest {
  protected:
-  enum : int { FMsgNmbr = 3, FSections = 6, FThreads = 7 };
   void SetUp() override {
     MailBrowseTest::SetUp();
     addDatabase(250002, "Bakers Forum", 2, KindForum);
@@ -22,12 +21,12 @@ class ForumBrowseTest : public MailBrowseTest {
     Mem.ForumType = KindForum;
     Mem.Description = "Bakers Forum";
     Mem.Dirnamn = "F2";
-    OP_CLOSE(OpOpenShared, FMsgNmbr, FSections, FThreads, FMsgText, FPerson, FCodes, FSIndex,
-             FWordList, FMasIdx);
+    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnSections, FnThreads, FnMsgText, FnPerson, FnCodes, FnSIndex,
+             FnWordList, FnMasIdx);
   }
   void TearDown() override {
-    OP_CLOSE(OpCloseCounted, FMsgNmbr, FSections, FThreads, FMsgText, FPerson, FCodes, FSIndex,
-             FWordList, FMasIdx);
+    OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnSections, FnThreads, FnMsgText, FnPerson, FnCodes,
+             FnSIndex, FnWordList, FnMasIdx);
     MailBrowseTest::TearDown();
   }
 

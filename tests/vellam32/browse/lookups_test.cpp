@@ -21,13 +21,12 @@ namespace {
 using v32::LookupKind;
 using v32::LookupList;
 constexpr int32_t kKeep = 8388608, kDelete = 255;
-enum : int { FSections = 6, FThreads = 7 };
 
 class LookupsTest : public browsetest::MailBrowseTest {
  protected:
   void SetUp() override {
     MailBrowseTest::SetUp();
-    OP_CLOSE(OpOpenShared, FSections, FThreads);
+    OP_CLOSE(OpOpenShared, FnSections, FnThreads);
     addPerson(10, "Smith", "John", "john@smith", 3, 4);
     addPerson(11, "Baker", "Bob", "bob@bake", 1, 2);
     addPerson(12, "Adams", "Ann", "zed@adams", 5, 6);
@@ -41,7 +40,7 @@ class LookupsTest : public browsetest::MailBrowseTest {
     addWord(901, "CHEESE", 1);
   }
   void TearDown() override {
-    OP_CLOSE(OpCloseCounted, FSections, FThreads);
+    OP_CLOSE(OpCloseCounted, FnSections, FnThreads);
     MailBrowseTest::TearDown();
   }
 

@@ -25,10 +25,6 @@
 
 namespace browsetest {
 
-// File numbers of the records the builder writes.
-enum : int { FCodes = 1, FForums = 2, FMsgText = 4, FPerson = 5, FSIndex = 9, FMail = 13,
-             FWordList = 28, FMasIdx = 29, FSearch = 32 };
-
 class MailBrowseTest : public frametest::FrameTest {
  protected:
   void SetUp() override {
@@ -40,7 +36,8 @@ class MailBrowseTest : public frametest::FrameTest {
     Mem.Description = "Office Mail";
     Mem.Dirnamn = "F1";
     Mem.ForumCheck = 0;
-    OP_CLOSE(OpOpenShared, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx, FForums);
+    OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnPerson, FnCodes, FnSIndex, FnWordList, FnMasIdx,
+             FnForums);
     // A lookup list the validations open is recorded and answers
     // lookupAnswer (0: cancelled, 1: the row it opened at taken).
     v32::setLookupWindowHook([this](v32::LookupKind kind) {
@@ -58,7 +55,8 @@ class MailBrowseTest : public frametest::FrameTest {
     vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert) {
       return CodeList(id, CodeTopic, 40, name, noInsert, count);
     });
-    OP_CLOSE(OpCloseCounted, FMail, FMsgText, FPerson, FCodes, FSIndex, FWordList, FMasIdx, FForums);
+    OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnPerson, FnCodes, FnSIndex, FnWordList, FnMasIdx,
+             FnForums);
     FrameTest::TearDown();
   }
 

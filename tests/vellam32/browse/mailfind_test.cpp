@@ -148,7 +148,7 @@ TEST_F(StandardSearchTest, TopicKeyWordAndSearchResultViews) {
   attachTopic(7, 99);  // a mail that is gone is skipped
   indexWord(5, 13);
   indexWord(5, 11);
-  OP_CLOSE(OpOpenShared, browsetest::FSearch);
+  OP_CLOSE(OpOpenShared, FnSearch);
   Search.clear();
   for (uint32_t id : {11u, 12u, 13u, 14u}) {
     SEA.ID = id;
@@ -183,7 +183,7 @@ TEST_F(StandardSearchTest, TopicKeyWordAndSearchResultViews) {
   s.setDirection(v32::DirectionBackward);
   EXPECT_EQ(find(s, "wheat"), 14u);
   EXPECT_EQ(find(s, "wheat"), 0u);
-  OP_CLOSE(OpCloseCounted, browsetest::FSearch);
+  OP_CLOSE(OpCloseCounted, FnSearch);
 }
 
 TEST_F(StandardSearchTest, TheProgressBarFollowsTheDateRangeAndTheBatchSize) {
@@ -221,13 +221,12 @@ TEST_F(StandardSearchTest, TheProgressBarFollowsTheDateRangeAndTheBatchSize) {
 // needed to walk its files.
 class ForumSearchTest : public StandardSearchTest {
  protected:
-  enum : int { FMsgNmbr = 3, FThreads = 7 };
   void SetUp() override {
     StandardSearchTest::SetUp();
-    OP_CLOSE(OpOpenShared, FMsgNmbr, FThreads);
+    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnThreads);
   }
   void TearDown() override {
-    OP_CLOSE(OpCloseCounted, FMsgNmbr, FThreads);
+    OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnThreads);
     StandardSearchTest::TearDown();
   }
   static void addThread(uint32_t id, const std::string& heading) {

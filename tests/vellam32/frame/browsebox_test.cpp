@@ -69,12 +69,12 @@ class BrowseBoxTest : public FrameTest {
     return out;
   }
   static ForumsRecord stored(const char* name) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.DESCRIPTION = name;
     EXPECT_EQ(Forums.get(FOR_AlphaKey), 0) << name;
     ForumsRecord r = FOR;
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return r;
   }
 };
@@ -105,24 +105,24 @@ TEST_F(BrowseBoxTest, AMailDatabaseAddedWithItsOwnerAndAddressesIsInTheList) {
   EXPECT_EQ(w->logic().current()->id, uint32_t(row.ID));
   EXPECT_EQ(uint32_t(row.DIRNUMBER), 10u);
   EXPECT_EQ(row.ALTADDRESS[1].clip(), "a.berg@example.net");
-  OP_CLOSE(OpOpenShared, 5);  // the owner, in the new directory
+  OP_CLOSE(OpOpenShared, FnPerson);  // the owner, in the new directory
   PER.PERSONID = row.PERSONID;
   EXPECT_EQ(Person.get(PER_PersonKey), 0);
   EXPECT_EQ(PER.ADDRESS.clip(), "anna@example.org");
-  OP_CLOSE(OpCloseCounted, 5);
+  OP_CLOSE(OpCloseCounted, FnPerson);
   EXPECT_TRUE(shownBoxes().empty());
 }
 
 TEST_F(BrowseBoxTest, UpdateChangesTheAlternativeAddressesOfTheCurrentRow) {
   addDatabase(11, "Office Mail", 1, KindMail);
   addDatabase(12, "Home Mail", 2, KindMail);
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.ID = 12;
   ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
   FOR.MAILADDRESS = "me@example.org";
   ASSERT_EQ(Forums.put(), 0);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   v32::BrowseBoxWindow* w = open();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(cells(w, 2), (std::vector<std::string>{"No", "No"}));

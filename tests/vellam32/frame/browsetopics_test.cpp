@@ -127,12 +127,12 @@ TEST_F(BrowseTopics, AnEmptyListOffersOnlyInsertAndEnterOrEscapeClose) {
   EXPECT_TRUE(w->button(5)->isEnabled());
   EXPECT_EQ(rows(w), (std::vector<std::string>{"Budget 0"}));
 
-  const int codesOpens = vm::fileOpenCount(browsetest::FCodes);
+  const int codesOpens = vm::fileOpenCount(FnCodes);
   QTest::keyClick(w->listView()->table(), Qt::Key_Return);
   pump();
   EXPECT_EQ(window(), nullptr);
   EXPECT_EQ(GlobalResponse, 1);
-  EXPECT_EQ(vm::fileOpenCount(browsetest::FCodes), codesOpens - 1);
+  EXPECT_EQ(vm::fileOpenCount(FnCodes), codesOpens - 1);
 
   w = open();
   ASSERT_NE(w, nullptr);

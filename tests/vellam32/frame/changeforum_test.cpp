@@ -53,12 +53,12 @@ class ChangeForumTest : public FrameTest {
     pump();
   }
   static uint8_t storedMark(uint32_t id) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = id;
     EXPECT_EQ(Forums.get(FOR_ForumKey), 0);
     uint8_t mark = FOR.DUMMY;
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return mark;
   }
 };
@@ -97,12 +97,12 @@ TEST_F(ChangeForumTest, DeleteMarksMakesActiveAndCloses) {
 TEST_F(ChangeForumTest, DeleteWhoseMarkCannotBeWrittenMakesNothingActive) {
   v32::ChangeForumWindow* w = open();
   ASSERT_NE(w, nullptr);
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.ID = 12;
   ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
   ASSERT_EQ(Forums.erase(), 0);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   press(w, Qt::Key_Delete);
   EXPECT_EQ(Mem.ForumNumber, 0u);
   EXPECT_EQ(window(), w);
@@ -125,8 +125,8 @@ TEST_F(ChangeForumTest, ADatabaseMarkedDeleteIsRemovedWithItsDirectoryAndNothing
   const fs::path data = Mem.FileDir.clip();
   for (const char* dir : {"F12", "F3"}) {  // each directory gets its store
     Mem.Dirnamn = dir;
-    OP_CLOSE(OpOpenShared, 5);
-    OP_CLOSE(OpCloseCounted, 5);
+    OP_CLOSE(OpOpenShared, FnPerson);
+    OP_CLOSE(OpCloseCounted, FnPerson);
   }
   Mem.Dirnamn = "";
   ASSERT_FALSE(fs::is_empty(data / "F12"));
@@ -142,20 +142,20 @@ TEST_F(ChangeForumTest, ADatabaseMarkedDeleteIsRemovedWithItsDirectoryAndNothing
   EXPECT_FALSE(fs::exists(data / "F12"));
   ASSERT_TRUE(fs::exists(data / "F3"));
   EXPECT_FALSE(fs::is_empty(data / "F3"));
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   EXPECT_EQ(Forums.records(), 1);
   Forums.clear();
   FOR.ID = 12;
   EXPECT_EQ(Forums.get(FOR_ForumKey), 0);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   EXPECT_TRUE(shownBoxes().empty());
 }
 
 TEST_F(ChangeForumTest, RemovalEmptiesOnlyADatabaseDirectory) {
   namespace fs = std::filesystem;
   const fs::path cfg = fs::path(Mem.Net.clip()) / "CFG";
-  OP_CLOSE(OpOpenShared, 2);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
+  OP_CLOSE(OpCloseCounted, FnForums);
   ASSERT_TRUE(fs::exists(cfg / "vellamor.db"));
   for (const char* name : {"CFG", "F12/..", "F", "X12"}) {
     Mem.ForumNumber = 11;

@@ -33,22 +33,22 @@ class DbRename : public FrameTest {
     QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
   }
   static std::string storedName(uint32_t id) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = id;
     EXPECT_EQ(Forums.get(FOR_ForumKey), 0);
     std::string name = FOR.DESCRIPTION.clip();
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return name;
   }
   static void renameElsewhere(uint32_t id, const char* name) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = id;
     ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
     FOR.DESCRIPTION = name;
     ASSERT_EQ(Forums.put(), 0);
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
   }
 };
 
@@ -81,7 +81,7 @@ TEST_F(DbRename, TheMenuRenamesTheRebuildsNameWithAtMostTwentyCharacters) {
 }
 
 TEST_F(DbRename, AChangeByAnotherUserIsRefusedUntilTheNextOk) {
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   uint8_t result = 0;
   ASSERT_TRUE(uitest::driveModal(
       [&](QDialog* d) {
@@ -94,7 +94,7 @@ TEST_F(DbRename, AChangeByAnotherUserIsRefusedUntilTheNextOk) {
         ok(d);
       },
       [&] { result = v32::ChangeDatabaseName(13); }));
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(storedName(13), "Mine");
   EXPECT_EQ(shownBoxes(),
@@ -103,7 +103,7 @@ TEST_F(DbRename, AChangeByAnotherUserIsRefusedUntilTheNextOk) {
 }
 
 TEST_F(DbRename, EscapeOrABlankNameOrAnUnknownDatabaseStoresNothing) {
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   EXPECT_EQ(v32::ChangeDatabaseName(99), 0);  // no form either
   uint8_t result = 1;
   ASSERT_TRUE(uitest::driveModal(
@@ -114,7 +114,7 @@ TEST_F(DbRename, EscapeOrABlankNameOrAnUnknownDatabaseStoresNothing) {
         QTest::keyClick(d, Qt::Key_Escape);
       },
       [&] { result = v32::ChangeDatabaseName(13); }));
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(boxes.beeps, 1);
   EXPECT_EQ(storedName(13), "Unknown:F7");

@@ -39,12 +39,12 @@ class DbSelection : public FrameTest {
     FAIL() << name;
   }
   static ForumsRecord stored(uint32_t id) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = id;
     EXPECT_EQ(Forums.get(FOR_ForumKey), 0);
     ForumsRecord r = FOR;
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return r;
   }
 };

@@ -159,7 +159,7 @@ class FrameTest : public ::testing::Test {
     probes.closeAll();
     for (const std::string& name : programWindowNames()) v32::registerProgramWindow(name, {});
     for (const auto& [code, name] : libraryWindows()) vm::registerSemaWindow(code, {});
-    for (int number = 1; number <= 42; ++number)
+    for (int number = 1; number <= FnLast; ++number)
       if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
     rt::ui::setHaltHandler({});
     Mem.DoTask = TaskIdle;
@@ -179,14 +179,14 @@ class FrameTest : public ::testing::Test {
   // A row of the database list and its directory under Mem.FileDir.
   void addDatabase(uint32_t id, const std::string& name, uint32_t dirNumber, uint8_t kind,
                    bool withDirectory = true) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = id;
     FOR.DESCRIPTION = name;
     FOR.DIRNUMBER = dirNumber;
     FOR.TYPE = kind;
     ASSERT_EQ(Forums.add(), 0);
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     if (withDirectory)
       std::filesystem::create_directories(std::filesystem::path(Mem.FileDir.clip()) /
                                           ("F" + std::to_string(dirNumber)));

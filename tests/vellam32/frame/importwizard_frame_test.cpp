@@ -72,14 +72,14 @@ class ImportFromTheFrame : public FrameTest {
   // A new mail database, the wizard's default one, and the frame open on
   // it with a source file copied from the fixtures.
   uint32_t openWithMailDatabase(const char* fixture, const char* sourceName) {
-    OP_CLOSE(OpOpenShared, 2, 8);
+    OP_CLOSE(OpOpenShared, FnForums, FnControl);
     Forums.clear();
     FOR.DESCRIPTION = "Owner Mail";
     FOR.MAILADDRESS = "owner@example.com";
     uint32_t next = 1;
     EXPECT_EQ(vm::addMailDatabase(next), 1);
     uint32_t id = FOR.ID;
-    OP_CLOSE(OpCloseCounted, 2, 8);
+    OP_CLOSE(OpCloseCounted, FnForums, FnControl);
     int32_t v = static_cast<int32_t>(id);
     std::string t;
     Konfig(KonfigSet1, CfgMailDatabase, v, t);
@@ -143,13 +143,13 @@ class ImportFromTheFrame : public FrameTest {
     pump();
   }
   // The records of a database's file, by the database's name.
-  int64_t records(const char* database, rt::RecordFile& file, int number) {
-    OP_CLOSE(OpOpenShared, 2);
+  int64_t records(const char* database, rt::RecordFile& file, FileNumber number) {
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.set();
     uint32_t dir = 0;
     while (Forums.next() == 0)
       if (FOR.DESCRIPTION.clip() == database) dir = FOR.DIRNUMBER;
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     if (!dir) return -1;
     std::string saved = Mem.Dirnamn.clip();
     Mem.Dirnamn = "F" + std::to_string(dir);
@@ -174,7 +174,7 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
   EXPECT_EQ(child<QLineEdit>("second")->text(), "inbox.mbx");
   EXPECT_FALSE(child<QLabel>("logo")->pixmap().isNull()) << "the wizard shows the program's logo";
   startAndWait();
-  EXPECT_EQ(records("Owner Mail", Mail, 13), 6);
+  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 6);
   v32::BrowseMailWindow* browse = mailBrowse();
   ASSERT_NE(browse, nullptr);
   EXPECT_TRUE(frame->logic().enabled(v32::ButtonCopy)) << "the browse holds messages";
@@ -200,17 +200,15 @@ TEST_F(ImportFromTheFrame, AForumCaptureFillsTheTwoForumsItNames) {
   });
   selectEveryFile();
   startAndWait();
-  EXPECT_EQ(records("WINAPP", MsgNmbr, 3), 2);
-  EXPECT_EQ(records("Hello Forum", MsgNmbr, 3), 1);
-  EXPECT_EQ(records("Owner Mail", Mail, 13), 0);
+  EXPECT_EQ(records("WINAPP", MsgNmbr, FnMsgNmbr), 2);
+  EXPECT_EQ(records("Hello Forum", MsgNmbr, FnMsgNmbr), 1);
+  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 0);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(ImportFromTheFrame, AScheduledRunImportsItsSavedProcedureUnattended) {
   uint32_t mail = openWithMailDatabase("mbox/unix.mbx", "inbox.mbx");
-  constexpr int kTasks = 26, kFileList = 27, kBatches = 34, kTaskImports = 35, kTaskLog = 41,
-                kTaskLogItems = 42;
-  for (int f : {kTasks, kFileList, kBatches, kTaskImports, kTaskLog, kTaskLogItems})
+  for (int f : {FnTasks, FnFileList, FnBatches, FnTaskImports, FnTaskLog, FnTaskLogItems})
     OP_CLOSE(OpOpenShared, f);
   // A saved procedure: the mailbox by name into the mail database.
   Batches.clear();
@@ -241,14 +239,14 @@ TEST_F(ImportFromTheFrame, AScheduledRunImportsItsSavedProcedureUnattended) {
   ASSERT_TRUE(waitFor([] { return Mem.DoTask == TaskIdle; }, 20000)) << "the run ends by itself";
   ASSERT_TRUE(waitFor([] { return wizard() == nullptr && mailBrowse() != nullptr; }));
   pump();
-  EXPECT_EQ(records("Owner Mail", Mail, 13), 6);
+  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 6);
   std::vector<std::pair<uint32_t, uint8_t>> items;
   TaskLogItems.set(&TLI_IDKEY);
   while (TaskLogItems.next() == 0) items.emplace_back(uint32_t{TLI.TYPE}, uint8_t{TLI.RESULTCODE});
   EXPECT_EQ(items, (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultOK}}));
   EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
   EXPECT_TRUE(boxes.shown.empty());
-  for (int f : {kTasks, kFileList, kBatches, kTaskImports, kTaskLog, kTaskLogItems})
+  for (int f : {FnTasks, FnFileList, FnBatches, FnTaskImports, FnTaskLog, FnTaskLogItems})
     OP_CLOSE(OpCloseCounted, f);
 }
 

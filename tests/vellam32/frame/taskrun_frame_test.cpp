@@ -19,8 +19,6 @@ namespace {
 using frametest::FakeHost;
 using frametest::FrameTest;
 
-constexpr int kTasks = 26, kBatches = 34, kTaskImports = 35, kTaskLog = 41, kTaskLogItems = 42;
-
 class FrameTaskRun : public FrameTest {
  protected:
   void SetUp() override {
@@ -28,7 +26,8 @@ class FrameTaskRun : public FrameTest {
     InitProgram();
     host.logic = &logic;
     vm::tasks::setFramePoster([this](int e) { host.post(e, 0); });
-    for (int f : {kTasks, kBatches, kTaskImports, kTaskLog, kTaskLogItems}) OP_CLOSE(OpOpenShared, f);
+    for (int f : {FnTasks, FnBatches, FnTaskImports, FnTaskLog, FnTaskLogItems})
+      OP_CLOSE(OpOpenShared, f);
     Batches.clear();
     BAT.ID = 400001;
     BAT.TYPE = 1;

@@ -44,29 +44,29 @@ class WordIndexStatusTest : public FrameTest {
     Mem.Dirnamn = "F3";
     setIndexType(indexType);
     if (withWords) {
-      OP_CLOSE(OpOpenShared, 29);
+      OP_CLOSE(OpOpenShared, FnMasIdx);
       MasIdx.clear();
       MAS.SYSID = 100;
       MAS.WORDID = 7;
       ASSERT_EQ(MasIdx.add(), 0);
-      OP_CLOSE(OpCloseCounted, 29);
+      OP_CLOSE(OpCloseCounted, FnMasIdx);
     }
   }
   static void setIndexType(uint8_t value) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = 5;
     ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
     FOR.INDEXTYPE = value;
     ASSERT_EQ(Forums.put(), 0);
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
   }
   static int storedIndexType() {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = 5;
     int value = Forums.get(FOR_ForumKey) == 0 ? FOR.INDEXTYPE : -1;
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return value;
   }
   static int openWindowCount() {

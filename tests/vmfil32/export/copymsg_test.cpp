@@ -34,7 +34,8 @@ using importtest::Converted;
 int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
 
 // The files of the database being exported (directory F1).
-constexpr int kFiles[] = {3, 4, 5, 6, 7, 9, 13, 17, 29, 32};
+constexpr FileNumber kFiles[] = {FnMsgNmbr, FnMsgText, FnPerson, FnSections, FnThreads,
+                                 FnSIndex, FnMail, FnCCR, FnMasIdx, FnSearch};
 
 const std::string kLongLine = std::string(120, 'x');
 const std::string kMailText = "Hi,\r\nshall we meet at the caf\xE9 (5 \x80)?   \r\n";
@@ -386,21 +387,21 @@ TEST_F(CopyMsgTest, CurrentMessageToTheClipboard) {
 // A newsgroup article in its own layout with its message-ID strings.
 TEST_F(CopyMsgTest, NewsgroupLayout) {
   forumDatabase(KindNews);
-  OP_CLOSE(OpOpenShared, 25);
+  OP_CLOSE(OpOpenShared, FnMsgString);
   for (auto [id, text] : {std::pair{1234u, "<a1@news>"}, std::pair{1240u, "<a2@news>"}}) {
     MsgString.clear();
     MST.MSGNUMBER = id;
     MST.IDSTRING = text;
     ASSERT_EQ(MsgString.add(), 0);
   }
-  const int32_t opens = vm::fileOpenCount(25);
+  const int32_t opens = vm::fileOpenCount(FnMsgString);
   setExport(CfgNewsExport, 1);  // the newsgroup layout whatever the format
   EXPECT_EQ(CopyMsg(ExportCreate, ScopeMessage, PhaseOpen, 1240), 1);
   EXPECT_EQ(read("SaveMsg.Txt"),
             "From ???@??? Thu Feb 15 00:00:00 1996\r\nFrom: Doe <12345,678@compuserve.com>\r\n"
             "Newsgroups: comp.printers\r\nDate: 15-Feb-1996 00:00:00\r\nSubject: Printer drivers\r\n"
             "Message-ID: <a2@news>\r\nReferences: <a1@news>\r\n\r\nGr\xFC\xDF" "e aus M\xFCnchen\r\n\r\n");
-  EXPECT_EQ(vm::fileOpenCount(25), opens);
+  EXPECT_EQ(vm::fileOpenCount(FnMsgString), opens);
   EXPECT_EQ(CopyMsg(0, ScopeClipboard, PhaseOpen, 1234), 1);
   EXPECT_NE(rt::fromQt(QGuiApplication::clipboard()->text())
                 .find(" From: John Smith <76543,210@compuserve.com>\r\n Newsgroups: comp.printers\r\n"

@@ -11,7 +11,7 @@ namespace {
 using ImportContextTest = storetest::StoreTest;
 
 TEST_F(ImportContextTest, MessageIdsGoToTheTempIdFileByDefault) {
-  OP_CLOSE(OpOpenShared, 24);
+  OP_CLOSE(OpOpenShared, FnTempID);
   HeaderContext ctx;
   ctx.messageId("<a@b>", 7);
   ctx.messageId("<c@d>", 8);
@@ -22,7 +22,7 @@ TEST_F(ImportContextTest, MessageIdsGoToTheTempIdFileByDefault) {
   EXPECT_EQ(TID.MSGNUMBER, 7u);
   ASSERT_EQ(TempID.next(), 0);
   EXPECT_EQ(TID.IDSTRING, "<c@d>");
-  OP_CLOSE(OpCloseCounted, 24);
+  OP_CLOSE(OpCloseCounted, FnTempID);
 }
 
 TEST(HeaderContext, WithoutServicesAMailIsReceivedAndNoTargetIsKnown) {

@@ -86,7 +86,7 @@ class FileLists : public importtest::ImportTest {
  protected:
   void SetUp() override {
     ImportTest::SetUp();
-    OP_CLOSE(OpOpenShared, 27);
+    OP_CLOSE(OpOpenShared, FnFileList);
   }
   std::vector<std::string> storedRows(uint32_t id) {
     std::vector<std::string> rows;
@@ -136,7 +136,7 @@ TEST_F(FileLists, SavedListsComeBackInKeyOrder) {
   EXPECT_EQ(storedRows(502), (std::vector<std::string>{"*.MSG", "*.PLX", "*.THD"}));
   EXPECT_EQ(LoadFileList(0, 999), 0);
   EXPECT_EQ(ImportMasks.clip(), "");
-  EXPECT_EQ(vm::fileOpenCount(27), 1);  // the load's open and close are counted
+  EXPECT_EQ(vm::fileOpenCount(FnFileList), 1);  // the load's open and close are counted
 }
 
 TEST_F(FileLists, ANameLongerThanARowIsRefusedAndNothingIsStored) {

@@ -28,7 +28,7 @@ class ImportTest : public storetest::StoreTest {
     ImportDirectory.clear();
     ImportMasks.clear();
     ImportFileNames.clear();
-    OP_CLOSE(OpOpenShared, 2, 8);
+    OP_CLOSE(OpOpenShared, FnForums, FnControl);
   }
   void TearDown() override {
     vm::holdIdCounter(nullptr);

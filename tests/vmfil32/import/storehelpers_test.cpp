@@ -23,7 +23,8 @@ class StoreHelpers : public importtest::ImportTest {
   void SetUp() override {
     ImportTest::SetUp();
     loadSettings();
-    OP_CLOSE(OpOpenShared, 3, 4, 5, 6, 7, 13, 23, 25, 24);
+    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnPerson, FnSections, FnThreads, FnMail, FnPLINK,
+             FnMsgString, FnTempID);
   }
   uint32_t thread(uint32_t section, const std::string& subject, std::string* alpha = nullptr) {
     uint32_t n = 0;

@@ -168,10 +168,12 @@ class StoringTest : public ImportTest {
   struct Open {
     explicit Open(uint32_t dirNumber) : saved(Mem.Dirnamn.clip()) {
       Mem.Dirnamn = "F" + std::to_string(dirNumber);
-      OP_CLOSE(OpOpenShared, 3, 4, 5, 6, 7, 13, 17, 9, 25, 23);
+      OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnPerson, FnSections, FnThreads, FnMail, FnCCR,
+               FnSIndex, FnMsgString, FnPLINK);
     }
     ~Open() {
-      OP_CLOSE(OpCloseCounted, 3, 4, 5, 6, 7, 13, 17, 9, 25, 23);
+      OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnPerson, FnSections, FnThreads, FnMail, FnCCR,
+               FnSIndex, FnMsgString, FnPLINK);
       Mem.Dirnamn = saved;
     }
     std::string saved;

@@ -191,7 +191,7 @@ TEST_F(ImportSupport, TheMessageCountOfTheActiveDatabaseIsItsHeaderCount) {
   FOR.COUNTFLAG = 1;
   ASSERT_EQ(Forums.add(), 0);
   Mem.ForumNumber = 300001;
-  OP_CLOSE(OpOpenShared, 3, 13);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMail);
   for (uint32_t i = 1; i <= 3; ++i) {
     MsgNmbr.clear();
     MSG.MSGNUMBER = i;
@@ -233,7 +233,7 @@ void writeTable(const std::string& path, int records) {
 TEST_F(ImportSupport, TheFifthBadRecordEndsTheFile) {
   FileTmpName = file("src/RECV.DBF");
   writeTable(FileTmpName.clip(), 200);
-  OP_CLOSE(OpOpenShared, 11, 40);
+  OP_CLOSE(OpOpenShared, FnNavCisFile, FnOuiFile);
   ASSERT_EQ(NavCisFile.records(), 200);
   const std::string navcis =
       "Vellamor has processed 25 % of this NavCIS file and have encountered 5 bad records! They "
@@ -262,8 +262,8 @@ TEST_F(ImportSupport, TheFifthBadRecordEndsTheFile) {
     Mem.DoTask = c.task;
     boxes.shown.clear();
     if (std::string(c.type) == "OUI") {
-      OP_CLOSE(OpCloseForced, 40);
-      OP_CLOSE(OpOpenShared, 40);  // the same table as the OUI file
+      OP_CLOSE(OpCloseForced, FnOuiFile);
+      OP_CLOSE(OpOpenShared, FnOuiFile);  // the same table as the OUI file
     }
     EXPECT_TRUE(BadRecordsWarning(BadRecordsReset, 0, 0));
     for (int32_t n = 10; n < 50; n += 10) EXPECT_TRUE(BadRecordsWarning(BadRecordsCount, n, 90));
@@ -278,7 +278,8 @@ TEST_F(ImportSupport, TheFifthBadRecordEndsTheFile) {
 }
 
 TEST_F(ImportSupport, ARolledBackStoringFrameTakesBackTheAliasAddPersRemoved) {
-  OP_CLOSE(OpOpenShared, 13, 4, 5, 9, 23, 3, 6, 7, 18, 25);
+  OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnPerson, FnSIndex, FnPLINK, FnMsgNmbr, FnSections,
+           FnThreads, FnSaveFile, FnMsgString);
   for (uint8_t kind : {KindMail, KindForum, KindNewsgroup}) {
     for (bool commit : {false, true}) {
       SCOPED_TRACE(std::to_string(kind) + (commit ? " commit" : " rollback"));

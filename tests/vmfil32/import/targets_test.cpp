@@ -276,7 +276,7 @@ TEST_F(ImportTargets, ATargetThatCannotBeCreatedOrIsGoneIsNotSelected) {
 }
 
 TEST_F(ImportTargets, WasImportedLooksTheMessageUpInSaveFile) {
-  OP_CLOSE(OpOpenShared, 18);
+  OP_CLOSE(OpOpenShared, FnSaveFile);
   SaveFile.clear();
   IMP.FORUMNUMBER = 300001;
   IMP.MSGNUMBER = 17;

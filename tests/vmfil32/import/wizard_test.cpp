@@ -107,7 +107,7 @@ class WizardTest : public importtest::ImportTest {
   }
   std::vector<std::string> fileList(uint32_t id) {
     std::vector<std::string> out;
-    OP_CLOSE(OpOpenShared, 27);
+    OP_CLOSE(OpOpenShared, FnFileList);
     rt::Cursor c(FileList, &FLI_IDKEY);
     c.toStart();
     rt::Row row;
@@ -116,13 +116,13 @@ class WizardTest : public importtest::ImportTest {
       std::memcpy(static_cast<void*>(&r), row.image.data(), sizeof r);
       if (r.ID == id) out.push_back(r.FILESPEC.clip());
     }
-    OP_CLOSE(OpCloseCounted, 27);
+    OP_CLOSE(OpCloseCounted, FnFileList);
     return out;
   }
   int batches() {
-    OP_CLOSE(OpOpenShared, 34);
+    OP_CLOSE(OpOpenShared, FnBatches);
     int n = static_cast<int>(Batches.records());
-    OP_CLOSE(OpCloseCounted, 34);
+    OP_CLOSE(OpCloseCounted, FnBatches);
     return n;
   }
   FakeHost host;
@@ -284,12 +284,12 @@ TEST_F(WizardTest, ASavedSessionIsReloadedWithItsFilesInAScheduledRun) {
     saved = static_cast<uint32_t>(ImportBatchId);
     ASSERT_NE(saved, 0u);
   }
-  OP_CLOSE(OpOpenShared, 34);
+  OP_CLOSE(OpOpenShared, FnBatches);
   BAT = BatchesRecord{};
   BAT.ID = saved;
   ASSERT_EQ(Batches.get(BAT_IDKEY), 0);
   BatchesRecord stored = BAT;
-  OP_CLOSE(OpCloseCounted, 34);
+  OP_CLOSE(OpCloseCounted, FnBatches);
   EXPECT_EQ(uint32_t{stored.TYPE}, 1u);
   EXPECT_EQ(stored.DESCRIPTION.clip().rfind("Saved from ImportWizard  ", 0), 0u);
   EXPECT_EQ(stored.FILETYPE, TypeUnixMail);
@@ -457,13 +457,13 @@ TEST_F(WizardTest, ATopicIsLookedUpInTheMailDatabaseOnlyForTheMoment) {
   dir("data/F7");
   uint32_t mail = database("Mail Box", KindMail, 7);
   Mem.Dirnamn = "F7";
-  OP_CLOSE(OpOpenShared, 1);
+  OP_CLOSE(OpOpenShared, FnCodes);
   Codes.clear();
   COD.TYPE = CodeTopic;
   COD.INDEX = "Clients";
   COD.ID = 4242;
   ASSERT_EQ(Codes.add(), 0);
-  OP_CLOSE(OpCloseCounted, 1);
+  OP_CLOSE(OpCloseCounted, FnCodes);
   Mem.Dirnamn.clear();
 
   // The topic list that a text without a match opens is cancelled.

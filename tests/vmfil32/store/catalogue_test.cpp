@@ -29,7 +29,7 @@ class Catalogue : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    OP_CLOSE(OpOpenShared, 2, 8);
+    OP_CLOSE(OpOpenShared, FnForums, FnControl);
     vm::setDatabaseList([this](uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind) {
       listed.push_back({kindOnly, id, name, kind});
       if (!choice) return uint8_t(0);
@@ -140,7 +140,7 @@ TEST_F(Catalogue, ForumLupDecidesByTheStartOfANameOrOpensTheList) {
   EXPECT_EQ(name, "Chosen");
   EXPECT_EQ(id, 77u);
   EXPECT_EQ(kind, KindNewsgroup);
-  EXPECT_EQ(vm::fileOpenCount(2), 1);  // the fixture's open only
+  EXPECT_EQ(vm::fileOpenCount(FnForums), 1);  // the fixture's open only
 }
 
 TEST_F(Catalogue, TheIdentityRecordRepeatsTheRowAndIsWrittenOnlyWhenItDiffers) {
@@ -153,7 +153,7 @@ TEST_F(Catalogue, TheIdentityRecordRepeatsTheRowAndIsWrittenOnlyWhenItDiffers) {
   FOR.ALTADDRESS[1] = "a2@example.org";
   FOR.ALTADDRESS[3] = "a4@example.org";  // after a blank one: not copied
   ASSERT_EQ(UpdREF(UpdRelease), 1);
-  OP_CLOSE(OpOpenShared, 22);
+  OP_CLOSE(OpOpenShared, FnIdentity);
   ASSERT_EQ(Identity.records(), 1);
   Identity.set();
   ASSERT_EQ(Identity.next(), 0);
@@ -222,20 +222,20 @@ TEST_F(Catalogue, AddedDatabasesTakeFreshDirectoriesPastLeftovers) {
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.dir);
     Mem.Dirnamn = e.dir;
-    OP_CLOSE(OpOpenShared, 22);
+    OP_CLOSE(OpOpenShared, FnIdentity);
     Identity.set();
     ASSERT_EQ(Identity.next(), 0);
     EXPECT_EQ(REF.DESCRIPTION.clip(), e.name);
     EXPECT_EQ(REF.TYPE, e.kind);
     EXPECT_EQ(int32_t(REF.PERSONID), e.person);
-    OP_CLOSE(OpCloseCounted, 22);
+    OP_CLOSE(OpCloseCounted, FnIdentity);
   }
-  OP_CLOSE(OpOpenShared, 5);  // F5
+  OP_CLOSE(OpOpenShared, FnPerson);  // F5
   Person.clear();
   PER.PERSONID = owner;
   ASSERT_EQ(Person.get(PER_PersonKey), 0);
   EXPECT_EQ(PER.PERSONSTRING.clip(), "ANNA BERG ANNA@EXAMPLE.ORG");
-  OP_CLOSE(OpCloseCounted, 5);
+  OP_CLOSE(OpCloseCounted, FnPerson);
   EXPECT_EQ(fs::directory_iterator(data("F2"))->path().filename(), "old.txt");
   EXPECT_EQ(Forums.records(), 2);
 }
@@ -266,9 +266,9 @@ TEST_F(Catalogue, AFailedAddLeavesNoRowAndNoOwner) {
   EXPECT_EQ(Mem.Dirnamn.clip(), "F1");
   EXPECT_EQ(Forums.records(), 1);
   Mem.Dirnamn = "F2";  // the directory and its empty files stay
-  OP_CLOSE(OpOpenShared, 5);
+  OP_CLOSE(OpOpenShared, FnPerson);
   EXPECT_EQ(Person.records(), 0);
-  OP_CLOSE(OpCloseCounted, 5);
+  OP_CLOSE(OpCloseCounted, FnPerson);
 
   boxes.shown.clear();
   Forums.clear();
@@ -285,7 +285,7 @@ class DeleteDatabaseTest : public Catalogue {
  protected:
   void SetUp() override {
     Catalogue::SetUp();
-    OP_CLOSE(OpOpenShared, 27, 34, 35);
+    OP_CLOSE(OpOpenShared, FnFileList, FnBatches, FnTaskImports);
     ASSERT_EQ(nextDir(), 2u);
     Forums.clear();
     FOR.DESCRIPTION = "Alpha";
@@ -298,8 +298,8 @@ class DeleteDatabaseTest : public Catalogue {
     bob = FOR;
     std::ofstream(data("F2") + "/notes.txt") << "the user's own file";
     Mem.Dirnamn = "F2";
-    OP_CLOSE(OpOpenShared, 29);  // a word index in words/F2
-    OP_CLOSE(OpCloseCounted, 29);
+    OP_CLOSE(OpOpenShared, FnMasIdx);  // a word index in words/F2
+    OP_CLOSE(OpCloseCounted, FnMasIdx);
 
     procedure(901, alpha.ID, 1, bob.ID, 1, 0);  // keeps its mail target
     procedure(902, alpha.ID, 1, 0, 0, 0);       // imported into Alpha only
@@ -444,7 +444,7 @@ TEST_F(DeleteDatabaseTest, ChangesTheListAllOrNothing) {
 }
 
 TEST_F(DeleteDatabaseTest, KeepsTheDatabaseWhileItsFilesAreInUse) {
-  OP_CLOSE(OpOpenShared, 22);  // Alpha's identity record, still open
+  OP_CLOSE(OpOpenShared, FnIdentity);  // Alpha's identity record, still open
   EXPECT_EQ(DeleteDatabase(), 0);
   EXPECT_EQ(lastBox().first, "File Deletion Error!");
   EXPECT_EQ(databases(), (std::vector<std::string>{"Alpha", "Bob"}));

@@ -16,7 +16,7 @@ namespace {
 class Declarations : public storetest::StoreTest {};
 
 TEST_F(Declarations, UniqueKeysRefuseWhatDiffersOnlyInCase) {
-  OP_CLOSE(OpOpenShared, 5, 2);
+  OP_CLOSE(OpOpenShared, FnPerson, FnForums);
   Person.clear();
   PER.PERSONID = 1;
   PER.PERSONSTRING = "JOHN SMITH js@example.org";
@@ -44,7 +44,7 @@ TEST_F(Declarations, UniqueKeysRefuseWhatDiffersOnlyInCase) {
 }
 
 TEST_F(Declarations, MessageHeadersRunFromTheNewestAndThreadHeadingsKeepFifty) {
-  OP_CLOSE(OpOpenShared, 3);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr);
   for (uint32_t id : {5u, 9u, 7u}) {
     MsgNmbr.clear();
     MSG.MSGNUMBER = id;

@@ -23,14 +23,14 @@ class FileOps : public storetest::StoreTest {
   }
   // Person (file 5) of the database directory with n records.
   void persons(int n) {
-    OP_CLOSE(OpOpenShared, 5);
+    OP_CLOSE(OpOpenShared, FnPerson);
     for (int i = 1; i <= n; ++i) {
       Person.clear();
       PER.PERSONID = uint32_t(i);
       PER.PERSONSTRING = "P" + std::to_string(i);
       ASSERT_EQ(Person.add(), 0);
     }
-    OP_CLOSE(OpCloseCounted, 5);
+    OP_CLOSE(OpCloseCounted, FnPerson);
   }
 };
 
@@ -91,7 +91,7 @@ TEST_F(FileOps, RemoveFileRemovesFilesAndRecordFilesButNothingOpen) {
   persons(2);
   std::string person = root + "/data/F1/IDX005.TPS";
   EXPECT_EQ(DOSFunc(FileExists, 0, person, ""), 1);
-  OP_CLOSE(OpOpenShared, 5);
+  OP_CLOSE(OpOpenShared, FnPerson);
   for (const std::string& name : {person, root + "/data/F1/vellamor.db"}) {
     boxes.shown.clear();
     EXPECT_EQ(DOSFunc(RemoveFile, 0, name, ""), 0) << name;
@@ -103,7 +103,7 @@ TEST_F(FileOps, RemoveFileRemovesFilesAndRecordFilesButNothingOpen) {
   EXPECT_EQ(DOSFunc(RemoveFile, 0, person, ""), 0);
   EXPECT_TRUE(boxes.shown.empty());
 
-  OP_CLOSE(OpCloseCounted, 5);
+  OP_CLOSE(OpCloseCounted, FnPerson);
   EXPECT_EQ(DOSFunc(RemoveFile, 0, person, ""), 1);
   EXPECT_EQ(DOSFunc(FileExists, 0, person, ""), 0);
   EXPECT_EQ(DOSFunc(9, 0, person, ""), 0);
@@ -146,8 +146,8 @@ TEST_F(FileOps, PatternsMatchFilesAndRecordFilesWithoutRegardToCase) {
 TEST_F(FileOps, RemoveFilesRemovesEveryMatchOrSaysWhichDirectoryKeptSome) {
   write(root + "/data/F1/notes.txt", 4);
   persons(1);
-  OP_CLOSE(OpOpenShared, 1);  // Codes
-  OP_CLOSE(OpCloseCounted, 1);
+  OP_CLOSE(OpOpenShared, FnCodes);  // Codes
+  OP_CLOSE(OpCloseCounted, FnCodes);
   std::string dir = root + "/data/F1";
   EXPECT_EQ(DOSFunc(RemoveFiles, 0, "*.TPS", dir), 1);
   EXPECT_FALSE(rt::tableExists(dir + "/IDX005.TPS"));
@@ -157,14 +157,14 @@ TEST_F(FileOps, RemoveFilesRemovesEveryMatchOrSaysWhichDirectoryKeptSome) {
   EXPECT_TRUE(boxes.shown.empty());
 
   persons(1);
-  OP_CLOSE(OpOpenShared, 5);
+  OP_CLOSE(OpOpenShared, FnPerson);
   EXPECT_EQ(DOSFunc(RemoveFiles, 0, "*.*", dir), 0);
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[0].text, "The file " + dir + "/IDX005.TPS is open and cannot be removed");
   EXPECT_EQ(lastBox(), Box("File Deletion Error!",
                            "One or more files have not been \r\nremoved in subdirectory " + dir));
   EXPECT_FALSE(fs::exists(dir + "/notes.txt"));  // the others went
-  OP_CLOSE(OpCloseCounted, 5);
+  OP_CLOSE(OpCloseCounted, FnPerson);
 
   // Never a whole top directory, nor an empty or relative directory name.
   write(root + "/data/keep.txt", 1);

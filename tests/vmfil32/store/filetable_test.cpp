@@ -42,44 +42,45 @@ class FileTable : public storetest::StoreTest {
 };
 
 TEST_F(FileTable, CountedOpensShareOnePhysicalOpen) {
-  OP_CLOSE(OpOpenShared, 5);
-  OP_CLOSE(OpOpenExclusive, 5);  // the mode of the first open holds
-  EXPECT_EQ(vm::fileOpenCount(5), 2);
+  OP_CLOSE(OpOpenShared, FnPerson);
+  OP_CLOSE(OpOpenExclusive, FnPerson);  // the mode of the first open holds
+  EXPECT_EQ(vm::fileOpenCount(FnPerson), 2);
   EXPECT_EQ(Person.mode(), rt::OpenMode::Shared);
   EXPECT_EQ(Person.name(), root + "/data/F1/IDX005.TPS");
   EXPECT_EQ(FileName.clip(), Person.name());
 
-  OP_CLOSE(OpCloseCounted, 5);
+  OP_CLOSE(OpCloseCounted, FnPerson);
   EXPECT_TRUE(Person.isOpen());
-  EXPECT_EQ(vm::fileOpenCount(5), 1);
-  OP_CLOSE(OpCloseCounted, 5);
+  EXPECT_EQ(vm::fileOpenCount(FnPerson), 1);
+  OP_CLOSE(OpCloseCounted, FnPerson);
   EXPECT_FALSE(Person.isOpen());
-  OP_CLOSE(OpCloseCounted, 5);
-  EXPECT_EQ(vm::fileOpenCount(5), 0);
+  OP_CLOSE(OpCloseCounted, FnPerson);
+  EXPECT_EQ(vm::fileOpenCount(FnPerson), 0);
 
   // One call opens a list of files in order; actions it does not hold change nothing.
-  OP_CLOSE(OpOpenShared, 3, 4, 5);
-  for (int number : {3, 4, 5}) EXPECT_EQ(vm::fileOpenCount(number), 1) << number;
-  OP_CLOSE(9, 3);
-  OP_CLOSE(5, 3);
-  EXPECT_EQ(vm::fileOpenCount(3), 1);
-  OP_CLOSE(OpOpenShared, 5);
-  OP_CLOSE(OpOpenShared, 5);
-  OP_CLOSE(OpCloseForced, 5);
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnPerson);
+  for (int number : {FnMsgNmbr, FnMsgText, FnPerson})
+    EXPECT_EQ(vm::fileOpenCount(number), 1) << number;
+  OP_CLOSE(9, FnMsgNmbr);
+  OP_CLOSE(5, FnMsgNmbr);
+  EXPECT_EQ(vm::fileOpenCount(FnMsgNmbr), 1);
+  OP_CLOSE(OpOpenShared, FnPerson);
+  OP_CLOSE(OpOpenShared, FnPerson);
+  OP_CLOSE(OpCloseForced, FnPerson);
   EXPECT_FALSE(Person.isOpen());
-  EXPECT_EQ(vm::fileOpenCount(5), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnPerson), 0);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(FileTable, MissingFilesAreCreatedEmptyWhereTheirNumberBelongs) {
   struct Case {
-    int number;
+    FileNumber number;
     std::string path;
   } cases[] = {
-      {8, root + "/CFG/IDX008.TPS"},        // configuration
-      {22, root + "/data/F1/IDX022.DAT"},   // database, fixed-record
-      {32, root + "/TEMP/IDX032.TPS"},      // temporary
-      {29, root + "/words/F1/IDX029.TPS"},  // word index: its directory comes into being
+      {FnControl, root + "/CFG/IDX008.TPS"},       // configuration
+      {FnIdentity, root + "/data/F1/IDX022.DAT"},  // database, fixed-record
+      {FnSearch, root + "/TEMP/IDX032.TPS"},       // temporary
+      {FnMasIdx, root + "/words/F1/IDX029.TPS"},   // word index: its directory comes into being
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(rt::tableExists(c.path)) << c.path;
@@ -92,14 +93,18 @@ TEST_F(FileTable, MissingFilesAreCreatedEmptyWhereTheirNumberBelongs) {
 
 TEST_F(FileTable, EveryDeclaredFileOpensWithItsDesignedRecordSize) {
   struct Size {
-    int number;
+    FileNumber number;
     std::size_t bytes;
-  } sizes[] = {{1, 59},   {2, 801}, {3, 60},  {4, 12},  {5, 227}, {6, 40},    {7, 63},
-               {8, 205},  {9, 8},   {10, 503}, {11, 549}, {12, 10000}, {13, 124}, {17, 106},
-               {18, 8},   {19, 106}, {20, 191}, {21, 146}, {22, 765}, {23, 104}, {24, 64},
-               {25, 64},  {26, 96}, {27, 104}, {28, 48}, {29, 8},   {30, 40},    {31, 10000},
-               {32, 4},   {33, 8},  {34, 177}, {35, 13}, {39, 44},  {40, 369},   {41, 25},
-               {42, 29}};
+  } sizes[] = {
+      {FnCodes, 59},         {FnForums, 801},      {FnMsgNmbr, 60},     {FnMsgText, 12},
+      {FnPerson, 227},       {FnSections, 40},     {FnThreads, 63},     {FnControl, 205},
+      {FnSIndex, 8},         {FnNewHR, 503},       {FnNavCisFile, 549}, {FnRawFile, 10000},
+      {FnMail, 124},         {FnCCR, 106},         {FnSaveFile, 8},     {FnTempCC, 106},
+      {FnCiscommForum, 191}, {FnCiscommMail, 146}, {FnIdentity, 765},   {FnPLINK, 104},
+      {FnTempID, 64},        {FnMsgString, 64},    {FnTasks, 96},       {FnFileList, 104},
+      {FnWordList, 48},      {FnMasIdx, 8},        {FnStopWords, 40},   {FnTocFile, 10000},
+      {FnSearch, 4},         {FnPurgeIdx, 8},      {FnBatches, 177},    {FnTaskImports, 13},
+      {FnWordDef, 44},       {FnOuiFile, 369},     {FnTaskLog, 25},     {FnTaskLogItems, 29}};
   int defined = 0;
   for (int number = 0; number <= 50; ++number) defined += vm::fileEntry(number) != nullptr;
   EXPECT_EQ(defined, int(std::size(sizes)));
@@ -119,15 +124,15 @@ TEST_F(FileTable, EveryDeclaredFileOpensWithItsDesignedRecordSize) {
 
 TEST_F(FileTable, AnotherStoredLayoutIsRecreatedOrEndsTheProgram) {
   struct Case {
-    int number;
+    FileNumber number;
     int records;
     bool recreated;
   } cases[] = {
-      {32, 3, true},   // Search: always
-      {1, 0, true},    // Codes: when it holds no records
-      {1, 1, false},
-      {33, 0, true},   // PurgeIdx, a fixed-record file
-      {3, 0, false},   // MsgNmbr: never
+      {FnSearch, 3, true},    // Search: always
+      {FnCodes, 0, true},     // Codes: when it holds no records
+      {FnCodes, 1, false},
+      {FnPurgeIdx, 0, true},  // PurgeIdx, a fixed-record file
+      {FnMsgNmbr, 0, false},  // MsgNmbr: never
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
@@ -165,23 +170,23 @@ TEST_F(FileTable, UndefinedNumbersEndTheProgram) {
   boxes.shown.clear();
   EXPECT_EQ(haltOf([] { OP_CLOSE(8, 14); }), "(no halt)");
   // The files before the undefined one are handled.
-  EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, 5, 37, 3); }), "Program Failure!");
-  EXPECT_EQ(vm::fileOpenCount(5), 1);
-  EXPECT_EQ(vm::fileOpenCount(3), 0);
+  EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, FnPerson, 37, FnMsgNmbr); }), "Program Failure!");
+  EXPECT_EQ(vm::fileOpenCount(FnPerson), 1);
+  EXPECT_EQ(vm::fileOpenCount(FnMsgNmbr), 0);
 }
 
 TEST_F(FileTable, DamagedKeysAreRebuiltWithANoticeUnlessUnattended) {
   for (uint8_t mode : {TaskIdle, TaskRunning}) {
     Mem.DoTask = mode;
     boxes.shown.clear();
-    OP_CLOSE(OpOpenShared, 5);
+    OP_CLOSE(OpOpenShared, FnPerson);
     PER.PERSONID = 7;
     PER.PERSONSTRING = "A";
     ASSERT_EQ(Person.append(), 0);  // appended without keys: closed before they are built
-    OP_CLOSE(OpCloseCounted, 5);
-    OP_CLOSE(OpOpenShared, 5);
+    OP_CLOSE(OpCloseCounted, FnPerson);
+    OP_CLOSE(OpOpenShared, FnPerson);
     if (mode == TaskIdle) {
-      std::string name = BuildFileName(5);
+      std::string name = BuildFileName(FnPerson);
       EXPECT_EQ(lastBox(), Box("File Open Error - Bad keys",
                                "The file " + name + " cannot be opened\r\n" +
                                    "due to corrupted indices.\r\n" +
@@ -191,7 +196,7 @@ TEST_F(FileTable, DamagedKeysAreRebuiltWithANoticeUnlessUnattended) {
     }
     PER.PERSONID = 7;
     EXPECT_EQ(Person.get(PER_PersonKey), 0);  // the keys work again
-    OP_CLOSE(OpEmpty, 5);
+    OP_CLOSE(OpEmpty, FnPerson);
   }
 }
 
@@ -199,26 +204,28 @@ TEST_F(FileTable, OpenFailuresShowTheirFatalBoxEvenUnattendedAndEndTheProgram) {
   Mem.DoTask = TaskRunning;
   struct Case {
     const char* what;
-    int number;
+    FileNumber number;
     std::function<void()> arrange;
     std::string caption, text, halt;
   } cases[] = {
-      {"no database directory", 5, [] { Mem.Dirnamn = "F9"; }, "Path Not Found",
+      {"no database directory", FnPerson, [] { Mem.Dirnamn = "F9"; }, "Path Not Found",
        "The path " + root + "/data/F9 does not exist.\r\nVellamor will terminate.",
        "Check your directory setup in Preferences and run File/Rebuild."},
-      {"no active database", 5, [] { Mem.Dirnamn = ""; }, "Invalid File Name Error",
+      {"no active database", FnPerson, [] { Mem.Dirnamn = ""; }, "Invalid File Name Error",
        "The file  cannot be opened.\r\nThe filename is not a valid DOS file name or the path does "
        "not exist \r\nVellamor will terminate.",
        ""},
-      {"no source name", 11, [] { FileTmpName = ""; }, "Invalid File Name Error",
+      {"no source name", FnNavCisFile, [] { FileTmpName = ""; }, "Invalid File Name Error",
        "The file  cannot be opened.\r\nThe filename is not a valid DOS file name or the path does "
        "not exist \r\nVellamor will terminate.",
        ""},
-      {"missing source file", 20, [this] { FileTmpName = root + "/gone.dbf"; }, "File Open Error",
+      {"missing source file", FnCiscommForum, [this] { FileTmpName = root + "/gone.dbf"; },
+       "File Open Error",
        "The file " + root + "/gone.dbf is missing!\r\nThis file cannot be created by the "
        "program\r\nand Vellamor will terminate.",
        ""},
-      {"a directory as source", 12, [this] { FileTmpName = root; }, " File Open Error - Access denied",
+      {"a directory as source", FnRawFile, [this] { FileTmpName = root; },
+       " File Open Error - Access denied",
        "The file " + root + " cannot be opened!\r\nVellamor will terminate.",
        "Check your network access rights or the possible need for SHARE or VSHARE"},
   };
@@ -237,46 +244,46 @@ TEST_F(FileTable, OpenFailuresShowTheirFatalBoxEvenUnattendedAndEndTheProgram) {
 }
 
 TEST_F(FileTable, EmptyDeleteAndTestOpenLeaveTheFileClosed) {
-  std::string name = BuildFileName(1);
-  OP_CLOSE(OpOpenShared, 1);
-  OP_CLOSE(OpOpenShared, 1);
+  std::string name = BuildFileName(FnCodes);
+  OP_CLOSE(OpOpenShared, FnCodes);
+  OP_CLOSE(OpOpenShared, FnCodes);
   COD.TYPE = 2;
   COD.INDEX = "Topic";
   ASSERT_EQ(Codes.add(), 0);
-  OP_CLOSE(OpEmpty, 1);
+  OP_CLOSE(OpEmpty, FnCodes);
   EXPECT_FALSE(Codes.isOpen());
-  EXPECT_EQ(vm::fileOpenCount(1), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnCodes), 0);
   EXPECT_EQ(rt::tableRecords(name), 0);
 
-  OP_CLOSE(OpTestOpen, 1);
+  OP_CLOSE(OpTestOpen, FnCodes);
   EXPECT_EQ(IndexingInProgress, 0);
   EXPECT_EQ(rt::errorCode(), 0);
-  OP_CLOSE(OpDeleteFile, 1);
+  OP_CLOSE(OpDeleteFile, FnCodes);
   EXPECT_FALSE(rt::tableExists(name));
 
   // A test-open creates nothing, repairs nothing and shows nothing.
-  OP_CLOSE(OpTestOpen, 1);
+  OP_CLOSE(OpTestOpen, FnCodes);
   EXPECT_EQ(rt::errorCode(), rt::ErrFileNotFound);
   EXPECT_FALSE(rt::tableExists(name));
   plantOtherLayout(1, 0);
-  OP_CLOSE(OpOpenShared, 1);
-  OP_CLOSE(OpTestOpen, 1);
+  OP_CLOSE(OpOpenShared, FnCodes);
+  OP_CLOSE(OpTestOpen, FnCodes);
   EXPECT_EQ(IndexingInProgress, 0);
   plantOtherLayout(1, 2);
-  OP_CLOSE(OpTestOpen, 1);
+  OP_CLOSE(OpTestOpen, FnCodes);
   EXPECT_EQ(IndexingInProgress, 1);
   EXPECT_EQ(rt::errorCode(), rt::ErrLayoutDiffers);
   EXPECT_EQ(rt::tableRecords(name), 2);
-  EXPECT_EQ(vm::fileOpenCount(1), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnCodes), 0);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(FileTable, WordIndexDirectoryIsCreatedOnlyWhenTheTopDirectoriesDiffer) {
   Mem.Dirnamn = "F2";
-  OP_CLOSE(OpOpenShared, 28);
+  OP_CLOSE(OpOpenShared, FnWordList);
   EXPECT_TRUE(fs::is_directory(root + "/words/F2"));
   EXPECT_EQ(WordList.name(), root + "/words/F2/IDX028.DAT");
-  OP_CLOSE(OpCloseCounted, 28);
+  OP_CLOSE(OpCloseCounted, FnWordList);
 
   // The same top directory, spelt in other case: nothing is created, so a
   // missing database directory ends the program.
@@ -284,14 +291,14 @@ TEST_F(FileTable, WordIndexDirectoryIsCreatedOnlyWhenTheTopDirectoriesDiffer) {
   for (char& ch : upper) ch = char(std::toupper(static_cast<unsigned char>(ch)));
   MasIdxPath = upper + "/DATA";
   Mem.Dirnamn = "F3";
-  EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, 33); }),
+  EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, FnPurgeIdx); }),
             "Check your directory setup in Preferences and run File/Rebuild.");
   EXPECT_FALSE(fs::exists(root + "/data/F3"));
 
   // Names found on disk are matched without regard to case.
   Mem.Dirnamn = "f1";
   boxes.shown.clear();
-  OP_CLOSE(OpOpenShared, 28);
+  OP_CLOSE(OpOpenShared, FnWordList);
   EXPECT_EQ(WordList.name(), root + "/data/F1/IDX028.DAT");
   EXPECT_TRUE(boxes.shown.empty());
 }

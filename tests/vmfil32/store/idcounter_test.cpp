@@ -22,7 +22,7 @@ class IdCounter : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    OP_CLOSE(OpOpenShared, 8);
+    OP_CLOSE(OpOpenShared, FnControl);
   }
   void loadSettings() {
     int32_t v = 0;
@@ -72,7 +72,7 @@ TEST_F(IdCounter, ACounterAtItsHighestValueGivesNoMore) {
 }
 
 TEST_F(IdCounter, WithoutTheControlFileOpenNoIdIsGiven) {
-  OP_CLOSE(OpCloseForced, 8);
+  OP_CLOSE(OpCloseForced, FnControl);
   EXPECT_EQ(NextNr(), 0u);
   EXPECT_EQ(lastBox(),
             Box("Control File Error", rt::standardErrorText(rt::ErrFileNotOpen) +

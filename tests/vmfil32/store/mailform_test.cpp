@@ -53,17 +53,17 @@ class MailForm : public storetest::StoreTest {
   static void ok(QDialog* d) { QTest::mouseClick(d->findChild<QPushButton*>("ok"), Qt::LeftButton); }
 
   static bool findByName(const char* name) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.DESCRIPTION = name;
     bool found = Forums.get(FOR_AlphaKey) == 0;
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return found;
   }
   static int64_t rows() {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     int64_t n = Forums.records();
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return n;
   }
 };
@@ -99,10 +99,10 @@ TEST_F(MailForm, ANewMailDatabaseHasItsOwnerAndAddressesAndIsInTheList) {
   const uint32_t owner = FOR.PERSONID;
   EXPECT_NE(owner, 0u);
   EXPECT_EQ(Mem.Dirnamn.clip(), "F4");
-  OP_CLOSE(OpOpenShared, 5);
+  OP_CLOSE(OpOpenShared, FnPerson);
   PER.PERSONID = owner;
   EXPECT_EQ(Person.get(PER_PersonKey), 0);
-  OP_CLOSE(OpCloseCounted, 5);
+  OP_CLOSE(OpCloseCounted, FnPerson);
 
   int32_t wizardDb = 0;
   std::string unused;

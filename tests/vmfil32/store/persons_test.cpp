@@ -17,7 +17,7 @@ class Persons : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    OP_CLOSE(OpOpenShared, 5, 23, 8);
+    OP_CLOSE(OpOpenShared, FnPerson, FnPLINK, FnControl);
   }
   void alias(const std::string& personString, uint32_t id) {
     PLINK.clear();
@@ -76,10 +76,10 @@ TEST_F(Persons, WithoutANewIdTheCallersTransactionIsRolledBack) {
     SCOPED_TRACE(int(task));
     Mem.DoTask = task;
     boxes.shown.clear();
-    OP_CLOSE(OpOpenShared, 8);
+    OP_CLOSE(OpOpenShared, FnControl);
     ASSERT_EQ(rt::beginTransaction({&Person}, 5), 0);
     add("Anna Berg", "anna@example.org");
-    OP_CLOSE(OpCloseForced, 8);  // no ID can be issued now
+    OP_CLOSE(OpCloseForced, FnControl);  // no ID can be issued now
     EXPECT_EQ(AddPers("Carl Dahl", "carl@example.org"), 1);
     EXPECT_FALSE(rt::inTransaction());
     EXPECT_EQ(Person.records(), 0);  // Anna went with the transaction

@@ -17,7 +17,7 @@ class RecordOps : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    OP_CLOSE(OpOpenShared, 1);
+    OP_CLOSE(OpOpenShared, FnCodes);
     name = Codes.name();
   }
   // Adds a topic through UppDat; its result.
@@ -74,8 +74,8 @@ TEST_F(RecordOps, FailedWritesNameTheirActionAndCause) {
   };
   ASSERT_EQ(addTopic(1, "Alpha"), 1);
   for (const Case& c : cases) {
-    OP_CLOSE(OpCloseForced, 1);  // no record has been read since the open
-    OP_CLOSE(OpOpenShared, 1);
+    OP_CLOSE(OpCloseForced, FnCodes);  // no record has been read since the open
+    OP_CLOSE(OpOpenShared, FnCodes);
     boxes.shown.clear();
     EXPECT_EQ(UppDat(Codes, c.action, UpdRelease), 0);
     EXPECT_EQ(lastBox(), Box(name, c.text));
@@ -112,7 +112,7 @@ TEST_F(RecordOps, HoldRecReadsAndHoldsOrSaysWhyNot) {
   EXPECT_TRUE(boxes.shown.empty());
 
   Mem.DoTask = TaskIdle;
-  OP_CLOSE(OpCloseCounted, 1);
+  OP_CLOSE(OpCloseCounted, FnCodes);
   EXPECT_EQ(HoldRec(Codes, nullptr, 0, 0, std::to_string(pos)), 0);
   EXPECT_EQ(lastBox(), Box("The record is not accessible!",
                            "               The record cannot be read!\r\n"

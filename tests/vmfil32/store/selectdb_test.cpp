@@ -26,12 +26,12 @@ class SelectDb : public storetest::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     vm::setDatabaseList(SelectDatabase);
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     row(11, "Office Mail", 12, KindMail);
     row(12, "Alpha Forum", 3, KindForum);
     row(13, "Alphabet News", 7, KindNewsgroup);
     row(14, "Beta Forum", 15, KindForum);
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
   }
   static void row(uint32_t id, const char* name, uint32_t dir, uint8_t kind) {
     storetest::addForumsRow(id, name, dir, kind);
@@ -46,12 +46,12 @@ class SelectDb : public storetest::StoreTest {
     return r ? std::get<std::string>(r->cells[0]) : std::string();
   }
   static ForumsRecord stored(const char* name) {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.DESCRIPTION = name;
     EXPECT_EQ(Forums.get(FOR_AlphaKey), 0) << name;
     ForumsRecord r = FOR;
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
     return r;
   }
   static void typeName(QDialog* d, const char* name) {
@@ -201,9 +201,9 @@ TEST_F(SelectDb, ANameInUseIsRefusedAndTheWindowStaysOpen) {
   EXPECT_NE(boxes.shown[0].text.find("A record with identical key already exists!"),
             std::string::npos);
   EXPECT_EQ(GlobalResponse, 2);
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   EXPECT_EQ(Forums.records(), 4);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
 }
 
 TEST_F(SelectDb, TwoCancelledAddsLeaveTwoNumbersOut) {

@@ -179,10 +179,10 @@ TEST_F(Settings, BothGroupsMakeTheRoundTripAndTheReservedBytesStayAsStored) {
 
 TEST_F(Settings, SavingGroupOneNeverPutsBackACounterReadBeforeItWasAdvanced) {
   ASSERT_EQ(call(KonfigLoad1), 1);
-  OP_CLOSE(OpOpenShared, 8);
+  OP_CLOSE(OpOpenShared, FnControl);
   EXPECT_EQ(NextNr(), 250000u);
   EXPECT_EQ(NextNr(), 250001u);
-  OP_CLOSE(OpCloseCounted, 8);
+  OP_CLOSE(OpCloseCounted, FnControl);
   ASSERT_EQ(set(KonfigSet1, CfgDefaultDatabase, 250000), 1);
   ASSERT_EQ(call(KonfigSave1), 1);
   EXPECT_EQ(storetest::StoredControl(root).counter(), 250002u);

@@ -79,7 +79,7 @@ TEST_F(Sources, DbaseTablesAreReadReadOnlyIntoTheirRecordBuffers) {
             {"124", "", "Second", "", "", "F", ""}},
            {"The text of the first message."});
   FileTmpName = root + "/IMPORT/Forum.DBF";  // names on disk are matched without regard to case
-  OP_CLOSE(OpOpenShared, 20);
+  OP_CLOSE(OpOpenShared, FnCiscommForum);
   ASSERT_TRUE(CiscommForum.isOpen());
   EXPECT_EQ(CiscommForum.records(), 2);
 
@@ -102,20 +102,20 @@ TEST_F(Sources, DbaseTablesAreReadReadOnlyIntoTheirRecordBuffers) {
   EXPECT_EQ(CiscommForum.next(), rt::ErrRecordNotAvailable);
 
   // Never emptied or removed through the table.
-  OP_CLOSE(OpDeleteFile, 20);
+  OP_CLOSE(OpDeleteFile, FnCiscommForum);
   EXPECT_TRUE(std::filesystem::exists(table));
-  EXPECT_EQ(storetest::haltOf([] { OP_CLOSE(OpEmpty, 20); }),
+  EXPECT_EQ(storetest::haltOf([] { OP_CLOSE(OpEmpty, FnCiscommForum); }),
             "The file " + root + "/IMPORT/Forum.DBF cannot be emptied.\r\n"
             "Exclusive access not granted \r\nVellamor will terminate.");
   EXPECT_TRUE(std::filesystem::exists(table));
-  EXPECT_EQ(vm::fileOpenCount(20), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnCiscommForum), 0);
 }
 
 TEST_F(Sources, RawFilesAreReadInBlocks) {
   std::string path = root + "/mailbox.txt";
   std::ofstream(path, std::ios::binary) << std::string(10000, 'a') << "tail";
   FileTmpName = path;
-  OP_CLOSE(OpOpenShared, 12);
+  OP_CLOSE(OpOpenShared, FnRawFile);
   ASSERT_TRUE(RawFile.isOpen());
   EXPECT_EQ(RawFile.size(), 10004);
   EXPECT_EQ(RawFile.read(0), 10000);
@@ -126,7 +126,7 @@ TEST_F(Sources, RawFilesAreReadInBlocks) {
   EXPECT_TRUE(DOS.CHAR.blank());
   // The process holds it open: it is not removed under the reader.
   EXPECT_EQ(DOSFunc(3, 0, path, ""), 0);
-  OP_CLOSE(OpCloseCounted, 12);
+  OP_CLOSE(OpCloseCounted, FnRawFile);
   EXPECT_FALSE(RawFile.isOpen());
   EXPECT_EQ(DOSFunc(3, 0, path, ""), 1);
 }

@@ -66,7 +66,7 @@ class StoreTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (int number = 1; number <= 42; ++number)
+    for (int number = 1; number <= FnLast; ++number)
       if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
     rt::ui::setHaltHandler({});
     Mem.DoTask = TaskIdle;

@@ -113,7 +113,7 @@ class DupStringTest : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    OP_CLOSE(OpOpenShared, 4);
+    OP_CLOSE(OpOpenShared, FnMsgText);
     const std::pair<uint32_t, std::string> texts[] = {
         {1, "abc"},  {2, "abcd"}, {3, "abd"}, {4, "abc   "}, {5, std::string(19, 'x')},
         {6, std::string(20, 'x')}};
@@ -147,7 +147,7 @@ TEST_F(DupStringTest, ComparesTwoStoredTexts) {
   DupString(DupStored, 1, 3);
   EXPECT_EQ(uint32_t(TXT.MSGNUMBER), 3u);
   EXPECT_EQ(TXT_MsgText, "abd");
-  EXPECT_EQ(vm::fileOpenCount(4), 1);  // the caller's open is left as it was
+  EXPECT_EQ(vm::fileOpenCount(FnMsgText), 1);  // the caller's open is left as it was
 }
 
 TEST_F(DupStringTest, ComparesAStoredTextWithTheImportedOne) {

@@ -28,17 +28,15 @@ namespace {
 using topictest::addTopic;
 using topictest::attachTopic;
 
-enum : int { FCodes = 1, FSIndex = 9 };
-
 class TopicForm : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
     Mem.Description = "Office Mail";
-    OP_CLOSE(OpOpenShared, FCodes, FSIndex);
+    OP_CLOSE(OpOpenShared, FnCodes, FnSIndex);
   }
   void TearDown() override {
-    OP_CLOSE(OpCloseCounted, FCodes, FSIndex);
+    OP_CLOSE(OpCloseCounted, FnCodes, FnSIndex);
     StoreTest::TearDown();
   }
   // COD := the topic of that name; false when there is none.

@@ -14,7 +14,7 @@ class TopicLookup : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    OP_CLOSE(OpOpenShared, 1);
+    OP_CLOSE(OpOpenShared, FnCodes);
     vm::setTopicList([this](uint32_t& id, std::string& name, uint32_t&, uint8_t) {
       listedOn = name;
       listedId = id;
@@ -23,7 +23,7 @@ class TopicLookup : public storetest::StoreTest {
   }
   void TearDown() override {
     vm::setTopicList({});
-    OP_CLOSE(OpCloseCounted, 1);
+    OP_CLOSE(OpCloseCounted, FnCodes);
     StoreTest::TearDown();
   }
   void topic(uint8_t type, const char* name, uint32_t id, uint32_t count = 0) {

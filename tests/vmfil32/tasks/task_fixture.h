@@ -27,8 +27,6 @@ namespace tasktest {
 
 using namespace vm::tasks;
 
-constexpr int kTasks = 26, kBatches = 34, kTaskImports = 35, kTaskLog = 41, kTaskLogItems = 42;
-
 inline int32_t hhmm(int h, int m) { return rt::clockTime(h, m, 0); }
 
 // What a scheduled import does in the script.
@@ -57,7 +55,8 @@ class TaskTest : public storetest::StoreTest {
     NextTask(TaskOpClear);
     while (NextTask(TaskOpIsBusy)) NextTask(TaskOpBusyDown);
     Mem.DoTask = TaskIdle;
-    for (int f : {kTasks, kBatches, kTaskImports, kTaskLog, kTaskLogItems, 2}) OP_CLOSE(OpOpenShared, f);
+    for (int f : {FnTasks, FnBatches, FnTaskImports, FnTaskLog, FnTaskLogItems, FnForums})
+      OP_CLOSE(OpOpenShared, f);
   }
   void TearDown() override {
     setClock({});

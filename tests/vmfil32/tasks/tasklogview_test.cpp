@@ -154,7 +154,7 @@ TEST_F(TaskLogTest, RunsAndTheirStepsInOrderWithDurationsAndResults) {
                               {"CleanUp", "Counting messages", "N.A.", "Not run"},
                               {"CleanUp", "Word indexing", "00:02:00", "OK"}}));
   logic.close();
-  EXPECT_EQ(vm::fileOpenCount(kTaskLog), 1);  // the fixture's own
+  EXPECT_EQ(vm::fileOpenCount(FnTaskLog), 1);  // the fixture's own
 }
 
 TEST_F(TaskLogTest, ChoosingATask) {
@@ -219,7 +219,7 @@ TEST_F(TaskLogTest, TheWindowShowsTheChosenTasksRuns) {
 
   QTest::keyClick(w->runList()->table(), Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([] { return taskLogWindow() == nullptr; }, 5000));
-  EXPECT_EQ(vm::fileOpenCount(kTaskLogItems), 1);  // the fixture's own
+  EXPECT_EQ(vm::fileOpenCount(FnTaskLogItems), 1);  // the fixture's own
 }
 
 }  // namespace

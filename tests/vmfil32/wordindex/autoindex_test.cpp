@@ -56,10 +56,10 @@ class AutoIndexTest : public indextest::IndexTest {
     return QTest::qWaitFor([&] { return window() == nullptr; }, 20000);
   }
   void readRecord() {
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     FOR.ID = indextest::kDatabase;
     ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
-    OP_CLOSE(OpCloseCounted, 2);
+    OP_CLOSE(OpCloseCounted, FnForums);
   }
 
   Report report;
@@ -125,13 +125,13 @@ TEST_F(AutoIndexTest, RecountAfterDeletedWordsRecommendsAPartialRun) {
   book = {};
   ASSERT_EQ(run(vm::words::IndexFull), 1);
   vm::words::storeIndexBook(indextest::kDatabase, book);
-  OP_CLOSE(OpOpenShared, 28, 33);
+  OP_CLOSE(OpOpenShared, FnWordList, FnPurgeIdx);
   WOR.THEWORD = "ALPHA";
   ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
   PurgeIdx.clear();
   PUR.WORDID = WOR.WORDID;
   PurgeIdx.add();
-  OP_CLOSE(OpCloseCounted, 28, 33);
+  OP_CLOSE(OpCloseCounted, FnWordList, FnPurgeIdx);
   AutoIndex* w = open();
   ASSERT_NE(w, nullptr);
   w->recount();
@@ -151,12 +151,12 @@ TEST_F(AutoIndexTest, TheRunWritesOnlyItsOwnFieldsOfTheDatabaseRecord) {
   AutoIndex* w = open();
   ASSERT_NE(w, nullptr);
   // Another window renames the database while the run goes on.
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   FOR.ID = indextest::kDatabase;
   ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
   FOR.DESCRIPTION = "Renamed meanwhile";
   ASSERT_EQ(Forums.put(), 0);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   FOR.DESCRIPTION = "Test base";  // the window's copy is older
   w->full();
   ASSERT_TRUE(gone());

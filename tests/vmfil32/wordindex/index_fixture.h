@@ -55,15 +55,15 @@ class IndexTest : public storetest::StoreTest {
     LPVars(DirLoad, 0, t, b, l);
     Mem.ForumNumber = kDatabase;
     Mem.ForumType = kind;
-    OP_CLOSE(OpOpenShared, 2);
+    OP_CLOSE(OpOpenShared, FnForums);
     Forums.clear();
     FOR.ID = kDatabase;
     FOR.DIRNUMBER = 1;
     FOR.TYPE = kind;
     FOR.DESCRIPTION = "Test base";
     Forums.add();
-    OP_CLOSE(OpCloseCounted, 2);
-    OP_CLOSE(OpOpenShared, 3, 4, 7, 13);
+    OP_CLOSE(OpCloseCounted, FnForums);
+    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnThreads, FnMail);
     Threads.clear();
     THR.THREADNUMBER = 77;
     THR.setHEADING("Thread heading words");
@@ -121,7 +121,7 @@ class IndexTest : public storetest::StoreTest {
 
   // The index as stored: word -> messages; and each word's stored count.
   Index stored(std::map<std::string, int32_t>* counts = nullptr) {
-    OP_CLOSE(OpOpenShared, 28, 29);
+    OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);
     std::map<uint32_t, std::string> words;
     WordList.set(&WOR_by_WordId);
     while (WordList.next() == 0) {
@@ -134,7 +134,7 @@ class IndexTest : public storetest::StoreTest {
       uint32_t w = MAS.WORDID;
       index[words.count(w) ? words[w] : "#" + std::to_string(w)].insert(uint32_t{MAS.SYSID});
     }
-    OP_CLOSE(OpCloseCounted, 28, 29);
+    OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
     return index;
   }
 

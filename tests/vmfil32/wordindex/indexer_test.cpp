@@ -18,10 +18,10 @@ using vm::words::IndexPurgeOnly;
 class Indexer : public indextest::IndexTest {};
 
 TEST_F(Indexer, FullRunIndexesHeadingsAndTextsOncePerMessage) {
-  OP_CLOSE(OpOpenShared, 30);
+  OP_CLOSE(OpOpenShared, FnStopWords);
   STO.THEWORD = "THE";
   StopWords.add();
-  OP_CLOSE(OpCloseCounted, 30);
+  OP_CLOSE(OpCloseCounted, FnStopWords);
   addMessage(1001, "Hello hello world\r\nThe ^caret 1999 12345 x\r\n\r\n-- \r\nSignature");
   addMessage(1002, "World again");
   addMessage(1003, "Orphan text", /*header=*/false);
@@ -197,14 +197,14 @@ TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
   addMessage(1, "keep drop");
   addMessage(2, "drop keep also");
   ASSERT_EQ(run(IndexFull), 1);
-  OP_CLOSE(OpOpenShared, 28, 33);
+  OP_CLOSE(OpOpenShared, FnWordList, FnPurgeIdx);
   WOR.THEWORD = "DROP";
   ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
   PurgeIdx.clear();
   PUR.WORDID = WOR.WORDID;
   PurgeIdx.add();
   PurgeIdx.add();  // twice: added to the stop list once
-  OP_CLOSE(OpCloseCounted, 28, 33);
+  OP_CLOSE(OpCloseCounted, FnWordList, FnPurgeIdx);
 
   uint8_t state = 7;
   uint32_t pos = book.lastMsgId, count = book.recsLastTime;
@@ -218,22 +218,22 @@ TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
   EXPECT_EQ(index.count("DROP"), 0u);
   EXPECT_EQ(counts.count("DROP"), 0u);
   EXPECT_EQ(index["KEEP"], (Messages{1, 2}));
-  OP_CLOSE(OpOpenShared, 30, 33);
+  OP_CLOSE(OpOpenShared, FnStopWords, FnPurgeIdx);
   EXPECT_EQ(StopWords.records(), 1);
   EXPECT_EQ(PurgeIdx.records(), 0);
-  OP_CLOSE(OpCloseCounted, 30, 33);
+  OP_CLOSE(OpCloseCounted, FnStopWords, FnPurgeIdx);
   LPIndexFixup(state, pos, count, 1, 0);
   EXPECT_EQ(state, FixupNothing);
 
   // A full run with a word waiting in the purge list: the word goes to the
   // stop list and the index is built again from nothing, without it.
-  OP_CLOSE(OpOpenShared, 28, 33);
+  OP_CLOSE(OpOpenShared, FnWordList, FnPurgeIdx);
   WOR.THEWORD = "ALSO";
   ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
   PurgeIdx.clear();
   PUR.WORDID = WOR.WORDID;
   PurgeIdx.add();
-  OP_CLOSE(OpCloseCounted, 28, 33);
+  OP_CLOSE(OpCloseCounted, FnWordList, FnPurgeIdx);
   boxes.answers.push_back(rt::ui::ButtonYes);  // delete the current index
   EXPECT_EQ(run(IndexFull), 1);
   EXPECT_EQ(boxes.shown.back().caption, "Warning");
@@ -241,9 +241,9 @@ TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
   EXPECT_EQ(index.count("ALSO"), 0u);
   EXPECT_EQ(index["KEEP"], (Messages{1, 2}));
   expectConsistent();
-  OP_CLOSE(OpOpenShared, 30);
+  OP_CLOSE(OpOpenShared, FnStopWords);
   EXPECT_EQ(StopWords.records(), 2);
-  OP_CLOSE(OpCloseCounted, 30);
+  OP_CLOSE(OpCloseCounted, FnStopWords);
 }
 
 TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
@@ -255,10 +255,10 @@ TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
   for (uint8_t mode : {IndexFull, IndexPartial}) {
     SCOPED_TRACE(mode);
     if (mode == IndexPartial) {
-      OP_CLOSE(OpOpenShared, 30);
+      OP_CLOSE(OpOpenShared, FnStopWords);
       StopWords.set(nullptr);
       while (StopWords.next() == 0) StopWords.erase();
-      OP_CLOSE(OpCloseCounted, 30);
+      OP_CLOSE(OpCloseCounted, FnStopWords);
       book = {};
       ASSERT_EQ(run(IndexFull, vm::words::IndexerLimits{}), 1);  // all words counted
       limits.commonAfter = 0;
@@ -272,10 +272,10 @@ TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
     EXPECT_EQ(counts.count("EVERYWHERE"), 0u);
     EXPECT_FALSE(index["W12000"].empty());
     expectConsistent();
-    OP_CLOSE(OpOpenShared, 30);
+    OP_CLOSE(OpOpenShared, FnStopWords);
     STO.THEWORD = "EVERYWHERE";
     EXPECT_EQ(StopWords.get(STO_BY_THEWORD), 0);
-    OP_CLOSE(OpCloseCounted, 30);
+    OP_CLOSE(OpCloseCounted, FnStopWords);
   }
   EXPECT_EQ(stored()["AGAIN"], (Messages{13, 14}));
 }

@@ -18,9 +18,6 @@
 
 namespace searchtest {
 
-constexpr int kMsgNmbr = 3, kMsgText = 4, kThreads = 7, kMail = 13, kWordList = 28,
-              kMasIdx = 29, kStopWords = 30;
-
 class SearchTest : public storetest::StoreTest {
  protected:
   void SetUp() override {
@@ -29,11 +26,12 @@ class SearchTest : public storetest::StoreTest {
     for (uint8_t* t : {IsJunkHash, StartWordHash, InWordHash, EndWordHash})
       std::memset(t, 0, 256);
     DefaultWordRules();
-    OP_CLOSE(OpOpenShared, kMsgNmbr, kMsgText, kThreads, kMail, kWordList, kMasIdx, kStopWords);
+    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnThreads, FnMail, FnWordList, FnMasIdx,
+             FnStopWords);
   }
   void TearDown() override {
-    OP_CLOSE(OpCloseCounted, kMsgNmbr, kMsgText, kThreads, kMail, kWordList, kMasIdx,
-             kStopWords);
+    OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnThreads, FnMail, FnWordList, FnMasIdx,
+             FnStopWords);
     StoreTest::TearDown();
   }
 

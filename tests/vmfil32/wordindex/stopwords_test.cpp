@@ -163,7 +163,7 @@ TEST_F(StopWordsTest, AnotherUsersIndexingRunKeepsTheListOut) {
   EXPECT_EQ(lastBox(), (storetest::Box{"Word Index Busy",
                                        "The list of non index words is in use by an indexing run "
                                        "of another user.|Please open it again when indexing is done."}));
-  EXPECT_EQ(vm::fileOpenCount(30), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnStopWords), 0);
   peer.end();
   EXPECT_TRUE(logic.open(0));
 }
@@ -197,7 +197,7 @@ TEST_F(StopWordsTest, TheWindowAddsAndPicks) {
   QTest::keyClick(w->listView()->table(), Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() == nullptr; }, 5000));
   EXPECT_EQ(GlobalResponse, 1);
-  EXPECT_EQ(vm::fileOpenCount(30), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnStopWords), 0);
 }
 
 }  // namespace

@@ -69,28 +69,28 @@ class WordListTest : public indextest::IndexTest {
     return row.colors.at(0).normalFg == 255;
   }
   int32_t idOf(const std::string& word) {
-    OP_CLOSE(OpOpenShared, 28);
+    OP_CLOSE(OpOpenShared, FnWordList);
     WordList.clear();
     WOR.THEWORD = word;
     int32_t id = WordList.get(WOR_by_theWord) == 0 ? int32_t{WOR.WORDID} : 0;
-    OP_CLOSE(OpCloseCounted, 28);
+    OP_CLOSE(OpCloseCounted, FnWordList);
     return id;
   }
   // The word ids in the purge list, in record order.
   std::vector<int32_t> purgeList() {
     std::vector<int32_t> ids;
-    OP_CLOSE(OpOpenShared, 33);
+    OP_CLOSE(OpOpenShared, FnPurgeIdx);
     PurgeIdx.set(nullptr);
     while (PurgeIdx.next() == 0) ids.push_back(int32_t{PUR.WORDID});
-    OP_CLOSE(OpCloseCounted, 33);
+    OP_CLOSE(OpCloseCounted, FnPurgeIdx);
     return ids;
   }
   void addPurge(int32_t id) {
-    OP_CLOSE(OpOpenShared, 33);
+    OP_CLOSE(OpOpenShared, FnPurgeIdx);
     PurgeIdx.clear();
     PUR.WORDID = id;
     ASSERT_EQ(PurgeIdx.append(), 0);
-    OP_CLOSE(OpCloseCounted, 33);
+    OP_CLOSE(OpCloseCounted, FnPurgeIdx);
   }
   // Whether the purge list's table exists in the word-index store.
   bool purgeFileExists() {
@@ -215,11 +215,11 @@ TEST_F(WordListTest, MarkedWordsLeaveTheIndexWithTheNextRun) {
 
   uint32_t position = book.lastMsgId, count = book.recsLastTime;
   uint8_t state = 0;
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   FOR.ID = indextest::kDatabase;
   ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
   LPIndexFixup(state, position, count, 1, 0);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
   EXPECT_EQ(state, FixupPurgeOnly);
 
   ASSERT_EQ(run(vm::words::IndexPurgeOnly), 1);
@@ -227,10 +227,10 @@ TEST_F(WordListTest, MarkedWordsLeaveTheIndexWithTheNextRun) {
   EXPECT_EQ(index.count("CHARLIE"), 0u);
   EXPECT_EQ(index["ALPHA"].size(), 4u);
   EXPECT_EQ(idOf("CHARLIE"), 0);
-  OP_CLOSE(OpOpenShared, 30);
+  OP_CLOSE(OpOpenShared, FnStopWords);
   STO.THEWORD = "CHARLIE";
   EXPECT_EQ(StopWords.get(STO_BY_THEWORD), 0);
-  OP_CLOSE(OpCloseCounted, 30);
+  OP_CLOSE(OpCloseCounted, FnStopWords);
   EXPECT_TRUE(purgeList().empty());
   expectConsistent();
 
@@ -242,13 +242,13 @@ TEST_F(WordListTest, MarkedWordsLeaveTheIndexWithTheNextRun) {
 
 TEST_F(WordListTest, AStaleCountKeyIsBuiltAndTheFlagsCleared) {
   Mem.WordListIndexNeedsUpdate = 1;
-  OP_CLOSE(OpOpenShared, 2, 28);
+  OP_CLOSE(OpOpenShared, FnForums, FnWordList);
   FOR.ID = indextest::kDatabase;
   ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
   FOR.WORDLISTINDEXNEEDSUPDATE = 1;
   ASSERT_EQ(Forums.put(), 0);
   ASSERT_EQ(WordList.dropKey(WOR_by_WordCount.index()), 0);
-  OP_CLOSE(OpCloseCounted, 2, 28);
+  OP_CLOSE(OpCloseCounted, FnForums, FnWordList);
 
   ASSERT_TRUE(logic.open());
   EXPECT_EQ(Mem.WordListIndexNeedsUpdate, 0);
@@ -256,11 +256,11 @@ TEST_F(WordListTest, AStaleCountKeyIsBuiltAndTheFlagsCleared) {
   EXPECT_TRUE(std::is_sorted(c.begin(), c.end()));
   EXPECT_EQ(c.back(), 4);
   logic.close();
-  OP_CLOSE(OpOpenShared, 2);
+  OP_CLOSE(OpOpenShared, FnForums);
   FOR.ID = indextest::kDatabase;
   ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
   EXPECT_EQ(FOR.WORDLISTINDEXNEEDSUPDATE, 0);
-  OP_CLOSE(OpCloseCounted, 2);
+  OP_CLOSE(OpCloseCounted, FnForums);
 }
 
 TEST_F(WordListTest, AnIndexingRunKeepsTheWindowOutAndItsMarksIn) {
@@ -269,7 +269,7 @@ TEST_F(WordListTest, AnIndexingRunKeepsTheWindowOutAndItsMarksIn) {
   EXPECT_EQ(lastBox(), (storetest::Box{"Word Index Busy",
                                        "The word index is being built right now.|Please open the "
                                        "Word List again when indexing is done."}));
-  EXPECT_EQ(vm::fileOpenCount(28), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnWordList), 0);
 
   IndexingInProgress = 0;
   ASSERT_TRUE(logic.open());
@@ -293,7 +293,7 @@ TEST_F(WordListTest, AnotherUsersIndexingRunKeepsTheWindowOut) {
   EXPECT_EQ(lastBox(), (storetest::Box{"Word Index Busy",
                                        "The word index of this database is in use by another "
                                        "user.|The Word List cannot be shown now."}));
-  EXPECT_EQ(vm::fileOpenCount(28), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnWordList), 0);
 }
 
 TEST_F(WordListTest, TheWindowMarksAndClosesWithEsc) {
@@ -317,7 +317,7 @@ TEST_F(WordListTest, TheWindowMarksAndClosesWithEsc) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return window() == nullptr; }, 5000));
   EXPECT_EQ(GlobalResponse, 2);
   EXPECT_EQ(purgeList(), std::vector<int32_t>{first});
-  EXPECT_EQ(vm::fileOpenCount(28), 0);
+  EXPECT_EQ(vm::fileOpenCount(FnWordList), 0);
 }
 
 // A word put on the stop list stays in the index it is in, and later runs
