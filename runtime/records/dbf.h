@@ -74,6 +74,11 @@ class DbfTable {
   int fieldIndex(std::string_view name) const;
   // The record count stored in the header.
   int64_t recordCount() const { return recordCount_; }
+  // The records that the table file holds whole after its header, whatever
+  // the header claims (a file cut short holds fewer).
+  int64_t storedRecords() const {
+    return recordLength_ > 0 && fileSize_ > headerLength_ ? (fileSize_ - headerLength_) / recordLength_ : 0;
+  }
 
   // Makes record n (from 1) the current record. false with error 35 when
   // there is no such record, 90 when it lies beyond the end of the file.

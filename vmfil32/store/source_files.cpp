@@ -30,17 +30,25 @@ void SourceTable::close() {
 
 int SourceTable::next() {
   if (!table_.next()) return rt::errorCode();
-  fill();
-  return 0;
+  return fill();
 }
 
 int SourceTable::read(int64_t recordNumber) {
   if (!table_.read(recordNumber)) return rt::errorCode();
-  fill();
-  return 0;
+  return fill();
 }
 
-void SourceTable::fill() {
+namespace {
+
+// A memo whose pointer or length does not add up (or cannot be read) spoils
+// its record; a column of another type than declared does not.
+bool damagedMemo() { return rt::errorCode() == rt::ErrBadFormat || rt::errorCode() == rt::ErrIo; }
+
+}  // namespace
+
+int SourceTable::fill() {
+  int damage = rt::NoError;
+  std::string damageText;
   std::memset(buffer_, 0, recordSize_);
   for (std::size_t i = 0; i < columns_.size(); ++i) {
     const Column& c = columns_[i];
@@ -72,12 +80,18 @@ void SourceTable::fill() {
         int32_t v = table_.memoPointer(col);
         std::memcpy(p, &v, sizeof v);
         memos_[static_cast<std::size_t>(c.memo)] = table_.memo(col, kMemoLimit);
+        if (damagedMemo() && damage == rt::NoError) {
+          damage = rt::errorCode();
+          damageText = rt::errorText();
+        }
         break;
       }
     }
   }
   // A column of another type than declared reads as blank or 0; the record was read.
+  if (damage != rt::NoError) return rt::fail(damage, damageText);
   rt::clearError();
+  return rt::NoError;
 }
 
 int BlockFile::open(const std::string& path) { return file_.open(path, rt::RawFile::ReadOnly); }

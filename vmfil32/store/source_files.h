@@ -15,6 +15,7 @@
 // uses is the reader's business.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,16 +51,21 @@ class SourceTable : public SourceFile {
 
   // Reads the next record (the first after open) or record n (from 1) into
   // the record buffer and the memo buffers: 0, 33 after the last record, 35
-  // when there is no record n, or the driver's error.
+  // when there is no record n, or the driver's error. A record whose memo
+  // pointer or memo length lies outside the memo file is filled as far as
+  // it can be and fails with 90 (the memo empty): a bad record.
   int next();
   int read(int64_t recordNumber);
   bool deleted() const { return table_.deleted(); }
-  int64_t records() const { return table_.recordCount(); }
+  // The records the header claims, but at most one more than the file
+  // holds: a table cut short yields one bad record where its records end,
+  // not one for every record a damaged header makes up.
+  int64_t records() const { return std::min(table_.recordCount(), table_.storedRecords() + 1); }
   std::string& memo(int i) { return memos_.at(static_cast<std::size_t>(i)); }
   const rt::DbfTable& table() const { return table_; }
 
  private:
-  void fill();
+  int fill();
 
   char* buffer_;
   std::size_t recordSize_;

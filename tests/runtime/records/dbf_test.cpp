@@ -215,6 +215,7 @@ TEST_P(DbfFormats, TruncatedTableFailsCleanly) {
       continue;
     }
     ASSERT_EQ(rc, 0) << "cut at " << cut << ": " << rt::errorText();
+    EXPECT_EQ(t.storedRecords(), (static_cast<int64_t>(cut) - headerLength) / recordLength) << "cut at " << cut;
     for (std::size_t i = 0; i < rows.size(); ++i) {
       bool whole = headerLength + static_cast<int64_t>(i + 1) * recordLength <= static_cast<int64_t>(cut);
       EXPECT_EQ(t.next(), whole) << "cut at " << cut << ", record " << i + 1;
@@ -653,6 +654,7 @@ TEST(DbfDamage, RecordCountBeyondTheFileFailsEachMissingRecord) {
   DbfTable t;
   ASSERT_EQ(t.open(c.table), 0);
   EXPECT_EQ(t.recordCount(), 0xFFFFFFFFll);
+  EXPECT_EQ(t.storedRecords(), 5);
   EXPECT_TRUE(t.read(5));
   for (int64_t n : {int64_t{6}, int64_t{1000}, int64_t{0xFFFFFFFF}}) {
     EXPECT_FALSE(t.read(n));
