@@ -22,7 +22,6 @@ using vm::fmt::trimRight;
 
 namespace {
 
-constexpr uint32_t kMaxForumNumber = 9000000;
 constexpr uint32_t kReplyWindow = 30000;
 constexpr std::size_t kHeadingMax = 51;
 constexpr unsigned char kBar = 179;  // the box-drawing bar some captures put before an address
@@ -264,7 +263,7 @@ bool parseCaptureForum(CaptureType type, const CaptureLines& lines, Targets& tar
     }
   const std::string_view numberText = blank ? sub(l1, 4, blank - 1) : sub(l1, 4, 15);
   const uint32_t number = allDigits(numberText) ? digitsOf(numberText) : 0;
-  if (number == 0 || number >= kMaxForumNumber || numberText.size() > 7) {
+  if (number == 0 || number >= kForumNumberLimit || numberText.size() > 7) {
     skipMessage();
     return false;
   }

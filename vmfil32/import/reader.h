@@ -162,6 +162,9 @@ class BatchRamp {
 
 // ---- One message ---------------------------------------------------------
 
+// A forum message's own number is taken when it is not 0 and below this.
+inline constexpr uint32_t kForumNumberLimit = 9000000;
+
 // Target lookup and skip rules, in this order: the kind was not selected
 // (nothing is registered then); TargetReg mode 5 fails; the database takes
 // no imports; the filter is database creation only; a forum message that

@@ -37,6 +37,7 @@ struct Converted {
   int32_t date = 0, time = 0;
   int mailType = 0;
   std::string recipType, text;
+  int mark = 0;  // the status mark (DUMMY)
 };
 
 inline std::string fixtureText(const std::string& rel) {
@@ -124,6 +125,7 @@ class ReaderRun : public ImportTest {
       c.mailType = NHR.MAILTYPE;
       c.recipType = NHR.RECIPTYPE.clip();
       c.text = NHR_MSGTEXT;
+      c.mark = NHR.DUMMY;
       out.push_back(c);
     }
     return out;

@@ -1,9 +1,10 @@
-// Capture texts and mailboxes imported from their files to the stored
-// records: the headers, texts, dates, persons, threads and sections that
+// Capture texts, mailboxes and message tables imported from their files to
+// the stored records: the headers, texts, dates, persons, threads and sections that
 // the browses show.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/text/datetime.h"
@@ -24,6 +25,16 @@ class StoredImport : public importtest::StoringTest {
   void importFile(const std::string& type, const std::string& bytes) {
     file("src/a.txt");
     std::ofstream(root + "/src/a.txt", std::ios::binary) << bytes;
+    run(type);
+  }
+  // The same for a message table of the fixtures and its memo file.
+  void importTable(const std::string& type, const std::string& table, const std::string& memoExt) {
+    for (const std::string& ext : {std::string(".dbf"), memoExt})
+      std::ofstream(root + "/src/a" + ext, std::ios::binary) << fixtureText("tables/" + table + ext);
+    ImportFileNames = "a.dbf";
+    run(type);
+  }
+  void run(const std::string& type) {
     ImportTypeName = type;
     host = importtest::QuietHost{};
     vm::import::ImportEngine engine(host, vm::import::sourceReaders());
@@ -179,6 +190,68 @@ TEST_F(StoredImport, AMailCaptureStoresSentAndReceivedMail) {
                      "Re: Meeting | Owner Mail <owner@example.com> | Joe Bloggs <joe@bloggs.example> | Fine.\r\n",
                      "Digest | Name Unknown <list@lists.example> | Owner Mail <owner@example.com> | Hello list\r\n\r\n",
                  }));
+}
+
+TEST_F(StoredImport, ANavCisTableFillsItsForumsAndTheMailDatabase) {
+  addMailDatabase("Owner Mail", "owner@example.com", "me@home.example");
+  importTable("NavCIS 1.6x", "navcis16", ".dbt");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 4u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  {
+    Open files(database("PRINTERS"));
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = 12345;
+    ASSERT_EQ(MsgNmbr.get(MSG_IdKey), 0);
+    const MsgNmbrRecord m = MSG;
+    EXPECT_EQ(person(m.FROMID), "John Smith <76543,210>");
+    EXPECT_EQ(uint32_t{m.REFNUMBER}, 12300u);
+    EXPECT_EQ(int32_t{m.DATE}, day(1996, 2, 14));
+    EXPECT_EQ(text(12345), "Line one\r\nLine two");
+    Sections.clear();
+    SEC.SECSYSID = m.SECSYSID;
+    ASSERT_EQ(Sections.get(SEC_SysIdKey), 0);
+    EXPECT_EQ(int{SEC.SECTIONNUMBER}, 3);
+    EXPECT_EQ(SEC.DESCRIPTION.clip(), "General Help");
+  }
+  {
+    Open files(database("Owner Mail"));
+    std::vector<std::string> got;
+    Mail.set(&MAI_DateKey);
+    while (Mail.previous() == 0) {
+      const MailRecord m = MAI;
+      got.push_back(m.SUBJECT.clip() + " | " + person(m.FROMID) + " | " + person(m.TOID) + " | " + text(m.MAILID));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Lunch | Alice Archer <alice@example.org> | Owner Mail <owner@example.com> | Hi\r\nsee you",
+                       "Re: Lunch | Owner Mail <owner@example.com> | Alice Archer <alice@example.org> | Fine.",
+                   }));
+  }
+  database("MODEMS");
+  // The same table again: the forum messages were imported before.
+  importTable("NavCIS 1.6x", "navcis16", ".dbt");
+  EXPECT_EQ(ProgressNew, 0u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+}
+
+TEST_F(StoredImport, AnOuiTableFillsItsNewsgroupWithReplyLinks) {
+  addMailDatabase("Owner Mail", "owner@example.com");
+  importTable("OUI", "oui", ".fpt");
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 3u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  Open files(database("comp.lang.c"));
+  std::vector<MsgNmbrRecord> msgs;
+  MsgNmbr.set(&MSG_IdKey);
+  while (MsgNmbr.next() == 0) msgs.push_back(MSG);
+  ASSERT_EQ(msgs.size(), 2u);
+  if (msgs[0].REFNUMBER != 0) std::swap(msgs[0], msgs[1]);
+  // The reply leads to the article it references.
+  EXPECT_EQ(uint32_t{msgs[1].REFNUMBER}, uint32_t{msgs[0].MSGNUMBER});
+  EXPECT_EQ(uint32_t{msgs[0].REFNUMBER}, 0u);
+  EXPECT_EQ(text(msgs[0].MSGNUMBER), "Read the FAQ.\r\n");
+  EXPECT_EQ(person(msgs[0].FROMID), "Ann Berg <ann.berg@example.com>");
+  EXPECT_EQ(text(msgs[1].MSGNUMBER), "Thanks.");
 }
 
 }  // namespace
