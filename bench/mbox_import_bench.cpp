@@ -5,11 +5,14 @@
 // with the mailbox reader and the storing pass into a mail database, one
 // timer tick after the other as the import window would run it.
 //
-//   mbox_import_bench [--messages N] [--dir DIR] [--capture]
+//   mbox_import_bench [--messages N] [--dir DIR] [--capture | --table]
 //
 // With --capture the file is a forum capture of the "TAPCIS 6.x" type
 // instead (threads of replies in a dozen sections, code page 850 text),
-// imported into a new forum.
+// imported into a new forum. With --table it is a message table of the
+// "NavCIS 1.7x-" type (a FoxPro table with its memo file): forum messages
+// of three forums, threads of replies in a dozen sections, and one mail in
+// five, with LF line ends.
 // Prints the mailbox's size, the seconds and messages per second of the
 // conversion and of the whole import, and the peak resident size (VmHWM).
 // DIR (a fresh temporary directory by default, then removed) is the
@@ -217,6 +220,122 @@ void writeCapture(const std::string& path, uint32_t messages, uint64_t& bytes) {
   }
 }
 
+// A NavCIS message table: a FoxPro table (.dbf) with its memo file (.fpt).
+struct DbfColumn {
+  const char* name;
+  char type;
+  int length;
+};
+const DbfColumn kNavCisColumns[] = {
+    {"IS_MAIL", 'C', 1},    {"FORUM_NAME", 'C', 20}, {"INTERNAL", 'N', 8},   {"SEC_NUMBER", 'N', 3},
+    {"SEC_NAME", 'C', 20},  {"SUBJECT", 'C', 60},    {"SEND_ID", 'C', 60},   {"FROMNET", 'N', 2},
+    {"SEND_NAME", 'C', 40}, {"RECV_ID", 'C', 60},    {"RECV_NAME", 'C', 40}, {"MSG_NUMBER", 'N', 8},
+    {"MSG_PARENT", 'N', 8}, {"RECEIVED", 'C', 1},    {"IS_PRIVATE", 'C', 1}, {"REPLIED", 'C', 1},
+    {"SAVED", 'C', 1},      {"REPLIES", 'C', 1},     {"RECEIPT", 'C', 1},    {"BINARY", 'C', 1},
+    {"DL", 'C', 1},         {"BFILENAME", 'C', 128}, {"KEEP", 'C', 1},       {"IS_DELETE", 'C', 1},
+    {"MSG_DATE", 'C', 10},  {"MSG_TIME", 'C', 10},   {"TIME_ZONE", 'C', 5},  {"MSG_TEXT", 'M', 10},
+    {"IS_NAVCIS", 'C', 1},  {"NAV_CODES", 'M', 10},  {"SESSION", 'N', 8},    {"REC_DATE", 'C', 8},
+    {"REC_TIME", 'C', 8},   {"GROUP_CNT", 'N', 4},   {"GROUP_LIST", 'M', 10},
+};
+
+void putLe(std::string& b, std::size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+void putBe32(std::string& b, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+void writeNavCisTable(const std::string& path, uint32_t messages, uint64_t& bytes) {
+  constexpr uint32_t kBlock = 64;
+  Rng r;
+  std::string head(32, '\0');
+  int recordLength = 1;
+  for (const DbfColumn& c : kNavCisColumns) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), c.name, std::strlen(c.name));
+    d[11] = c.type;
+    d[16] = static_cast<char>(c.length);
+    head += d;
+    recordLength += c.length;
+  }
+  head += '\x0D';
+  head[0] = '\xF5';
+  putLe(head, 4, messages, 4);
+  putLe(head, 8, static_cast<uint32_t>(head.size()), 2);
+  putLe(head, 10, static_cast<uint32_t>(recordLength), 2);
+  std::ofstream table(path + ".dbf", std::ios::binary), memo(path + ".fpt", std::ios::binary);
+  table << head;
+  std::string memoHead(512, '\0');
+  memo << memoHead;
+  uint32_t nextBlock = 512 / kBlock;
+  const char* const forums[] = {"Printers", "Modems", "Graphics"};
+  std::string record, text, subject;
+  uint32_t threadStart = 0;
+  for (uint32_t n = 0; n < messages; ++n) {
+    const bool mail = r.below(5) == 0;
+    const uint32_t number = 100000 + n;
+    const bool reply = !mail && n > 0 && r.below(5) != 0;
+    if (!mail && !reply) {
+      threadStart = number;
+      subject = sentence(r, 2 + r.below(4));
+    }
+    text.clear();
+    paragraph(r, text, 6 + static_cast<int>(r.below(14)));
+    std::string block(8, '\0');
+    putBe32(block, 0, 1);
+    putBe32(block, 4, static_cast<uint32_t>(text.size()));
+    block += text;
+    block.resize((block.size() + kBlock - 1) / kBlock * kBlock, '\0');
+    memo << block;
+    char date[16], time[16];
+    std::snprintf(date, sizeof date, "%02u-%s-%02u", 1 + r.below(28), kMonths[r.below(12)], 90 + r.below(9));
+    std::snprintf(time, sizeof time, "%02u:%02u", r.below(24), r.below(60));
+    const std::string person = std::string(kFirst[r.below(std::size(kFirst))]) + " " + kLast[r.below(std::size(kLast))];
+    const std::string id = std::to_string(70000 + r.below(400)) + "," + std::to_string(100 + r.below(900));
+    const uint32_t section = 1 + threadStart % 12;
+    auto field = [](const std::string& v, int length) {
+      std::string f = v.substr(0, static_cast<std::size_t>(length));
+      return f + std::string(static_cast<std::size_t>(length) - f.size(), ' ');
+    };
+    auto numberField = [](uint32_t v, int length) {
+      std::string f = std::to_string(v);
+      return std::string(static_cast<std::size_t>(length) - f.size(), ' ') + f;
+    };
+    record = " ";
+    for (const DbfColumn& c : kNavCisColumns) {
+      const std::string name = c.name;
+      std::string v;
+      if (name == "IS_MAIL") v = mail ? "T" : "F";
+      else if (name == "FORUM_NAME" && !mail) v = forums[threadStart % 3];
+      else if (name == "INTERNAL") v = numberField(mail ? 0 : 1 + threadStart % 3, c.length);
+      else if (name == "SEC_NUMBER") v = numberField(mail ? 0 : section, c.length);
+      else if (name == "SEC_NAME" && !mail) v = "Section " + std::to_string(section);
+      else if (name == "SUBJECT") v = mail ? sentence(r, 3) : subject;
+      else if (name == "SEND_ID") v = mail ? "INTERNET:" + person.substr(0, person.find(' ')) + "@example.net" : id;
+      else if (name == "SEND_NAME") v = person;
+      else if (name == "RECV_ID") v = mail ? "owner@example.com" : reply ? "71234,567" : "All";
+      else if (name == "RECV_NAME") v = mail ? "Owner Mail" : reply ? "Someone" : "All";
+      else if (name == "MSG_NUMBER") v = numberField(mail ? 0 : number, c.length);
+      else if (name == "MSG_PARENT") v = numberField(reply ? threadStart : 0, c.length);
+      else if (name == "MSG_DATE") v = date;
+      else if (name == "MSG_TIME") v = time;
+      else if (name == "MSG_TEXT") v = numberField(nextBlock, c.length);
+      else if (name == "KEEP" || name == "IS_DELETE") v = "F";
+      record += field(v, c.length);
+    }
+    nextBlock += static_cast<uint32_t>(block.size() / kBlock);
+    table << record;
+    bytes += record.size() + block.size();
+  }
+  table << '\x1A';
+  memo.seekp(0);
+  std::string next(8, '\0');
+  putBe32(next, 0, nextBlock);
+  next[6] = 0;
+  next[7] = static_cast<char>(kBlock);
+  memo << next;
+}
+
 struct QuietHost : vm::import::ImportEngine::Host {
   void postToWizard(int) override {}
   void postToSelf(int) override {}
@@ -231,12 +350,13 @@ struct QuietHost : vm::import::ImportEngine::Host {
 
 int main(int argc, char** argv) {
   uint32_t messages = 100000;
-  bool capture = false;
+  bool capture = false, table = false;
   std::string home;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc) messages = static_cast<uint32_t>(std::atol(argv[++i]));
     else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) home = std::filesystem::absolute(argv[++i]).string();
     else if (std::strcmp(argv[i], "--capture") == 0) capture = true;
+    else if (std::strcmp(argv[i], "--table") == 0) table = true;
   }
   const bool temporary = home.empty();
   if (temporary) {
@@ -252,10 +372,11 @@ int main(int argc, char** argv) {
 
   uint64_t bytes = 0;
   auto t0 = std::chrono::steady_clock::now();
-  if (capture) writeCapture(home + "/src/inbox.mbx", messages, bytes);
+  if (table) writeNavCisTable(home + "/src/hrecv", messages, bytes);
+  else if (capture) writeCapture(home + "/src/inbox.mbx", messages, bytes);
   else writeMailbox(home + "/src/inbox.mbx", messages, bytes);
   const double written = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%s of %u messages, %.1f MB, written in %.1f s\n", capture ? "forum capture" : "mailbox", messages,
+  std::printf("%s of %u messages, %.1f MB, written in %.1f s\n", table ? "NavCIS table" : capture ? "forum capture" : "mailbox", messages,
               bytes / 1e6, written);
 
   OP_CLOSE(OpOpenShared, FnForums);
@@ -272,13 +393,13 @@ int main(int argc, char** argv) {
   OwnAddr(OwnAddrLoad, id, none, unused, none);
 
   vm::import::clearImportRequest();
-  ImportTypeName = capture ? "TAPCIS 6.x" : "Unix Mail";
+  ImportTypeName = table ? "NavCIS 1.7x-" : capture ? "TAPCIS 6.x" : "Unix Mail";
   ImportTargetName = "Benchmark Forum";
   ImportTargetKind = 1;
   ImportForumMsg = 1;
   ImportMethod = SelectFiles;
   ImportDirectory = home + "/src";
-  ImportFileNames = "inbox.mbx";
+  ImportFileNames = table ? "hrecv.dbf" : "inbox.mbx";
   ImportMailMsg = 1;
 
   QuietHost host;

@@ -60,6 +60,16 @@ class StoredImport : public importtest::StoringTest {
     TXT.MSGNUMBER = id;
     return MsgText.get(TXT_IdKey) == 0 ? TXT_MsgText : "?";
   }
+  // The mails of the open mail database, oldest first: subject | sender | receiver | text.
+  std::vector<std::string> mails() {
+    std::vector<std::string> out;
+    Mail.set(&MAI_DateKey);
+    while (Mail.previous() == 0) {
+      const MailRecord m = MAI;
+      out.push_back(m.SUBJECT.clip() + " | " + person(m.FROMID) + " | " + person(m.TOID) + " | " + text(m.MAILID));
+    }
+    return out;
+  }
 };
 
 struct StoredMail {
@@ -179,17 +189,11 @@ TEST_F(StoredImport, AMailCaptureStoresSentAndReceivedMail) {
   EXPECT_EQ(ProgressNew, 3u);
   EXPECT_EQ(problems(), std::vector<std::string>{});
   Open files(database("Owner Mail"));
-  std::vector<std::string> got;
-  Mail.set(&MAI_DateKey);
-  while (Mail.previous() == 0) {
-    const MailRecord m = MAI;
-    got.push_back(m.SUBJECT.clip() + " | " + person(m.FROMID) + " | " + person(m.TOID) + " | " + text(m.MAILID));
-  }
-  EXPECT_EQ(got, (std::vector<std::string>{
-                     "Meeting | Jane Doe <12345,678> | Owner Mail <owner@example.com> | See you at n\xFCmber 5.\r\n\r\n",
-                     "Re: Meeting | Owner Mail <owner@example.com> | Joe Bloggs <joe@bloggs.example> | Fine.\r\n",
-                     "Digest | Name Unknown <list@lists.example> | Owner Mail <owner@example.com> | Hello list\r\n\r\n",
-                 }));
+  EXPECT_EQ(mails(), (std::vector<std::string>{
+                          "Meeting | Jane Doe <12345,678> | Owner Mail <owner@example.com> | See you at n\xFCmber 5.\r\n\r\n",
+                          "Re: Meeting | Owner Mail <owner@example.com> | Joe Bloggs <joe@bloggs.example> | Fine.\r\n",
+                          "Digest | Name Unknown <list@lists.example> | Owner Mail <owner@example.com> | Hello list\r\n\r\n",
+                      }));
 }
 
 TEST_F(StoredImport, ANavCisTableFillsItsForumsAndTheMailDatabase) {
@@ -216,18 +220,12 @@ TEST_F(StoredImport, ANavCisTableFillsItsForumsAndTheMailDatabase) {
   }
   {
     Open files(database("Owner Mail"));
-    std::vector<std::string> got;
-    Mail.set(&MAI_DateKey);
-    while (Mail.previous() == 0) {
-      const MailRecord m = MAI;
-      got.push_back(m.SUBJECT.clip() + " | " + person(m.FROMID) + " | " + person(m.TOID) + " | " + text(m.MAILID));
-    }
-    EXPECT_EQ(got, (std::vector<std::string>{
-                       "Lunch | Alice Archer <alice@example.org> | Owner Mail <owner@example.com> | Hi\r\nsee you",
-                       "Re: Lunch | Owner Mail <owner@example.com> | Alice Archer <alice@example.org> | Fine.",
-                   }));
+    EXPECT_EQ(mails(), (std::vector<std::string>{
+                            "Lunch | Alice Archer <alice@example.org> | Owner Mail <owner@example.com> | Hi\r\nsee you",
+                            "Re: Lunch | Owner Mail <owner@example.com> | Alice Archer <alice@example.org> | Fine.",
+                        }));
   }
-  database("MODEMS");
+  EXPECT_NE(database("MODEMS"), 0u);  // the other forum of the table
   // The same table again: the forum messages were imported before.
   importTable("NavCIS 1.6x", "navcis16", ".dbt");
   EXPECT_EQ(ProgressNew, 0u);
