@@ -5,14 +5,16 @@
 // with the mailbox reader and the storing pass into a mail database, one
 // timer tick after the other as the import window would run it.
 //
-//   mbox_import_bench [--messages N] [--dir DIR] [--capture | --table]
+//   mbox_import_bench [--messages N] [--dir DIR] [--capture | --golden | --table]
 //
 // With --capture the file is a forum capture of the "TAPCIS 6.x" type
 // instead (threads of replies in a dozen sections, code page 850 text),
-// imported into a new forum. With --table it is a message table of the
-// "NavCIS 1.7x-" type (a FoxPro table with its memo file): forum messages
-// of three forums, threads of replies in a dozen sections, and one mail in
-// five, with LF line ends.
+// imported into a new forum; with --golden the same messages in the
+// "GoldenCompass" layout (one-digit days and hours, the line codes "@b" and
+// "@l" and bare line feeds in the text), read as bytes. With --table it is
+// a message table of the "NavCIS 1.7x-" type (a FoxPro table with its memo
+// file): forum messages of three forums, threads of replies in a dozen
+// sections, and one mail in five, with LF line ends.
 // Prints the mailbox's size, the seconds and messages per second of the
 // conversion and of the whole import, and the peak resident size (VmHWM).
 // DIR (a fresh temporary directory by default, then removed) is the
@@ -184,8 +186,9 @@ void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes) {
   }
 }
 
-// A forum capture: threads of a first message and its replies.
-void writeCapture(const std::string& path, uint32_t messages, uint64_t& bytes) {
+// A forum capture: threads of a first message and its replies; `golden`
+// writes the GoldenCompass layout.
+void writeCapture(const std::string& path, uint32_t messages, uint64_t& bytes, bool golden) {
   Rng r;
   std::ofstream out(path, std::ios::binary);
   std::string m, subject;
@@ -199,20 +202,35 @@ void writeCapture(const std::string& path, uint32_t messages, uint64_t& bytes) {
       subject = sentence(r, 2 + r.below(4));
     }
     char date[32];
-    std::snprintf(date, sizeof date, "    %02u-%s-%02u  %02u:%02u:%02u", 1 + r.below(28), kMonths[r.below(12)],
-                  90 + r.below(9), r.below(24), r.below(60), r.below(60));
+    std::snprintf(date, sizeof date, golden ? "    %2u-%s-%02u  %u:%02u" : "    %02u-%s-%02u  %02u:%02u:%02u",
+                  1 + r.below(28), kMonths[r.below(12)], 90 + r.below(9), r.below(24), r.below(60), r.below(60));
+    const std::string code = golden ? "@b" : "";
     const uint32_t section = 1 + threadStart % 12;
-    m += "#: " + std::to_string(number) + " S" + std::to_string(section) + "/Section " + std::to_string(section) + "\r\n";
+    m += "#: " + std::to_string(number) + " S" + std::to_string(section) + "/Section " + std::to_string(section) +
+         code + "\r\n";
     m += std::string(date) + "\r\n";
-    m += "Sb: " + (reply ? "#" + std::to_string(threadStart) + "-" : std::string()) + subject + "\r\n";
+    m += "Sb: ";
+    if (reply) m.append("#").append(std::to_string(threadStart)).append("-");
+    m += subject + code + "\r\n";
     m += "Fm: " + std::string(kFirst[r.below(std::size(kFirst))]) + " " + kLast[r.below(std::size(kLast))] + " " +
-         std::to_string(70000 + r.below(400)) + "," + std::to_string(100 + r.below(900)) + "\r\n";
-    m += std::string("To: ") + (reply ? "Someone 71234,567" : "All") + "\r\n\r\n";
+         std::to_string(70000 + r.below(400)) + "," + std::to_string(100 + r.below(900)) + code + "\r\n";
+    m += std::string("To: ") + (reply ? "Someone 71234,567" : "All") + code + "\r\n\r\n";
     std::string text;
     paragraph(r, text, 6 + static_cast<int>(r.below(14)));
-    for (char c : text) {
-      if (c == '\n') m += '\r';
-      m += c;
+    if (golden) {
+      // Paragraphs as one source line each: its lines joined by "@b" LF.
+      m += "@l";
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        m += text.substr(at, end - at);
+        at = end + 1;
+        m += at < text.size() ? (r.below(2) ? "@b\n" : "\n") : "@b\r\n";
+      }
+    } else {
+      for (char c : text) {
+        if (c == '\n') m += '\r';
+        m += c;
+      }
     }
     m += "Gr\x81\xe1" "e\r\n\r\n";
     out << m;
@@ -350,12 +368,13 @@ struct QuietHost : vm::import::ImportEngine::Host {
 
 int main(int argc, char** argv) {
   uint32_t messages = 100000;
-  bool capture = false, table = false;
+  bool capture = false, golden = false, table = false;
   std::string home;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc) messages = static_cast<uint32_t>(std::atol(argv[++i]));
     else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) home = std::filesystem::absolute(argv[++i]).string();
     else if (std::strcmp(argv[i], "--capture") == 0) capture = true;
+    else if (std::strcmp(argv[i], "--golden") == 0) capture = golden = true;
     else if (std::strcmp(argv[i], "--table") == 0) table = true;
   }
   const bool temporary = home.empty();
@@ -373,10 +392,12 @@ int main(int argc, char** argv) {
   uint64_t bytes = 0;
   auto t0 = std::chrono::steady_clock::now();
   if (table) writeNavCisTable(home + "/src/hrecv", messages, bytes);
-  else if (capture) writeCapture(home + "/src/inbox.mbx", messages, bytes);
+  else if (capture) writeCapture(home + "/src/inbox.mbx", messages, bytes, golden);
   else writeMailbox(home + "/src/inbox.mbx", messages, bytes);
   const double written = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%s of %u messages, %.1f MB, written in %.1f s\n", table ? "NavCIS table" : capture ? "forum capture" : "mailbox", messages,
+  std::printf("%s of %u messages, %.1f MB, written in %.1f s\n",
+              table ? "NavCIS table" : golden ? "GoldenCompass capture" : capture ? "forum capture" : "mailbox",
+              messages,
               bytes / 1e6, written);
 
   OP_CLOSE(OpOpenShared, FnForums);
@@ -393,7 +414,7 @@ int main(int argc, char** argv) {
   OwnAddr(OwnAddrLoad, id, none, unused, none);
 
   vm::import::clearImportRequest();
-  ImportTypeName = table ? "NavCIS 1.7x-" : capture ? "TAPCIS 6.x" : "Unix Mail";
+  ImportTypeName = table ? "NavCIS 1.7x-" : golden ? "GoldenCompass" : capture ? "TAPCIS 6.x" : "Unix Mail";
   ImportTargetName = "Benchmark Forum";
   ImportTargetKind = 1;
   ImportForumMsg = 1;

@@ -59,19 +59,14 @@ std::size_t wholeWord(std::string_view s, std::string_view word) {
   return 0;
 }
 
-// hh:mm at `pos`, or hh:mm:ss when `seconds`; 0 when the fields are not numbers.
-int32_t fixedTime(std::string_view line, std::size_t pos, bool seconds) {
-  const std::string_view h = sub(line, pos, pos + 1), m = sub(line, pos + 3, pos + 4);
-  const std::string_view s = seconds ? sub(line, pos + 6, pos + 7) : std::string_view("00");
-  if (!allDigits(trim(h)) || !allDigits(m) || !allDigits(s)) return 0;
-  return rt::clockTime(static_cast<int>(digitsOf(trim(h))), static_cast<int>(digitsOf(m)),
-                       static_cast<int>(digitsOf(s)));
-}
+// TAPCIS 5.x and GoldenCompass lines may end in the line code "@b" and
+// carry a date of one- or two-digit days and hours.
+bool tapcis5Layout(CaptureType type) { return type == CaptureType::Tapcis5 || type == CaptureType::GoldenCompass; }
 
 // The partner of a "Fm:" or "To:" line from position 5.
 AddressParts forumPartner(CaptureType type, std::string_view line) {
   std::string_view v = from(line, 5);
-  if (type == CaptureType::Tapcis5) v = withoutAtB(v);
+  if (tapcis5Layout(type)) v = withoutAtB(v);
   AddressParts parts;
   FindCISAdress(CisForum, receiverValue(v), 60, parts.address, 60, parts.name);
   return parts;
@@ -86,13 +81,13 @@ void ownerAsReceiver() {
   NHR.R_NAME = OwnerName.clip();
   NHR.R_CISADRESS = toLower(OwnerAddress.clip());
 }
-void partnerAsSender(std::string_view value) {
-  AddressParts p = splitCapturePartner(value);
+void partnerAsSender(std::string_view value, PartnerSplit split = PartnerSplit::Full) {
+  AddressParts p = splitCapturePartner(value, split);
   NHR.S_NAME = p.name;
   NHR.S_CISADRESS = toLower(p.address);
 }
-void partnerAsReceiver(std::string_view value) {
-  AddressParts p = splitCapturePartner(value);
+void partnerAsReceiver(std::string_view value, PartnerSplit split = PartnerSplit::Full) {
+  AddressParts p = splitCapturePartner(value, split);
   NHR.R_NAME = p.name;
   NHR.R_CISADRESS = toLower(p.address);
 }
@@ -103,7 +98,7 @@ bool ozMail(CaptureType type, const CaptureLines& lines, int& textLine) {
   const bool sent = l2.starts_with("MgTo:");
   if (!sent && !l2.starts_with("From:")) return false;
   NHR.DATE = captureFixedDate(l1, 8);
-  NHR.TIME = fixedTime(l1, 18, false);
+  NHR.TIME = captureFixedTime(l1, 18, false);
   NHR.HEADING = trim(from(l3, 8));
   if (sent) {
     NHR.MAILTYPE = 2;
@@ -122,22 +117,15 @@ bool tapcis6Mail(const CaptureLines& lines, int& textLine) {
   const std::string_view l2 = lines.line(2), l3 = lines.line(3), l4 = lines.line(4), l5 = lines.line(5);
   if (!l3.starts_with("Sb:") || !l4.starts_with("Fm:") || !l5.starts_with("To:")) return false;
   NHR.DATE = captureFixedDate(l2, 5);
-  NHR.TIME = fixedTime(l2, 16, at(l2, 21) != ' ');
+  NHR.TIME = captureFixedTime(l2, 16, at(l2, 21) != ' ');
   NHR.HEADING = trim(from(l3, 5));
-  AddressParts s = splitCapturePartner(from(l4, 5)), r = splitCapturePartner(from(l5, 5));
-  std::string sender = s.address, receiver = r.address;
-  uint8_t type = 1;
-  OwnAddr(OwnAddrClassify, 0, sender, type, receiver);
-  NHR.MAILTYPE = type;
-  NHR.S_CISADRESS = sender;
-  NHR.R_CISADRESS = receiver;
-  NHR.S_NAME = type == 2 ? std::string(OwnerName.clip()) : s.name;
-  NHR.R_NAME = type == 2 ? r.name : std::string(OwnerName.clip());
+  classifyCapturePartners(from(l4, 5), from(l5, 5));
   textLine = 7;
   return true;
 }
 
-bool tapcis5Mail(const CaptureLines& lines, int& textLine) {
+bool tapcis5Mail(CaptureType type, const CaptureLines& lines, int& textLine) {
+  const PartnerSplit split = type == CaptureType::GoldenCompass ? PartnerSplit::Plain : PartnerSplit::Full;
   const bool sent = lines.line(1).find("/Outbox") != std::string_view::npos;
   const std::string_view l3 = lines.line(3), partner = lines.line(sent ? 5 : 4);
   if (!l3.starts_with("Sb:") || !partner.starts_with(sent ? "To:" : "Fm:")) return false;
@@ -148,10 +136,10 @@ bool tapcis5Mail(const CaptureLines& lines, int& textLine) {
   if (sent) {
     NHR.MAILTYPE = 2;
     ownerAsSender();
-    partnerAsReceiver(withoutAtB(from(partner, 5)));
+    partnerAsReceiver(withoutAtB(from(partner, 5)), split);
   } else {
     NHR.MAILTYPE = 1;
-    partnerAsSender(withoutAtB(from(partner, 5)));
+    partnerAsSender(withoutAtB(from(partner, 5)), split);
     ownerAsReceiver();
   }
   textLine = sent ? 7 : 6;
@@ -178,6 +166,42 @@ bool isOz(CaptureType type) {
 bool isOemText(CaptureType type) {
   return type == CaptureType::OzCis || type == CaptureType::Tapcis5 || type == CaptureType::Tapcis6 ||
          type == CaptureType::Autosig;
+}
+
+CaptureLines captureHeaderLines(const LineQueue& queue, std::size_t first,
+                                const std::function<bool(std::size_t)>& startsAt) {
+  CaptureLines lines;
+  for (std::size_t i = first; i <= queue.size(); ++i) {
+    if (beginsSourceLine(queue, i)) {
+      if (lines.count == CaptureLines::kLines || (i > first && startsAt(i))) break;
+      ++lines.count;
+    }
+    std::string& line = lines.lines[static_cast<std::size_t>(lines.count - 1)];
+    const std::string_view piece = tqText(queue[i - 1]);
+    line.append(piece.substr(0, std::min(piece.size(), kCaptureLineKeep - std::min(line.size(), kCaptureLineKeep))));
+  }
+  return lines;
+}
+
+std::size_t entryOfSourceLine(const LineQueue& queue, std::size_t first, int k) {
+  std::size_t i = first;
+  for (int line = 1; i <= queue.size(); ++i) {
+    if (i > first && beginsSourceLine(queue, i)) ++line;
+    if (line == k) return i;
+  }
+  return queue.size() + 1;
+}
+
+uint32_t keptReply(uint32_t reply, uint32_t number) {
+  return reply != 0 && reply < number && reply + kReplyWindow >= number ? reply : 0;
+}
+
+int32_t captureFixedTime(std::string_view line, std::size_t pos, bool seconds) {
+  const std::string_view h = sub(line, pos, pos + 1), m = sub(line, pos + 3, pos + 4);
+  const std::string_view s = seconds ? sub(line, pos + 6, pos + 7) : std::string_view("00");
+  if (!allDigits(trim(h)) || !allDigits(m) || !allDigits(s)) return 0;
+  return rt::clockTime(static_cast<int>(digitsOf(trim(h))), static_cast<int>(digitsOf(m)),
+                       static_cast<int>(digitsOf(s)));
 }
 
 int32_t captureFixedDate(std::string_view line, std::size_t pos) {
@@ -219,22 +243,23 @@ MessageDate captureFlexibleDate(std::string_view line) {
     seconds = true;
   }
   if (p <= line.size() && line[p - 1] != ' ') return d;  // a further character right after it
-  d.time = fixedTime(time, 1, seconds);
+  d.time = captureFixedTime(time, 1, seconds);
   return d;
 }
 
-AddressParts splitCapturePartner(std::string_view text) {
+AddressParts splitCapturePartner(std::string_view text, PartnerSplit split) {
   text = trim(text);
   AddressParts parts;
-  auto byInternet = [&parts](std::string_view t, std::size_t pos) {
+  const bool full = split == PartnerSplit::Full;
+  auto byInternet = [&parts, full](std::string_view t, std::size_t pos) {
     std::string_view rest = from(t, pos + 8);
     if (rest.starts_with(":")) rest.remove_prefix(1);
     parts.address = trim(rest);
     std::string_view name = sub(t, 1, pos - 1);
     while (!name.empty() && (name.back() == ' ' || name.back() == '>' ||
-                             static_cast<unsigned char>(name.back()) == kBar))
+                             (full && static_cast<unsigned char>(name.back()) == kBar)))
       name.remove_suffix(1);
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    if (full && name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
     parts.name = name;
   };
   if (std::size_t pos = wholeWord(text, "INTERNET")) {
@@ -242,13 +267,25 @@ AddressParts splitCapturePartner(std::string_view text) {
     return parts;
   }
   FindCISAdress(CisMail, text, 60, parts.address, 60, parts.name);
-  if (trim(parts.name).empty()) {
+  if (full && trim(parts.name).empty()) {
     if (std::size_t pos = wholeWord(parts.address, "INTERNET")) {
       const std::string again = parts.address;
       byInternet(again, pos);
     }
   }
   return parts;
+}
+
+void classifyCapturePartners(std::string_view fromText, std::string_view toText) {
+  const AddressParts s = splitCapturePartner(fromText), r = splitCapturePartner(toText);
+  std::string sender = s.address, receiver = r.address;
+  uint8_t type = 1;
+  OwnAddr(OwnAddrClassify, 0, sender, type, receiver);
+  NHR.MAILTYPE = type;
+  NHR.S_CISADRESS = sender;
+  NHR.R_CISADRESS = receiver;
+  NHR.S_NAME = type == 2 ? std::string(OwnerName.clip()) : s.name;
+  NHR.R_NAME = type == 2 ? r.name : std::string(OwnerName.clip());
 }
 
 bool parseCaptureForum(CaptureType type, const CaptureLines& lines, Targets& targets, int& textLine) {
@@ -263,14 +300,14 @@ bool parseCaptureForum(CaptureType type, const CaptureLines& lines, Targets& tar
     }
   const std::string_view numberText = blank ? sub(l1, 4, blank - 1) : sub(l1, 4, 15);
   const uint32_t number = allDigits(numberText) ? digitsOf(numberText) : 0;
-  if (number == 0 || number >= kForumNumberLimit || numberText.size() > 7) {
+  if (!validForumNumber(number) || numberText.size() > 7) {
     skipMessage();
     return false;
   }
   NHR.MSGNUMBER = number;
 
   // 2. The forum: named in parentheses at the end of line 1, or the wizard's target.
-  const bool named = !(type == CaptureType::Tapcis5 || type == CaptureType::Tapcis6 || type == CaptureType::Autosig);
+  const bool named = isOz(type);
   std::size_t open = 0;
   std::string forum;
   if (named) {
@@ -291,12 +328,17 @@ bool parseCaptureForum(CaptureType type, const CaptureLines& lines, Targets& tar
   NHR.FOR_DESCRIPTION = forum;
   if (!admitMessage(targets, KindForum, forum, number)) return false;
 
-  // 3. The section: its number before the "/" and its name after it.
+  // 3. The section: its number before the "/" and its name after it. A
+  // name of the forum in brackets after two blanks is not part of it.
   std::string_view section;
   if (blank) section = open ? sub(l1, blank + 1, open - 1) : from(l1, blank + 1);
   if (!open) {
-    if (type == CaptureType::Tapcis5) section = withoutAtB(section);
-    if (section.size() >= 4 && section[0] == '(' && section[2] == ')' && section[3] == ' ') section.remove_prefix(4);
+    if (tapcis5Layout(type)) section = withoutAtB(section);
+    if (type != CaptureType::GoldenCompass && section.size() >= 4 && section[0] == '(' && section[2] == ')' &&
+        section[3] == ' ')
+      section.remove_prefix(4);
+    if (std::size_t bracket = section.find("  ["); bracket != std::string_view::npos)
+      section = section.substr(0, bracket);
   }
   section = trimLeft(section).substr(0, std::min<std::size_t>(trimLeft(section).size(), 30));
   if (std::size_t slash = section.find('/'); slash != std::string_view::npos) {
@@ -318,8 +360,7 @@ bool parseCaptureForum(CaptureType type, const CaptureLines& lines, Targets& tar
   }
 
   // 5. The date; forum messages have no time.
-  NHR.DATE = type == CaptureType::Tapcis5 ? captureFlexibleDate(lines.line(2)).date
-                                          : captureFixedDate(lines.line(2), 5);
+  NHR.DATE = tapcis5Layout(type) ? captureFlexibleDate(lines.line(2)).date : captureFixedDate(lines.line(2), 5);
   NHR.TIME = 0;
 
   // 6. The subject, and the number of the message replied to in front of it.
@@ -336,8 +377,8 @@ bool parseCaptureForum(CaptureType type, const CaptureLines& lines, Targets& tar
     for (std::size_t p = start; start && p <= start + digits; ++p) {
       if (at(l3, p) != '-' && at(l3, p) != ' ') continue;
       const std::string_view ref = sub(l3, start, p - 1);
-      const uint32_t reply = allDigits(ref) ? digitsOf(ref) : 0;
-      if (reply != 0 && reply < number && reply + kReplyWindow >= number) {
+      const uint32_t reply = keptReply(allDigits(ref) ? digitsOf(ref) : 0, number);
+      if (reply != 0) {
         NHR.REFNUMBER = reply;
         heading = from(l3, p + 1);
       }
@@ -347,7 +388,7 @@ bool parseCaptureForum(CaptureType type, const CaptureLines& lines, Targets& tar
   heading = trim(heading);
   heading = heading.substr(0, std::min(heading.size(), kHeadingMax));
   if (heading.starts_with("#")) heading.remove_prefix(1);
-  if (type == CaptureType::Tapcis5) heading = withoutAtB(heading);
+  if (tapcis5Layout(type)) heading = withoutAtB(heading);
   NHR.HEADING = trim(heading);
 
   // 7. Sender and receiver.
@@ -375,8 +416,8 @@ bool parseCaptureMail(CaptureType type, const CaptureLines& lines, Targets& targ
   bool ok = false;
   if (isOz(type)) {
     ok = ozMail(type, lines, textLine);
-  } else if (type == CaptureType::Tapcis5) {
-    ok = tapcis5Mail(lines, textLine);
+  } else if (tapcis5Layout(type)) {
+    ok = tapcis5Mail(type, lines, textLine);
   } else {
     ok = lines.line(1).starts_with("#:") && tapcis6Mail(lines, textLine);
   }

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "runtime/text/str.h"
 #include "vmfil32/formats/codepages.h"
 #include "vmfil32/formats/header_lines.h"
 #include "vmfil32/formats/linequeue.h"
 #include "vmfil32/formats/mimebody.h"
-#include "vmfil32/import/capture_headers.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
@@ -20,11 +20,9 @@ namespace {
 
 // Entries read into the queue before the reader looks for the next message start.
 constexpr std::size_t kQueueFill = 2500;
-// The characters of a source line that are kept.
-constexpr std::size_t kLineKeep = 1200;
 // Lines of one message beyond this many characters are not kept: its text
 // is cut at 64000 characters anyway, and memory stays bounded.
-constexpr std::size_t kMessageKeep = kMsgTextMax + 6 * kLineKeep + 2 * kTqLineWidth;
+constexpr std::size_t kMessageKeep = kMsgTextMax + 6 * kCaptureLineKeep + 2 * kTqLineWidth;
 
 enum ParseState : uint8_t {
   StateInText = 0,
@@ -32,106 +30,104 @@ enum ParseState : uint8_t {
   StateLooking = 99,
 };
 
-bool startsMessage(std::string_view line, CaptureType type, uint8_t kind) {
-  if (kind == KindMail && isOz(type)) return line.starts_with("Date:  ");
-  return line.starts_with("#:");
-}
-
 class Capture {
  public:
   void reset() {
     LineQueue().swap(queue_);
     carried_.clear();
-    hasCarried_ = false;
+    pending_.clear();
+    hasPending_ = false;
     ended_ = false;
-    type_ = captureType(ImportTypeName.view());
   }
 
-  uint8_t batch(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind) {
+  uint8_t batch(const CaptureFormat& format, uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind) {
+    format_ = &format;
     kind_ = kind;
     fill();
     walk(mode, targets, counter);
     mode = StateLooking;
+    format_ = nullptr;
     return ended_ && queue_.empty() ? ReaderDone : ReaderMore;
   }
 
  private:
-  bool lineStart(std::size_t i) const { return i == 1 || queue_[i - 2].SPLITLINE == 0; }
-  bool isStart(std::size_t i) const { return lineStart(i) && startsMessage(tqText(queue_[i - 1]), type_, kind_); }
+  bool startLine(std::string_view line) const { return line.starts_with(format_->start); }
+  bool follows(std::string_view line) const { return format_->follower.empty() || line.starts_with(format_->follower); }
+
+  // Whether entry i begins a message: in the text of another one, a start
+  // line needs its follower on the next line.
+  bool isStart(std::size_t i, bool inText) const {
+    if (!beginsSourceLine(queue_, i) || !startLine(tqText(queue_[i - 1]))) return false;
+    if (!inText || format_->follower.empty()) return true;
+    std::size_t next = i + 1;
+    while (next <= queue_.size() && !beginsSourceLine(queue_, next)) ++next;
+    return next <= queue_.size() && follows(tqText(queue_[next - 1]));
+  }
 
   void queueLine(std::string line) {
-    line.resize(std::min(rt::clipped(line).size(), kLineKeep));
-    if (isOemText(type_)) OemToAnsi(line.size(), line, line.size());
+    line.resize(std::min(rt::clipped(line).size(), kCaptureLineKeep));
+    if (format_->oem) OemToAnsi(line.size(), line, line.size());
     addSourceLine(queue_, line);
   }
 
-  // Steps 1 and 2: the carried-over line, lines up to 2500 entries, then up
-  // to the next message start, which is carried over.
+  // The next source line: one read ahead and not yet taken first.
+  bool nextLine(std::string& line) {
+    if (hasPending_) {
+      line = std::move(pending_);
+      pending_.clear();
+      hasPending_ = false;
+      return true;
+    }
+    if (!TextFile.next(line)) {
+      ended_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  // Steps 1 and 2: the carried-over lines, lines up to 2500 entries, then up
+  // to the next message start, which is carried over with its follower.
   void fill() {
     std::size_t sinceStart = 0;
-    if (hasCarried_) {
-      queueLine(std::move(carried_));
-      carried_.clear();
-      hasCarried_ = false;
+    for (std::string& line : carried_) {
+      sinceStart += std::min(line.size(), kCaptureLineKeep) + 2;
+      queueLine(std::move(line));
     }
-    std::string line;
-    while (!ended_) {
-      if (!TextFile.next(line)) {
-        ended_ = true;
-        break;
+    carried_.clear();
+    std::string line, follower;
+    while (nextLine(line)) {
+      bool start = startLine(line);
+      bool paired = false;
+      if (start && !format_->follower.empty()) {
+        // A start line needs its follower; a line that is not one is looked at again.
+        paired = nextLine(follower);
+        start = paired && follows(follower);
+        if (paired && !start) {
+          pending_ = std::move(follower);
+          hasPending_ = true;
+          paired = false;
+        }
       }
-      const bool start = startsMessage(line, type_, kind_);
       if (start && queue_.size() >= kQueueFill) {
-        carried_ = std::move(line);
-        hasCarried_ = true;
+        carried_.push_back(std::move(line));
+        if (paired) carried_.push_back(std::move(follower));
         break;
       }
       if (start) sinceStart = 0;
-      if (sinceStart > kMessageKeep) continue;
-      sinceStart += std::min(line.size(), kLineKeep) + 2;
-      queueLine(std::move(line));
-    }
-  }
-
-  // The first six source lines of the message that starts at entry `first`.
-  CaptureLines headerLines(std::size_t first) const {
-    CaptureLines lines;
-    for (std::size_t i = first; i <= queue_.size(); ++i) {
-      if (lineStart(i)) {
-        if (lines.count == 6 || (i > first && isStart(i))) break;
-        ++lines.count;
+      for (std::string* l : {&line, paired ? &follower : nullptr}) {
+        if (!l || sinceStart > kMessageKeep) continue;
+        sinceStart += std::min(l->size(), kCaptureLineKeep) + 2;
+        queueLine(std::move(*l));
       }
-      lines.lines[static_cast<std::size_t>(lines.count - 1)] += tqText(queue_[i - 1]);
     }
-    return lines;
-  }
-
-  // The entry of source line k of the message that starts at entry `first`.
-  std::size_t entryOfLine(std::size_t first, int k) const {
-    std::size_t i = first;
-    for (int line = 1; i <= queue_.size(); ++i) {
-      if (i > first && lineStart(i)) ++line;
-      if (line == k) return i;
-    }
-    return queue_.size() + 1;
   }
 
   bool parse(std::size_t first, Targets& targets, uint32_t& counter, std::size_t& textFirst) {
-    const CaptureLines lines = headerLines(first);
+    const CaptureLines lines = captureHeaderLines(queue_, first, [this](std::size_t i) { return isStart(i, true); });
     int textLine = 0;
-    const bool ok = kind_ == KindMail ? parseCaptureMail(type_, lines, targets, counter, textLine)
-                                      : parseCaptureForum(type_, lines, targets, textLine);
-    if (ok) textFirst = entryOfLine(first, textLine);
+    const bool ok = format_->parse(lines, targets, counter, textLine);
+    if (ok) textFirst = entryOfSourceLine(queue_, first, textLine);
     return ok;
-  }
-
-  void write(std::size_t first, std::size_t last) {
-    while (first <= last && isBlankEntry(queue_[first - 1])) ++first;
-    uint8_t bodyKind = BodyPlain;
-    if (kind_ == KindMail && first <= last && IsInternetHeader(tqText(queue_[first - 1])))
-      bodyKind = ScanMimeHeader(queue_, last, first);
-    NHR_MSGTEXT = ConvertMsgBody(bodyKind, queue_, first, last);
-    appendMessage();
   }
 
   // Step 4: the messages of the queue, at most a batch of them unless the file has ended.
@@ -142,9 +138,9 @@ class Capture {
     int32_t written = 0;
     mode = StateLooking;
     for (std::size_t i = 1; i <= n; ++i) {
-      if (!isStart(i)) continue;
+      if (!isStart(i, mode == StateInText)) continue;
       if (mode == StateInText) {
-        write(textFirst, i - 1);
+        writeCaptureMessage(queue_, textFirst, i - 1, kind_);
         if (++written >= batchSize && !ended_) {
           mode = StateBatchFull;
           keepFrom = i;
@@ -160,7 +156,7 @@ class Capture {
     }
     // The queue ends before a message start or at the end of the file: the
     // message in hand is complete.
-    if (mode == StateInText) write(textFirst, n);
+    if (mode == StateInText) writeCaptureMessage(queue_, textFirst, n, kind_);
     if (mode == StateBatchFull) {
       queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(keepFrom - 1));
     } else if (ended_) {
@@ -171,16 +167,35 @@ class Capture {
   }
 
   LineQueue queue_;
-  std::string carried_;
-  bool hasCarried_ = false;
+  std::vector<std::string> carried_;  // the first line of the next message (and its follower)
+  std::string pending_;               // a line read ahead and not yet taken
+  bool hasPending_ = false;
   bool ended_ = false;
-  CaptureType type_ = CaptureType::None;
+  const CaptureFormat* format_ = nullptr;
   uint8_t kind_ = KindForum;
 };
 
 Capture& capture() {
   static Capture c;
   return c;
+}
+
+// The capture-text types: forum messages and TAPCIS and AUTOSIG mail begin
+// at "#:", OzWin and OzCIS mail at "Date:  ".
+CaptureFormat captureTextFormat(CaptureType type, uint8_t kind) {
+  CaptureFormat f;
+  f.start = kind == KindMail && isOz(type) ? "Date:  " : "#:";
+  f.oem = isOemText(type);
+  if (kind == KindMail) {
+    f.parse = [type](const CaptureLines& lines, Targets& targets, uint32_t& counter, int& textLine) {
+      return parseCaptureMail(type, lines, targets, counter, textLine);
+    };
+  } else {
+    f.parse = [type](const CaptureLines& lines, Targets& targets, uint32_t&, int& textLine) {
+      return parseCaptureForum(type, lines, targets, textLine);
+    };
+  }
+  return f;
 }
 
 uint8_t sniffNavCisSave() {
@@ -217,17 +232,6 @@ uint8_t sniffCapture(CaptureType type) {
   return 0;
 }
 
-class CaptureTextSource : public SourceReader {
- public:
-  SourceShape shape() const override { return SourceShape::Stream; }
-  SourceFile& file() override { return TextFile; }
-  bool capture() const override { return true; }
-  uint8_t sniff() override { return SniffCaptureFile(ImportTypeName.view()); }
-  uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress) override {
-    return ReadCaptureText(mode, targets, counter, kind, progress);
-  }
-};
-
 }  // namespace
 
 uint8_t SniffCaptureFile(std::string_view typeName) {
@@ -242,19 +246,42 @@ uint8_t SniffCaptureFile(std::string_view typeName) {
   return kind;
 }
 
-uint8_t ReadCaptureText(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress) {
-  Capture& c = capture();
+uint8_t readCaptureFile(const std::function<CaptureFormat(uint8_t kind)>& format, uint8_t& mode,
+                        Targets& targets, uint32_t& counter, uint8_t kind, double& progress) {
   if (mode == ModeFirstCall) {
-    c.reset();
+    capture().reset();
     progress = 0;
-    mode = StateLooking;
+    mode = ModeContinue;
     return ReaderDone;
   }
-  const uint8_t done = c.batch(mode, targets, counter, kind);
+  const uint8_t done = capture().batch(format(kind), mode, targets, counter, kind);
   progress = static_cast<double>(TextFile.position());
   return done;
 }
 
-std::unique_ptr<SourceReader> makeCaptureTextReader() { return std::make_unique<CaptureTextSource>(); }
+std::unique_ptr<SourceReader> makeCaptureFileReader(
+    uint8_t (*read)(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress)) {
+  StreamReaderCalls calls;
+  calls.file = &TextFile;
+  calls.read = read;
+  calls.sniff = [] { return SniffCaptureFile(ImportTypeName.view()); };
+  return makeStreamReader(std::move(calls));
+}
+
+void writeCaptureMessage(LineQueue& queue, std::size_t first, std::size_t last, uint8_t kind) {
+  while (first <= last && isBlankEntry(queue[first - 1])) ++first;
+  uint8_t bodyKind = BodyPlain;
+  if (kind == KindMail && first <= last && IsInternetHeader(tqText(queue[first - 1])))
+    bodyKind = ScanMimeHeader(queue, last, first);
+  NHR_MSGTEXT = ConvertMsgBody(bodyKind, queue, first, last);
+  appendMessage();
+}
+
+uint8_t ReadCaptureText(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress) {
+  return readCaptureFile([](uint8_t k) { return captureTextFormat(captureType(ImportTypeName.view()), k); }, mode,
+                         targets, counter, kind, progress);
+}
+
+std::unique_ptr<SourceReader> makeCaptureTextReader() { return makeCaptureFileReader(ReadCaptureText); }
 
 }  // namespace vm::import

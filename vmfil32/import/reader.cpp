@@ -11,6 +11,32 @@
 
 namespace vm::import {
 
+namespace {
+
+class StreamReader : public SourceReader {
+ public:
+  explicit StreamReader(StreamReaderCalls calls) : calls_(std::move(calls)) {}
+  ~StreamReader() override {
+    if (calls_.release) calls_.release();
+  }
+  SourceShape shape() const override { return SourceShape::Stream; }
+  SourceFile& file() override { return *calls_.file; }
+  bool capture() const override { return static_cast<bool>(calls_.sniff); }
+  uint8_t sniff() override { return calls_.sniff ? calls_.sniff() : 0; }
+  uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress) override {
+    return calls_.read(mode, targets, counter, kind, progress);
+  }
+
+ private:
+  StreamReaderCalls calls_;
+};
+
+}  // namespace
+
+std::unique_ptr<SourceReader> makeStreamReader(StreamReaderCalls calls) {
+  return std::make_unique<StreamReader>(std::move(calls));
+}
+
 BlockReader rawFileBlocks() {
   return [](uint64_t n, char* out) -> long {
     int got = RawFile.read(static_cast<int64_t>(n * kSourceBlock), static_cast<int>(kSourceBlock));
@@ -102,6 +128,28 @@ void SourceStepping::shiftLastTwo() {
   } else {
     lastTwo_ = {lastTwo_[1], current()};
   }
+}
+
+void SourceCursor::start(uint32_t size, BlockReader blocks) {
+  steps_.start(size, std::move(blocks));
+  have_ = steps_.consumed() == 1;
+  prev_ = ' ';
+}
+
+std::string_view SourceCursor::peek(std::size_t n) const {
+  return have_ ? steps_.ahead(std::min(n, remaining())) : std::string_view{};
+}
+
+void SourceCursor::advance(std::size_t n) {
+  if (!have_ || n == 0) return;
+  const std::string_view p = peek(n);
+  prev_ = p[p.size() - 1];
+  if (p.size() < n) {
+    have_ = false;
+    steps_.skip(p.size());
+    return;
+  }
+  have_ = steps_.skip(n);
 }
 
 std::string LastTwoChars(uint8_t op, SourceStepping& s) {

@@ -78,6 +78,17 @@ class SourceReader {
   virtual void convertRecord(Targets& /*targets*/, uint32_t& /*counter*/) {}
 };
 
+// A stream reader made of its calls: the file the engine opens, the call of
+// the contract, for a capture reader the sniff of the open file, and what
+// frees the reader's memory when the engine is done with it.
+struct StreamReaderCalls {
+  SourceFile* file = nullptr;
+  std::function<uint8_t(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress)> read;
+  std::function<uint8_t()> sniff;
+  std::function<void()> release;
+};
+std::unique_ptr<SourceReader> makeStreamReader(StreamReaderCalls calls);
+
 // The reader of a source type by its name, or nullptr for a type without one.
 using ReaderFactory = std::function<std::unique_ptr<SourceReader>(std::string_view typeName)>;
 
@@ -137,6 +148,32 @@ class SourceStepping {
   BlockReader reader_;
 };
 
+// The source as a reader of bytes walks it: the character at hand, the
+// characters ahead of it and steps over runs of them; after the last
+// character nothing is at hand.
+class SourceCursor {
+ public:
+  void start(uint32_t size, BlockReader blocks);
+  // Whether a character is at hand.
+  bool have() const { return have_; }
+  char cur() const { return steps_.current(); }
+  // The bytes left, the one at hand included.
+  std::size_t remaining() const { return have_ ? steps_.size() - steps_.consumed() + 1 : 0; }
+  // Up to n characters from the one at hand on (fewer near the end).
+  std::string_view peek(std::size_t n) const;
+  // Steps over n characters (all that are left when fewer are).
+  void advance(std::size_t n = 1);
+  // The last character stepped over (a blank before the first).
+  char prev() const { return prev_; }
+  // The bytes stepped over.
+  uint32_t consumed() const { return have_ ? steps_.consumed() - 1 : steps_.consumed(); }
+
+ private:
+  SourceStepping steps_;
+  bool have_ = false;
+  char prev_ = ' ';
+};
+
 // LastTwoChars as called by the readers: op 2 shifts, op 3 returns the
 // window, any other op two blanks.
 std::string LastTwoChars(uint8_t op, SourceStepping& s);
@@ -164,6 +201,7 @@ class BatchRamp {
 
 // A forum message's own number is taken when it is not 0 and below this.
 inline constexpr uint32_t kForumNumberLimit = 9000000;
+inline bool validForumNumber(uint32_t number) { return number != 0 && number < kForumNumberLimit; }
 
 // Target lookup and skip rules, in this order: the kind was not selected
 // (nothing is registered then); TargetReg mode 5 fails; the database takes

@@ -3,6 +3,8 @@
 #include "runtime/text/str.h"
 #include "vmfil32/import/capture_headers.h"
 #include "vmfil32/import/capture_text.h"
+#include "vmfil32/import/goldencompass.h"
+#include "vmfil32/import/navcis_save.h"
 #include "vmfil32/import/table_readers.h"
 #include "vmfil32/import/unix_mbox.h"
 
@@ -11,6 +13,8 @@ namespace vm::import {
 std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
   typeName = rt::clipped(typeName);
   if (captureType(typeName) != CaptureType::None) return makeCaptureTextReader();
+  if (typeName == "GoldenCompass") return makeGoldenCompassReader();
+  if (typeName == "NavCIS Save format") return makeNavCisSaveReader();
   if (typeName == "Unix Mail" || typeName == "Becky Mail" || typeName == "Agent Mail") return makeUnixMboxReader();
   if (auto table = makeTableReader(typeName)) return table;
   return nullptr;

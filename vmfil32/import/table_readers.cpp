@@ -57,7 +57,7 @@ uint8_t byteOf(double value) {
 
 // The forum's own number of a message; a bad one is counted as skipped.
 bool takeForumNumber(uint32_t number) {
-  if (number == 0 || number >= kForumNumberLimit) {
+  if (!validForumNumber(number)) {
     skipMessage();
     return false;
   }

@@ -57,39 +57,6 @@ bool mayStartKeyword(char c) {
   }
 }
 
-// The source read through the stepping window.
-class SourceCursor {
- public:
-  void start(uint32_t size, BlockReader blocks) {
-    steps_.start(size, std::move(blocks));
-    have_ = steps_.consumed() == 1;
-    prev_ = ' ';
-  }
-  bool have() const { return have_; }
-  char cur() const { return steps_.current(); }
-  // The bytes left, the one at the position included.
-  std::size_t remaining() const { return have_ ? steps_.size() - steps_.consumed() + 1 : 0; }
-  std::string_view peek(std::size_t n) const { return have_ ? steps_.ahead(std::min(n, remaining())) : std::string_view{}; }
-  void advance(std::size_t n = 1) {
-    if (!have_ || n == 0) return;
-    const std::string_view p = peek(n);
-    prev_ = p[p.size() - 1];
-    if (p.size() < n) {
-      have_ = false;
-      steps_.skip(p.size());
-      return;
-    }
-    have_ = steps_.skip(n);
-  }
-  char prev() const { return prev_; }
-  uint32_t consumed() const { return have_ ? steps_.consumed() - 1 : steps_.consumed(); }
-
- private:
-  SourceStepping steps_;
-  bool have_ = false;
-  char prev_ = ' ';
-};
-
 // Bytes already read (a header block that turned out to be text), read again.
 class TextCursor {
  public:

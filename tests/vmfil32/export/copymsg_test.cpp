@@ -456,12 +456,10 @@ TEST_F(CopyMsgTest, ForumExportsReadBackInTheCaptureReader) {
   struct Case {
     const char* type;
     const char* file;
-    std::string sectionName;
   };
-  // The TAPCIS reader takes the first 30 characters after the number as the
-  // section, so the database named in brackets behind it comes along.
-  for (const Case& c : {Case{"TAPCIS 6.x", "tapcis.txt", "General Help  [Printer Foru"},
-                        Case{"OzWin II", "ozwin.txt", "General Help"}}) {
+  // The database named behind the section ("  [Printer Forum]" in TAPCIS,
+  // "  (CIS:Printer Forum)" in OzWin II) is no part of the section's name.
+  for (const Case& c : {Case{"TAPCIS 6.x", "tapcis.txt"}, Case{"OzWin II", "ozwin.txt"}}) {
     SCOPED_TRACE(c.type);
     ImportTargetName = "Printer Forum";
     ImportTargetKind = 1;
@@ -471,7 +469,7 @@ TEST_F(CopyMsgTest, ForumExportsReadBackInTheCaptureReader) {
     EXPECT_EQ(msgs[1].msgNumber, 1240u);
     EXPECT_EQ(msgs[1].refNumber, 1234u);
     EXPECT_EQ(msgs[1].section, 3);
-    EXPECT_EQ(msgs[1].sectionName, c.sectionName);
+    EXPECT_EQ(msgs[1].sectionName, "General Help");
     EXPECT_EQ(msgs[1].heading, "Printer drivers");
     EXPECT_EQ(msgs[1].senderAddress, "12345,678");
     EXPECT_EQ(msgs[1].senderName, "Doe");

@@ -13,60 +13,14 @@
 namespace {
 
 using importtest::Converted;
+using importtest::ForumExpected;
+using importtest::expectForum;
 using importtest::fixtureText;
 using importtest::kMailDb;
 
 int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
 
-class CaptureText : public importtest::ReaderRun {
- protected:
-  void TearDown() override {
-    TextFile.setBlockSize(rt::TextFile::kDefaultBlockSize);
-    ReaderRun::TearDown();
-  }
-  std::vector<Converted> forum(const std::string& type, const std::string& file) {
-    ImportTargetName = "Printer Forum";
-    ImportTargetKind = 1;
-    return convert(type, file);
-  }
-  std::vector<Converted> mail(const std::string& type, const std::string& file) {
-    ImportTargetName = "Owner Mail";
-    ImportTargetKind = 2;
-    return convert(type, file);
-  }
-};
-
-struct ForumExpected {
-  uint32_t number, reply;
-  int section;
-  std::string sectionName, heading, senderAddress, senderName, receiverAddress, receiverName;
-  int32_t date;
-  std::string text;
-};
-
-void expectForum(const std::vector<Converted>& got, const std::vector<ForumExpected>& want, uint32_t forumId,
-                 const std::string& forumName) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(i);
-    const Converted& g = got[i];
-    const ForumExpected& w = want[i];
-    EXPECT_EQ(g.internal, forumId);
-    EXPECT_EQ(g.forum, forumName);
-    EXPECT_EQ(g.msgNumber, w.number);
-    EXPECT_EQ(g.refNumber, w.reply);
-    EXPECT_EQ(g.section, w.section);
-    EXPECT_EQ(g.sectionName, w.sectionName);
-    EXPECT_EQ(g.heading, w.heading);
-    EXPECT_EQ(g.senderAddress, w.senderAddress);
-    EXPECT_EQ(g.senderName, w.senderName);
-    EXPECT_EQ(g.receiverAddress, w.receiverAddress);
-    EXPECT_EQ(g.receiverName, w.receiverName);
-    EXPECT_EQ(g.date, w.date);
-    EXPECT_EQ(g.time, 0);
-    EXPECT_EQ(g.text, w.text);
-  }
-}
+class CaptureText : public importtest::ReaderRun {};
 
 // The wizard's forum takes the messages; the section, the reply number in
 // front of the subject (only within 30000 of the message's own), the

@@ -1,7 +1,8 @@
 // The readers' tests: source files imported through the import engine
 // with the real readers, and the converted messages (NewHR) read back.
 // One mail database, "Owner Mail" (ID 400002, owner@example.com, with the
-// alternative address me@home.example), stands in the database list.
+// alternative address me@home.example), stands in the database list. The
+// messages each continuing call of the reader converted are counted.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/source_files.h"
 #include "vmfil32/store/tuning.h"
 
 namespace importtest {
@@ -39,6 +41,64 @@ struct Converted {
   std::string recipType, text;
   int mark = 0;  // the status mark (DUMMY)
 };
+
+// The fields that messages of every kind have, as `w` wants them.
+template <class Want>
+void expectParties(const Converted& g, const Want& w) {
+  EXPECT_EQ(g.heading, w.heading);
+  EXPECT_EQ(g.senderAddress, w.senderAddress);
+  EXPECT_EQ(g.senderName, w.senderName);
+  EXPECT_EQ(g.receiverAddress, w.receiverAddress);
+  EXPECT_EQ(g.receiverName, w.receiverName);
+  EXPECT_EQ(g.date, w.date);
+  EXPECT_EQ(g.text, w.text);
+}
+
+// What a forum message should have become.
+struct ForumExpected {
+  uint32_t number, reply;
+  int section;
+  std::string sectionName, heading, senderAddress, senderName, receiverAddress, receiverName;
+  int32_t date;
+  std::string text;
+};
+
+// Forum messages of one forum, without a time.
+inline void expectForum(const std::vector<Converted>& got, const std::vector<ForumExpected>& want,
+                        uint32_t forumId, const std::string& forumName) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Converted& g = got[i];
+    const ForumExpected& w = want[i];
+    EXPECT_EQ(g.internal, forumId);
+    EXPECT_EQ(g.forum, forumName);
+    EXPECT_EQ(g.msgNumber, w.number);
+    EXPECT_EQ(g.refNumber, w.reply);
+    EXPECT_EQ(g.section, w.section);
+    EXPECT_EQ(g.sectionName, w.sectionName);
+    EXPECT_EQ(g.time, 0);
+    expectParties(g, w);
+  }
+}
+
+// What a mail of "Owner Mail" should have become.
+struct MailExpected {
+  int mailType;
+  std::string heading, senderAddress, senderName, receiverAddress, receiverName;
+  int32_t date, time;
+  std::string text;
+};
+
+inline void expectMail(const Converted& g, const MailExpected& w) {
+  EXPECT_EQ(g.internal, kMailDb);
+  EXPECT_EQ(g.forum, "Owner Mail");
+  EXPECT_EQ(g.refNumber, g.msgNumber);
+  EXPECT_EQ(g.recipType, "TO");
+  EXPECT_EQ(g.mailType, w.mailType);
+  EXPECT_EQ(g.time, w.time);
+  expectParties(g, w);
+}
 
 inline std::string fixtureText(const std::string& rel) {
   std::ifstream in(std::string(VM_FIXTURES) + "/" + rel, std::ios::binary);
@@ -77,6 +137,7 @@ class ReaderRun : public ImportTest {
   }
   void TearDown() override {
     engine.reset();
+    TextFile.setBlockSize(rt::TextFile::kDefaultBlockSize);
     ImportTest::TearDown();
   }
 
@@ -91,6 +152,32 @@ class ReaderRun : public ImportTest {
     std::ofstream(root + "/src/" + name, std::ios::binary) << bytes;
   }
 
+  // The files of a capture type read as forum messages of the wizard's
+  // forum "Printer Forum", or as mail of "Owner Mail".
+  std::vector<Converted> forum(const std::string& type, const std::string& files) {
+    ImportTargetName = "Printer Forum";
+    ImportTargetKind = 1;
+    return convert(type, files);
+  }
+  std::vector<Converted> mail(const std::string& type, const std::string& files) {
+    ImportTargetName = "Owner Mail";
+    ImportTargetKind = 2;
+    return convert(type, files);
+  }
+
+  // The source up to and including the first `endsAfter` at or after
+  // `from`, converted as forum messages; ProgressSkipped counts this
+  // conversion alone.
+  std::vector<Converted> forumCut(const std::string& type, const std::string& whole, std::size_t from,
+                                  std::string_view endsAfter) {
+    const std::size_t at = whole.find(endsAfter, from);
+    EXPECT_NE(at, std::string::npos) << endsAfter;
+    source("cut.txt", at == std::string::npos ? whole : whole.substr(0, at + endsAfter.size()));
+    engine.reset();
+    ProgressSkipped = 0;
+    return forum(type, "cut.txt");
+  }
+
   // Converts the files (";"-separated, taken last first) of the type into NewHR.
   std::vector<Converted> convert(const std::string& type, const std::string& files) {
     ImportTypeName = type;
@@ -98,7 +185,13 @@ class ReaderRun : public ImportTest {
     uint8_t unusedType = 0;
     std::string unusedA, unusedB;
     OwnAddr(OwnAddrLoad, kMailDb, unusedA, unusedType, unusedB);
-    engine = std::make_unique<vm::import::ImportEngine>(host, vm::import::sourceReaders());
+    perCall.clear();
+    auto counted = [this](std::string_view name) -> std::unique_ptr<vm::import::SourceReader> {
+      auto reader = vm::import::readerFor(name);
+      if (!reader) return nullptr;
+      return std::make_unique<CountedReader>(std::move(reader), perCall);
+    };
+    engine = std::make_unique<vm::import::ImportEngine>(host, counted);
     engine->open();
     engine->start();
     for (int n = 0; engine->state() != vm::import::StateIdle && n < 100000; ++n) {
@@ -131,9 +224,40 @@ class ReaderRun : public ImportTest {
     return out;
   }
 
+  // A reader that notes the messages each continuing call converted.
+  class CountedReader : public vm::import::SourceReader {
+   public:
+    CountedReader(std::unique_ptr<vm::import::SourceReader> inner, std::vector<int64_t>& counts)
+        : inner_(std::move(inner)), counts_(&counts) {}
+    vm::import::SourceShape shape() const override { return inner_->shape(); }
+    vm::SourceFile& file() override { return inner_->file(); }
+    bool hasFirstPass() const override { return inner_->hasFirstPass(); }
+    bool capture() const override { return inner_->capture(); }
+    uint8_t sniff() override { return inner_->sniff(); }
+    uint8_t read(uint8_t& mode, vm::import::Targets& targets, uint32_t& counter, uint8_t kind,
+                 double& progress) override {
+      const bool continuing = mode == vm::import::ModeContinue;
+      const int64_t before = vm::import::appendedMessages();
+      const uint8_t done = inner_->read(mode, targets, counter, kind, progress);
+      if (continuing) counts_->push_back(vm::import::appendedMessages() - before);
+      return done;
+    }
+    int64_t records() override { return inner_->records(); }
+    int nextRecord() override { return inner_->nextRecord(); }
+    void convertRecord(vm::import::Targets& targets, uint32_t& counter) override {
+      inner_->convertRecord(targets, counter);
+    }
+
+   private:
+    std::unique_ptr<vm::import::SourceReader> inner_;
+    std::vector<int64_t>* counts_;
+  };
+
   RecordingHost host;
   std::unique_ptr<vm::import::ImportEngine> engine;
   int convertTicks = 0;
+  // The messages converted by each continuing call of the last convert().
+  std::vector<int64_t> perCall;
 };
 
 }  // namespace importtest

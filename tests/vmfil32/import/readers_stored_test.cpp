@@ -70,6 +70,31 @@ class StoredImport : public importtest::StoringTest {
     }
     return out;
   }
+
+  // A forum message as the browse shows it.
+  struct Row {
+    uint32_t number, reply;
+    std::string thread, section, from, to;
+    int32_t date;
+  };
+  // The messages of the open forum database by number.
+  std::vector<Row> forumRows() {
+    std::vector<Row> got;
+    MsgNmbr.set(&MSG_IdKey);
+    while (MsgNmbr.previous() == 0) {
+      const MsgNmbrRecord m = MSG;
+      Threads.clear();
+      THR.THREADNUMBER = m.THREADNUMBER;
+      std::string thread = Threads.get(THR_ThreadKey) == 0 ? rt::clip(THR.HEADING()) : "?";
+      Sections.clear();
+      SEC.SECSYSID = m.SECSYSID;
+      std::string section = Sections.get(SEC_SysIdKey) == 0
+                                ? std::to_string(SEC.SECTIONNUMBER) + " " + SEC.DESCRIPTION.clip()
+                                : "?";
+      got.push_back({m.MSGNUMBER, m.REFNUMBER, thread, section, person(m.FROMID), person(m.TOID), m.DATE});
+    }
+    return got;
+  }
 };
 
 struct StoredMail {
@@ -134,25 +159,7 @@ TEST_F(StoredImport, AForumCaptureMakesItsForumWithSectionsThreadsAndPersons) {
   EXPECT_EQ(problems(), std::vector<std::string>{});
   {
     Open files(database("Printer Forum"));
-    struct Row {
-      uint32_t number, reply;
-      std::string thread, section, from, to;
-      int32_t date;
-    };
-    std::vector<Row> got;
-    MsgNmbr.set(&MSG_IdKey);
-    while (MsgNmbr.previous() == 0) {
-      const MsgNmbrRecord m = MSG;
-      Threads.clear();
-      THR.THREADNUMBER = m.THREADNUMBER;
-      std::string thread = Threads.get(THR_ThreadKey) == 0 ? rt::clip(THR.HEADING()) : "?";
-      Sections.clear();
-      SEC.SECSYSID = m.SECSYSID;
-      std::string section = Sections.get(SEC_SysIdKey) == 0
-                                ? std::to_string(SEC.SECTIONNUMBER) + " " + SEC.DESCRIPTION.clip()
-                                : "?";
-      got.push_back({m.MSGNUMBER, m.REFNUMBER, thread, section, person(m.FROMID), person(m.TOID), m.DATE});
-    }
+    std::vector<Row> got = forumRows();
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].number, 12345u);
     EXPECT_EQ(got[1].number, 12350u);
@@ -181,19 +188,74 @@ TEST_F(StoredImport, AForumCaptureMakesItsForumWithSectionsThreadsAndPersons) {
   EXPECT_EQ(ProgressSkipped, 6u);
 }
 
+// The other capture readers: each forum named in the file, or the wizard's,
+// gets its sections, threads and persons.
+TEST_F(StoredImport, GoldenCompassAndNavCisCapturesMakeTheirForums) {
+  struct Case {
+    const char* type;
+    const char* fixture;
+    std::vector<std::pair<std::string, std::vector<std::string>>> forums;  // name, its messages by number
+  } cases[] = {
+      {"GoldenCompass", "capture/goldencompass_forum.msg",
+       {{"Printer Forum",
+         {"2345 0 | Printer drivers | 4 Help Desk | Ann Other <71234,567> | All <>",
+          "2350 2345 | Printer drivers | 4 Help Desk | Bob <76543,210> | Ann Other <71234,567>",
+          "2400 0 | last one | 7 Off Topic | Carl <70000,100> | All <>"}}}},
+      {"NavCIS Save format", "capture/navcis_forum.sav",
+       {{"PRINTERS",
+         {"1234 0 | Printer drivers | 3 General Help | John Smith <76543,210> | All <>",
+          "1240 1234 | Printer drivers | 3 General Help | Jane Doe <12345,678> | John Smith <76543,210>"}},
+        {"WINAPP", {"1241 1240 | Printer drivers | 12 Win-OS/2 Apps | Kurt Meyer <100123,4567> | Jane Doe <12345,678>"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ImportTargetName = "Printer Forum";
+    ImportTargetKind = 1;
+    ProgressSkipped = 0;
+    importFile(c.type, fixtureText(c.fixture));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ProgressSkipped, 1u);
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+    for (const auto& [name, want] : c.forums) {
+      Open files(database(name));
+      std::vector<std::string> got;
+      for (const Row& r : forumRows())
+        got.push_back(std::to_string(r.number) + " " + std::to_string(r.reply) + " | " + r.thread + " | " +
+                      r.section + " | " + r.from + " | " + r.to);
+      EXPECT_EQ(got, want) << name;
+    }
+  }
+}
+
 TEST_F(StoredImport, AMailCaptureStoresSentAndReceivedMail) {
-  addMailDatabase("Owner Mail", "owner@example.com");
+  addMailDatabase("Owner Mail", "owner@example.com", "me@home.example");
   ImportTargetName = "Owner Mail";
   ImportTargetKind = 2;
-  importFile("OzCIS", fixtureText("capture/ozcis_mail.txt"));
-  EXPECT_EQ(ProgressNew, 3u);
-  EXPECT_EQ(problems(), std::vector<std::string>{});
-  Open files(database("Owner Mail"));
-  EXPECT_EQ(mails(), (std::vector<std::string>{
-                          "Meeting | Jane Doe <12345,678> | Owner Mail <owner@example.com> | See you at n\xFCmber 5.\r\n\r\n",
-                          "Re: Meeting | Owner Mail <owner@example.com> | Joe Bloggs <joe@bloggs.example> | Fine.\r\n",
-                          "Digest | Name Unknown <list@lists.example> | Owner Mail <owner@example.com> | Hello list\r\n\r\n",
-                      }));
+  struct Case {
+    const char* type;
+    const char* fixture;
+    std::vector<std::string> mails;  // by date
+  } cases[] = {
+      {"OzCIS", "capture/ozcis_mail.txt",
+       {"Meeting | Jane Doe <12345,678> | Owner Mail <owner@example.com> | See you at n\xFCmber 5.\r\n\r\n",
+        "Re: Meeting | Owner Mail <owner@example.com> | Joe Bloggs <joe@bloggs.example> | Fine.\r\n",
+        "Digest | Name Unknown <list@lists.example> | Owner Mail <owner@example.com> | Hello list\r\n\r\n"}},
+      {"NavCIS Save format", "capture/navcis_mail.sav",
+       {"Lunch | Alice Archer <alice@example.org> | Owner Mail <owner@example.com> | Shall we meet at noon?\r\n\r\n",
+        "Re: Lunch | Owner Mail <owner@example.com> | Alice Archer <alice@example.org> | Yes.\r\n",
+        "From home | Owner Mail <owner@example.com> | Bob <76543,210> | sent from the other address\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    importFile(c.type, fixtureText(c.fixture));
+    EXPECT_EQ(ProgressNew, c.mails.size());
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+    Open files(database("Owner Mail"));
+    const std::vector<std::string> got = mails();
+    std::vector<std::string> mine(got.end() - static_cast<std::ptrdiff_t>(std::min(got.size(), c.mails.size())),
+                                  got.end());
+    EXPECT_EQ(mine, c.mails);
+  }
 }
 
 TEST_F(StoredImport, ANavCisTableFillsItsForumsAndTheMailDatabase) {

@@ -60,20 +60,9 @@ void expectMessages(const std::vector<Converted>& got, const std::vector<Expecte
     SCOPED_TRACE(i);
     const Converted& g = got[i];
     const Expected& w = want[i];
-    EXPECT_EQ(g.internal, kMailDb);
-    EXPECT_EQ(g.forum, "Owner Mail");
     EXPECT_EQ(g.msgNumber, w.number - 250000 + first);
-    EXPECT_EQ(g.refNumber, g.msgNumber);
-    EXPECT_EQ(g.heading, w.heading);
-    EXPECT_EQ(g.senderAddress, w.senderAddress);
-    EXPECT_EQ(g.senderName, w.senderName);
-    EXPECT_EQ(g.receiverAddress, w.receiverAddress);
-    EXPECT_EQ(g.receiverName, w.receiverName);
-    EXPECT_EQ(g.date, w.date);
-    EXPECT_EQ(g.time, w.time);
-    EXPECT_EQ(g.mailType, w.mailType);
-    EXPECT_EQ(g.recipType, "TO");
-    EXPECT_EQ(g.text, w.text);
+    importtest::expectMail(g, {w.mailType, w.heading, w.senderAddress, w.senderName, w.receiverAddress,
+                               w.receiverName, w.date, w.time, w.text});
   }
 }
 
