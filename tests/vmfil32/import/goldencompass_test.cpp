@@ -221,6 +221,17 @@ TEST_F(GoldenCompass, LineFeedFilesAndAnEndOfFileMarkReadLikeTheOriginal) {
   }
 }
 
+TEST_F(GoldenCompass, AFileWithoutAMessageGivesNothing) {
+  for (const char* text : {"", "no message here\r\n", "x#:", "#: 5"}) {
+    SCOPED_TRACE(text);
+    source("in.msg", text);
+    ProgressSkipped = 0;
+    EXPECT_TRUE(forum(kType, "in.msg").empty());
+    EXPECT_EQ(ProgressSkipped, std::string(text) == "#: 5" ? 1u : 0u);
+    engine.reset();
+  }
+}
+
 TEST_F(GoldenCompass, WithoutForumMessagesSelectedEveryMessageIsSkipped) {
   ImportForumMsg = 0;
   source("in.msg", fixtureText("capture/goldencompass_forum.msg"));
