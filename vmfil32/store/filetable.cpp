@@ -190,7 +190,7 @@ void applyAction(uint8_t action, int number) {
       closeFile(e);
       int err = openOnce(e, name, rt::OpenMode::DenyWrite);
       std::string text = rt::errorText();
-      if (err == rt::ErrLayoutDiffers) IndexingInProgress = 1;
+      if (err == rt::ErrLayoutDiffers) TestOpenFailed = 1;
       closeFile(e);
       count = 0;
       rt::setError(err, text);  // the caller reads the open's error

@@ -27,7 +27,7 @@ enum OpCloseAction : uint8_t {
   OpEmpty = 3,          // every record deleted; left closed, count 0
   OpCloseForced = 4,    // closed, count 0
   OpDeleteFile = 6,     // closed, count 0, the file removed
-  OpTestOpen = 7,       // an open without error handling; a layout mismatch sets IndexingInProgress
+  OpTestOpen = 7,       // an open without error handling; a layout mismatch sets TestOpenFailed
 };
 
 namespace vm {

@@ -8,6 +8,7 @@ rt::Str<254> MasIdxPath;
 rt::Str<254> FileName;
 rt::Str<254> FileTmpName;
 int32_t IndexingInProgress = 0;
+int32_t TestOpenFailed = 0;
 int32_t GlobalRequest = 0;
 int32_t GlobalResponse = 0;
 

@@ -58,7 +58,8 @@ extern MemGlobals Mem;
 extern rt::Str<254> MasIdxPath;    // word-index top directory
 extern rt::Str<254> FileName;      // the name of the numbered file opened, emptied, deleted or tested last
 extern rt::Str<254> FileTmpName;   // full path of the source file being imported
-extern int32_t IndexingInProgress; // 1 while word indexing runs; also the layout-mismatch mark of a test-open
+extern int32_t IndexingInProgress; // 1 while word indexing runs
+extern int32_t TestOpenFailed;     // set to 1 by a test-open that met a record layout other than the declared one
 extern int32_t GlobalRequest;      // request code for the window or form started next (RequestCode)
 extern int32_t GlobalResponse;     // result of the started window: 2 at its opening, 1 when the user accepted
 

@@ -256,7 +256,7 @@ TEST_F(FileTable, EmptyDeleteAndTestOpenLeaveTheFileClosed) {
   EXPECT_EQ(rt::tableRecords(name), 0);
 
   OP_CLOSE(OpTestOpen, FnCodes);
-  EXPECT_EQ(IndexingInProgress, 0);
+  EXPECT_EQ(TestOpenFailed, 0);
   EXPECT_EQ(rt::errorCode(), 0);
   OP_CLOSE(OpDeleteFile, FnCodes);
   EXPECT_FALSE(rt::tableExists(name));
@@ -268,10 +268,11 @@ TEST_F(FileTable, EmptyDeleteAndTestOpenLeaveTheFileClosed) {
   plantOtherLayout(1, 0);
   OP_CLOSE(OpOpenShared, FnCodes);
   OP_CLOSE(OpTestOpen, FnCodes);
-  EXPECT_EQ(IndexingInProgress, 0);
+  EXPECT_EQ(TestOpenFailed, 0);
   plantOtherLayout(1, 2);
   OP_CLOSE(OpTestOpen, FnCodes);
-  EXPECT_EQ(IndexingInProgress, 1);
+  EXPECT_EQ(TestOpenFailed, 1);
+  EXPECT_EQ(IndexingInProgress, 0) << "the indexing flag is no test's business";
   EXPECT_EQ(rt::errorCode(), rt::ErrLayoutDiffers);
   EXPECT_EQ(rt::tableRecords(name), 2);
   EXPECT_EQ(vm::fileOpenCount(FnCodes), 0);

@@ -61,6 +61,7 @@ class StoreTest : public ::testing::Test {
     MasIdxPath = root + "/words";
     FileTmpName = "";
     IndexingInProgress = 0;
+    TestOpenFailed = 0;
     GlobalRequest = 0;
     rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
   }
