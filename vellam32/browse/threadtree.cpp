@@ -31,7 +31,6 @@ namespace {
 
 constexpr size_t kSenderLength = 35;
 constexpr size_t kDateLength = 10;
-constexpr size_t kRowLength = 200;
 constexpr const char* kBrowse = "BrowseMsgNmbr";
 
 const bool treeRegistered = registerBrowseTool("ThreadTree", [] { return new ThreadTreeWindow; });
@@ -212,18 +211,7 @@ std::string ThreadTreeLogic::dateText(int32_t day) const {
 
 std::string ThreadTreeLogic::rowText(int32_t format, const std::string& sender, uint32_t number,
                                      const std::string& date) {
-  const std::string no = std::to_string(number);
-  std::string text;
-  switch (format) {
-    case 1: text = sender; break;
-    case 2: text = sender + " " + no; break;
-    case 3: text = sender + " " + date; break;
-    case 4: text = sender + " " + no + " " + date; break;
-    case 5: text = sender + " " + date + " " + no; break;
-    default: break;
-  }
-  if (text.size() > kRowLength) text.resize(kRowLength);
-  return text;
+  return vm::treeRowText(format, sender, number, date);
 }
 
 int ThreadTreeLogic::currentRow() const {

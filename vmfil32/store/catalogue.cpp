@@ -51,11 +51,21 @@ vm::DatabaseList& databaseList() {
   return list;
 }
 
-std::string dirName(uint32_t n) { return "F" + std::to_string(n); }
+const char* imageOf(const ForumsRecord& r) { return reinterpret_cast<const char*>(&r); }
 
-// A directory global as a path without trailing "/"; "" when it is blank.
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return !path.empty() && ::stat(vm::resolveCase(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+namespace vm {
+
+std::string databaseDirName(uint32_t n) { return "F" + std::to_string(n); }
+
 std::string topDirectory(std::string_view global) {
-  std::string d = vm::nativePath(global);
+  std::string d = nativePath(global);
   while (d.size() > 1 && d.back() == '/') d.pop_back();
   return d;
 }
@@ -65,21 +75,12 @@ std::string databaseDirectory(std::string_view top, const std::string& dirnamn) 
   return t.empty() ? std::string() : t + "/" + dirnamn;
 }
 
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(vm::resolveCase(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-ForumsRecord rowOf(const rt::Row& row) {
+ForumsRecord forumsRecordOf(const rt::Row& row) {
   ForumsRecord r;
   std::memcpy(static_cast<void*>(&r), row.image.data(), sizeof r);
   return r;
 }
 
-const char* imageOf(const ForumsRecord& r) { return reinterpret_cast<const char*>(&r); }
-
-// The row of the list with this ID, through a cursor of its own (the
-// record buffer stays as it is).
 bool rowById(uint32_t id, ForumsRecord& out) {
   ForumsRecord probe{};
   probe.ID = id;
@@ -87,7 +88,7 @@ bool rowById(uint32_t id, ForumsRecord& out) {
   c.seek(imageOf(probe));
   rt::Row row;
   if (c.next(row) != rt::NoError) return false;
-  out = rowOf(row);
+  out = forumsRecordOf(row);
   return out.ID == id;
 }
 
@@ -98,24 +99,34 @@ bool rowByDirNumber(uint32_t n, ForumsRecord& out) {
   c.seek(imageOf(probe));
   rt::Row row;
   if (c.next(row) != rt::NoError) return false;
-  out = rowOf(row);
+  out = forumsRecordOf(row);
   return out.DIRNUMBER == n;
 }
 
-}  // namespace
+}  // namespace vm
+
+using vm::databaseDirectory;
+using vm::forumsRecordOf;
+using vm::rowByDirNumber;
+using vm::rowById;
 
 // ---- identity record --------------------------------------------------------
 
-uint8_t UpdREF(uint8_t mode) {
+IdentityRecord vm::identityOf(const ForumsRecord& row) {
   IdentityRecord work{};
-  work.TYPE = FOR.TYPE;
-  work.DESCRIPTION = FOR.DESCRIPTION;
-  if (FOR.TYPE == KindMail) {
-    work.PERSONID = static_cast<int32_t>(FOR.PERSONID);
-    work.MAILADDRESS = FOR.MAILADDRESS;
-    for (int i = 0; i < 10 && !FOR.ALTADDRESS[i].blank(); ++i)
-      work.ALTADDRESS[i] = FOR.ALTADDRESS[i];
+  work.TYPE = row.TYPE;
+  work.DESCRIPTION = row.DESCRIPTION;
+  if (row.TYPE == KindMail) {
+    work.PERSONID = static_cast<int32_t>(row.PERSONID);
+    work.MAILADDRESS = row.MAILADDRESS;
+    for (int i = 0; i < 10 && !row.ALTADDRESS[i].blank(); ++i)
+      work.ALTADDRESS[i] = row.ALTADDRESS[i];
   }
+  return work;
+}
+
+uint8_t UpdREF(uint8_t mode) {
+  const IdentityRecord work = vm::identityOf(FOR);
   OP_CLOSE(OpOpenShared, FnIdentity);
   uint8_t result = 1;
   int64_t records = Identity.records();
@@ -152,7 +163,7 @@ struct Lookup {
   bool step(rt::Cursor& c, bool forward, ForumsRecord& out) const {
     rt::Row row;
     while ((forward ? c.next(row) : c.previous(row)) == rt::NoError) {
-      out = rowOf(row);
+      out = forumsRecordOf(row);
       if (counts(out)) return true;
     }
     return false;
@@ -180,7 +191,7 @@ uint8_t ForumLup(uint32_t& id, std::string& name, uint8_t kindOnly, uint8_t alwa
   rt::Cursor byId(Forums, &FOR_ForumKey);
   byId.toEnd();
   rt::Row last;
-  uint32_t next = byId.previous(last) == rt::NoError ? rowOf(last).DIRNUMBER + 1 : 1;
+  uint32_t next = byId.previous(last) == rt::NoError ? forumsRecordOf(last).DIRNUMBER + 1 : 1;
   NextDirNumber = vm::freeDirNumber(next);
 
   const std::string typed(rt::clipped(name));
@@ -231,8 +242,8 @@ uint32_t freeDirNumber(uint32_t from) {
   for (uint32_t n = from ? from : 1;; n = n + 1 ? n + 1 : 1) {
     ForumsRecord held;
     if (rowByDirNumber(n, held)) continue;
-    if (isDirectory(databaseDirectory(Mem.FileDir.view(), dirName(n)))) continue;
-    if (isDirectory(databaseDirectory(MasIdxPath.view(), dirName(n)))) continue;
+    if (isDirectory(databaseDirectory(Mem.FileDir.view(), vm::databaseDirName(n)))) continue;
+    if (isDirectory(databaseDirectory(MasIdxPath.view(), vm::databaseDirName(n)))) continue;
     return n;
   }
 }
@@ -249,8 +260,8 @@ uint8_t addForumDatabase(uint8_t kind) {
     FOR.TYPE = kind;
     FOR.WORDLISTINDEXNEEDSUPDATE = 1;
     if (UppDat(Forums, UpdAdd, UpdRelease)) {
-      ExistPath(3, 0, 1, databaseDirectory(Mem.FileDir.view(), dirName(n)), "");
-      Mem.Dirnamn = dirName(n);
+      ExistPath(3, 0, 1, databaseDirectory(Mem.FileDir.view(), vm::databaseDirName(n)), "");
+      Mem.Dirnamn = vm::databaseDirName(n);
       UpdREF(UpdRelease);  // a failure is reported; the database stands
       NextDirNumber = n + 1;
       added = 1;
@@ -290,8 +301,8 @@ uint8_t addMailDatabase(uint32_t& nextDir) {
   const rt::Str<254> savedDirnamn = Mem.Dirnamn;
   OP_CLOSE(OpOpenShared, FnForums, FnControl);
   uint32_t n = freeDirNumber(nextDir);
-  ExistPath(3, 0, 1, databaseDirectory(Mem.FileDir.view(), dirName(n)), "");
-  Mem.Dirnamn = dirName(n);
+  ExistPath(3, 0, 1, databaseDirectory(Mem.FileDir.view(), vm::databaseDirName(n)), "");
+  Mem.Dirnamn = vm::databaseDirName(n);
   OP_CLOSE(OpOpenShared, FnPerson, FnIdentity, FnPLINK);
 
   rt::beginTransaction({&Forums, &Control, &Identity, &Person}, 5);
@@ -314,7 +325,7 @@ void setActiveDatabase(const ForumsRecord& row) {
   Mem.ForumNumber = row.ID;
   Mem.ForumType = row.TYPE;
   Mem.Description = row.DESCRIPTION.view();
-  Mem.Dirnamn = dirName(row.DIRNUMBER);
+  Mem.Dirnamn = vm::databaseDirName(row.DIRNUMBER);
   Mem.ForumCheck = row.DUMMY;
   Mem.PersonID = static_cast<int32_t>(row.PERSONID);
   Mem.WordListIndexNeedsUpdate = row.WORDLISTINDEXNEEDSUPDATE;
@@ -439,7 +450,7 @@ uint8_t DeleteDatabase() {
   (void)end;
   if (id == 0) return refuse("No database is chosen for removal.");
   if (!vm::isDatabaseDirName(dirnamn) || ec != std::errc() ||
-      rt::compareNoCase(dirnamn, dirName(n)) != 0)
+      rt::compareNoCase(dirnamn, vm::databaseDirName(n)) != 0)
     return refuse("The directory name \"" + dirnamn + "\" is not that of a database directory.");
 
   OP_CLOSE(OpOpenShared, FnForums, FnFileList, FnBatches, FnTaskImports);
@@ -447,7 +458,7 @@ uint8_t DeleteDatabase() {
   ForumsRecord row, holder;
   bool rowExists = rowById(id, row);
   if (rowExists && row.DIRNUMBER != n) {
-    refuse("The database list names the directory " + dirName(row.DIRNUMBER) +
+    refuse("The database list names the directory " + vm::databaseDirName(row.DIRNUMBER) +
            " for this database, not " + dirnamn + ".");
   } else if (rowByDirNumber(n, holder) && holder.ID != id) {
     refuse("The directory " + dirnamn + " belongs to the database " + holder.DESCRIPTION.clip() +

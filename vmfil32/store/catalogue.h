@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/records/recordfile.h"
 #include "vmfil32/store/catalogue_files.h"
 
 // The directory number that the next added database takes; set by every
@@ -101,6 +102,27 @@ uint8_t addForumDatabase(uint8_t kind = 1);  // DatabaseKind: forum
 // neither a row nor an owner exists then, Mem.Dirnamn is as it was, and
 // only the empty directory and files remain.
 uint8_t addMailDatabase(uint32_t& nextDir);
+
+// The identity record that a database row describes: the kind and name,
+// and for a mail database the owner's person, address and the alternative
+// addresses up to (not including) the first blank one; all else 0 or blank.
+IdentityRecord identityOf(const ForumsRecord& row);
+
+// The directory name of directory number n: "F" + n.
+std::string databaseDirName(uint32_t n);
+// A directory global as a path without trailing "/"; "" when it is blank.
+std::string topDirectory(std::string_view global);
+// The directory `dirnamn` under a top directory global; "" when that is blank.
+std::string databaseDirectory(std::string_view top, const std::string& dirnamn);
+
+// A row of the list as a cursor read it.
+ForumsRecord forumsRecordOf(const rt::Row& row);
+
+// The row of the list with this ID, or with this directory number, read
+// through a cursor of its own (the record buffer stays as it is). Forums
+// must be open.
+bool rowById(uint32_t id, ForumsRecord& out);
+bool rowByDirNumber(uint32_t n, ForumsRecord& out);
 
 // Makes the database of this row the active one (the Mem globals of the
 // active database).

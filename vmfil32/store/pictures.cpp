@@ -4,11 +4,7 @@
 
 namespace {
 
-struct PictureChoice {
-  int32_t value;
-  const char* description;
-  const char* picture;
-};
+using vm::PictureChoice;
 
 const PictureChoice kDates[] = {
     {2, "mm-dd-yyyy", "mm-dd-yyyy"},
@@ -23,18 +19,24 @@ const PictureChoice kTimes[] = {
     {7, "Windows setting", ""},
 };
 
-template <std::size_t N>
-int32_t choose(uint8_t item, const PictureChoice (&choices)[N], std::string& description,
+constexpr std::size_t kTreeRowLength = 200;
+
+const PictureChoice* find(std::span<const PictureChoice> choices, int32_t value) {
+  for (const PictureChoice& c : choices)
+    if (c.value == value) return &c;
+  return nullptr;
+}
+
+int32_t choose(uint8_t item, std::span<const PictureChoice> choices, std::string& description,
                std::string& picture) {
   description.clear();
   picture.clear();
   int32_t value = 0;
   std::string unused;
   Konfig(KonfigGet1, item, value, unused);
-  for (const PictureChoice& c : choices) {
-    if (c.value != value) continue;
-    description = c.description;
-    picture = c.picture;
+  if (const PictureChoice* c = find(choices, value)) {
+    description = c->description;
+    picture = c->picture;
   }
   return value;
 }
@@ -48,3 +50,31 @@ int32_t SetDate(std::string& description, std::string& picture) {
 int32_t SetTime(std::string& description, std::string& picture) {
   return choose(CfgTimeFormat, kTimes, description, picture);
 }
+
+namespace vm {
+
+std::span<const PictureChoice> datePictures() { return kDates; }
+std::span<const PictureChoice> timePictures() { return kTimes; }
+
+const PictureChoice* pictureOf(std::span<const PictureChoice> choices, int32_t value) {
+  return find(choices, value);
+}
+
+std::string treeRowText(int32_t format, std::string_view sender, uint32_t number,
+                        std::string_view date) {
+  const std::string no = std::to_string(number);
+  const std::string s(sender), d(date);
+  std::string text;
+  switch (format) {
+    case 1: text = s; break;
+    case 2: text = s + " " + no; break;
+    case 3: text = s + " " + d; break;
+    case 4: text = s + " " + no + " " + d; break;
+    case 5: text = s + " " + d + " " + no; break;
+    default: break;
+  }
+  if (text.size() > kTreeRowLength) text.resize(kTreeRowLength);
+  return text;
+}
+
+}  // namespace vm
