@@ -71,8 +71,9 @@ class RebuildRun {
   // directory exists), step 2 to 7. Nothing happens at step 7.
   void runStep();
 
-  // The log of the run (created by step 1); nullptr before.
+  // The log of the run (created by step 1); nullptr before and after closeLog.
   RebuildLog* log() const { return log_.get(); }
+  void closeLog() { log_.reset(); }
 
  private:
   void RebuildDatabaseList();
