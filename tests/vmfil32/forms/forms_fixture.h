@@ -1,0 +1,113 @@
+// The library windows' tests: the store fixture with every settings area
+// loaded as the start-up loads it, a frame that records the events posted
+// to it, and helpers to find a started window, let events run and keep a
+// screenshot.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <QtTest/QTest>
+#include <string>
+#include <vector>
+
+#include "runtime/ui/framewindow.h"
+#include "runtime/ui/registry.h"
+#include "runtime/ui/window.h"
+#include "tests/vmfil32/store/store_fixture.h"
+#include "vmfil32/store/directories.h"
+#include "vmfil32/store/layouts.h"
+#include "vmfil32/store/settings.h"
+
+namespace formstest {
+
+// A frame that keeps the numbers of the events posted to it.
+class RecordingFrame : public rt::ui::FrameWindow {
+ public:
+  std::vector<int> events;
+  bool received(int number) const {
+    for (int e : events)
+      if (e == number) return true;
+    return false;
+  }
+
+ protected:
+  void onUserEvent(int number, int /*control*/) override { events.push_back(number); }
+};
+
+template <class Pred>
+bool waitFor(Pred done, int timeoutMs = 5000) {
+  return QTest::qWaitFor(done, timeoutMs);
+}
+
+inline void pump(int rounds = 5) {
+  for (int i = 0; i < rounds; ++i) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The window registered under `name`, as its class.
+template <class W>
+W* registered(const char* name) {
+  int id = rt::ui::TmGetId("", "", name);
+  return id ? dynamic_cast<W*>(rt::ui::Procedure::find(id)) : nullptr;
+}
+
+// Keeps a screenshot of the widget in the test build directory, for
+// docs/screens.
+inline void shoot(QWidget* w, const std::string& name) {
+  QApplication::processEvents();
+  QImage shot = w->grab().toImage();
+  EXPECT_FALSE(shot.isNull());
+  shot.save(QString(VM_TEST_BINARY_DIR) + "/" + QString::fromStdString(name) + ".png");
+}
+
+class FormsTest : public storetest::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    int32_t v = 0;
+    std::string t;
+    uint8_t b = 0;
+    ASSERT_EQ(AutoPath(DirLoad, 0, t), 1);
+    ASSERT_EQ(LPVars(DirLoad, 0, t, b, v), 1);
+    ASSERT_EQ(Konfig(KonfigLoad1, 0, v, t), 1);
+    ASSERT_EQ(Konfig(KonfigLoad2, 0, v, t), 1);
+    ASSERT_EQ(WindowPos(LayoutLoad), 1);
+    ASSERT_EQ(WindowPos2(LayoutLoad), 1);
+    ASSERT_EQ(ListCol(LayoutLoad), 1);
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* win = dynamic_cast<rt::ui::Window*>(w); win && !win->closing()) win->closeWindow();
+    if (frame) {
+      frame->closeFrame();
+      delete frame.data();
+    }
+    pump();
+    StoreTest::TearDown();
+  }
+  void openFrame() {
+    frame = new RecordingFrame;
+    frame->show();
+  }
+
+  int32_t item(uint8_t op, uint8_t number) {
+    int32_t v = 0;
+    std::string t;
+    Konfig(op, number, v, t);
+    return v;
+  }
+  std::string textItem(uint8_t number) {
+    int32_t v = 0;
+    std::string t;
+    Konfig(KonfigGet1, number, v, t);
+    return t;
+  }
+
+  QPointer<RecordingFrame> frame;
+};
+
+}  // namespace formstest
