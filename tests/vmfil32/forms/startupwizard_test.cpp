@@ -213,8 +213,8 @@ TEST_F(StartUpWizardTest, ACancelledFormClearsTheNameAndACancelledWizardKeepsIts
   EXPECT_EQ(item(KonfigGet1, CfgMailDatabase), 0) << "nothing stored by a cancel";
 }
 
-// The window: every page shown (and kept as a screenshot), the mail
-// database made through the real form, and Start.
+// The window: every page shown, the mail database made through the real
+// form, and Start.
 TEST_F(StartUpWizardTest, TheWindowWalksToTheImportWizardThroughTheMailDatabaseForm) {
   openFrame();
   const std::string src = root + "/src";
@@ -235,7 +235,6 @@ TEST_F(StartUpWizardTest, TheWindowWalksToTheImportWizardThroughTheMailDatabaseF
   EXPECT_FALSE(child("instructionsBox")->isVisibleTo(w));
   EXPECT_EQ(static_cast<QTextEdit*>(child("welcome"))->toPlainText().toStdString(),
             GetMenuText(28));
-  formstest::shoot(w, "startup_wizard_0");
   click("next0");
   EXPECT_TRUE(child("instructionsBox")->isVisibleTo(w));
   auto* type = static_cast<QComboBox*>(child("type"));
@@ -245,11 +244,9 @@ TEST_F(StartUpWizardTest, TheWindowWalksToTheImportWizardThroughTheMailDatabaseF
   auto* path = static_cast<QLineEdit*>(child("path"));
   path->clear();
   QTest::keyClicks(path, QString::fromStdString(src));
-  formstest::shoot(w, "startup_wizard_1");
   click("next1");
   auto* name = static_cast<QLineEdit*>(child("mailName"));
   QTest::keyClicks(name, "Ann Owner");
-  formstest::shoot(w, "startup_wizard_2");
   importtest::whenDialogOpens([](QDialog* form) {
     form->findChild<QLineEdit*>("name")->setText("Ann Owner");
     form->findChild<QLineEdit*>("address")->setText("ann@example.com");
@@ -261,7 +258,6 @@ TEST_F(StartUpWizardTest, TheWindowWalksToTheImportWizardThroughTheMailDatabaseF
   EXPECT_NE(created, 0u);
   EXPECT_EQ(item(KonfigGet1, CfgMailDatabase), int32_t(created)) << "set by the form, in memory";
   click("next2");
-  formstest::shoot(w, "startup_wizard_3");
   click("start");
   ASSERT_TRUE(formstest::waitFor([] { return rt::ui::TmGetId("", "", "StartUpWizard") == 0; }));
   EXPECT_TRUE(formstest::waitFor([this] { return frame->received(EvTaskImport); }));
