@@ -86,7 +86,7 @@ StartUpWizardWindow::StartUpWizardWindow(QWidget* parent)
   connectPages();
 
   // Never smaller than its contents, whatever place the slot holds.
-  setMinimumSize(minimumSizeHint());
+  layout->setSizeConstraint(QLayout::SetMinimumSize);
   restorePlace(*this, PositionTable::First, kPlaceSlot);
   refresh();
   next_[StartUpWelcome]->setFocus();
