@@ -289,36 +289,35 @@ void PreferencesLogic::chooseMailDatabase(const std::string& name) {
   host_.refresh();
 }
 
-bool PreferencesLogic::chooseImportPath() {
-  std::string path = values_.importPath;
-  if (!host_.selectDirectory(1, path, kImportPathCaption)) return false;
-  values_.importPath = path;
+template <class T>
+bool PreferencesLogic::take(std::optional<T> chosen, T& field) {
+  if (!chosen) return false;
+  field = std::move(*chosen);
   host_.refresh();
   return true;
+}
+
+std::optional<std::string> PreferencesLogic::directoryDialog(uint8_t mode, std::string path,
+                                                             const char* caption) {
+  if (!host_.selectDirectory(mode, path, caption)) return std::nullopt;
+  return path;
+}
+
+bool PreferencesLogic::chooseImportPath() {
+  return take(directoryDialog(1, values_.importPath, kImportPathCaption), values_.importPath);
 }
 
 bool PreferencesLogic::chooseDirectory(PreferenceDirectory d) {
-  std::string path = values_.directories[d];
-  if (!host_.selectDirectory(kDirectories[d].mode, path, kDirectories[d].caption)) return false;
-  values_.directories[d] = path;
-  host_.refresh();
-  return true;
+  return take(directoryDialog(kDirectories[d].mode, values_.directories[d], kDirectories[d].caption),
+              values_.directories[d]);
 }
 
 bool PreferencesLogic::chooseColor(PreferenceColor c) {
-  std::optional<int32_t> chosen = host_.chooseColor(kColorTitles[c], values_.colors[c]);
-  if (!chosen) return false;
-  values_.colors[c] = *chosen;
-  host_.refresh();
-  return true;
+  return take(host_.chooseColor(kColorTitles[c], values_.colors[c]), values_.colors[c]);
 }
 
 bool PreferencesLogic::chooseFont(PreferenceFont f) {
-  std::optional<FontChoice> chosen = host_.chooseFont(kFontTitles[f], values_.fonts[f]);
-  if (!chosen) return false;
-  values_.fonts[f] = *chosen;
-  host_.refresh();
-  return true;
+  return take(host_.chooseFont(kFontTitles[f], values_.fonts[f]), values_.fonts[f]);
 }
 
 bool PreferencesLogic::acceptBlockTo(int32_t stored) {

@@ -194,6 +194,10 @@ class PreferencesLogic {
   void close();
 
  private:
+  // A value a dialog chose goes into its field; nullopt (cancelled) leaves it.
+  template <class T>
+  bool take(std::optional<T> chosen, T& field);
+  std::optional<std::string> directoryDialog(uint8_t mode, std::string path, const char* caption);
   void readSettings();
   void readMailDatabases();
   bool pathsAcceptable();

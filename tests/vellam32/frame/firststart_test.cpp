@@ -13,7 +13,7 @@
 #include <set>
 
 #include "runtime/ui/registry.h"
-#include "tests/vellam32/frame/frame_fixture.h"
+#include "tests/vellam32/frame/framed_fixture.h"
 #include "tests/vmfil32/import/dialog_driver.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/dispatcher.h"
@@ -29,15 +29,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using frametest::FrameTest;
+using frametest::FramedTest;
 using frametest::pump;
+using frametest::runningWindow;
 using frametest::waitFor;
-
-template <class W>
-W* running(const char* name) {
-  int id = rt::ui::TmGetId("", "", name);
-  return id ? dynamic_cast<W*>(rt::ui::Procedure::find(id)) : nullptr;
-}
 
 template <class T>
 T* childOf(QWidget* w, const char* name) {
@@ -57,29 +52,14 @@ void shoot(QWidget* w, const char* name) {
   shot.save(QString(VM_TEST_BINARY_DIR) + "/" + name + ".png");
 }
 
-class FirstStart : public FrameTest {
+class FirstStart : public FramedTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    FramedTest::SetUp();
     vm::registerSemaWindow(SemaStartUpWizard, [] { return new vm::StartUpWizardWindow; });
     vm::registerSemaWindow(SemaImportWizard, [] { return new vm::import::ImportMeny; });
-    vm::import::setFreeSpaceSource([](const std::string&) {
-      return std::optional<vm::import::RawSpace>(
-          vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
-    });
+    plentyOfSpace();
   }
-  void TearDown() override {
-    if (frame) {
-      frame->closeFrame();
-      delete frame.data();
-    }
-    pump();
-    vm::import::setFreeSpaceSource(nullptr);
-    v32::restoreNormalCursor();
-    FrameTest::TearDown();
-  }
-
-  QPointer<v32::MainFrameWindow> frame;
 };
 
 TEST_F(FirstStart, TheStartUpWizardLeadsIntoTheImportWizardAndTheMailsIntoTheBrowse) {
@@ -90,11 +70,10 @@ TEST_F(FirstStart, TheStartUpWizardLeadsIntoTheImportWizardAndTheMailsIntoTheBro
   fs::create_directories(src);
   fs::copy_file(fs::path(VM_FIXTURES) / "mbox/unix.mbx", src + "/inbox.mbx");
 
-  frame = new v32::MainFrameWindow(start);
-  frame->openFrame();
-  ASSERT_TRUE(waitFor([] { return running<vm::StartUpWizardWindow>("StartUpWizard"); }));
+  openFrame(start);
+  ASSERT_TRUE(waitFor([] { return runningWindow<vm::StartUpWizardWindow>("StartUpWizard"); }));
   EXPECT_EQ(frame->logic().statusText(), "[No Active Database]");
-  auto* wizard = running<vm::StartUpWizardWindow>("StartUpWizard");
+  auto* wizard = runningWindow<vm::StartUpWizardWindow>("StartUpWizard");
   wizard->outerWidget()->resize(wizard->outerWidget()->sizeHint());
   shoot(wizard, "startup_wizard_0");
 
@@ -131,9 +110,9 @@ TEST_F(FirstStart, TheStartUpWizardLeadsIntoTheImportWizardAndTheMailsIntoTheBro
 
   // The frame presses its Import button: the Import Wizard opens on the
   // defaults the start-up wizard stored.
-  ASSERT_TRUE(waitFor([] { return running<vm::import::ImportMeny>("ImportMeny"); }));
+  ASSERT_TRUE(waitFor([] { return runningWindow<vm::import::ImportMeny>("ImportMeny"); }));
   EXPECT_EQ(rt::ui::TmGetId("", "", "StartUpWizard"), 0);
-  auto* import = running<vm::import::ImportMeny>("ImportMeny");
+  auto* import = runningWindow<vm::import::ImportMeny>("ImportMeny");
   click(import, "next0");
   ASSERT_NE(childOf<QListWidget>(import, "types")->currentItem(), nullptr);
   EXPECT_EQ(childOf<QListWidget>(import, "types")->currentItem()->text(), "Unix Mail");
@@ -153,11 +132,11 @@ TEST_F(FirstStart, TheStartUpWizardLeadsIntoTheImportWizardAndTheMailsIntoTheBro
   ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "ImportMeny") == 0; }, 20000));
 
   // The new mail database is the active one, its browse walks every mail.
-  ASSERT_TRUE(waitFor([] { return running<v32::BrowseMailWindow>("BrowseMail"); }));
+  ASSERT_TRUE(waitFor([] { return runningWindow<v32::BrowseMailWindow>("BrowseMail"); }));
   pump();
   EXPECT_EQ(Mem.ForumNumber, mail);
   EXPECT_EQ(frame->logic().statusText(), "[Ann Owner]");
-  v32::BrowseMailWindow* browse = running<v32::BrowseMailWindow>("BrowseMail");
+  v32::BrowseMailWindow* browse = runningWindow<v32::BrowseMailWindow>("BrowseMail");
   std::set<uint32_t> seen;
   rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonFirstPage);
   for (int i = 0; i < 10; ++i) {

@@ -17,7 +17,7 @@
 
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
-#include "tests/vellam32/frame/frame_fixture.h"
+#include "tests/vellam32/frame/framed_fixture.h"
 #include "tests/vmfil32/import/dialog_driver.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/dispatcher.h"
@@ -38,68 +38,39 @@
 namespace {
 
 namespace fs = std::filesystem;
-using frametest::FrameTest;
+using frametest::FramedTest;
 using frametest::pump;
 using frametest::waitFor;
 using vm::import::ImportMeny;
 
-class ImportFromTheFrame : public FrameTest {
+class ImportFromTheFrame : public FramedTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    FramedTest::SetUp();
     start = InitProgram();
     ASSERT_NE(start, InitAbort);
     vm::registerSemaWindow(SemaImportWizard, [] { return new ImportMeny; });
-    vm::import::setFreeSpaceSource([](const std::string&) {
-      return std::optional<vm::import::RawSpace>(
-          vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
-    });
+    plentyOfSpace();
     src = home + "/src";
     fs::create_directories(src);
     int32_t v = 0;
     Konfig(KonfigSet1, CfgImportPath, v, src);
   }
-  void TearDown() override {
-    if (frame) {
-      frame->closeFrame();
-      delete frame.data();
-    }
-    pump();
-    vm::import::setFreeSpaceSource(nullptr);
-    v32::restoreNormalCursor();
-    FrameTest::TearDown();
-  }
   // A new mail database, the wizard's default one, and the frame open on
   // it with a source file copied from the fixtures.
   uint32_t openWithMailDatabase(const char* fixture, const char* sourceName) {
-    OP_CLOSE(OpOpenShared, FnForums, FnControl);
-    Forums.clear();
-    FOR.DESCRIPTION = "Owner Mail";
-    FOR.MAILADDRESS = "owner@example.com";
-    uint32_t next = 1;
-    EXPECT_EQ(vm::addMailDatabase(next), 1);
-    uint32_t id = FOR.ID;
-    OP_CLOSE(OpCloseCounted, FnForums, FnControl);
+    const uint32_t id = addOwnerMailDatabase();
     int32_t v = static_cast<int32_t>(id);
     std::string t;
     Konfig(KonfigSet1, CfgMailDatabase, v, t);
     fs::copy_file(fs::path(VM_FIXTURES) / fixture, src + "/" + sourceName);
-    openFrame();
+    openFrame(start);
     EXPECT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
     return id;
   }
-  void openFrame() {
-    frame = new v32::MainFrameWindow(start);
-    frame->openFrame();
-    pump();
-  }
-  static ImportMeny* wizard() {
-    int id = rt::ui::TmGetId("", "", "ImportMeny");
-    return id ? dynamic_cast<ImportMeny*>(rt::ui::Procedure::find(id)) : nullptr;
-  }
+  static ImportMeny* wizard() { return frametest::runningWindow<ImportMeny>("ImportMeny"); }
   static v32::BrowseMailWindow* mailBrowse() {
-    int id = rt::ui::TmGetId("", "", "BrowseMail");
-    return id ? dynamic_cast<v32::BrowseMailWindow*>(rt::ui::Procedure::find(id)) : nullptr;
+    return frametest::runningWindow<v32::BrowseMailWindow>("BrowseMail");
   }
   template <typename T>
   static T* child(const char* name) {
@@ -162,7 +133,6 @@ class ImportFromTheFrame : public FrameTest {
 
   uint8_t start = 0;
   std::string src;
-  QPointer<v32::MainFrameWindow> frame;
 };
 
 TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShowsIt) {

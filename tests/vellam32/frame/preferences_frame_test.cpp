@@ -5,7 +5,7 @@
 #include <QTabWidget>
 
 #include "runtime/ui/registry.h"
-#include "tests/vellam32/frame/frame_fixture.h"
+#include "tests/vellam32/frame/framed_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/startup.h"
@@ -16,36 +16,16 @@
 
 namespace {
 
-using frametest::FrameTest;
-using frametest::pump;
+using frametest::FramedTest;
 using frametest::waitFor;
 
-class PreferencesFromTheFrame : public FrameTest {
- protected:
-  void TearDown() override {
-    if (frame) {
-      frame->closeFrame();
-      delete frame.data();
-    }
-    pump();
-    v32::restoreNormalCursor();
-    FrameTest::TearDown();
-  }
-  QPointer<v32::MainFrameWindow> frame;
-};
+using PreferencesFromTheFrame = FramedTest;
 
 TEST_F(PreferencesFromTheFrame, SavedPreferencesTakeEffectWhenTheWindowCloses) {
   vm::registerSemaWindow(SemaUserPanel, [] { return new vm::UserPanelWindow; });
   ASSERT_NE(InitProgram(), InitAbort);
-  OP_CLOSE(OpOpenShared, FnForums, FnControl);
-  Forums.clear();
-  FOR.DESCRIPTION = "Owner Mail";
-  FOR.MAILADDRESS = "owner@example.com";
-  uint32_t next = 1;
-  ASSERT_EQ(vm::addMailDatabase(next), 1);
-  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
-  frame = new v32::MainFrameWindow(InitNormal);
-  frame->openFrame();
+  addOwnerMailDatabase();
+  openFrame(InitNormal);
   ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "BrowseMail") != 0; }));
 
   frame->itemAction(v32::ItemPreferences)->trigger();
@@ -54,8 +34,7 @@ TEST_F(PreferencesFromTheFrame, SavedPreferencesTakeEffectWhenTheWindowCloses) {
   EXPECT_FALSE(frame->logic().enabled(v32::ButtonImport)) << "the toolbar waits";
   EXPECT_TRUE(frame->logic().enabled(v32::ButtonExit));
   EXPECT_EQ(NextTask(TaskOpIsBusy), 1);
-  auto* panel = dynamic_cast<vm::UserPanelWindow*>(
-      rt::ui::Procedure::find(rt::ui::TmGetId("", "", "UserPanel")));
+  auto* panel = frametest::runningWindow<vm::UserPanelWindow>("UserPanel");
   ASSERT_NE(panel, nullptr);
   panel->logic().values().mailTab = 3;
   QTest::mouseClick(panel->findChild<QPushButton*>("save"), Qt::LeftButton);

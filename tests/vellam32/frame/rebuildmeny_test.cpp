@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/ui/registry.h"
-#include "tests/vellam32/frame/frame_fixture.h"
+#include "tests/vellam32/frame/framed_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/startup.h"
@@ -22,37 +22,22 @@
 namespace {
 
 namespace fs = std::filesystem;
-using frametest::FrameTest;
-using frametest::pump;
+using frametest::FramedTest;
 using frametest::waitFor;
+using frametest::runningWindow;
 using v32::RebuildMenyWindow;
 
-template <class W>
-W* running(const char* name) {
-  int id = rt::ui::TmGetId("", "", name);
-  return id ? dynamic_cast<W*>(rt::ui::Procedure::find(id)) : nullptr;
-}
-
-class RebuildWindowTest : public FrameTest {
+class RebuildWindowTest : public FramedTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    FramedTest::SetUp();
     v32::registerProgramWindow("RebuildMeny", [] { return new RebuildMenyWindow; });
     ASSERT_NE(InitProgram(), InitAbort);
   }
-  void TearDown() override {
-    if (frame) {
-      frame->closeFrame();
-      delete frame.data();
-    }
-    pump();
-    v32::restoreNormalCursor();
-    FrameTest::TearDown();
-  }
   RebuildMenyWindow* open() {
     v32::startProgramWindow("RebuildMeny", 50000);
-    EXPECT_TRUE(waitFor([] { return running<RebuildMenyWindow>("RebuildMeny") != nullptr; }));
-    return running<RebuildMenyWindow>("RebuildMeny");
+    EXPECT_TRUE(waitFor([] { return runningWindow<RebuildMenyWindow>("RebuildMeny") != nullptr; }));
+    return runningWindow<RebuildMenyWindow>("RebuildMeny");
   }
   static QPushButton* button(RebuildMenyWindow* w, const char* name) {
     auto* b = w->findChild<QPushButton*>(name);
@@ -60,19 +45,10 @@ class RebuildWindowTest : public FrameTest {
     return b;
   }
   static bool busy() { return NextTask(TaskOpIsBusy) != 0; }
-
-  QPointer<v32::MainFrameWindow> frame;
 };
 
 TEST_F(RebuildWindowTest, ARebuildFromTheMenuAttachesDirectoriesAndOpensTheDefaultDatabaseAgain) {
-  OP_CLOSE(OpOpenShared, FnForums, FnControl);
-  Forums.clear();
-  FOR.DESCRIPTION = "Owner Mail";
-  FOR.MAILADDRESS = "owner@example.com";
-  uint32_t next = 1;
-  ASSERT_EQ(vm::addMailDatabase(next), 1);
-  const uint32_t mail = FOR.ID;
-  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
+  const uint32_t mail = addOwnerMailDatabase();
   // A forum's directory that the list does not know.
   fs::create_directories(Mem.FileDir.clip() + "/F9");
   Mem.Dirnamn = "F9";
@@ -80,13 +56,12 @@ TEST_F(RebuildWindowTest, ARebuildFromTheMenuAttachesDirectoriesAndOpensTheDefau
     OP_CLOSE(OpOpenShared, f);
     OP_CLOSE(OpCloseCounted, f);
   }
-  frame = new v32::MainFrameWindow(InitNormal);
-  frame->openFrame();
+  openFrame(InitNormal);
   ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "BrowseMail") != 0; }));
 
   frame->itemAction(v32::ItemRebuildUtility)->trigger();
-  ASSERT_TRUE(waitFor([] { return running<RebuildMenyWindow>("RebuildMeny") != nullptr; }));
-  RebuildMenyWindow* w = running<RebuildMenyWindow>("RebuildMeny");
+  ASSERT_TRUE(waitFor([] { return runningWindow<RebuildMenyWindow>("RebuildMeny") != nullptr; }));
+  RebuildMenyWindow* w = runningWindow<RebuildMenyWindow>("RebuildMeny");
   EXPECT_EQ(rt::ui::TmGetId("", "", "BrowseMail"), 0) << "the database windows closed first";
   EXPECT_EQ(frame->logic().statusText(), "[No Active Database]");
   EXPECT_EQ(w->windowTitle(), " Rebuild Utility ");
@@ -116,8 +91,8 @@ TEST_F(RebuildWindowTest, AWorkerThatEndsEarlyShowsTheWindowAgainWithAbortOnly) 
   RebuildMenyWindow* w = open();
   ASSERT_NE(w, nullptr);
   QTest::mouseClick(button(w, "nextId"), Qt::LeftButton);
-  ASSERT_TRUE(waitFor([] { return running<vm::RebuildItWindow>("RebuildIt") != nullptr; }));
-  vm::RebuildItWindow* worker = running<vm::RebuildItWindow>("RebuildIt");
+  ASSERT_TRUE(waitFor([] { return runningWindow<vm::RebuildItWindow>("RebuildIt") != nullptr; }));
+  vm::RebuildItWindow* worker = runningWindow<vm::RebuildItWindow>("RebuildIt");
   EXPECT_EQ(worker->windowTitle(), " Next ID check");
   QTest::mouseClick(worker->findChild<QPushButton*>("abort"), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return w->outerWidget()->isVisible(); }));
@@ -138,7 +113,7 @@ TEST_F(RebuildWindowTest, ACloseDownWhileTheWorkerRunsEndsTheWorkerFirst) {
   std::vector<std::string> closed;
   QTest::mouseClick(button(w, "rebuild"), Qt::LeftButton);
   ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "RebuildIt") != 0; }));
-  QObject::connect(running<vm::RebuildItWindow>("RebuildIt"), &rt::ui::Window::windowClosed,
+  QObject::connect(runningWindow<vm::RebuildItWindow>("RebuildIt"), &rt::ui::Window::windowClosed,
                    [&](int) { closed.push_back("RebuildIt"); });
   QObject::connect(w, &rt::ui::Window::windowClosed, [&](int) { closed.push_back("RebuildMeny"); });
   rt::ui::postEvent(rt::ui::EvCloseDown, 0, w->windowId());

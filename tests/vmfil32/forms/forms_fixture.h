@@ -68,13 +68,7 @@ class FormsTest : public storetest::StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    int32_t v = 0;
-    std::string t;
-    uint8_t b = 0;
-    ASSERT_EQ(AutoPath(DirLoad, 0, t), 1);
-    ASSERT_EQ(LPVars(DirLoad, 0, t, b, v), 1);
-    ASSERT_EQ(Konfig(KonfigLoad1, 0, v, t), 1);
-    ASSERT_EQ(Konfig(KonfigLoad2, 0, v, t), 1);
+    ASSERT_TRUE(settingsStores(false));
     ASSERT_EQ(WindowPos(LayoutLoad), 1);
     ASSERT_EQ(WindowPos2(LayoutLoad), 1);
     ASSERT_EQ(ListCol(LayoutLoad), 1);
@@ -88,6 +82,17 @@ class FormsTest : public storetest::StoreTest {
     }
     pump();
     StoreTest::TearDown();
+  }
+  // Every settings store loaded from the control file, as a start does, or
+  // saved to it; true when each call succeeded.
+  static bool settingsStores(bool save) {
+    int32_t v = 0;
+    std::string t;
+    uint8_t b = 0;
+    return AutoPath(save ? DirSave : DirLoad, 0, t) == 1 &&
+           LPVars(save ? DirSave : DirLoad, 0, t, b, v) == 1 &&
+           Konfig(save ? KonfigSave1 : KonfigLoad1, 0, v, t) == 1 &&
+           Konfig(save ? KonfigSave2 : KonfigLoad2, 0, v, t) == 1;
   }
   void openFrame() {
     frame = new RecordingFrame;

@@ -75,11 +75,7 @@ class StartUpWizardTest : public FormsTest {
     Konfig(KonfigSet1, CfgImportPath, v, t);
   }
   // The items as stored: the group loaded again from the control file.
-  void reload() {
-    int32_t v = 0;
-    std::string t;
-    Konfig(KonfigLoad1, 0, v, t);
-  }
+  void reload() { settingsStores(false); }
   FakeHost host;
 };
 

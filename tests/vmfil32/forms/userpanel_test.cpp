@@ -71,25 +71,9 @@ class Preferences : public FormsTest {
     std::string t;
     Konfig(op, number, value, t);
   }
-  void saveAll() {
-    int32_t v = 0;
-    std::string t;
-    uint8_t b = 0;
-    Konfig(KonfigSave1, 0, v, t);
-    Konfig(KonfigSave2, 0, v, t);
-    AutoPath(DirSave, 0, t);
-    LPVars(DirSave, 0, t, b, v);
-  }
+  void saveAll() { settingsStores(true); }
   // Every store read again from the control file, as the next start does.
-  void reloadAll() {
-    int32_t v = 0;
-    std::string t;
-    uint8_t b = 0;
-    Konfig(KonfigLoad1, 0, v, t);
-    Konfig(KonfigLoad2, 0, v, t);
-    AutoPath(DirLoad, 0, t);
-    LPVars(DirLoad, 0, t, b, v);
-  }
+  void reloadAll() { settingsStores(false); }
   std::string directoryItem(uint8_t number) {
     std::string t;
     uint8_t b = 0;

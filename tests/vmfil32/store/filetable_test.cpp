@@ -18,28 +18,8 @@ using storetest::Box;
 using storetest::haltOf;
 namespace fs = std::filesystem;
 
-class FileTable : public storetest::StoreTest {
- protected:
-  // A table of another layout under the name of a file number, holding `records` rows.
-  void plantOtherLayout(int number, int records) {
-    struct {
-      uint32_t OTHER;
-    } rec{};
-    rt::FileDecl d;
-    d.label = "Other";
-    d.prefix = "OTH";
-    d.recordSize = sizeof rec;
-    d.fields = {{"OTHER", rt::FieldType::ULong, 0, 4, 1}};
-    rt::RecordFile other(d, &rec);
-    other.setName(BuildFileName(number));
-    ASSERT_EQ(other.create(), 0) << rt::errorText();
-    ASSERT_EQ(other.open(), 0);
-    for (int i = 0; i < records; ++i) {
-      rec.OTHER = uint32_t(i);
-      ASSERT_EQ(other.add(), 0);
-    }
-  }
-};
+using FileTable = storetest::StoreTest;
+using storetest::plantOtherLayout;
 
 TEST_F(FileTable, CountedOpensShareOnePhysicalOpen) {
   OP_CLOSE(OpOpenShared, FnPerson);

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/records/decl.h"
 #include "runtime/records/error.h"
 #include "tests/vmfil32/store/control_fixture.h"
 #include "vmfil32/store/catalogue.h"
@@ -80,22 +79,10 @@ class Rebuild : public storetest::StoreTest {
       ASSERT_EQ(Forums.put(), 0);
     }
   }
-  // A file of another layout, holding records, in place of file `number`.
+  // A file of another layout, holding a record, in place of file `number`.
   void foreignLayout(uint32_t n, int number) {
     Mem.Dirnamn = "F" + std::to_string(n);
-    struct {
-      uint32_t OTHER;
-    } rec{};
-    rt::FileDecl d;
-    d.label = "Other";
-    d.prefix = "OTH";
-    d.recordSize = sizeof rec;
-    d.fields = {{"OTHER", rt::FieldType::ULong, 0, 4, 1}};
-    rt::RecordFile other(d, &rec);
-    other.setName(BuildFileName(number));
-    ASSERT_EQ(other.create(), 0);
-    ASSERT_EQ(other.open(), 0);
-    ASSERT_EQ(other.add(), 0);
+    storetest::plantOtherLayout(number, 1);
   }
 
   void run(int32_t request) {

@@ -12,6 +12,9 @@
 #include <string>
 #include <utility>
 
+#include "runtime/records/decl.h"
+#include "runtime/records/error.h"
+#include "runtime/records/recordfile.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
@@ -34,6 +37,27 @@ inline std::string haltOf(const std::function<void()>& f) {
 }
 
 using Box = std::pair<std::string, std::string>;  // caption, text
+
+// A table of another layout under the name of a file number, holding
+// `records` rows: what another version or another program left there.
+inline void plantOtherLayout(int number, int records) {
+  struct {
+    uint32_t OTHER;
+  } rec{};
+  rt::FileDecl d;
+  d.label = "Other";
+  d.prefix = "OTH";
+  d.recordSize = sizeof rec;
+  d.fields = {{"OTHER", rt::FieldType::ULong, 0, 4, 1}};
+  rt::RecordFile other(d, &rec);
+  other.setName(BuildFileName(number));
+  ASSERT_EQ(other.create(), 0) << rt::errorText();
+  ASSERT_EQ(other.open(), 0);
+  for (int i = 0; i < records; ++i) {
+    rec.OTHER = uint32_t(i);
+    ASSERT_EQ(other.add(), 0);
+  }
+}
 
 // Adds a row to the database list, which must be open.
 inline void addForumsRow(uint32_t id, const char* name, uint32_t dirNumber, uint8_t kind) {

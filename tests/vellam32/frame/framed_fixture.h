@@ -1,0 +1,65 @@
+// The program tests that run the real main frame over the real windows of
+// both programs: the frame opened and closed again, the windows found by
+// their registered names, a free-space source that never runs short and
+// the mail database of an owner.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/frame/dispatcher.h"
+#include "vellam32/frame/mainframe.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/store/catalogue.h"
+
+namespace frametest {
+
+// The window registered under `name`, as its class; nullptr when none is.
+template <class W>
+W* runningWindow(const char* name) {
+  int id = rt::ui::TmGetId("", "", name);
+  return id ? dynamic_cast<W*>(rt::ui::Procedure::find(id)) : nullptr;
+}
+
+class FramedTest : public FrameTest {
+ protected:
+  void TearDown() override {
+    if (frame) {
+      frame->closeFrame();
+      delete frame.data();
+    }
+    pump();
+    vm::import::setFreeSpaceSource(nullptr);
+    v32::restoreNormalCursor();
+    FrameTest::TearDown();
+  }
+  void openFrame(uint8_t startResult) {
+    frame = new v32::MainFrameWindow(startResult);
+    frame->openFrame();
+    pump();
+  }
+  // Every drive has 16 GB free of 32.
+  static void plentyOfSpace() {
+    vm::import::setFreeSpaceSource([](const std::string&) {
+      return std::optional<vm::import::RawSpace>(
+          vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
+    });
+  }
+  // A mail database "Owner Mail" of owner@example.com; its ID.
+  static uint32_t addOwnerMailDatabase() {
+    OP_CLOSE(OpOpenShared, FnForums, FnControl);
+    Forums.clear();
+    FOR.DESCRIPTION = "Owner Mail";
+    FOR.MAILADDRESS = "owner@example.com";
+    uint32_t next = 1;
+    EXPECT_EQ(vm::addMailDatabase(next), 1);
+    const uint32_t id = FOR.ID;
+    OP_CLOSE(OpCloseCounted, FnForums, FnControl);
+    return id;
+  }
+
+  QPointer<v32::MainFrameWindow> frame;
+};
+
+}  // namespace frametest
