@@ -137,14 +137,7 @@ TEST_F(FirstStart, TheStartUpWizardLeadsIntoTheImportWizardAndTheMailsIntoTheBro
   EXPECT_EQ(Mem.ForumNumber, mail);
   EXPECT_EQ(frame->logic().statusText(), "[Ann Owner]");
   v32::BrowseMailWindow* browse = runningWindow<v32::BrowseMailWindow>("BrowseMail");
-  std::set<uint32_t> seen;
-  rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonFirstPage);
-  for (int i = 0; i < 10; ++i) {
-    pump();
-    if (const v32::MailRowData* row = browse->logic().current()) seen.insert(row->MAILID);
-    rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonNextRecord);
-  }
-  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(mailsWalked(browse).size(), 6u);
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().caption << ": " << boxes.shown.front().text;
 }
 

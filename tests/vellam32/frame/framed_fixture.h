@@ -5,9 +5,11 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "tests/vellam32/frame/frame_fixture.h"
+#include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
 #include "vmfil32/import/freespace.h"
@@ -57,6 +59,19 @@ class FramedTest : public FrameTest {
     const uint32_t id = FOR.ID;
     OP_CLOSE(OpCloseCounted, FnForums, FnControl);
     return id;
+  }
+
+  // The mails the frame's record buttons walk the mail browse through,
+  // from the first page on (at most `steps` of them).
+  static std::set<uint32_t> mailsWalked(v32::BrowseMailWindow* browse, int steps = 10) {
+    std::set<uint32_t> seen;
+    rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonFirstPage);
+    for (int i = 0; i < steps; ++i) {
+      pump();
+      if (const v32::MailRowData* row = browse->logic().current()) seen.insert(row->MAILID);
+      rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonNextRecord);
+    }
+    return seen;
   }
 
   QPointer<v32::MainFrameWindow> frame;

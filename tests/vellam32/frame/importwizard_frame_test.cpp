@@ -149,14 +149,7 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
   ASSERT_NE(browse, nullptr);
   EXPECT_TRUE(frame->logic().enabled(v32::ButtonCopy)) << "the browse holds messages";
   // The frame's record buttons walk the browse through every imported mail.
-  std::set<uint32_t> seen;
-  rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonFirstPage);
-  for (int i = 0; i < 10; ++i) {
-    pump();
-    if (const v32::MailRowData* row = browse->logic().current()) seen.insert(row->MAILID);
-    rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonNextRecord);
-  }
-  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_EQ(mailsWalked(browse).size(), 6u);
   EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
   EXPECT_TRUE(boxes.shown.empty());
 }
