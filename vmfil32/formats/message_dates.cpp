@@ -33,6 +33,13 @@ int monthOf(std::string_view name) {
   return 0;
 }
 
+// A year below 100 in 2000-2079 (0 to 79) or 1980-1999 (80 to 99).
+int32_t withCentury(int32_t year) {
+  if (year >= 0 && year < 80) return year + 2000;
+  if (year >= 80 && year < 100) return year + 1900;
+  return year;
+}
+
 // A reading position in the upper-cased value, 1-based.
 struct Cursor {
   std::string_view t;
@@ -110,10 +117,12 @@ MessageDate commaForm(std::string_view t) {
 
 int32_t MonthNr(int32_t day, int32_t year, std::string_view month) {
   const int m = monthOf(month);
-  if (m == 0) return 0;
-  if (year >= 0 && year < 80) year += 2000;
-  else if (year >= 80 && year < 100) year += 1900;
-  return rt::dayNumber(year, m, day);
+  return m == 0 ? 0 : rt::dayNumber(withCentury(year), m, day);
+}
+
+int32_t twoDigitYearDate(int32_t day, int32_t month, int32_t year) {
+  if (month < 1 || month > 12) return 0;
+  return rt::dayNumber(withCentury(year % 100), month, day);
 }
 
 MessageDate parseHeaderDate(std::string_view value, bool pegasus) {

@@ -12,6 +12,9 @@
 // year below 100 lies in 2000-2079 (0 to 79) or 1980-1999 (80 to 99). 0
 // when the month is not known or the date does not exist.
 int32_t MonthNr(int32_t day, int32_t year, std::string_view month);
+// The same for a month number (1 to 12) and a year of which only the last
+// two digits count; 0 for another month.
+int32_t twoDigitYearDate(int32_t day, int32_t month, int32_t year);
 
 struct MessageDate {
   int32_t date = 0;  // day number, 0 when none

@@ -3,6 +3,8 @@
 #include "runtime/text/str.h"
 #include "vmfil32/import/capture_headers.h"
 #include "vmfil32/import/capture_text.h"
+#include "vmfil32/import/cim_cabinet.h"
+#include "vmfil32/import/cs3_cabinet.h"
 #include "vmfil32/import/goldencompass.h"
 #include "vmfil32/import/navcis_save.h"
 #include "vmfil32/import/table_readers.h"
@@ -17,6 +19,8 @@ std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
   if (typeName == "NavCIS Save format") return makeNavCisSaveReader();
   if (typeName == "Unix Mail" || typeName == "Becky Mail" || typeName == "Agent Mail") return makeUnixMboxReader();
   if (auto table = makeTableReader(typeName)) return table;
+  if (typeName == "WinCIM" || typeName == "DOSCIM" || typeName == "CSNav") return makeCimCabinetReader();
+  if (typeName == "CompuServe 3.x") return makeCs3CabinetReader();
   return nullptr;
 }
 

@@ -117,6 +117,34 @@ inline std::string withCrLf(const std::string& text) {
   return out;
 }
 
+// Every NewHR record, in the file's order.
+inline std::vector<Converted> convertedRecords() {
+  std::vector<Converted> out;
+  NewHR.set();
+  while (NewHR.next() == 0) {
+    Converted c;
+    c.internal = NHR.INTERNAL;
+    c.msgNumber = NHR.MSGNUMBER;
+    c.refNumber = NHR.REFNUMBER;
+    c.forum = NHR.FOR_DESCRIPTION.clip();
+    c.section = NHR.SECTIONNUMBER;
+    c.sectionName = NHR.SEC_DESCRIPTION.clip();
+    c.heading = NHR.HEADING.clip();
+    c.senderAddress = NHR.S_CISADRESS.clip();
+    c.senderName = NHR.S_NAME.clip();
+    c.receiverAddress = NHR.R_CISADRESS.clip();
+    c.receiverName = NHR.R_NAME.clip();
+    c.date = NHR.DATE;
+    c.time = NHR.TIME;
+    c.mailType = NHR.MAILTYPE;
+    c.recipType = NHR.RECIPTYPE.clip();
+    c.text = NHR_MSGTEXT;
+    c.mark = NHR.DUMMY;
+    out.push_back(c);
+  }
+  return out;
+}
+
 class ReaderRun : public ImportTest {
  protected:
   void SetUp() override {
@@ -198,30 +226,7 @@ class ReaderRun : public ImportTest {
       if (engine->state() == vm::import::StateConvert) ++convertTicks;
       engine->tick();
     }
-    std::vector<Converted> out;
-    NewHR.set();
-    while (NewHR.next() == 0) {
-      Converted c;
-      c.internal = NHR.INTERNAL;
-      c.msgNumber = NHR.MSGNUMBER;
-      c.refNumber = NHR.REFNUMBER;
-      c.forum = NHR.FOR_DESCRIPTION.clip();
-      c.section = NHR.SECTIONNUMBER;
-      c.sectionName = NHR.SEC_DESCRIPTION.clip();
-      c.heading = NHR.HEADING.clip();
-      c.senderAddress = NHR.S_CISADRESS.clip();
-      c.senderName = NHR.S_NAME.clip();
-      c.receiverAddress = NHR.R_CISADRESS.clip();
-      c.receiverName = NHR.R_NAME.clip();
-      c.date = NHR.DATE;
-      c.time = NHR.TIME;
-      c.mailType = NHR.MAILTYPE;
-      c.recipType = NHR.RECIPTYPE.clip();
-      c.text = NHR_MSGTEXT;
-      c.mark = NHR.DUMMY;
-      out.push_back(c);
-    }
-    return out;
+    return convertedRecords();
   }
 
   // A reader that notes the messages each continuing call converted.

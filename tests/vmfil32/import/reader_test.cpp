@@ -8,6 +8,7 @@
 
 #include "tests/vmfil32/import/fake_readers.h"
 #include "tests/vmfil32/import/import_fixture.h"
+#include "tests/vmfil32/import/memory_blocks.h"
 #include "vmfil32/import/support.h"
 #include "vmfil32/import/targets.h"
 #include "vmfil32/store/catalogue.h"
@@ -27,17 +28,7 @@ std::string pattern(std::size_t size) {
   return s;
 }
 
-// Blocks of an in-memory source; block `failAt` cannot be read.
-vm::import::BlockReader memoryBlocks(const std::string& src, int64_t failAt = -1) {
-  return [src, failAt](uint64_t n, char* out) -> long {
-    if (static_cast<int64_t>(n) == failAt) return -1;
-    std::memset(out, ' ', kSourceBlock);
-    if (n * kSourceBlock >= src.size()) return 0;
-    std::size_t len = std::min(kSourceBlock, src.size() - n * kSourceBlock);
-    std::memcpy(out, src.data() + n * kSourceBlock, len);
-    return static_cast<long>(len);
-  };
-}
+using importtest::memoryBlocks;
 
 // Every character the stepping shows, from the first call to the end.
 std::string stepAll(SourceStepping& s, bool& positionsInRange) {

@@ -1,6 +1,6 @@
-// Capture texts, mailboxes and message tables imported from their files to
-// the stored records: the headers, texts, dates, persons, threads and sections that
-// the browses show.
+// Capture texts, mailboxes, message tables and filing cabinets imported
+// from their files to the stored records: the headers, texts, dates,
+// persons, threads and sections that the browses show.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/text/datetime.h"
+#include "tests/vmfil32/import/cabinet_writer.h"
 #include "tests/vmfil32/import/reader_fixture.h"  // the fixture files
 #include "tests/vmfil32/import/storing_fixture.h"
 #include "vmfil32/import/readers.h"
@@ -22,9 +23,16 @@ int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
 class StoredImport : public importtest::StoringTest {
  protected:
   // One import of the file's bytes as the type, from the start to the closed window.
-  void importFile(const std::string& type, const std::string& bytes) {
-    file("src/a.txt");
-    std::ofstream(root + "/src/a.txt", std::ios::binary) << bytes;
+  void importFile(const std::string& type, const std::string& bytes) { importFiles(type, {{"a.txt", bytes}}); }
+  // The same for several files, each a name and its bytes.
+  void importFiles(const std::string& type, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string names;
+    for (const auto& [name, bytes] : files) {
+      file("src/" + name);
+      std::ofstream(root + "/src/" + name, std::ios::binary) << bytes;
+      names += (names.empty() ? "" : ";") + name;
+    }
+    ImportFileNames = names;
     run(type);
   }
   // The same for a message table of the fixtures and its memo file.
@@ -94,6 +102,14 @@ class StoredImport : public importtest::StoringTest {
       got.push_back({m.MSGNUMBER, m.REFNUMBER, thread, section, person(m.FROMID), person(m.TOID), m.DATE});
     }
     return got;
+  }
+  // The CCR rows of the open mail database: name <address> type.
+  std::vector<std::string> copies() {
+    std::vector<std::string> out;
+    CCRFile.set();
+    while (CCRFile.next() == 0)
+      out.push_back(CCR.R_NAME.clip() + " <" + CCR.R_CISADRESS.clip() + "> " + CCR.RECIPTYPE.clip());
+    return out;
   }
 };
 
@@ -312,6 +328,98 @@ TEST_F(StoredImport, AnOuiTableFillsItsNewsgroupWithReplyLinks) {
   EXPECT_EQ(text(msgs[0].MSGNUMBER), "Read the FAQ.\r\n");
   EXPECT_EQ(person(msgs[0].FROMID), "Ann Berg <ann.berg@example.com>");
   EXPECT_EQ(text(msgs[1].MSGNUMBER), "Thanks.");
+}
+
+TEST_F(StoredImport, CabinetFilesMakeMailAndAForumWithItsThread) {
+  addMailDatabase("Owner Mail", "owner@example.com", "me@home.example");
+  cabinet::CimMail received;
+  received.subject = "Lunch";
+  received.from = {"\"Jane Doe\"", "INTERNET:jane@doe.example"};
+  received.to = {{"Owner Mail", "owner@example.com"}};
+  received.cc = {{"Joe", "joe@bloggs.example"}};
+  received.text = "See you @b\nat noon.";
+  cabinet::CimMail sent;
+  sent.subject = "Copy of: Re: Lunch";
+  sent.day = 13;
+  sent.from = {"Me", "me@home.example"};
+  sent.to = {{"Jane Doe", "INTERNET:jane@doe.example"}};
+  sent.bc2 = {{"Joe", "joe@bloggs.example"}};
+  sent.text = "Fine.";
+  cabinet::CimForum question;
+  question.number = 500;
+  question.subject = "Driver";
+  question.forum = "CIS:PRINTF";
+  question.from = {"John Smith", "76543,210"};
+  question.text = "Where is the driver?";
+  cabinet::CimThread thread;
+  thread.subject = "Driver";
+  for (uint32_t n : {501u, 502u}) {
+    cabinet::CimThreadMessage m;
+    m.number = n;
+    m.reply = n - 1;
+    m.from = {"Jane Doe", "12345,678"};
+    m.to = {"John Smith", "76543,210"};
+    m.text = "Answer " + std::to_string(n);
+    thread.messages.push_back(m);
+  }
+  importFiles("WinCIM", {{"a.msg", cabinet::cimMail(received)},
+                         {"b.msg", cabinet::cimMail(sent)},
+                         {"c.msg", cabinet::cimForum(question)},
+                         {"d.thd", cabinet::cimThread(thread)}});
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 6u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+
+  {
+    Open files(database("Owner Mail"));
+    EXPECT_EQ(mails(), (std::vector<std::string>{
+                           "Lunch | Jane Doe <jane@doe.example> | Owner Mail <owner@example.com> | See you\r\nat noon.",
+                           "Re: Lunch | Owner Mail <owner@example.com> | Jane Doe <jane@doe.example> | Fine.",
+                           "Re: Lunch | Owner Mail <owner@example.com> | Joe <joe@bloggs.example> | Fine.",
+                       }));
+    EXPECT_EQ(copies(), std::vector<std::string>{"Joe <joe@bloggs.example> CC"});
+  }
+  Open files(database("PRINTF"));
+  std::vector<std::string> got;
+  for (const Row& r : forumRows())
+    got.push_back(std::to_string(r.number) + " " + r.thread + " " + r.section + " | " + r.from + " | " + text(r.number));
+  EXPECT_EQ(got, (std::vector<std::string>{"500 Driver 7 Printers | John Smith <76543,210> | Where is the driver?",
+                                           "501 Driver 7 Printers | Jane Doe <12345,678> | Answer 501",
+                                           "502 Driver 7 Printers | Jane Doe <12345,678> | Answer 502"}));
+}
+
+TEST_F(StoredImport, ACompuServe3CabinetMakesMailAndForumMessages) {
+  addMailDatabase("Owner Mail", "owner@example.com");
+  std::vector<std::string> objects;
+  for (uint32_t n : {700u, 701u}) {
+    cabinet::Cs3Object o;
+    o.number = n;
+    o.reply = n == 700 ? 0 : 700;
+    o.subject = "Scanner";
+    o.forum = "SCANFORUM";
+    o.text = "Message " + std::to_string(n);
+    objects.push_back(cabinet::cs3Object(o));
+  }
+  cabinet::Cs3Object mail;
+  mail.type = 9;
+  mail.subject = "Hello";
+  mail.from = {"Jane Doe", "INTERNET:jane@doe.example"};
+  mail.recipients = {{"Owner Mail", "owner@example.com"}, {"Joe", "joe@bloggs.example"}};
+  mail.text = "Hi @b\nthere";
+  objects.push_back(cabinet::cs3Object(mail));
+  importFile("CompuServe 3.x", cabinet::cs3Cabinet(objects));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 3u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  {
+    Open files(database("Owner Mail"));
+    EXPECT_EQ(mails(),
+              std::vector<std::string>{"Hello | Jane Doe <jane@doe.example> | Owner Mail <owner@example.com> | Hi\r\nthere"});
+    EXPECT_EQ(copies(), std::vector<std::string>{"Joe <joe@bloggs.example> CC"});
+  }
+  Open files(database("SCANFORUM"));
+  EXPECT_EQ(text(701), "Message 701");
+  EXPECT_EQ(MsgNmbr.records(), 2);
 }
 
 }  // namespace
