@@ -37,16 +37,6 @@ Party cleanParty(std::string_view name, std::string_view address, bool leadingIn
   return p;
 }
 
-void ownerAsSender() {
-  NHR.S_NAME = OwnerName.clip();
-  NHR.S_CISADRESS = toLower(OwnerAddress.clip());
-}
-
-void ownerAsReceiver() {
-  NHR.R_NAME = OwnerName.clip();
-  NHR.R_CISADRESS = toLower(OwnerAddress.clip());
-}
-
 // The sender's side of the mail and its mail type (1 received, 2 sent).
 uint8_t senderSide(const CabinetMail& mail, const CabinetMailRules& rules) {
   if (rules.blankSenderIsOwner && rt::clipped(mail.senderAddress).empty()) {

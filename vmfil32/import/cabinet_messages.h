@@ -28,11 +28,15 @@ struct CabinetRecipient {
 void queueRecipient(std::vector<CabinetRecipient>& queue, std::string_view name, std::string_view address,
                     const char* type);
 
-struct CabinetMail {
+// What every cabinet message has.
+struct CabinetHeader {
   int32_t date = 0, time = 0;
   std::string subject, senderName, senderAddress;
-  std::vector<CabinetRecipient> recipients;
   std::string text;  // as read: cabinetText() runs when it is written
+};
+
+struct CabinetMail : CabinetHeader {
+  std::vector<CabinetRecipient> recipients;
 };
 
 // What the two cabinet formats do differently with a mail.
@@ -52,13 +56,11 @@ struct CabinetMailRules {
 void writeCabinetMail(const CabinetMail& mail, const CabinetMailRules& rules, Targets& targets,
                       uint32_t& counter);
 
-struct CabinetForumMessage {
+struct CabinetForumMessage : CabinetHeader {
   uint32_t number = 0, reply = 0;
-  int32_t date = 0, time = 0;
   uint8_t section = 0;
-  std::string sectionName, forum, subject;
-  std::string senderName, senderAddress, receiverName, receiverAddress;
-  std::string text;  // as read
+  std::string sectionName, forum;
+  std::string receiverName, receiverAddress;
 };
 
 // The forum message for its forum (named without a leading "CIS:" in any

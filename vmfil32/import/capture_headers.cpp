@@ -72,15 +72,6 @@ AddressParts forumPartner(CaptureType type, std::string_view line) {
   return parts;
 }
 
-// The owner of the chosen mail database on one side of a mail.
-void ownerAsSender() {
-  NHR.S_NAME = OwnerName.clip();
-  NHR.S_CISADRESS = toLower(OwnerAddress.clip());
-}
-void ownerAsReceiver() {
-  NHR.R_NAME = OwnerName.clip();
-  NHR.R_CISADRESS = toLower(OwnerAddress.clip());
-}
 void partnerAsSender(std::string_view value, PartnerSplit split = PartnerSplit::Full) {
   AddressParts p = splitCapturePartner(value, split);
   NHR.S_NAME = p.name;

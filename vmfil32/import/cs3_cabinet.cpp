@@ -61,9 +61,8 @@ struct Span {
 };
 
 // The fields of a message object both types share.
-struct Common {
-  int32_t date = 0, time = 0;
-  std::string subject, senderName, senderAddress, sectionName, forum;
+struct Common : CabinetHeader {
+  std::string sectionName, forum;
 };
 
 class Cabinet {
@@ -201,11 +200,7 @@ class Cabinet {
     m.reply = bytes_.u32();
     bytes_.skip(10);
     if (!complete()) return false;
-    m.date = c.date;
-    m.time = c.time;
-    m.subject = c.subject;
-    m.senderName = c.senderName;
-    m.senderAddress = c.senderAddress;
+    static_cast<CabinetHeader&>(m) = c;
     m.sectionName = c.sectionName;
     m.forum = c.forum;
     return text(m.text, "");
@@ -237,11 +232,7 @@ class Cabinet {
       if (!bytes_.isShort()) queueRecipient(m.recipients, name, address, "TO");
     }
     if (!complete()) return false;
-    m.date = c.date;
-    m.time = c.time;
-    m.subject = c.subject;
-    m.senderName = c.senderName;
-    m.senderAddress = c.senderAddress;
+    static_cast<CabinetHeader&>(m) = c;
     return text(m.text, kept);
   }
 

@@ -214,6 +214,16 @@ HeaderContext importHeaderContext(Targets& targets) {
 
 std::string mailTarget() { return OwnerDatabase.clip(); }
 
+void ownerAsSender() {
+  NHR.S_NAME = OwnerName.clip();
+  NHR.S_CISADRESS = toLower(OwnerAddress.clip());
+}
+
+void ownerAsReceiver() {
+  NHR.R_NAME = OwnerName.clip();
+  NHR.R_CISADRESS = toLower(OwnerAddress.clip());
+}
+
 bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetName,
                   uint32_t msgNumber) {
   if (!kindSelected(kind)) {

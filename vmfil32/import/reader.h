@@ -223,6 +223,11 @@ HeaderContext importHeaderContext(Targets& targets);
 // The target of mail: the chosen mail database's whole name.
 std::string mailTarget();
 
+// The owner of the chosen mail database (OwnAddr mode 2) on one side of
+// the mail in NHR: the owner's name and main address in lower case.
+void ownerAsSender();
+void ownerAsReceiver();
+
 // A drawn number: the counter's value, after which it grows by one.
 uint32_t drawNumber(uint32_t& counter);
 // The numbers of an accepted mail: MSGNUMBER = REFNUMBER = a drawn number.

@@ -23,6 +23,13 @@ namespace importtest {
 
 inline constexpr uint32_t kForumDb = 400010;
 
+// A forum record as one line: numbers, forum, section, heading and persons.
+inline std::string forumLine(const Converted& c) {
+  return std::to_string(c.internal) + ": " + std::to_string(c.msgNumber) + " re " + std::to_string(c.refNumber) +
+         " | " + c.forum + " " + std::to_string(c.section) + " " + c.sectionName + " | " + c.heading + " | " +
+         c.senderName + " <" + c.senderAddress + "> | " + c.receiverName + " <" + c.receiverAddress + ">";
+}
+
 // One TempCC row.
 struct Copy {
   uint32_t mailId = 0;
@@ -30,22 +37,11 @@ struct Copy {
   bool operator==(const Copy&) const = default;
 };
 
-class CabinetCall : public ImportTest {
+class CabinetCall : public ReaderRun {
  protected:
   void SetUp() override {
-    ImportTest::SetUp();
-    loadSettings();
-    plentyOfSpace();
-    Forums.clear();
-    FOR.ID = kMailDb;
-    FOR.DESCRIPTION = "Owner Mail";
-    FOR.DIRNUMBER = 6;
-    FOR.TYPE = 2;
-    FOR.MAILADDRESS = "Owner@Example.com";
-    FOR.ALTADDRESS[0] = "me@home.example";
-    ASSERT_EQ(Forums.add(), 0);
+    ReaderRun::SetUp();
     storetest::addForumsRow(kForumDb, "PRINTF", 7, 1);
-    ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
     ASSERT_EQ(ImportOpenTemp(OpenTempPrepare), 1);
     vm::import::resetAppendedMessages();
     ASSERT_EQ(TargetReg(TargetLoad, targets), 1);
@@ -56,15 +52,14 @@ class CabinetCall : public ImportTest {
   void TearDown() override {
     RawFile.close();
     TargetReg(TargetEmpty, targets);
-    ImportTest::TearDown();
+    ReaderRun::TearDown();
   }
 
   // The bytes as the open source, named "in.msg".
-  void source(const std::string& bytes) {
+  void openSource(const std::string& bytes) {
     RawFile.close();
-    const std::string path = file("src/in.msg");
-    std::ofstream(path, std::ios::binary) << bytes;
-    ASSERT_EQ(RawFile.open(path), 0);
+    source("in.msg", bytes);
+    ASSERT_EQ(RawFile.open(root + "/src/in.msg"), 0);
     ImportFileSize = static_cast<uint32_t>(bytes.size());
     ProgressSource = "in.msg";
   }
@@ -106,7 +101,7 @@ class CabinetCall : public ImportTest {
   }
 
   uint8_t readCim(const std::string& bytes) {
-    source(bytes);
+    openSource(bytes);
     return vm::import::ReadCimCabinet(targets, counter);
   }
 
@@ -117,7 +112,7 @@ class CabinetCall : public ImportTest {
     int firstPass = 0, conversion = 0;
   };
   Cs3Calls readCs3(const std::string& bytes) {
-    source(bytes);
+    openSource(bytes);
     Cs3Calls calls;
     double progress = 0;
     uint8_t mode = vm::import::ModeFirstCall;

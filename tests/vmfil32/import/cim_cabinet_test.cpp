@@ -205,17 +205,10 @@ TEST_F(CimCabinet, AForumMessageGoesToItsForumWithoutTheServicePrefix) {
   EXPECT_EQ(readCim(cabinet::cimForum(f)), 1);
   const std::vector<Converted> got = take();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].internal, kForumDb);
-  EXPECT_EQ(got[0].forum, "PRINTF");
-  EXPECT_EQ(got[0].msgNumber, 4711u);
-  EXPECT_EQ(got[0].refNumber, 4700u);
-  EXPECT_EQ(got[0].section, 7);
-  EXPECT_EQ(got[0].sectionName, "Printers");
-  EXPECT_EQ(got[0].heading, "Driver for the Laserjet");
-  EXPECT_EQ(got[0].senderName, "Jane Doe");
-  EXPECT_EQ(got[0].senderAddress, "12345.678");  // forum addresses stay as stored
-  EXPECT_EQ(got[0].receiverName, "John Smith");
-  EXPECT_EQ(got[0].receiverAddress, "76543,210");
+  // Forum addresses stay as stored.
+  EXPECT_EQ(importtest::forumLine(got[0]),
+            "400010: 4711 re 4700 | PRINTF 7 Printers | Driver for the Laserjet | Jane Doe <12345.678> | "
+            "John Smith <76543,210>");
   EXPECT_EQ(got[0].date, day(1997, 10, 3));
   EXPECT_EQ(got[0].time, 0);
   EXPECT_EQ(got[1].forum, "NEWFORUM");

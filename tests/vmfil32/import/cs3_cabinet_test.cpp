@@ -14,7 +14,6 @@ using cabinet::Cs3Object;
 using cabinet::Party;
 using importtest::Converted;
 using importtest::Copy;
-using importtest::kForumDb;
 using importtest::kMailDb;
 
 int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
@@ -49,17 +48,9 @@ TEST_F(Cs3Cabinet, AForumObjectBecomesAMessageOfItsForum) {
   ASSERT_TRUE(calls.accepted);
   const std::vector<Converted> got = take();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].internal, kForumDb);
-  EXPECT_EQ(got[0].forum, "PRINTF");
-  EXPECT_EQ(got[0].msgNumber, 4711u);
-  EXPECT_EQ(got[0].refNumber, 4700u);
-  EXPECT_EQ(got[0].section, 7);
-  EXPECT_EQ(got[0].sectionName, "Printers");
-  EXPECT_EQ(got[0].heading, "Driver for the Laserjet");
-  EXPECT_EQ(got[0].senderName, "Jane Doe");
-  EXPECT_EQ(got[0].senderAddress, "12345,678");
-  EXPECT_EQ(got[0].receiverName, "John Smith");
-  EXPECT_EQ(got[0].receiverAddress, "76543,210");
+  EXPECT_EQ(importtest::forumLine(got[0]),
+            "400010: 4711 re 4700 | PRINTF 7 Printers | Driver for the Laserjet | Jane Doe <12345,678> | "
+            "John Smith <76543,210>");
   EXPECT_EQ(got[0].date, day(1997, 2, 14));
   EXPECT_EQ(got[0].time, rt::clockTime(9, 41, 30));
   EXPECT_EQ(got[0].text, "First\r\n\r\nsecond");
