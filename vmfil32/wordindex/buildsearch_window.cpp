@@ -281,7 +281,7 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   for (auto [view, id] : {std::pair{wordList, vm::ProSearchSession::List::None},
                           std::pair{orView, vm::ProSearchSession::List::Or},
                           std::pair{andView, vm::ProSearchSession::List::And}}) {
-    auto handler = [&, view, id](QEvent* e) {
+    auto handler = [&, view = view, id = id](QEvent* e) {
       const int n = view->topLevelItemCount();
       if (n == 0) return false;
       const int row = std::max(0, view->indexOfTopLevelItem(view->currentItem()));
@@ -330,7 +330,7 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   for (auto [view, list, id] :
        {std::tuple{orView, &session.orQ, vm::ProSearchSession::List::Or},
         std::tuple{andView, &session.andQ, vm::ProSearchSession::List::And}}) {
-    QObject::connect(view, &QTreeWidget::itemSelectionChanged, &dialog, [&, view, list, id] {
+    QObject::connect(view, &QTreeWidget::itemSelectionChanged, &dialog, [&, view = view, list = list, id = id] {
       for (int i = 0; i < view->topLevelItemCount() && i < static_cast<int>(list->size()); ++i)
         (*list)[static_cast<size_t>(i)].MARKFLAG = view->topLevelItem(i)->isSelected() ? 1 : 0;
       session.current = id;
