@@ -1,0 +1,140 @@
+// What the fuzz targets of the cabinet readers share: a program directory
+// in /dev/shm (so that the record files' syncs cost nothing) with one mail
+// database, the temporary import files and the targets of an import, as
+// the import engine prepares them; each input written as the open RawFile;
+// boxes answered without a screen; and the seed cabinets, written into an
+// empty corpus directory named on the command line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "runtime/ui/message.h"
+#include "tests/vmfil32/import/cabinet_writer.h"
+#include "vmfil32/import/ownaddr.h"
+#include "vmfil32/import/reader.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/support.h"
+#include "vmfil32/import/targets.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/file_numbers.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/source_files.h"
+
+namespace fuzz {
+
+// Every box answered with its default button; a halt is a finding.
+struct QuietBoxes : rt::ui::MessageSink {
+  int show(const rt::ui::MessageBox&) override { return 0; }
+};
+
+struct ImportSetup {
+  vm::import::Targets targets;
+  uint32_t counter = 300000;
+  std::string root, source;
+  int inputs = 0;
+};
+
+inline ImportSetup& setup() {
+  static ImportSetup s;
+  return s;
+}
+
+inline void fail(const char* what) {
+  std::fprintf(stderr, "fuzz set-up failed: %s\n", what);
+  std::abort();
+}
+
+// Writes the seeds into the first argument that names an empty directory.
+inline void writeSeeds(int argc, char** argv, const std::vector<std::string>& seeds) {
+  for (int i = 1; i < argc; ++i) {
+    const std::filesystem::path dir(argv[i]);
+    if (argv[i][0] == '-' || !std::filesystem::is_directory(dir) || !std::filesystem::is_empty(dir)) continue;
+    for (std::size_t n = 0; n < seeds.size(); ++n)
+      std::ofstream(dir / ("seed" + std::to_string(n)), std::ios::binary) << seeds[n];
+    return;
+  }
+}
+
+// The program directory, the mail database "Owner Mail" and an import of `type` prepared.
+inline void prepareImport(const char* type) {
+  static QuietBoxes boxes;
+  rt::ui::setMessageSink(&boxes);
+  rt::ui::setHaltHandler([](const std::string& text) {
+    std::fprintf(stderr, "halt: %s\n", text.c_str());
+    std::abort();
+  });
+  std::string root = "/dev/shm/vmfuzz-XXXXXX";
+  if (!mkdtemp(root.data())) fail("directory");
+  for (const char* d : {"CFG", "data/F1", "TEMP", "words", "src"}) std::filesystem::create_directories(root + "/" + d);
+  Mem = MemGlobals{};
+  Mem.Net = root;
+  Mem.FileDir = root + "/data";
+  Mem.TempDir = root + "/TEMP";
+  Mem.Dirnamn = "F1";
+  MasIdxPath = root + "/words";
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
+  int32_t value = 0;
+  std::string text;
+  if (Konfig(KonfigLoad1, 0, value, text) != 1) fail("settings");
+  Forums.clear();
+  FOR.ID = 400002;
+  FOR.DESCRIPTION = "Owner Mail";
+  FOR.DIRNUMBER = 6;
+  FOR.TYPE = 2;
+  FOR.MAILADDRESS = "Owner@Example.com";
+  FOR.ALTADDRESS[0] = "me@home.example";
+  if (Forums.add() != 0) fail("mail database");
+  vm::import::clearImportRequest();
+  ImportTypeName = type;
+  ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
+  if (ImportOpenTemp(OpenTempPrepare) != 1) fail("temporary files");
+  TargetReg(TargetLoad, setup().targets);
+  std::string a, b;
+  uint8_t r = 0;
+  OwnAddr(OwnAddrLoad, 400002, a, r, b);
+  setup().source = root + "/src/in.msg";
+  setup().root = root;
+  // libFuzzer ends the process with exit(): the files close before the
+  // record layer's own statics go.
+  std::atexit([] {
+    RawFile.close();
+    for (int number = 1; number <= FnLast; ++number)
+      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
+    std::error_code ec;
+    std::filesystem::remove_all(setup().root, ec);
+  });
+}
+
+// The input as the open source file. Every few thousand inputs the
+// temporary files and the targets start afresh, so that neither grows
+// without end; every other input reimport is allowed.
+inline void openInput(const uint8_t* data, std::size_t size) {
+  ImportSetup& s = setup();
+  if (++s.inputs % 4096 == 0) {
+    NewHR.flush();
+    NewHR.empty();
+    TempCC.flush();
+    TempCC.empty();
+    TargetReg(TargetEmpty, s.targets);
+    TargetReg(TargetLoad, s.targets);
+  }
+  ImportReimport = s.inputs % 2;
+  RawFile.close();
+  std::ofstream(s.source, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
+                                                                   static_cast<std::streamsize>(size));
+  if (RawFile.open(s.source) != 0) fail("source");
+  ImportFileSize = static_cast<uint32_t>(size);
+  ProgressSource = "in.msg";
+}
+
+}  // namespace fuzz
