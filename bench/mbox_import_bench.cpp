@@ -19,99 +19,30 @@
 // conversion and of the whole import, and the peak resident size (VmHWM).
 // DIR (a fresh temporary directory by default, then removed) is the
 // program directory; the mailbox is written into it.
-#include <QApplication>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <vector>
 
-#include "runtime/records/error.h"
-#include "vellam32/frame/startup.h"
-#include "vmfil32/import/engine.h"
-#include "vmfil32/import/freespace.h"
-#include "vmfil32/import/ownaddr.h"
-#include "vmfil32/import/readers.h"
-#include "vmfil32/import/request.h"
-#include "vmfil32/import/storing.h"
-#include "vmfil32/store/catalogue.h"
-#include "vmfil32/store/catalogue_files.h"
-#include "vmfil32/store/filetable.h"
-#include "vmfil32/store/globals.h"
-#include "vmfil32/store/message_files.h"
+#include "bench/import_bench.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "%s: %s\n", what, rt::errorText().c_str());
-  std::exit(2);
-}
+using bench::kFirst;
+using bench::kLast;
+using bench::kMonths;
+using bench::paragraph;
+using bench::Rng;
+using bench::sentence;
 
-// CPU seconds of the process so far (user and system): steadier than the
-// wall clock on a busy machine.
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long peakKb() {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
-
-// A small deterministic generator, so that every run imports the same mailbox.
-struct Rng {
-  uint64_t s = 0x9E3779B97F4A7C15ull;
-  uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return static_cast<uint32_t>(s >> 11);
-  }
-  uint32_t below(uint32_t n) { return next() % n; }
-};
-
-const char* const kFirst[] = {"Anna", "Bert", "Clara", "Dieter", "Eva", "Frank", "Greta", "Hans", "Ines", "Jonas",
-                              "Karin", "Lukas", "Maria", "Nils", "Olga", "Paul", "Quentin", "Rita", "Stefan", "Tina"};
-const char* const kLast[] = {"Adler", "Becker", "Conrad", "Dorn", "Engel", "Fuchs", "Graf", "Hahn", "Imhof",
-                             "Jung", "Keller", "Lang", "Mayer", "Neumann", "Otto", "Peters", "Richter", "Schulz"};
 const char* const kDomains[] = {"example.com", "example.org", "mail.example.net", "uni.example.edu", "isp.example.de"};
-const char* const kWords[] = {"the", "meeting", "project", "tomorrow", "report", "budget", "please", "review",
-                              "attached", "draft", "schedule", "thanks", "question", "about", "server", "update",
-                              "release", "customer", "invoice", "next", "week", "call", "agenda", "notes", "and",
-                              "we", "should", "discuss", "before", "Friday", "results", "numbers", "team", "plan"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 struct Person {
   std::string name, address;
 };
-
-std::string sentence(Rng& r, std::size_t words) {
-  std::string s;
-  for (std::size_t i = 0; i < words; ++i) {
-    if (i) s += ' ';
-    s += kWords[r.below(std::size(kWords))];
-  }
-  return s;
-}
-
-// Lines of about 70 characters, as mail programs wrap them.
-void paragraph(Rng& r, std::string& out, int lines, const char* prefix = "") {
-  for (int i = 0; i < lines; ++i) {
-    out += prefix;
-    out += sentence(r, 9 + r.below(4));
-    out += i + 1 == lines ? ".\n" : "\n";
-  }
-}
 
 void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes) {
   Rng r;
@@ -354,16 +285,6 @@ void writeNavCisTable(const std::string& path, uint32_t messages, uint64_t& byte
   memo << next;
 }
 
-struct QuietHost : vm::import::ImportEngine::Host {
-  void postToWizard(int) override {}
-  void postToSelf(int) override {}
-  void setTimer(bool) override {}
-  void showStatus(const std::string&) override {}
-  void showProgress(double, double) override {}
-  void showCounters() override {}
-  void closeWindow() override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -377,17 +298,10 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--golden") == 0) capture = golden = true;
     else if (std::strcmp(argv[i], "--table") == 0) table = true;
   }
-  const bool temporary = home.empty();
-  if (temporary) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vmbench-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 2;
-    home = tmpl;
-  }
-  std::filesystem::create_directories(home + "/src");
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("VELLAMOR_HOME", home.c_str(), 1);
+  bool temporary = false;
+  home = bench::programHome(home, temporary);
   QApplication app(argc, argv);
-  if (InitProgram() == InitAbort) fail("program directory");
+  if (InitProgram() == InitAbort) bench::fail("program directory");
 
   uint64_t bytes = 0;
   auto t0 = std::chrono::steady_clock::now();
@@ -400,19 +314,7 @@ int main(int argc, char** argv) {
               messages,
               bytes / 1e6, written);
 
-  OP_CLOSE(OpOpenShared, FnForums);
-  Forums.clear();
-  FOR.DESCRIPTION = "Owner Mail";
-  FOR.MAILADDRESS = "owner@example.com";
-  uint32_t next = NextDirNumber;
-  if (vm::addMailDatabase(next) != 1) fail("mail database");
-  NextDirNumber = next;
-  const uint32_t id = FOR.ID;
-  OP_CLOSE(OpCloseCounted, FnForums);
-  std::string none;
-  uint8_t unused = 0;
-  OwnAddr(OwnAddrLoad, id, none, unused, none);
-
+  bench::ownerMailDatabase();
   vm::import::clearImportRequest();
   ImportTypeName = table ? "NavCIS 1.7x-" : golden ? "GoldenCompass" : capture ? "TAPCIS 6.x" : "Unix Mail";
   ImportTargetName = "Benchmark Forum";
@@ -423,34 +325,9 @@ int main(int argc, char** argv) {
   ImportFileNames = table ? "hrecv.dbf" : "inbox.mbx";
   ImportMailMsg = 1;
 
-  QuietHost host;
-  vm::import::ImportEngine engine(host, vm::import::sourceReaders());
-  engine.setStoring(std::make_unique<vm::import::StoringPass>());
-  const long before = peakKb();
-  t0 = std::chrono::steady_clock::now();
-  const double cpu0 = cpuSeconds();
-  double cpuConverted = 0;
-  engine.open();
-  engine.start();
-  double converted = 0;
-  uint64_t ticks = 0;
-  while (engine.state() != vm::import::StateIdle) {
-    if (converted == 0 && engine.state() == vm::import::StateStoring) {
-      converted = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      cpuConverted = cpuSeconds() - cpu0;
-    }
-    engine.tick();
-    ++ticks;
-  }
-  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double cpuTotal = cpuSeconds() - cpu0;
-  const uint32_t stored = ProgressNew, skipped = ProgressSkipped;
-  engine.close();
-  std::printf("converted %u messages in %.1f s (%.1f s CPU): %.0f msg/s (%.1f MB/s)\n", ProgressConverted,
-              converted, cpuConverted, ProgressConverted / converted, bytes / 1e6 / converted);
-  std::printf("stored %u (skipped %u) in %.1f s in all (%.1f s CPU), %llu ticks: %.0f msg/s\n", stored, skipped,
-              total, cpuTotal, static_cast<unsigned long long>(ticks), stored / total);
-  std::printf("peak resident size %.1f MB (%.1f MB before the import)\n", peakKb() / 1024.0, before / 1024.0);
+  const bench::ImportRun run = bench::runImport();
+  bench::report(run, bytes);
+  const uint32_t stored = ProgressNew;
   if (temporary) std::filesystem::remove_all(home);
   return stored == messages ? 0 : 1;
 }

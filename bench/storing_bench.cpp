@@ -20,6 +20,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/import_bench.h"
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/ownaddr.h"
@@ -116,15 +117,7 @@ class SyntheticReader : public vm::import::SourceReader {
   std::string target_;
 };
 
-struct Host : vm::import::ImportEngine::Host {
-  void postToWizard(int) override {}
-  void postToSelf(int) override {}
-  void setTimer(bool) override {}
-  void showStatus(const std::string&) override {}
-  void showProgress(double, double) override {}
-  void showCounters() override {}
-  void closeWindow() override {}
-};
+using Host = bench::QuietHost;
 
 void run(char kind, uint32_t count, const std::string& target) {
   resetPeak();
