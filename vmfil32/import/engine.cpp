@@ -127,6 +127,7 @@ void ImportEngine::prepare() {
   TargetReg(TargetLoad, targets_);
   if (ImportOpenTemp(OpenTempPrepare) == 0) return fail();
   resetAppendedMessages();
+  lastFlush_ = 0;
   ImportFileSize = 0;
   bytesDone_ = 0;
   dirs_.clear();
@@ -214,7 +215,6 @@ void ImportEngine::nextFile() {
     return;
   }
   if (!openSource(path, shown)) return;
-  lastFlush_ = 0;
   state_ = StateConvert;
 }
 

@@ -419,4 +419,24 @@ TEST_F(CabinetImport, EachCabinetTypeReadsItsFiles) {
   }
 }
 
+// The temporary files are written out once more than 400 records came in
+// since the last time, however many files brought them.
+TEST_F(CabinetImport, ADirectoryOfSmallFilesIsWrittenOutEvery400Records) {
+  std::string names;
+  for (uint32_t f = 0; f < 30; ++f) {
+    CimThread t;
+    for (uint32_t n = 0; n < 20; ++n) {
+      CimThreadMessage m;
+      m.number = 1000 * f + n + 1;
+      m.text = "x";
+      t.messages.push_back(m);
+    }
+    const std::string name = "t" + std::to_string(f) + ".thd";
+    source(name, cabinet::cimThread(t));
+    names += (names.empty() ? "" : ";") + name;
+  }
+  EXPECT_EQ(convert("WinCIM", names).size(), 600u);
+  EXPECT_EQ(engine->lastFlushCount(), 420);
+}
+
 }  // namespace
