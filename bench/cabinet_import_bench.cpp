@@ -9,7 +9,8 @@
 //
 // With --wincim the same messages are WinCIM files instead: a thread file
 // of up to a dozen messages per thread and one file per mail, in one
-// directory imported whole.
+// directory imported whole (whose list of names holds some 4,000 files:
+// about 10,000 messages).
 // Prints the source's size, the seconds and messages per second of the
 // conversion and of the whole import, and the peak resident size (VmHWM).
 // DIR (a fresh temporary directory by default, then removed) is the
@@ -82,7 +83,7 @@ void writeMail(Rng& r, Sources& out, uint32_t n) {
     m.to = {recipients.front()};
     m.cc.assign(recipients.begin() + 1, recipients.end());
     m.text = text(r);
-    out.write("m" + std::to_string(n) + ".msg", cabinet::cimMail(m));
+    out.write(std::to_string(n).append(".msg"), cabinet::cimMail(m));
   } else {
     cabinet::Cs3Object o;
     o.type = 9;
@@ -132,7 +133,7 @@ uint32_t writeThread(Rng& r, Sources& out, uint32_t& number, uint32_t left) {
       out.write("", cabinet::cs3Object(o));
     }
   }
-  if (out.wincim) out.write("t" + std::to_string(first) + ".thd", cabinet::cimThread(thread));
+  if (out.wincim) out.write(std::to_string(first).append(".thd"), cabinet::cimThread(thread));
   return count;
 }
 

@@ -3,7 +3,8 @@
 // deterministic generator of words and lines for the sources they write,
 // and one import run through the import engine with the storing pass, one
 // timer tick after the other as the import window runs it, timed in wall
-// clock and CPU seconds up to the end of the conversion and to the end.
+// clock and CPU seconds up to the end of the conversion and to the end;
+// its boxes are printed instead of shown.
 #pragma once
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "runtime/records/error.h"
+#include "runtime/ui/message.h"
 #include "vellam32/frame/startup.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/ownaddr.h"
@@ -142,6 +144,7 @@ struct ImportRun {
 
 // The import the request describes, from the window's opening to its end.
 inline ImportRun runImport() {
+  rt::ui::MessageRecorder boxes;  // answered with their default buttons, printed at the end
   QuietHost host;
   vm::import::ImportEngine engine(host, vm::import::sourceReaders());
   engine.setStoring(std::make_unique<vm::import::StoringPass>());
@@ -162,6 +165,8 @@ inline ImportRun runImport() {
   run.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   run.cpuTotal = cpuSeconds() - cpu0;
   engine.close();
+  for (const rt::ui::MessageBox& box : boxes.shown)
+    std::fprintf(stderr, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
   return run;
 }
 

@@ -2,8 +2,9 @@
 // in /dev/shm (so that the record files' syncs cost nothing) with one mail
 // database, the temporary import files and the targets of an import, as
 // the import engine prepares them; each input written as the open RawFile;
-// boxes answered without a screen; and the seed cabinets, written into an
-// empty corpus directory named on the command line.
+// boxes answered without a screen (a halt of the record layer is a
+// finding); and the seed cabinets, written into an empty corpus directory
+// named on the command line.
 #pragma once
 
 #include <cstdint>
@@ -32,16 +33,12 @@
 
 namespace fuzz {
 
-// Every box answered with its default button; a halt is a finding.
-struct QuietBoxes : rt::ui::MessageSink {
-  int show(const rt::ui::MessageBox&) override { return 0; }
-};
-
 struct ImportSetup {
   vm::import::Targets targets;
   uint32_t counter = 300000;
   std::string root, source;
   int inputs = 0;
+  rt::ui::MessageRecorder* boxes = nullptr;  // every box answered with its default button
 };
 
 inline ImportSetup& setup() {
@@ -67,8 +64,7 @@ inline void writeSeeds(int argc, char** argv, const std::vector<std::string>& se
 
 // The program directory, the mail database "Owner Mail" and an import of `type` prepared.
 inline void prepareImport(const char* type) {
-  static QuietBoxes boxes;
-  rt::ui::setMessageSink(&boxes);
+  setup().boxes = new rt::ui::MessageRecorder;  // lives as long as the process
   rt::ui::setHaltHandler([](const std::string& text) {
     std::fprintf(stderr, "halt: %s\n", text.c_str());
     std::abort();
@@ -129,6 +125,7 @@ inline void openInput(const uint8_t* data, std::size_t size) {
     TargetReg(TargetLoad, s.targets);
   }
   ImportReimport = s.inputs % 2;
+  s.boxes->shown.clear();
   RawFile.close();
   std::ofstream(s.source, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
                                                                    static_cast<std::streamsize>(size));
