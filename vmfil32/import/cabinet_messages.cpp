@@ -63,12 +63,10 @@ void writeReceived(const CabinetMail& mail, const CabinetMailRules& rules, uint3
   ownerAsReceiver();
   NHR.RECIPTYPE = mail.recipients.empty() ? "NN" : mail.recipients.front().type;
   if (mail.recipients.size() > 1) {
-    const NewHRRecord header = NHR;
     for (const CabinetRecipient& r : mail.recipients) {
       const Party p = cleanParty(r.name, r.address, false);
-      appendRecipient(header.REFNUMBER, p.name, p.address, rules.copyType ? rules.copyType : r.type);
+      appendRecipient(NHR.REFNUMBER, p.name, p.address, rules.copyType ? rules.copyType : r.type);
     }
-    NHR = header;
   }
   appendMessage();
 }

@@ -7,8 +7,11 @@
 // Mode 199 checks the signature; mode 171 is a first pass that finds every
 // object and notes where it lies, a bounded stretch of the file per call;
 // mode 99 converts the noted objects, nine per call. Every field is read
-// within its object: a message object whose fields run past its end is
-// damaged, counted as skipped and named in one box when the file is done.
+// within its object: a message object whose fields run past its end, or
+// whose text runs past the end of the file, is damaged, counted as skipped
+// and named in one box when the file is done. A text length that runs past
+// an object followed by another leaves a forum message without text and
+// gives a mail the text kept in its list of parts.
 #pragma once
 
 #include <cstdint>
