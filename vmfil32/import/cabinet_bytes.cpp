@@ -9,10 +9,8 @@
 namespace vm::import {
 
 void CabinetBytes::start(uint32_t size, BlockReader blocks) {
-  steps_.start(size, std::move(blocks));
-  // The stepping stands on the first byte when the source has one.
-  size_ = steps_.consumed() == 1 ? size : 0;
-  at_ = 0;
+  in_.start(size, std::move(blocks));
+  size_ = in_.have() ? size : 0;
   end_ = size_;
   short_ = false;
 }
@@ -24,25 +22,23 @@ void CabinetBytes::startRawFile() {
 
 uint32_t CabinetBytes::bound(uint32_t end) {
   const uint32_t before = end_;
-  end_ = std::clamp(end, at_, size_);
+  end_ = std::clamp(end, at(), size_);
   return before;
 }
 
-// The stepping stands on the byte at `at_` while one is left; the last
-// byte is consumed without a step past it.
+// The cursor steps over at most a look-ahead (one block) at a time.
 void CabinetBytes::advance(uint32_t n) {
-  n = std::min(n, size_ - at_);
-  if (n == 0) return;
-  const uint32_t target = at_ + n;
-  const uint32_t steps = target < size_ ? n : n - 1;
-  if (!steps_.skip(steps)) {
-    // A block that cannot be read: the source ends after the byte in hand.
-    size_ = steps_.consumed();
-    end_ = std::min(end_, size_);
-    at_ = std::min(target, size_);
-    return;
+  while (n > 0 && in_.have()) {
+    const uint32_t step = std::min<uint32_t>(n, static_cast<uint32_t>(kSourceBlock));
+    in_.advance(step);
+    n -= step;
   }
-  at_ = target;
+  // Nothing at hand before the end: a block could not be read, and the
+  // source ends here.
+  if (!in_.have()) {
+    size_ = std::min(size_, at());
+    end_ = std::min(end_, size_);
+  }
 }
 
 bool CabinetBytes::take(uint32_t n) {
@@ -53,8 +49,7 @@ bool CabinetBytes::take(uint32_t n) {
 }
 
 std::string_view CabinetBytes::peek(std::size_t n) const {
-  if (at_ >= end_) return {};
-  return steps_.ahead(std::min<std::size_t>(n, end_ - at_));
+  return at() >= end_ ? std::string_view{} : in_.peek(std::min<std::size_t>(n, end_ - at()));
 }
 
 uint32_t CabinetBytes::number(int width) {
@@ -100,18 +95,18 @@ std::string CabinetBytes::bytes(uint32_t n, std::size_t keep) {
 
 bool CabinetBytes::find(std::string_view pattern, uint32_t before) {
   before = std::min(before, end_);
-  while (at_ < before) {
-    const std::string_view view = peek(std::min<std::size_t>(before - at_ + pattern.size() - 1, kSourceBlock));
+  while (at() < before) {
+    const std::string_view view = peek(std::min<std::size_t>(before - at() + pattern.size() - 1, kSourceBlock));
     if (view.size() < pattern.size()) break;
     const std::size_t p = view.find(pattern);
-    if (p != std::string_view::npos && p < before - at_) {
+    if (p != std::string_view::npos && p < before - at()) {
       advance(static_cast<uint32_t>(p));
       return true;
     }
     // No match begins before the view's last pattern.size() - 1 bytes.
-    advance(std::min<uint32_t>(static_cast<uint32_t>(view.size() - pattern.size() + 1), before - at_));
+    advance(std::min<uint32_t>(static_cast<uint32_t>(view.size() - pattern.size() + 1), before - at()));
   }
-  if (at_ < before) advance(before - at_);
+  if (at() < before) advance(before - at());
   return false;
 }
 

@@ -1,5 +1,5 @@
 // The bytes of a filing cabinet as its readers take them: a forward cursor
-// over the source, read in 10000-byte blocks through SourceStepping, whose
+// over the source, read in 10000-byte blocks through SourceCursor, whose
 // every read is bounded by an end the reader sets (the end of the file, of
 // a header block or of an object). A read that would pass the end takes
 // nothing, leaves the cursor at the end and marks it short, so a damaged
@@ -26,10 +26,10 @@ class CabinetBytes {
   // The same on the open RawFile, whose size bounds ImportFileSize.
   void startRawFile();
 
-  uint32_t at() const { return at_; }      // bytes consumed: the offset of the next byte
+  uint32_t at() const { return in_.consumed(); }  // bytes consumed: the offset of the next byte
   uint32_t size() const { return size_; }  // the bytes of the source that can be read
   uint32_t end() const { return end_; }
-  uint32_t left() const { return end_ - at_; }
+  uint32_t left() const { return end_ - at(); }
   // Reads stop at `end` (never beyond the source); the end before is returned.
   uint32_t bound(uint32_t end);
   bool isShort() const { return short_; }
@@ -56,8 +56,7 @@ class CabinetBytes {
   void advance(uint32_t n);
   uint32_t number(int width);
 
-  SourceStepping steps_;
-  uint32_t at_ = 0;
+  SourceCursor in_;
   uint32_t size_ = 0;
   uint32_t end_ = 0;
   bool short_ = false;

@@ -127,6 +127,10 @@ void writeCabinetForum(const CabinetForumMessage& m, Targets& targets) {
   std::string_view forum = m.forum;
   if (startsNoCase(forum, "CIS:")) forum.remove_prefix(4);
   NHR.FOR_DESCRIPTION = forum;
+  if (!validForumNumber(m.number)) {
+    skipMessage();
+    return;
+  }
   if (!admitMessage(targets, KindForum, NHR.FOR_DESCRIPTION.clip(), m.number)) return;
   NHR.MSGNUMBER = m.number;
   NHR.REFNUMBER = m.reply;

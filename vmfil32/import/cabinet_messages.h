@@ -64,7 +64,8 @@ struct CabinetForumMessage : CabinetHeader {
 };
 
 // The forum message for its forum (named without a leading "CIS:" in any
-// case), under the target rules with its own number.
+// case), under the target rules with its own number; a number that is 0
+// or not below kForumNumberLimit is counted as skipped.
 void writeCabinetForum(const CabinetForumMessage& message, Targets& targets);
 
 // A heading: a subject that begins with "Copy of:" keeps the up to 41

@@ -61,6 +61,25 @@ TEST(CabinetBytes, NumbersAcrossBlockBoundariesReadWhole) {
   }
 }
 
+TEST(CabinetBytes, LongSkipsAndLongReadsCrossBlocks) {
+  std::string src(5 * kSourceBlock + 7, 'a');
+  src.replace(4 * kSourceBlock + 3, 4, "\x04\x03\x02\x01");
+  CabinetBytes b = over(src);
+  b.skip(4 * kSourceBlock + 3);
+  EXPECT_EQ(b.u32(), 0x01020304u);
+  b = over(src);
+  b.bound(3 * kSourceBlock);
+  b.skip(2 * kSourceBlock + 5);
+  b.skip(kSourceBlock);  // past the bound: to the bound, short
+  EXPECT_TRUE(b.isShort());
+  EXPECT_EQ(b.at(), 3 * kSourceBlock);
+  b.clearShort();
+  b.bound(b.size());
+  b.skip(kSourceBlock - 1);
+  EXPECT_EQ(b.bytes(static_cast<uint32_t>(kSourceBlock + 3), 8), "aaaa\x04\x03\x02\x01");
+  EXPECT_EQ(b.left(), 5u);
+}
+
 // A block that cannot be read ends the source where it begins.
 TEST(CabinetBytes, AnUnreadableBlockEndsTheSource) {
   const std::string src(4 * kSourceBlock, 'y');

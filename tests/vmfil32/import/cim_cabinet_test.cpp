@@ -202,6 +202,7 @@ TEST_F(CimCabinet, AForumMessageGoesToItsForumWithoutTheServicePrefix) {
   EXPECT_EQ(readCim(cabinet::cimForum(f)), 1);
   f.forum = "CIS:NEWFORUM";
   f.number = 12;
+  f.blockRest = 30000;  // a header block longer than the blocks the file is read in
   EXPECT_EQ(readCim(cabinet::cimForum(f)), 1);
   const std::vector<Converted> got = take();
   ASSERT_EQ(got.size(), 2u);
@@ -212,6 +213,7 @@ TEST_F(CimCabinet, AForumMessageGoesToItsForumWithoutTheServicePrefix) {
   EXPECT_EQ(got[0].date, day(1997, 10, 3));
   EXPECT_EQ(got[0].time, 0);
   EXPECT_EQ(got[1].forum, "NEWFORUM");
+  EXPECT_EQ(got[1].text, "Text");
   EXPECT_NE(got[1].internal, kForumDb);
   uint32_t id = 0;
   uint8_t kind = 0, active = 0;
@@ -260,6 +262,17 @@ TEST_F(CimCabinet, AThreadSkipsTheMessagesImportedBeforeUnlessReimportIsAllowed)
   ImportReimport = 1;
   readCim(cabinet::cimThread(fourMessages()));
   EXPECT_EQ(take().size(), 4u);
+}
+
+TEST_F(CimCabinet, ForumNumbersOutsideTheServicesRangeAreSkipped) {
+  CimThread t = fourMessages();
+  const uint32_t numbers[] = {0, 5, 9000000, 8999999};
+  for (std::size_t i = 0; i < 4; ++i) t.messages[i].number = numbers[i];
+  readCim(cabinet::cimThread(t));
+  std::vector<uint32_t> got;
+  for (const Converted& c : take()) got.push_back(c.msgNumber);
+  EXPECT_EQ(got, (std::vector<uint32_t>{5, 8999999}));
+  EXPECT_EQ(ProgressSkipped, 2u);
 }
 
 TEST_F(CimCabinet, ALongTextIsCutAndTheRestOfTheFileStillRead) {

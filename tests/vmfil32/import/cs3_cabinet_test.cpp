@@ -152,6 +152,7 @@ TEST_F(Cs3Cabinet, OnlyMessageObjectsOfMoreThan121BytesAreRead) {
   flagged.flag = 1;
   Cs3Object folder;
   folder.type = 5;
+  flagged.text = std::string(25000, 'f');  // passed over whole, across blocks
   const std::string stub121 = forumObject(1).substr(0, 121), stub122 = forumObject(1).substr(0, 122);
   readCs3(cabinet::cs3Cabinet({forumObject(10), hundred, forumObject(11), cabinet::cs3Object(flagged),
                                cabinet::cs3Object(folder), stub121, forumObject(12)}));
