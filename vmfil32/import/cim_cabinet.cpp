@@ -235,18 +235,6 @@ uint8_t threadFile(CabinetBytes& in, uint16_t headerLength, Targets& targets) {
   return 1;
 }
 
-class CimCabinetSource : public SourceReader {
- public:
-  SourceShape shape() const override { return SourceShape::WholeFile; }
-  SourceFile& file() override { return RawFile; }
-  uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) override {
-    ReadCimCabinet(targets, counter);  // a file passed over early is done as well
-    progress = ImportFileSize;
-    mode = ModeContinue;
-    return ReaderDone;
-  }
-};
-
 }  // namespace
 
 uint8_t ReadCimCabinet(Targets& targets, uint32_t& counter) {
@@ -268,6 +256,17 @@ uint8_t ReadCimCabinet(Targets& targets, uint32_t& counter) {
   }
 }
 
-std::unique_ptr<SourceReader> makeCimCabinetReader() { return std::make_unique<CimCabinetSource>(); }
+std::unique_ptr<SourceReader> makeCimCabinetReader() {
+  StreamReaderCalls calls;
+  calls.file = &RawFile;
+  calls.wholeFile = true;
+  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
+    ReadCimCabinet(targets, counter);  // a file passed over early is done as well
+    progress = ImportFileSize;
+    mode = ModeContinue;
+    return uint8_t{ReaderDone};
+  };
+  return makeStreamReader(std::move(calls));
+}
 
 }  // namespace vm::import

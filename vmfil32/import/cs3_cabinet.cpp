@@ -249,17 +249,6 @@ Cabinet& cabinet() {
   return c;
 }
 
-class Cs3CabinetSource : public SourceReader {
- public:
-  SourceShape shape() const override { return SourceShape::Stream; }
-  SourceFile& file() override { return RawFile; }
-  bool hasFirstPass() const override { return true; }
-  uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) override {
-    return ReadCs3Cabinet(mode, targets, counter, progress);
-  }
-  ~Cs3CabinetSource() override { cabinet().release(); }
-};
-
 }  // namespace
 
 uint8_t ReadCs3Cabinet(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
@@ -277,6 +266,15 @@ uint8_t ReadCs3Cabinet(uint8_t& mode, Targets& targets, uint32_t& counter, doubl
   return done;
 }
 
-std::unique_ptr<SourceReader> makeCs3CabinetReader() { return std::make_unique<Cs3CabinetSource>(); }
+std::unique_ptr<SourceReader> makeCs3CabinetReader() {
+  StreamReaderCalls calls;
+  calls.file = &RawFile;
+  calls.firstPass = true;
+  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
+    return ReadCs3Cabinet(mode, targets, counter, progress);
+  };
+  calls.release = [] { cabinet().release(); };
+  return makeStreamReader(std::move(calls));
+}
 
 }  // namespace vm::import

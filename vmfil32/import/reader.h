@@ -80,12 +80,15 @@ class SourceReader {
 
 // A stream reader made of its calls: the file the engine opens, the call of
 // the contract, for a capture reader the sniff of the open file, and what
-// frees the reader's memory when the engine is done with it.
+// frees the reader's memory when the engine is done with it; and whether
+// the reader has a first pass or reads each file whole in one call.
 struct StreamReaderCalls {
   SourceFile* file = nullptr;
   std::function<uint8_t(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress)> read;
   std::function<uint8_t()> sniff;
   std::function<void()> release;
+  bool firstPass = false;
+  bool wholeFile = false;  // SourceShape::WholeFile
 };
 std::unique_ptr<SourceReader> makeStreamReader(StreamReaderCalls calls);
 
