@@ -1,6 +1,7 @@
 // Single header lines of internet messages: which header a line is, whether
-// a text starts with an internet header, whether a line belongs to the body,
-// and the subject without its "RE:". Keywords compare on an upper-cased copy.
+// a line is a mailbox separator, whether a text starts with an internet
+// header, whether a line belongs to the body, and the subject without its
+// "RE:". Keywords compare on an upper-cased copy.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,20 @@ enum HeaderCode : uint8_t {
   HeaderOther = 99,  // another known header, or a mailbox separator line
 };
 
-// The code of the header that begins the line. Mailbox separator lines,
-// "From " with an "@" in characters 7 to 50 or with " - " after it (at
-// character 5 or 6), count as HeaderOther.
+// The code of the header that begins the line. Mailbox separator lines
+// (IsMboxSeparator), and "From " with an "@" in characters 7 to 50 or with
+// " - " after it (at character 5 or 6), count as HeaderOther.
 uint8_t IsHeaderKeyword(std::string_view line);
+
+// True for the line that starts a message in a mailbox file: "From " at
+// the line's start, a sender (one token: an address, "MAILER-DAEMON", "-";
+// a quoted local part may hold blanks; it may be left out) and a date as
+// mailbox writers put it, either "Fri Dec 18 17:14:03 2026" (the weekday
+// may be missing, the seconds too, time zones may stand before or after
+// the year, and anything may follow it) or "Fri, 18 Dec 2026 17:14:03". The
+// bare "From -" that some mail programs write also counts. A text line that
+// merely begins with "From " does not.
+bool IsMboxSeparator(std::string_view line);
 
 // True when the first 15 characters begin with "SENDER:", "RECEIVED:",
 // "MESSAGE-ID:", "FROM:", "DATE:", "SUBJECT:" or "TO:" (any case).

@@ -2,57 +2,54 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
-#include "runtime/text/upper.h"
 #include "vmfil32/formats/addresses.h"
+#include "vmfil32/formats/header_fields.h"
 #include "vmfil32/formats/header_lines.h"
 #include "vmfil32/formats/message_dates.h"
-#include "vmfil32/formats/mimebody.h"
+#include "vmfil32/formats/mime_header.h"
+#include "vmfil32/formats/mimewords.h"
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/store/import_files.h"
 
-using vm::fmt::sub;
+namespace {
 
-bool ParseMailHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
+// The value decoded and cut to the characters the parser keeps of it.
+std::string decoded(std::string_view value, std::size_t keep) {
+  std::string v(value);
+  DecodeMimeWords(kHeaderFieldMax, v);
+  if (v.size() > keep) v.resize(keep);
+  return v;
+}
+
+}  // namespace
+
+bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
                      std::size_t& bodyStart) {
-  bodyKind = BodyPlain;
-  std::string from, date, subject, to, boundary;
-  bool haveDate = false, haveTo = false, looking = false, found = false;
+  body = BodyForm{};
+  std::string from, date, subject, to;
+  bool haveDate = false, haveTo = false;
+  MimeHeader mime;
   const std::size_t last = queue.size();
-  std::size_t i = std::max<std::size_t>(firstLine, 1);
-  for (; i <= last && !isBlankEntry(queue[i - 1]); ++i) {
-    const std::string_view text = tqText(queue[i - 1]);
-    const std::string up = rt::toUpper(text.substr(0, std::min<std::size_t>(text.size(), 100)));
-    if (looking && text.size() > 9 && MimeBoundary(1, text, boundary) == 0) {
-      looking = false;
-      found = true;
-    }
-    if (up.starts_with("NEWSGROUPS:")) return false;
-    if (up.starts_with("FROM:")) {
-      from = sub(text, 6, 100);
-    } else if (up.starts_with("DATE:")) {
-      date = sub(text, 6, 105);
+  std::size_t end = 0;
+  for (const std::string& field : UnfoldHeader(queue, firstLine, last, end)) {
+    if (FieldValue(field, "NEWSGROUPS:")) return false;
+    if (auto v = FieldValue(field, "FROM:")) {
+      from = decoded(*v, 95);
+    } else if (auto d = FieldValue(field, "DATE:")) {
+      date = *d;
       haveDate = true;
-    } else if (up.starts_with("SUBJECT:")) {
-      subject = sub(text, 9, 100);
-    } else if (up.starts_with("TO:")) {
-      to = sub(text, 4, 100);
+    } else if (auto s = FieldValue(field, "SUBJECT:")) {
+      subject = decoded(*s, 100);
+    } else if (auto t = FieldValue(field, "TO:")) {
+      to = decoded(*t, 97);
       haveTo = true;
-    } else if (up.starts_with("CONTENT-TYPE: TEXT/HTML")) {
-      bodyKind = BodyHtml;
-    } else if (up.starts_with("CONTENT-TYPE: TEXT/ENRI")) {
-      bodyKind = BodyEnriched;
-    } else if (up.starts_with("CONTENT-TYPE: MULTIPART") && !up.starts_with("CONTENT-TYPE: MULTIPART/DIGEST") &&
-               !found) {
-      looking = true;
-      if (text.size() > 32 && MimeBoundary(24, text, boundary) == 0) {
-        looking = false;
-        found = true;
-      }
+    } else {
+      ReadMimeField(field, mime);
     }
   }
-  if (looking) return false;
-  bodyStart = std::min(i + 1, last + 1);
+  bodyStart = std::min(end + 1, last + 1);
 
   if (haveDate) {
     ParseHeaderDate(date, ctx.sourceType == "Pegasus");
@@ -74,6 +71,6 @@ bool ParseMailHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& que
     NHR.R_NAME = ctx.ownerName;
   }
 
-  if (found) bodyKind = PickMimePart(queue, last, bodyStart, boundary);
+  body = BodyFormOf(mime, queue, last, bodyStart);
   return true;
 }

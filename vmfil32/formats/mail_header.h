@@ -1,4 +1,6 @@
-// The header of a mailbox message into the NHR record buffer.
+// The header of a mailbox message into the NHR record buffer, with the form
+// of its body for ConvertMsgBody. The mailbox readers of every mail program
+// call it on the message's line queue.
 #pragma once
 
 #include <cstddef>
@@ -6,16 +8,17 @@
 
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/formats/linequeue.h"
+#include "vmfil32/formats/mimebody.h"
 
-// Reads the header from entry firstLine to the first blank entry: "From:",
-// "Date:" (for the source type "Pegasus" without its weekday), "Subject:"
-// and "To:" into NHR (heading without "RE:", addresses split as internet
-// addresses), the content type into bodyKind (1 HTML, 2 enriched text, the
-// MIME part kept for a multipart body other than multipart/digest), and
-// bodyStart the entry after the blank one. The mail is then classified by
-// ctx: sent (NHR.MAILTYPE 2, the sender named as the owner) or received (1,
-// the receiver named as the owner). False, with nothing classified, for a
-// message with a "Newsgroups:" line and for a multipart message whose
-// boundary was not found.
-bool ParseMailHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
+// Reads the header from entry firstLine to the first blank entry, each
+// field unfolded (UnfoldHeader): "From:", "Date:" (for the source type
+// "Pegasus" without its weekday), "Subject:" and "To:" into NHR (encoded
+// words decoded, the heading without "RE:", addresses split as internet
+// addresses), and the MIME header into `body` (BodyFormOf: the part kept of
+// a multipart body, its kind, transfer encoding and charset); bodyStart is
+// the entry after the blank one. The mail is then classified by ctx: sent
+// (NHR.MAILTYPE 2, the sender named as the owner) or received (1, the
+// receiver named as the owner). False, with nothing classified, for a
+// message with a "Newsgroups:" line.
+bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
                      std::size_t& bodyStart);

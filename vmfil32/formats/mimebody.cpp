@@ -1,12 +1,14 @@
 #include "vmfil32/formats/mimebody.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include "runtime/text/str.h"
 #include "runtime/text/upper.h"
+#include "vmfil32/formats/charsets.h"
 #include "vmfil32/formats/enriched.h"
 #include "vmfil32/formats/html_text.h"
+#include "vmfil32/formats/mime_header.h"
 
 namespace {
 
@@ -22,30 +24,189 @@ bool startsAsHtml(std::string_view text) {
          std::string::npos;
 }
 
-// The content types a part header may name, in the order they are tested.
-enum class PartType { None, Plain, Html, Multipart };
+constexpr uint8_t kNotText = 0xFF;
 
-struct TypeName {
-  std::string_view name;
-  PartType type;
+// The body kind of a text type, kNotText for another type.
+uint8_t textKind(std::string_view type) {
+  if (type == "TEXT/PLAIN" || type == "TEXT") return BodyPlain;
+  if (type == "TEXT/HTML") return BodyHtml;
+  if (type.starts_with("TEXT/ENRI") || type == "TEXT/RICHTEXT") return BodyEnriched;
+  return kNotText;
+}
+
+bool isMultipart(std::string_view type) { return type.starts_with("MULTIPART/"); }
+
+// One multipart being walked: its boundary, and whether its parts are
+// messages unless they say otherwise (multipart/digest).
+struct Level {
+  std::string boundary;
+  bool digest = false;
 };
-constexpr std::array<TypeName, 4> kPartTypes = {{
-    {"TEXT/PLAIN", PartType::Plain},
-    {"TEXT/HTML", PartType::Html},
-    {"MULTIPART/ALTERNATIVE", PartType::Multipart},
-    {"MULTIPART/RELATED", PartType::Multipart},
-}};
 
-// The first type named at positions 13 to 35 of an upper-cased
-// Content-Type line, and the position after its name (1-based).
-PartType partTypeOf(std::string_view up, std::size_t& after) {
-  for (std::size_t pos = 13; pos <= 35 && pos <= up.size(); ++pos)
-    for (const TypeName& t : kPartTypes)
-      if (up.substr(pos - 1).starts_with(t.name)) {
-        after = pos + t.name.size();
-        return t.type;
+// Whether the text is a boundary line of one of the levels, tried from the
+// innermost out: `level` is its index, `closing` tells the closing line.
+bool isBoundaryLine(std::string_view text, const std::vector<Level>& levels, std::size_t& level, bool& closing) {
+  if (!text.starts_with("--")) return false;
+  text.remove_prefix(2);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  for (std::size_t k = levels.size(); k-- > 0;) {
+    const std::string& b = levels[k].boundary;
+    if (!text.starts_with(b)) continue;
+    const std::string_view rest = text.substr(b.size());
+    if (rest.empty() || rest == "--") {
+      level = k;
+      closing = !rest.empty();
+      return true;
+    }
+  }
+  return false;
+}
+
+// The walk of PickMimePart over one multipart body.
+class PartWalk {
+ public:
+  PartWalk(LineQueue& queue, std::size_t last, std::string_view boundary)
+      : queue_(queue), last_(std::min(last, queue.size())) {
+    levels_.push_back({std::string(boundary), false});
+  }
+
+  BodyForm run(std::size_t firstBody) {
+    for (std::size_t i = std::max<std::size_t>(firstBody, 1); i <= last_; ++i) {
+      if (state_ == State::Done) {
+        mark(queue_[i - 1]);
+        continue;
       }
-  return PartType::None;
+      std::size_t level = 0;
+      bool closing = false;
+      if (!boundaryAt(i, level, closing)) {
+        if (state_ == State::Drop) mark(queue_[i - 1]);
+        continue;
+      }
+      mark(queue_[i - 1]);
+      if (state_ == State::Keep) {
+        state_ = State::Done;
+        continue;
+      }
+      levels_.resize(level + 1);
+      if (closing) {
+        levels_.pop_back();
+        state_ = levels_.empty() ? State::Done : State::Drop;
+        continue;
+      }
+      i = startPart(i);
+    }
+    return kept_;
+  }
+
+ private:
+  enum class State { Preamble, Drop, Keep, Done };
+
+  bool boundaryAt(std::size_t i, std::size_t& level, bool& closing) const {
+    const bool lineStart = i == 1 || queue_[i - 2].SPLITLINE != 1;
+    return lineStart && isBoundaryLine(tqText(queue_[i - 1]), levels_, level, closing);
+  }
+
+  // The part whose boundary line is entry i: its header read and marked
+  // (up to its blank entry, or to a boundary line that comes first), the
+  // part entered, kept or dropped. The entry where its header ended.
+  std::size_t startPart(std::size_t i) {
+    std::size_t j = i + 1, level = 0;
+    bool closing = false;
+    while (j <= last_ && !isBlankEntry(queue_[j - 1]) && !boundaryAt(j, level, closing)) ++j;
+    std::size_t unused = 0;
+    const MimeHeader h = ReadMimeHeader(queue_, i + 1, j - 1, unused);
+    for (std::size_t k = i + 1; k < j; ++k) mark(queue_[k - 1]);
+    if (j <= last_ && isBlankEntry(queue_[j - 1])) mark(queue_[j++ - 1]);
+    const std::string_view type = !h.type.empty() ? std::string_view(h.type)
+                                  : levels_.back().digest ? "MESSAGE/RFC822"
+                                                          : "TEXT/PLAIN";
+    const uint8_t kind = h.attachment ? kNotText : textKind(type);
+    if (isMultipart(type) && !h.boundary.empty()) {
+      levels_.push_back({h.boundary, type == "MULTIPART/DIGEST"});
+      state_ = State::Drop;
+    } else if (kind != kNotText) {
+      kept_ = BodyForm{kind, h.encoding, h.charset, j};
+      state_ = State::Keep;
+    } else {
+      state_ = State::Drop;
+    }
+    return j - 1;
+  }
+
+  LineQueue& queue_;
+  std::size_t last_;
+  std::vector<Level> levels_;
+  State state_ = State::Preamble;
+  BodyForm kept_;
+};
+
+// The entries first..last joined into `text` as ConvertMsgBody joins them,
+// the text held to `limit` characters; `started` tells whether an entry
+// has been taken (blank entries before the first are left out). False
+// once the text is full.
+bool appendEntries(std::string& text, const LineQueue& queue, std::size_t first, std::size_t last,
+                   std::size_t limit, bool& started) {
+  const std::size_t fill = limit - 2;  // room left for the closing CR LF
+  last = std::min(last, queue.size());
+  for (std::size_t i = std::max<std::size_t>(first, 1); i <= last; ++i) {
+    const TQ& e = queue[i - 1];
+    if (isRemoved(e) || (!started && isBlankEntry(e))) continue;
+    started = true;
+    const std::string_view piece = tqText(e);
+    if (text.size() + piece.size() + 2 >= limit) {
+      if (text.size() < fill) {
+        text += piece.substr(0, fill - text.size());
+        text += "\r\n";
+      }
+      return false;
+    }
+    text += piece;
+    if (e.SPLITLINE != 1) text += "\r\n";
+  }
+  return true;
+}
+
+// Every line end of a decoded text (CR LF, LF or CR alone) as CR LF.
+std::string withCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The text without the blank lines it begins with.
+void dropLeadingBlankLines(std::string& text) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", from);
+    if (end == std::string::npos || text.find_first_not_of(' ', from) < end) break;
+    from = end + 2;
+  }
+  text.erase(0, from);
+}
+
+// HTML and enriched text made plain, and a plain text that starts as HTML.
+void toPlainText(uint8_t kind, std::string& text) {
+  if (kind == BodyHtml || (kind == BodyPlain && startsAsHtml(text))) {
+    HtmlToText(kMsgTextMax, text);
+  } else if (kind == BodyEnriched) {
+    EnrichedToText(kMsgTextMax, text);
+  }
+}
+
+// Major types whose bodies hold no text.
+bool holdsNoText(std::string_view type) {
+  for (std::string_view major : {"IMAGE/", "AUDIO/", "VIDEO/", "APPLICATION/", "MODEL/", "FONT/"})
+    if (type.starts_with(major)) return true;
+  return false;
 }
 
 }  // namespace
@@ -75,52 +236,33 @@ uint8_t MimeBoundary(std::size_t start, std::string_view line, std::string& boun
   return 1;
 }
 
-uint8_t PickMimePart(LineQueue& queue, std::size_t last, std::size_t firstBody,
-                     std::string_view boundaryIn) {
-  std::string boundary(boundaryIn);
-  if (boundary.empty()) return 0;
+uint8_t PickMimePart(LineQueue& queue, std::size_t last, std::size_t firstBody, std::string_view boundary,
+                     BodyForm* kept) {
+  BodyForm form;
+  if (!boundary.empty()) form = PartWalk(queue, last, boundary).run(firstBody);
+  if (kept) *kept = form;
+  return form.kind;
+}
+
+BodyForm BodyFormOf(const MimeHeader& mime, LineQueue& queue, std::size_t last, std::size_t firstBody) {
   last = std::min(last, queue.size());
-  bool header = false, removing = false, plain = false, html = false, finished = false;
-  bool typeSeen = false, nested = false;
-  for (std::size_t i = std::max<std::size_t>(firstBody, 1); i <= last; ++i) {
-    TQ& e = queue[i - 1];
-    const std::string_view text = tqText(e);
-    if (finished) {
-      mark(e);
-    } else if (header) {
-      const std::string up = upperHead(e);
-      if (up.starts_with("CONTENT-TYPE")) {
-        typeSeen = true;
-        std::size_t after = 0;
-        switch (partTypeOf(up, after)) {
-          case PartType::Plain: plain = true; removing = false; break;
-          case PartType::Html: html = true; removing = false; break;
-          case PartType::Multipart: nested = MimeBoundary(after, text, boundary) != 0; break;
-          case PartType::None: break;
-        }
-      } else if (nested) {
-        if (text.size() > 9) nested = MimeBoundary(1, text, boundary) != 0;
-      } else if (isBlankEntry(e)) {
-        header = false;
-        if (!typeSeen) {  // no Content-Type: plain text
-          plain = true;
-          removing = false;
-        }
-      }
-      mark(e);
-    } else if (text.size() >= boundary.size() && text.find(boundary) != std::string_view::npos) {
-      if (plain || html) {
-        finished = true;
-      } else {
-        header = removing = true;
-        typeSeen = false;
-      }
-      mark(e);
-    } else if (removing) {
-      mark(e);
-    }
+  BodyForm form{BodyPlain, mime.encoding, mime.charset, firstBody};
+  if (isMultipart(mime.type)) {
+    if (mime.type != "MULTIPART/DIGEST" && !mime.boundary.empty())
+      PickMimePart(queue, last, firstBody, mime.boundary, &form);
+    else
+      form = BodyForm{BodyPlain, TransferEncoding::AsItStands, {}, firstBody};
+  } else if (mime.type == "MESSAGE/RFC822") {
+    std::size_t end = 0;
+    const MimeHeader inner = ReadMimeHeader(queue, firstBody, last, end);
+    for (std::size_t i = firstBody; i <= std::min(end, last); ++i) mark(queue[i - 1]);
+    if (end < last) return BodyFormOf(inner, queue, last, end + 1);  // each message nested ends sooner
+  } else if (holdsNoText(mime.type)) {
+    for (std::size_t i = firstBody; i <= last; ++i) mark(queue[i - 1]);
+  } else if (const uint8_t kind = textKind(mime.type); kind != kNotText) {
+    form.kind = kind;
   }
-  return html ? 1 : 0;
+  return form;
 }
 
 uint8_t ScanMimeHeader(LineQueue& queue, std::size_t last, std::size_t& first) {
@@ -156,29 +298,29 @@ uint8_t ScanMimeHeader(LineQueue& queue, std::size_t last, std::size_t& first) {
 }
 
 std::string ConvertMsgBody(uint8_t kind, const LineQueue& queue, std::size_t first, std::size_t last) {
-  constexpr std::size_t kFill = kMsgTextMax - 2;  // room left for the closing CR LF
   std::string text;
-  last = std::min(last, queue.size());
   bool started = false;
-  for (std::size_t i = std::max<std::size_t>(first, 1); i <= last; ++i) {
-    const TQ& e = queue[i - 1];
-    if (isRemoved(e) || (!started && isBlankEntry(e))) continue;
-    started = true;
-    const std::string_view piece = tqText(e);
-    if (text.size() + piece.size() + 2 >= kMsgTextMax) {
-      if (text.size() < kFill) {
-        text += piece.substr(0, kFill - text.size());
-        text += "\r\n";
-      }
-      break;
-    }
-    text += piece;
-    if (e.SPLITLINE != 1) text += "\r\n";
+  appendEntries(text, queue, first, last, kMsgTextMax, started);
+  toPlainText(kind, text);
+  return text;
+}
+
+std::string ConvertMsgBody(const BodyForm& form, const LineQueue& queue, std::size_t first, std::size_t last) {
+  if (form.encoding == TransferEncoding::AsItStands && IsStoredAsItStands(form.charset))
+    return ConvertMsgBody(form.kind, queue, first, last);
+  const std::size_t split = std::max(first, form.firstEntry);
+  std::string text, raw;
+  bool started = false;
+  appendEntries(text, queue, first, split - 1, kMsgTextMax, started);  // the preamble
+  const bool preamble = started;
+  appendEntries(raw, queue, split, last, 4 * kMsgTextMax, started);
+  std::string decoded = withCrLf(ToWindows1252(form.charset, DecodeTransfer(form.encoding, raw)));
+  if (!preamble) dropLeadingBlankLines(decoded);
+  text += decoded;
+  if (text.size() >= kMsgTextMax) {
+    text.resize(kMsgTextMax - 2);
+    text += "\r\n";
   }
-  if (kind == BodyHtml || (kind == BodyPlain && startsAsHtml(text))) {
-    HtmlToText(kMsgTextMax, text);
-  } else if (kind == BodyEnriched) {
-    EnrichedToText(kMsgTextMax, text);
-  }
+  toPlainText(form.kind, text);
   return text;
 }

@@ -1,6 +1,7 @@
 // Encoded words of header fields ("=?charset?B?...?=" and
-// "=?charset?Q?...?="), decoded in the names and subjects of every stored
-// message.
+// "=?charset?Q?...?=", RFC 2047), decoded in the subjects and names of
+// every message: by the header parsers from the whole unfolded value, and
+// by the store step once more on the stored fields.
 #pragma once
 
 #include <cstddef>
@@ -8,14 +9,16 @@
 
 #include "runtime/text/str.h"
 
-// Decodes the first encoded word of a field in place; later ones stay as
-// they are. Only the charsets ISO-8859-1 and ISO-8859-2 (any ISO-8859 name
-// whose digit after "ISO-8859-" is 1 or 2) and US-ASCII are decoded;
-// ISO-8859-2 bytes are brought to Windows-1252 by Map8BitChar. A field
-// without a complete encoded word, or with another charset or encoding, is
-// left unchanged. The field becomes the text before "=?" as it stands, the
-// decoded text without trailing blanks and the text after "?=", cut to
-// fieldLength characters and without trailing blanks.
+// Decodes every encoded word of a field in place, in any charset (brought
+// into Windows-1252 by ToWindows1252, an unknown one taken as it stands),
+// "B" (base64) and "Q" (quoted-printable with "_" for a blank, either case
+// of the hex digits). White space between two encoded words is dropped,
+// and the bytes of neighbouring words of one charset are converted
+// together, so that a character split over two words comes out whole. A
+// language after the charset ("utf-8*de") is passed over. Anything that is
+// not a complete encoded word (another encoding letter, no closing "?=")
+// stays as it stands. The field is then cut to fieldLength characters and
+// its trailing blanks dropped.
 void DecodeMimeWords(std::size_t fieldLength, std::string& field);
 
 template <std::size_t N>

@@ -4,8 +4,10 @@
 
 #include "runtime/text/upper.h"
 #include "vmfil32/formats/addresses.h"
+#include "vmfil32/formats/header_fields.h"
 #include "vmfil32/formats/header_lines.h"
 #include "vmfil32/formats/message_dates.h"
+#include "vmfil32/formats/mime_header.h"
 #include "vmfil32/formats/mimebody.h"
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/store/import_files.h"
@@ -47,26 +49,11 @@ bool isYou(std::string_view sender) {
 struct HeaderWalk {
   uint8_t kind = KindMail;
   bool from = false, date = false, subject = false, to = false;
-  bool looking = false, found = false;
-  std::string sender, dateValue, subjectValue, toValue, boundary;
+  std::string sender, dateValue, subjectValue, toValue;
+  MimeHeader mime;
 };
 
-void takeBoundary(HeaderWalk& w, std::size_t start, std::string_view text) {
-  if (MimeBoundary(start, text, w.boundary) == 0) {
-    w.looking = false;
-    w.found = true;
-  }
-}
-
 uint32_t draw(uint32_t& counter) { return counter++; }
-
-// The references line that starts at entry i, and the entry of its last piece.
-std::string referencesLine(const LineQueue& queue, std::size_t i, std::size_t last, std::size_t& end) {
-  end = i;
-  while (end < last && queue[end - 1].SPLITLINE == 1) ++end;
-  if (end == i) return std::string(tqText(queue[i - 1]));
-  return std::string(tqText(queue[end - 2])) + std::string(tqText(queue[end - 1]));
-}
 
 }  // namespace
 
@@ -84,7 +71,8 @@ std::string PickNewsgroup(std::string_view v, const HeaderContext& ctx) {
 }
 
 uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& queue, const HeaderBlock* blockIn,
-                        int32_t& lines, uint32_t& counter, std::size_t& bodyStart, std::size_t firstLine) {
+                        int32_t& lines, uint32_t& counter, std::size_t& bodyStart, std::size_t firstLine,
+                        BodyForm* form) {
   HeaderBlock block;
   bool haveBlock = blockIn != nullptr;
   if (haveBlock) block = *blockIn;
@@ -98,10 +86,10 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
   const std::size_t last = queue.size();
   firstLine = std::max<std::size_t>(firstLine, 1);
   std::size_t i = firstLine;
-  for (; i <= last; ++i) {
-    const std::string_view text = tqText(queue[i - 1]);
+  for (std::size_t next = 0; i <= last; i = next) {
+    const std::string field = UnfoldField(queue, i, last, next);
+    const std::string_view text = field;
     const std::string up = rt::toUpper(text.substr(0, std::min<std::size_t>(text.size(), 100)));
-    if (w.looking && text.size() > 9) takeBoundary(w, 1, text);
     if (up.starts_with("NEWSGROUPS:")) {
       NHR.FOR_DESCRIPTION = PickNewsgroup(trim(from(text, 12)), ctx);
       w.kind = KindNews;
@@ -112,18 +100,10 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
       ctx.messageId(id, NHR.MSGNUMBER);
       if (haveBlock && block.MSGID.clipped() != id) haveBlock = false;
     } else if (up.starts_with("REFERENCES:") || up.starts_with("IN-REPLY-TO:")) {
-      std::size_t end = i;
-      const std::string id = lastIdentifier(referencesLine(queue, i, last, end));
       NHR.REFNUMBER = draw(counter);
-      ctx.messageId(id, NHR.REFNUMBER);
-      i = end;
-    } else if (up.starts_with("CONTENT-TYPE: TEXT/HTML")) {
-      bodyKind = BodyHtml;
-    } else if (up.starts_with("CONTENT-TYPE: MULTIPART")) {
-      if (!w.found) {
-        w.looking = true;
-        if (text.size() > 32) takeBoundary(w, 24, text);
-      }
+      ctx.messageId(lastIdentifier(text), NHR.REFNUMBER);
+    } else if (up.starts_with("CONTENT-")) {
+      ReadMimeField(text, w.mime);
     } else if (up.starts_with("LINES:")) {
       if (text.size() > 8) lines = int32_t(vm::fmt::leadingNumber(from(text, 8)));
     } else if (up.starts_with("FROM:")) {
@@ -207,6 +187,8 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
     NHR.R_NAME = ctx.ownerName;
   }
 
-  if (w.found) bodyKind = PickMimePart(queue, last, bodyStart, w.boundary);
+  const BodyForm kept = BodyFormOf(w.mime, queue, last, bodyStart);
+  bodyKind = kept.kind;
+  if (form) *form = kept;
   return w.kind;
 }

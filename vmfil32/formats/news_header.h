@@ -12,6 +12,7 @@
 #include "runtime/text/str.h"
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/formats/linequeue.h"
+#include "vmfil32/formats/mimebody.h"
 
 #pragma pack(push, 1)
 // The header fields a news store keeps in its index, for what the
@@ -31,8 +32,8 @@ static_assert(sizeof(HeaderBlock) == 710);
 // stand, blanks included. At most 100 characters.
 std::string PickNewsgroup(std::string_view value, const HeaderContext& ctx);
 
-// Parses the header that starts at entry firstLine and returns the message
-// kind: 3 an article ("Newsgroups:", or a header block given), 1 a forum
+// Parses the header that starts at entry firstLine, each field unfolded
+// (UnfoldField), and returns the message kind: 3 an article ("Newsgroups:", or a header block given), 1 a forum
 // message (without a block, the first line is "Subject:"), else 2 mail. Fills NHR.MSGNUMBER
 // (a number drawn from `counter` at "Message-ID:"), NHR.REFNUMBER (drawn at
 // each "References:" or "In-Reply-To:" for its last identifier; the last one
@@ -43,6 +44,9 @@ std::string PickNewsgroup(std::string_view value, const HeaderContext& ctx);
 // non-blank fields of a block whose Message-ID matches fill what the text
 // lacks. `lines` gets the "Lines:" value, `bodyStart` the first non-blank
 // entry at or after the one that ended the header, `bodyKind` the body kind
-// (of the MIME part kept, for a multipart body).
+// and `form`, when given, the whole form of the body for ConvertMsgBody
+// (BodyFormOf: the MIME part kept of a multipart body, its transfer
+// encoding and charset).
 uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& queue, const HeaderBlock* block,
-                        int32_t& lines, uint32_t& counter, std::size_t& bodyStart, std::size_t firstLine);
+                        int32_t& lines, uint32_t& counter, std::size_t& bodyStart, std::size_t firstLine,
+                        BodyForm* form = nullptr);

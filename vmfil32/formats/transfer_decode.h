@@ -1,6 +1,7 @@
-// The transfer decodings of internet text: quoted-printable escapes (as
-// the mailbox readers, the HTML conversion and the encoded header words use
-// them) and base64 (the "B" encoding of header words).
+// The transfer decodings of internet text: the quoted-printable escapes
+// that the capture readers, the HTML conversion and the encoded header
+// words use; base64 (the "B" encoding of header words); and the decoding of
+// a message body or MIME part by the Content-Transfer-Encoding it declares.
 #pragma once
 
 #include <cstddef>
@@ -31,9 +32,36 @@ bool DecodeQpWordChar(char charset, std::string_view escape, char& c);
 // Map8BitChar. Fewer than four characters are completed with "=".
 std::string DecodeBase64Quad(char charset, std::string_view four);
 
-// Base64 text, completed with "=" to a multiple of four, decoded quad by
-// quad; the result holds at most 100 characters.
+// Base64 text decoded as DecodeBase64Text does, each byte through
+// Map8BitChar for charset '2'; the result holds at most 100 characters.
 std::string DecodeBase64(char charset, std::string_view text);
 
 // The longest result of DecodeBase64.
 constexpr std::size_t kBase64ResultMax = 100;
+
+// ---- Bodies by their declared transfer encoding ---------------------------
+
+enum class TransferEncoding : uint8_t {
+  AsItStands,  // none declared, "7bit", "8bit", "binary" or a name not known
+  QuotedPrintable,
+  Base64,
+};
+
+// The encoding a Content-Transfer-Encoding value names (any case, blanks
+// and a comment in parentheses after it ignored).
+TransferEncoding TransferEncodingOf(std::string_view value);
+
+// Base64 text of any length: characters outside the alphabet (line ends,
+// blanks) are passed over, "=" ends a group (so that blocks encoded one
+// after the other decode whole), and a last group cut short gives the
+// bytes it holds (two characters one byte, three two).
+std::string DecodeBase64Text(std::string_view text);
+
+// Quoted-printable text: "=" and two hexadecimal digits (either case) give
+// that byte, NUL excepted; "=" at the end of a line, where only blanks or
+// TABs may follow it, joins the line with the next (a soft line break);
+// any other "=" stays as it is, and so do the line ends.
+std::string DecodeQuotedPrintable(std::string_view text);
+
+// The text decoded as `encoding` declares.
+std::string DecodeTransfer(TransferEncoding encoding, std::string_view text);

@@ -22,6 +22,7 @@ uint32_t ProgressExisting = 0;
 uint32_t ProgressSkipped = 0;
 uint32_t ProgressConverted = 0;
 uint32_t ProgressNew = 0;
+uint32_t ProgressLinesDropped = 0;
 
 uint32_t ImportFileSize = 0;
 
@@ -40,7 +41,7 @@ void clearImportRequest() {
 void resetImportProgress() {
   ProgressSource.clear();
   ProgressTarget = kTemporaryFile;
-  ProgressExisting = ProgressSkipped = ProgressConverted = ProgressNew = 0;
+  ProgressExisting = ProgressSkipped = ProgressConverted = ProgressNew = ProgressLinesDropped = 0;
 }
 
 }  // namespace vm::import

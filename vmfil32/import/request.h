@@ -48,6 +48,7 @@ extern uint32_t ProgressExisting;    // messages the target held before
 extern uint32_t ProgressSkipped;     // messages left out (duplicates, unwanted kinds, bad records)
 extern uint32_t ProgressConverted;   // messages in the temporary file
 extern uint32_t ProgressNew;         // messages stored
+extern uint32_t ProgressLinesDropped;  // header lines left out of messages whose header ran past the bound a reader keeps
 
 // Size in bytes of the source file being converted; set by the engine
 // before a reader first sees the file.
@@ -63,7 +64,7 @@ inline constexpr const char* kTemporaryFile = "Temporary File";
 void clearImportRequest();
 
 // The progress as the import window opens: the source blank, the target
-// "Temporary File", the four counts 0.
+// "Temporary File", the counts 0.
 void resetImportProgress();
 
 }  // namespace vm::import

@@ -1,6 +1,7 @@
 #include "vmfil32/import/unix_mbox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,6 @@
 #include "vmfil32/formats/linequeue.h"
 #include "vmfil32/formats/mail_header.h"
 #include "vmfil32/formats/mimebody.h"
-#include "vmfil32/formats/transfer_decode.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
@@ -25,14 +25,18 @@ constexpr std::size_t kKeywordMargin = 8;
 constexpr std::size_t kKeywordWindow = 50;
 // The first word of a header line ends within this many characters.
 constexpr std::size_t kHeaderWordLimit = 49;
-// Bounds that keep memory to one message whatever the file holds: the
-// entries kept of one message (its text is cut at 64000 characters
-// anyway) and the bytes of a header block still taken as one.
+// The entries kept of one message, so that memory holds one message
+// whatever the file holds (its text is cut at 64000 characters anyway).
 constexpr std::size_t kMaxEntries = 20000;
-constexpr std::size_t kMaxBlockBytes = 1 << 20;
+static_assert(kMaxHeaderEntries < kMaxEntries);
 
 // Characters read in one go when nothing in them needs a closer look.
 constexpr std::size_t kRunLength = 256;
+// The characters of a line in which a separator's date is looked for.
+constexpr std::size_t kSeparatorWindow = 200;
+// How far the first call looks past empty lines for a separator line.
+constexpr std::size_t kLeadLook = 4096;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -71,10 +75,11 @@ class TextCursor {
   std::size_t at_ = 0;
 };
 
-// The line being built, cut into 400-character entries of a queue.
+// The line being built, cut into 400-character entries of a queue (none:
+// the line is dropped).
 class LineBuilder {
  public:
-  explicit LineBuilder(LineQueue& queue) : queue_(&queue) {}
+  explicit LineBuilder(LineQueue* queue) : queue_(queue) {}
   void put(char c) {
     if (line_.size() == kTqLineWidth) push(1);
     line_ += c;
@@ -93,20 +98,15 @@ class LineBuilder {
     push(0);
     open_ = false;
   }
-  // A line with characters or a soft break in it ends here.
+  // A line begun ends here.
   void endOpenLine() {
     if (open_ || !line_.empty()) endLine();
   }
-  void keepOpen() { open_ = true; }
   bool empty() const { return line_.empty(); }
-  void reset() {
-    line_.clear();
-    open_ = false;
-  }
 
  private:
   void push(uint8_t split) {
-    if (queue_->size() < kMaxEntries) {
+    if (queue_ && queue_->size() < kMaxEntries) {
       TQ& e = queue_->emplace_back();
       e.LINE = line_;
       e.LEN = static_cast<uint32_t>(line_.size());
@@ -120,44 +120,32 @@ class LineBuilder {
   bool open_ = false;
 };
 
-// One step of reading body text: a line end, a dropped CR, a soft break,
-// an escape or a plain character.
+// One step of reading text: a line end (LF, CR LF or CR alone) or a character.
 template <class Cursor>
-void decodeBodyStep(Cursor& in, LineBuilder& line) {
+void lineStep(Cursor& in, LineBuilder& line) {
   const char c = in.cur();
-  if (c == '\n') {
+  if (c == '\n' || c == '\r') {
+    const std::string_view p = in.peek(2);
     line.endLine();
-    in.advance();
+    in.advance(c == '\r' && p.size() >= 2 && p[1] == '\n' ? 2 : 1);
     return;
-  }
-  const std::string_view p = in.peek(5);
-  if (c == '\r' && p.size() >= 2 && p[1] == '\n') {
-    in.advance();
-    return;
-  }
-  if (c == '=' && p.size() >= 2) {
-    if (p[1] == '\n' || (p[1] == '\r' && p.size() >= 3 && p[2] == '\n')) {
-      line.keepOpen();
-      in.advance(p[1] == '\n' ? 2 : 3);
-      return;
-    }
-    if (p.size() >= 3) {
-      const uint8_t b = DecodeQpHex(p.substr(1, 2));
-      if (b != 0) {
-        if (b == '=' && p.size() >= 5 && p.substr(3, 2) == "20") {
-          line.put(' ');
-          in.advance(5);
-        } else {
-          line.put(static_cast<char>(b));
-          in.advance(3);
-        }
-        return;
-      }
-    }
   }
   line.put(c);
   in.advance();
 }
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Where the first line end (LF or CR) of the text stands; its size without one.
+std::size_t lineEndIn(std::string_view p) {
+  const void* lf = std::memchr(p.data(), '\n', p.size());
+  const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p.data()) : p.size();
+  const void* cr = std::memchr(p.data(), '\r', end);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - p.data()) : end;
+}
+
+// The characters of the text up to its first line end.
+std::string_view firstLine(std::string_view p) { return p.substr(0, lineEndIn(p)); }
 
 enum class LineClass { End, Empty, Continuation, Header, Neither };
 
@@ -170,6 +158,7 @@ class Mailbox {
     raw_.clear();
     first_ = true;
     finished_ = false;
+    separated_ = false;
   }
 
   uint8_t call(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
@@ -189,21 +178,42 @@ class Mailbox {
     tq_.clear();
     if (first_) {
       first_ = false;
-      if (!findFirstKeyword()) {
+      if (!findFirstMessage()) {
         finished_ = true;
         return;
       }
-      readHeaderBlock();
     }
-    tq_.swap(hq_);
-    hq_.clear();
-    const bool next = readBody();
+    bool next = false;
+    if (separated_) {
+      next = readSeparated();
+    } else {
+      tq_.swap(hq_);
+      hq_.clear();
+      next = readBody();
+    }
     store(mode, targets, counter);
     tq_.clear();
     if (!next) {
       finished_ = true;
       release();
     }
+  }
+
+  // The first call: after a byte order mark, either a separator line after
+  // empty lines (the file is read by its separators) or the first header
+  // keyword with its header block in HQ. False when the file holds none.
+  bool findFirstMessage() {
+    if (source_.peek(kByteOrderMark.size()) == kByteOrderMark) source_.advance(kByteOrderMark.size());
+    const std::string_view lead = source_.peek(kLeadLook);
+    const std::size_t start = std::min(lead.find_first_not_of(" \t\r\n"), lead.size());
+    if (IsMboxSeparator(firstLine(lead.substr(start)))) {
+      separated_ = true;
+      source_.advance(start);
+      return true;
+    }
+    if (!findFirstKeyword()) return false;
+    readHeaderBlock();
+    return true;
   }
 
   bool findFirstKeyword() {
@@ -215,6 +225,68 @@ class Mailbox {
     return false;
   }
 
+  // ---- Files with separator lines ----
+
+  // A separator line at the position (which is a line start).
+  bool atSeparator() const {
+    return source_.cur() == 'F' && IsMboxSeparator(firstLine(source_.peek(kSeparatorWindow)));
+  }
+
+  // An empty or blank line at the position (a line start).
+  bool atBlankLine() const {
+    const std::string_view p = source_.peek(kRunLength);
+    const std::size_t k = std::min(p.find_first_not_of(' '), p.size());
+    return k == p.size() || isLineEnd(p[k]);
+  }
+
+  // The line at the position, its line end passed over; its bytes also
+  // into `raw` when one is given.
+  void readLine(LineBuilder& line, std::string* raw = nullptr) {
+    while (source_.have()) {
+      const std::string_view p = source_.peek(kRunLength);
+      const std::size_t run = lineEndIn(p);
+      if (raw) raw->append(p.data(), run > 0 ? run : p[0] == '\r' && p.size() > 1 && p[1] == '\n' ? 2 : 1);
+      if (run == 0) {
+        lineStep(source_, line);
+        return;
+      }
+      line.append(p.substr(0, run));
+      source_.advance(run);
+    }
+    line.endOpenLine();
+  }
+
+  // A header line past the bound a message keeps, dropped and counted.
+  void dropLine() {
+    LineBuilder dropped(nullptr);
+    readLine(dropped);
+    ++ProgressLinesDropped;
+  }
+
+  // The message whose separator line is at the position into TQ: true
+  // when it ended at the separator line of the next one.
+  bool readSeparated() {
+    LineBuilder line(&tq_);
+    readLine(line);
+    bool header = true;
+    while (source_.have()) {
+      if (atSeparator()) return true;
+      if (!header) {
+        readLine(line);
+      } else if (atBlankLine()) {
+        readLine(line);
+        header = false;
+      } else if (tq_.size() < kMaxHeaderEntries) {
+        readLine(line);
+      } else {
+        dropLine();
+      }
+    }
+    return false;
+  }
+
+  // ---- Files without separator lines ----
+
   // A header keyword at the position, not after a letter, in time before the end.
   bool keywordHere() const {
     if (isLetter(source_.prev()) || !mayStartKeyword(source_.cur()) || source_.remaining() <= kKeywordMargin)
@@ -224,8 +296,8 @@ class Mailbox {
     return IsHeaderKeyword(p) != HeaderNone;
   }
 
-  // The characters from the position on that are plain text: no line end,
-  // no "=", and no letter that could begin a keyword after a non-letter.
+  // The characters from the position on that are plain text: no line end
+  // and no letter that could begin a keyword after a non-letter.
   std::size_t plainRun() const {
     const std::string_view p = source_.peek(kRunLength);
     char before = source_.prev();
@@ -233,7 +305,7 @@ class Mailbox {
     std::size_t k = 0;
     for (; k < p.size(); ++k) {
       const char c = p[k];
-      if (c == '\n' || c == '\r' || c == '=') break;
+      if (isLineEnd(c)) break;
       if (!isLetter(before) && mayStartKeyword(c)) {
         // Every keyword has its colon within 26 characters, but "From ".
         if (k + kColonReach > p.size()) break;
@@ -249,14 +321,13 @@ class Mailbox {
   LineClass classifyLine() const {
     if (!source_.have()) return LineClass::End;
     const std::string_view p = source_.peek(kHeaderWordLimit + 1);
-    if (p[0] == '\n' || (p[0] == '\r' && p.size() > 1 && p[1] == '\n')) return LineClass::Empty;
+    if (isLineEnd(p[0])) return LineClass::Empty;
     if (p[0] == ' ' || p[0] == '\t') return LineClass::Continuation;
     // The first word ends at a blank, a tab or the line's end.
     const std::size_t limit = std::min(p.size(), kHeaderWordLimit);
     for (std::size_t i = 2; i < limit; ++i) {
       const char c = p[i];
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-        return p[i - 1] == ':' ? LineClass::Header : LineClass::Neither;
+      if (c == ' ' || c == '\t' || isLineEnd(c)) return p[i - 1] == ':' ? LineClass::Header : LineClass::Neither;
     }
     if (p.size() < kHeaderWordLimit && p.size() > 2 && p.back() == ':') return LineClass::Header;
     return LineClass::Neither;
@@ -268,32 +339,8 @@ class Mailbox {
     return code <= HeaderSubject ? code : 0;
   }
 
-  // One line as it stands, into HQ and the block's bytes; false when cut
-  // off by the block's byte bound.
-  bool readRawLine(LineBuilder& line) {
-    while (source_.have()) {
-      if (raw_.size() >= kMaxBlockBytes) return false;
-      const std::string_view p = source_.peek(kRunLength);
-      const std::size_t run = std::min(p.find_first_of("\r\n"), p.size());
-      if (run > 0) {
-        raw_.append(p.data(), run);
-        line.append(p.substr(0, run));
-        source_.advance(run);
-        continue;
-      }
-      const char c = source_.cur();
-      raw_ += c;
-      source_.advance();
-      if (c == '\n') {
-        line.endLine();
-        return true;
-      }
-      if (c == '\r' && source_.have() && source_.cur() == '\n') continue;
-      line.put(c);
-    }
-    line.endOpenLine();
-    return true;
-  }
+  // One line into HQ and into the block's bytes.
+  void readRawLine(LineBuilder& line) { readLine(line, &raw_); }
 
   // The header block that begins at the keyword at the position, into HQ:
   // true when it is a message header block (it ended with an empty line
@@ -301,19 +348,23 @@ class Mailbox {
   bool readHeaderBlock() {
     hq_.clear();
     raw_.clear();
-    LineBuilder line(hq_);
+    LineBuilder line(&hq_);
     bool seen[5] = {};
     seen[lineKeyword()] = true;
-    if (!readRawLine(line)) return false;
+    readRawLine(line);
     for (;;) {
       const LineClass kind = classifyLine();
-      if (kind == LineClass::End || kind == LineClass::Neither || hq_.size() >= kMaxEntries) return false;
+      if (kind == LineClass::End || kind == LineClass::Neither) return false;
       if (kind == LineClass::Empty) {
         readRawLine(line);
         break;
       }
       if (kind == LineClass::Header) seen[lineKeyword()] = true;
-      if (!readRawLine(line)) return false;
+      if (hq_.size() < kMaxHeaderEntries) {
+        readRawLine(line);
+      } else {
+        dropLine();
+      }
     }
     return seen[HeaderFrom] + seen[HeaderDate] + seen[HeaderTo] + seen[HeaderSubject] >= 3;
   }
@@ -321,7 +372,7 @@ class Mailbox {
   // The rest of the message into TQ: true when it ended at the header
   // block of the next message (waiting in HQ), false at the end of the file.
   bool readBody() {
-    LineBuilder line(tq_);
+    LineBuilder line(&tq_);
     while (source_.have()) {
       if (std::size_t run = plainRun()) {
         line.append(source_.peek(run));
@@ -329,16 +380,16 @@ class Mailbox {
         continue;
       }
       if (!keywordHere()) {
-        decodeBodyStep(source_, line);
+        lineStep(source_, line);
         continue;
       }
       if (readHeaderBlock()) {
         if (!line.empty()) line.endLine();
         return true;
       }
-      // Message text after all: read again as body, joined to the line it began in.
+      // Message text after all: read again, joined to the line it began in.
       TextCursor again(raw_);
-      while (again.have()) decodeBodyStep(again, line);
+      while (again.have()) lineStep(again, line);
       hq_.clear();
     }
     line.endOpenLine();
@@ -349,9 +400,9 @@ class Mailbox {
     NewHR.clear();
     mode = ModeCollected;
     const HeaderContext ctx = importHeaderContext(targets);
-    uint8_t bodyKind = BodyPlain;
+    BodyForm body;
     std::size_t bodyStart = 0;
-    if (!ParseMailHeader(bodyKind, ctx, tq_, 1, bodyStart)) {
+    if (!ParseMailHeader(body, ctx, tq_, 1, bodyStart)) {
       skipMessage();
     } else {
       const std::string target = mailTarget();
@@ -360,7 +411,7 @@ class Mailbox {
         mode = ModeAccepted;
         NHR.RECIPTYPE = "TO";
         numberMail(counter);
-        NHR_MSGTEXT = bodyStart <= tq_.size() ? ConvertMsgBody(bodyKind, tq_, bodyStart, tq_.size()) : "";
+        NHR_MSGTEXT = bodyStart <= tq_.size() ? ConvertMsgBody(body, tq_, bodyStart, tq_.size()) : "";
         appendMessage();
       }
     }
@@ -372,6 +423,7 @@ class Mailbox {
   std::string raw_;  // the bytes of the header block in HQ
   bool first_ = true;
   bool finished_ = false;
+  bool separated_ = false;  // the file is read by its separator lines
 };
 
 Mailbox& mailbox() {

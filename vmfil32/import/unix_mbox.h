@@ -1,24 +1,33 @@
 // The reader of text mailboxes ("Unix Mail", "Becky Mail", "Agent Mail").
 //
-// A message begins wherever a block of header lines begins that holds at
-// least three of the headers From, Date, To and Subject and ends with an
-// empty line; separator lines ("From addr date") alone decide nothing.
-// Header-like blocks inside a message that fail this test (a quoted
-// header, a forwarded fragment) stay in its text. One message is stored
-// per call, into NewHR for the chosen mail database.
+// A file whose first line (after a byte order mark and empty lines) is a
+// separator line (IsMboxSeparator: "From ", a sender and a date) is read by
+// its separator lines: a message begins at each one and nowhere else, so a
+// forwarded header or a "From " line of text inside a body stays text. In a
+// file without separator lines a message begins wherever a block of header
+// lines begins that holds at least three of the headers From, Date, To and
+// Subject and ends with an empty line; header-like blocks that fail this
+// test (a quoted header, a forwarded fragment) stay text.
 //
-// Lines end with LF or CR LF alike (a CR before the LF is dropped). In the
-// body, "=" before a line end is a soft break and "=" with two hex digits
-// a quoted-printable escape; header lines are taken as they stand, so that
-// encoded words reach the word decoding untouched.
+// Lines end with LF, CR LF or CR alone. Lines are queued as they stand: the
+// header parser unfolds the header and decodes its encoded words, and the
+// body is decoded by what the message declares (ParseMailHeader,
+// ConvertMsgBody). A header keeps at most kMaxHeaderEntries entries; the
+// lines after them are dropped and counted in ProgressLinesDropped, and the
+// body is kept. One message is stored per call, into NewHR for the chosen
+// mail database.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "vmfil32/import/reader.h"
 
 namespace vm::import {
+
+// The header entries one message keeps.
+inline constexpr std::size_t kMaxHeaderEntries = 4000;
 
 // One call of the mailbox reader on the open RawFile of ImportFileSize
 // bytes: mode 199 prepares the file (true); mode 99 reads and stores one

@@ -137,7 +137,7 @@ TEST_F(FirstStart, TheStartUpWizardLeadsIntoTheImportWizardAndTheMailsIntoTheBro
   EXPECT_EQ(Mem.ForumNumber, mail);
   EXPECT_EQ(frame->logic().statusText(), "[Ann Owner]");
   v32::BrowseMailWindow* browse = runningWindow<v32::BrowseMailWindow>("BrowseMail");
-  EXPECT_EQ(mailsWalked(browse).size(), 6u);
+  EXPECT_EQ(mailsWalked(browse).size(), 5u);  // the fixture's five mails
   EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().caption << ": " << boxes.shown.front().text;
 }
 

@@ -144,12 +144,12 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
   EXPECT_EQ(child<QLineEdit>("second")->text(), "inbox.mbx");
   EXPECT_FALSE(child<QLabel>("logo")->pixmap().isNull()) << "the wizard shows the program's logo";
   startAndWait();
-  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 6);
+  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 5);  // the fixture's five mails
   v32::BrowseMailWindow* browse = mailBrowse();
   ASSERT_NE(browse, nullptr);
   EXPECT_TRUE(frame->logic().enabled(v32::ButtonCopy)) << "the browse holds messages";
   // The frame's record buttons walk the browse through every imported mail.
-  EXPECT_EQ(mailsWalked(browse).size(), 6u);
+  EXPECT_EQ(mailsWalked(browse).size(), 5u);
   EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
   EXPECT_TRUE(boxes.shown.empty());
 }
@@ -202,7 +202,7 @@ TEST_F(ImportFromTheFrame, AScheduledRunImportsItsSavedProcedureUnattended) {
   ASSERT_TRUE(waitFor([] { return Mem.DoTask == TaskIdle; }, 20000)) << "the run ends by itself";
   ASSERT_TRUE(waitFor([] { return wizard() == nullptr && mailBrowse() != nullptr; }));
   pump();
-  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 6);
+  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 5);
   std::vector<std::pair<uint32_t, uint8_t>> items;
   TaskLogItems.set(&TLI_IDKEY);
   while (TaskLogItems.next() == 0) items.emplace_back(uint32_t{TLI.TYPE}, uint8_t{TLI.RESULTCODE});

@@ -40,6 +40,7 @@ TEST(IsHeaderKeyword, TellsTheHeaderOfALine) {
       {"X-Authentication-Warning: w", 99},
       {"X-Other: o", 0},
       {"From ann@host.com Mon Jan 12 10:22:33 1998", 99},  // a mailbox separator
+      {"From MAILER-DAEMON Fri Dec 18 17:14:03 2026", 99},
       {"From - Mon Jan 12 10:22:33 1998", 99},
       {"From  - Mon Jan 12", 99},
       {"From me to you", 0},
@@ -57,6 +58,41 @@ TEST(IsHeaderKeyword, LooksForTheSeparatorsAtSignInCharacters7To50) {
   EXPECT_EQ(IsHeaderKeyword(head + "x@"), 99);                        // character 7
   EXPECT_EQ(IsHeaderKeyword(head + std::string(44, 'x') + "@"), 99);  // character 50
   EXPECT_EQ(IsHeaderKeyword(head + std::string(45, 'x') + "@"), 0);   // character 51
+}
+
+TEST(IsMboxSeparator, WantsASenderAndADate) {
+  struct Case {
+    std::string line;
+    bool yes;
+  } cases[] = {
+      {"From alice@example.org Mon Jan  5 10:00:00 1998", true},
+      {"From MAILER-DAEMON Fri Dec 18 17:14:03 2026", true},       // no "@"
+      {"From - Mon Jan 12 15:31:29 1998", true},
+      {"From -", true},                                            // the bare mark, with or without a blank
+      {"From - ", true},
+      {"From ???@??? Mon Jan 12 10:22:33 1998", true},
+      {"From \"John Doe\"@example.org Tue Jan  6 09:00 1998", true}, // a quoted sender, no seconds
+      {"From Mon Jan 12 10:22:33 1998", true},                     // no sender
+      {"From bob Sat Jan 3 01:05:34 PST 1998", true},              // a zone before the year
+      {"From bob Sat Jan 3 01:05:34 1998 -0800", true},
+      {"From uucp Sat Jan 3 01:05 98 remote from host", true},
+      {"From bob@x.org Sat, 3 Jan 1998 01:05:34 +0000", true},     // the header's date form
+      {"From bob@x.org Saturday January 3 01:05:34 1998", true},
+      {"From me to you", false},
+      {"From now on, write to bob@example.org", false},            // "@" but no date
+      {"From Russia with love", false},
+      {"From - to -", false},
+      {"From bob Mon Jan 12 1998", false},                         // no time
+      {"From bob Mon Jan 32 10:22:33 1998", false},
+      {"From bob Mon Jan 12 10:22:33", false},                     // no year
+      {"From bob Mon Foo 12 10:22:33 1998", false},
+      {"from bob Mon Jan 12 10:22:33 1998", false},                // "From " as written
+      {">From bob Mon Jan 12 10:22:33 1998", false},
+      {"From: bob", false},
+      {"From ", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsMboxSeparator(c.line), c.yes) << c.line;
 }
 
 TEST(IsInternetHeader, LooksAtTheFirst15Characters) {

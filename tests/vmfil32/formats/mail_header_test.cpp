@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/text/datetime.h"
 #include "tests/vmfil32/formats/header_fixture.h"
@@ -25,10 +26,11 @@ TEST(ParseMailHeader, AReceivedMail) {
       "",
       "body",
   });
-  uint8_t kind = 9;
+  BodyForm form;
+  form.kind = 9;
   std::size_t body = 0;
-  ASSERT_TRUE(ParseMailHeader(kind, f.ctx, q, 1, body));
-  EXPECT_EQ(kind, 0);
+  ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body));
+  EXPECT_EQ(form.kind, 0);
   EXPECT_EQ(body, 7u);
   EXPECT_EQ(NHR.MAILTYPE, 1);
   EXPECT_EQ(NHR.S_CISADRESS, "ann@x.com");
@@ -43,9 +45,9 @@ TEST(ParseMailHeader, AReceivedMail) {
 TEST(ParseMailHeader, ASentMail) {
   HeaderFixture f("Unix Mail");
   LineQueue q = queueOf({"From: Me <owner@example.com>", "To: Bob <Bob@B.org> (X)", "", "body"});
-  uint8_t kind = 0;
+  BodyForm form;
   std::size_t body = 0;
-  ASSERT_TRUE(ParseMailHeader(kind, f.ctx, q, 1, body));
+  ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body));
   EXPECT_EQ(NHR.MAILTYPE, 2);
   EXPECT_EQ(NHR.S_CISADRESS, "owner@example.com");
   EXPECT_EQ(NHR.S_NAME, "Owner Name");
@@ -56,17 +58,20 @@ TEST(ParseMailHeader, ASentMail) {
   EXPECT_TRUE(NHR.HEADING.blank());
 }
 
-TEST(ParseMailHeader, RefusesArticlesAndMultipartWithoutBoundary) {
+// An article is refused; a multipart body without a usable boundary and a
+// digest are taken as they stand.
+TEST(ParseMailHeader, RefusesArticlesAndTakesMultipartWithoutBoundaryAsText) {
   HeaderFixture f;
-  uint8_t kind = 0;
+  BodyForm form;
   std::size_t body = 0;
   LineQueue news = queueOf({"From: a@b", "Newsgroups: alt.test", "", "x"});
-  EXPECT_FALSE(ParseMailHeader(kind, f.ctx, news, 1, body));
-  LineQueue noBoundary = queueOf({"From: a@b", "Content-Type: multipart/mixed", "", "x"});
-  EXPECT_FALSE(ParseMailHeader(kind, f.ctx, noBoundary, 1, body));
-  LineQueue digest = queueOf({"From: a@b", "Content-Type: multipart/digest", "", "x"});
-  EXPECT_TRUE(ParseMailHeader(kind, f.ctx, digest, 1, body));
-  EXPECT_EQ(kind, 0);
+  EXPECT_FALSE(ParseMailHeader(form, f.ctx, news, 1, body));
+  for (std::string type : {"multipart/mixed", "multipart/mixed; boundary=\"\"", "multipart/digest; boundary=d"}) {
+    LineQueue q = queueOf({"From: a@b", "Content-Type: " + type, "Content-Transfer-Encoding: base64", "", "--d",
+                           "x"});
+    ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body)) << type;
+    EXPECT_EQ(ConvertMsgBody(form, q, body, q.size()), "--d\r\nx\r\n") << type;
+  }
 }
 
 TEST(ParseMailHeader, TheBodyKindFollowsTheContentType) {
@@ -82,10 +87,11 @@ TEST(ParseMailHeader, TheBodyKindFollowsTheContentType) {
   for (const Case& c : cases) {
     HeaderFixture f;
     LineQueue q = queueOf({"From: a@b", c.contentType, "", "x"});
-    uint8_t kind = 9;
+    BodyForm form;
+    form.kind = 9;
     std::size_t body = 0;
-    ASSERT_TRUE(ParseMailHeader(kind, f.ctx, q, 1, body)) << c.contentType;
-    EXPECT_EQ(kind, c.kind) << c.contentType;
+    ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body)) << c.contentType;
+    EXPECT_EQ(form.kind, c.kind) << c.contentType;
   }
 }
 
@@ -110,22 +116,88 @@ TEST(ParseMailHeader, PicksTheMimePart) {
       "JVBERi0=",
       "------=_Part_1--",
   });
-  uint8_t kind = 0;
+  BodyForm form;
   std::size_t body = 0;
-  ASSERT_TRUE(ParseMailHeader(kind, f.ctx, q, 1, body));
-  EXPECT_EQ(kind, 1);
+  ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body));
+  EXPECT_EQ(form.kind, 1);
   EXPECT_EQ(body, 6u);
   EXPECT_EQ(NHR.HEADING, "parts");
   // The preamble stands before the first tag, so the HTML conversion drops it.
-  EXPECT_EQ(ConvertMsgBody(kind, q, body, q.size()), "Hello you\r\n\r\n");
+  EXPECT_EQ(ConvertMsgBody(form, q, body, q.size()), "Hello you\r\n\r\n");
+}
+
+// Fields are unfolded before they are read, and their encoded words
+// decoded: a display name on one line and its address on the next, a
+// subject in two words of UTF-8, a date over two lines.
+TEST(ParseMailHeader, UnfoldsFieldsAndDecodesTheirWords) {
+  HeaderFixture f("Unix Mail");
+  LineQueue q = queueOf({
+      "From: =?iso-8859-1?q?J=F6rg_M=FCller?=",
+      " <Joerg@Example.de>",
+      "To: Owner <owner@example.com>",
+      "Subject: =?UTF-8?Q?Re:_Gr=C3=BC=C3=9Fe_aus_?=",
+      "\t=?UTF-8?B?S8O2bG4=?=",
+      "Date: Mon, 12 Jan 1998",
+      "  10:22:33 +0100",
+      "",
+      "x",
+  });
+  BodyForm form;
+  std::size_t body = 0;
+  ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body));
+  EXPECT_EQ(body, 9u);
+  EXPECT_EQ(NHR.S_CISADRESS, "joerg@example.de");
+  EXPECT_EQ(NHR.S_NAME, "J\xF6rg M\xFCller");
+  EXPECT_EQ(NHR.HEADING, "Gr\xFC\xDF" "e aus K\xF6ln");
+  EXPECT_EQ(NHR.DATE, rt::dayNumber(1998, 1, 12));
+  EXPECT_EQ(NHR.TIME, rt::clockTime(10, 22, 33));
+}
+
+// The body is decoded as the message declares it, and only then.
+TEST(ParseMailHeader, TheBodyIsDecodedAsTheHeaderDeclares) {
+  struct Case {
+    std::vector<std::string> header;
+    std::vector<std::string> body;
+    std::string text;
+  } cases[] = {
+      {{"Content-Transfer-Encoding: base64"}, {"SGVsbG8gd29ybGQ="}, "Hello world"},
+      {{"Content-Type: text/plain;", " charset=\"utf-8\"", "Content-Transfer-Encoding: quoted-printable"},
+       {"Gr=C3=BC=C3=9Fe aus K=C3=B6ln, a long li=", "ne"}, "Gr\xFC\xDF" "e aus K\xF6ln, a long line\r\n"},
+      {{"Content-Type: text/plain; charset=UTF-8", "Content-Transfer-Encoding: 8bit"},
+       {"Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln"}, "Gr\xFC\xDF" "e aus K\xF6ln\r\n"},
+      {{"Content-Type:text/plain;charset=koi8-r"}, {"\xF0\xD2\xC9\xD7\xC5\xD4, da"}, "??????, da\r\n"},
+      {{}, {"caf=E9 and a line ending in =", "stay as they stand"},
+       "caf=E9 and a line ending in =\r\nstay as they stand\r\n"},
+      {{"Content-Transfer-Encoding: 8bit"}, {"a line ending in =", "is not joined"},
+       "a line ending in =\r\nis not joined\r\n"},
+      {{"Content-Type: text/html; charset=iso-8859-1", "Content-Transfer-Encoding: quoted-printable"},
+       {"<p>caf=E9</p>"}, "caf\xE9\r\n\r\n"},
+      {{"Content-Type: image/gif", "Content-Transfer-Encoding: base64"}, {"R0lGODlhAQABAAAAACw="}, ""},
+      {{"Content-Type: message/rfc822"},  // the message it holds, without its header
+       {"From: c@d", "Subject: inner", "Content-Type: text/plain; charset=utf-8",
+        "Content-Transfer-Encoding: quoted-printable", "", "K=C3=B6ln"},
+       "K\xF6ln\r\n"},
+  };
+  for (const Case& c : cases) {
+    HeaderFixture f;
+    std::vector<std::string> lines = {"From: a@b"};
+    lines.insert(lines.end(), c.header.begin(), c.header.end());
+    lines.push_back("");
+    lines.insert(lines.end(), c.body.begin(), c.body.end());
+    LineQueue q = queueOf(lines);
+    BodyForm form;
+    std::size_t body = 0;
+    ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body)) << c.body.front();
+    EXPECT_EQ(ConvertMsgBody(form, q, body, q.size()), c.text) << c.body.front();
+  }
 }
 
 TEST(ParseMailHeader, PegasusDatesLoseTheirWeekday) {
   HeaderFixture f("Pegasus");
   LineQueue q = queueOf({"From: a@b", "Date: Tue, 3 Feb 1998 10:22:33 +0100", "", "x"});
-  uint8_t kind = 0;
+  BodyForm form;
   std::size_t body = 0;
-  ASSERT_TRUE(ParseMailHeader(kind, f.ctx, q, 1, body));
+  ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body));
   EXPECT_EQ(NHR.DATE, rt::dayNumber(1998, 2, 3));
   EXPECT_EQ(NHR.TIME, rt::clockTime(10, 22, 33));
 }
@@ -133,11 +205,11 @@ TEST(ParseMailHeader, PegasusDatesLoseTheirWeekday) {
 TEST(ParseMailHeader, AHeaderWithoutBodyEndsTheQueue) {
   HeaderFixture f;
   LineQueue q = queueOf({"From: a@b", "Subject: s"});
-  uint8_t kind = 0;
+  BodyForm form;
   std::size_t body = 0;
-  ASSERT_TRUE(ParseMailHeader(kind, f.ctx, q, 1, body));
+  ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body));
   EXPECT_EQ(body, 3u);
-  EXPECT_EQ(ConvertMsgBody(kind, q, body, q.size()), "");
+  EXPECT_EQ(ConvertMsgBody(form, q, body, q.size()), "");
 }
 
 }  // namespace

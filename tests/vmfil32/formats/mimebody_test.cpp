@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/vmfil32/formats/queue_helpers.h"
+#include "vmfil32/formats/mime_header.h"
 
 namespace {
 
@@ -152,6 +153,97 @@ TEST(PickMimePart, WorksOnlyWithinItsRange) {
   EXPECT_EQ(PickMimePart(q, q.size(), 1, ""), 0);  // no boundary: nothing marked
 }
 
+// Nested multiparts walked depth first: the first text part that is no
+// attachment is kept, wherever it stands; every other line goes.
+TEST(PickMimePart, WalksNestedMultipartsDepthFirst) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::string text;
+    uint8_t kind;
+  } cases[] = {
+      {"signed mail with an attachment",
+       {"--sig", "Content-Type: multipart/mixed; boundary=\"mix\"", "", "inner preamble", "--mix",
+        "Content-Type: text/plain; charset=utf-8", "Content-Transfer-Encoding: quoted-printable", "", "signed text",
+        "--mix", "Content-Type: application/pdf", "Content-Disposition: attachment", "", "JVBERi0=", "--mix--",
+        "inner epilogue", "--sig", "Content-Type: application/pgp-signature", "", "-----BEGIN PGP SIGNATURE-----",
+        "--sig--"},
+       "signed text\r\n", 0},
+      {"a bounce",
+       {"--rep", "Content-Type: text/plain", "", "Your mail could not be delivered.", "--rep",
+        "Content-Type: message/delivery-status", "", "Action: failed", "--rep", "Content-Type: message/rfc822", "",
+        "From: me", "Subject: lost", "", "the lost text", "--rep--"},
+       "Your mail could not be delivered.\r\n", 0},
+      {"an attached message first, then the text",
+       {"--m", "Content-Type: message/rfc822", "", "From: x", "", "attached text", "--m", "", "own text", "--m--"},
+       "own text\r\n", 0},
+      {"a text file attached before the text",
+       {"--m", "Content-Type: text/plain; name=\"a.txt\"", "Content-Disposition: attachment", "", "file", "--m",
+        "Content-Type: text/plain", "Content-Disposition: inline", "", "the text", "--m--"},
+       "the text\r\n", 0},
+      {"HTML only, inside related inside mixed",
+       {"--a", "Content-Type: multipart/related;", " boundary=\"b\"", "", "--b", "Content-Type: text/html", "",
+        "<p>rich</p>", "--b", "Content-Type: image/png", "", "iVBOR", "--b--", "--a--"},
+       "rich\r\n\r\n", 1},
+      {"enriched text",
+       {"--a", "Content-Type: text/enriched", "", "<bold>Hi</bold>", "--a--"}, "Hi\r\n", 2},
+      {"rich text", {"--a", "content-type: text/richtext", "", "<bold>Hi</bold><nl>", "--a--"}, "Hi\r\n", 2},
+      {"a digest: parts are messages unless they say otherwise",
+       {"--a", "Content-Type: multipart/digest; boundary=d", "", "--d", "", "From: x", "", "digested", "--d",
+        "Content-Type: text/plain", "", "digest text", "--d--", "--a--"},
+       "digest text\r\n", 0},
+      {"boundaries that begin alike",
+       {"--x", "Content-Type: multipart/mixed; boundary=\"xy\"", "", "--xy",
+        "Content-Type: multipart/mixed; boundary=\"xyz\"", "", "--xyz", "Content-Type: text/plain", "",
+        "Hello world.", "--xyz--", "--xy--", "--x--"},
+       "Hello world.\r\n", 0},
+      {"one boundary at every level",
+       {"--x", "Content-Type: multipart/mixed; boundary=\"x\"", "", "--x",
+        "Content-Type: multipart/mixed; boundary=\"x\"", "", "--x", "Content-Type: text/plain", "",
+        "Hello world."},
+       "Hello world.\r\n", 0},
+      {"an outer boundary ends the inner multipart",
+       {"--a", "Content-Type: multipart/alternative; boundary=b", "", "--b", "Content-Type: image/gif", "", "R0lG",
+        "--a", "Content-Type: text/plain", "", "after", "--a--"},
+       "after\r\n", 0},
+      {"a part header cut short by the next boundary",
+       {"--a", "Content-Type: image/gif", "--a", "Content-Type: text/plain", "", "text", "--a--"}, "text\r\n", 0},
+      {"boundary lines with blanks after them; others that only begin with one",
+       {"--a  ", "", "kept", "--ab", "--a--x", "--a-- "}, "kept\r\n--ab\r\n--a--x\r\n", 0},
+      {"no text part at all",
+       {"--a", "Content-Type: image/gif", "", "R0lG", "--a--", "epilogue"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    LineQueue q = queueOf(c.lines);
+    const std::string outer = c.lines.front().substr(2, c.lines.front().find(' ') - 2);
+    BodyForm form;
+    EXPECT_EQ(PickMimePart(q, q.size(), 1, outer, &form), c.kind) << c.what;
+    EXPECT_EQ(form.kind, c.kind) << c.what;
+    EXPECT_EQ(ConvertMsgBody(form, q, 1, q.size()), c.text) << c.what;
+  }
+}
+
+// The part kept declares its transfer encoding and charset; the preamble
+// before the first boundary is taken as it stands.
+TEST(PickMimePart, TellsTheFormOfThePartKept) {
+  LineQueue q = queueOf({
+      "This is a multi-part message in MIME format.",
+      "--b",
+      "Content-Type: text/plain; charset=\"UTF-8\"",
+      "Content-Transfer-Encoding: base64",
+      "",
+      "R3LDvMOfZSBhdXMgS8O2bG4K",
+      "--b--",
+  });
+  BodyForm form;
+  EXPECT_EQ(PickMimePart(q, q.size(), 1, "b", &form), 0);
+  EXPECT_EQ(form.encoding, TransferEncoding::Base64);
+  EXPECT_EQ(form.charset, "UTF-8");
+  EXPECT_EQ(form.firstEntry, 6u);
+  EXPECT_EQ(ConvertMsgBody(form, q, 1, q.size()),
+            "This is a multi-part message in MIME format.\r\nGr\xFC\xDF" "e aus K\xF6ln\r\n");
+}
+
 TEST(ScanMimeHeader, FindsTheBodyAndItsKind) {
   struct Case {
     std::vector<std::string> lines;
@@ -224,6 +316,42 @@ TEST(ConvertMsgBody, KindsOfBody) {
   EXPECT_EQ(ConvertMsgBody(0, late, 1, 1), "Text about <html> tags\r\n");
   LineQueue enriched = queueOf({"<bold>Hi</bold> there"});
   EXPECT_EQ(ConvertMsgBody(2, enriched, 1, 1), "Hi there\r\n");
+}
+
+// A body in a transfer encoding and a charset: decoded, converted, its
+// line ends CR LF, and then cut and converted like any other.
+TEST(ConvertMsgBody, DecodesTheFormOfTheBody) {
+  using TE = TransferEncoding;
+  struct Case {
+    BodyForm form;
+    std::vector<std::string> lines;
+    std::string text;
+  } cases[] = {
+      {{BodyPlain, TE::Base64, "", 0}, {"SGVsbG8gd29ybGQ="}, "Hello world"},
+      {{BodyPlain, TE::Base64, "", 0}, {"bGluZSAxCmxpbmUgMgpsaW5l", "IDMNCg=="}, "line 1\r\nline 2\r\nline 3\r\n"},
+      {{BodyPlain, TE::Base64, "", 0}, {"", "", "SGk="}, "Hi"},
+      {{BodyPlain, TE::Base64, "", 0}, {"DQpIaQ=="}, "Hi"},  // blank lines it begins with go
+      {{BodyPlain, TE::QuotedPrintable, "iso-8859-1", 0}, {"caf=E9 au lait, long li=", "ne =3D ok"},
+       "caf\xE9 au lait, long line = ok\r\n"},
+      {{BodyPlain, TE::QuotedPrintable, "utf-8", 0}, {"Gr=C3=BC=C3=9Fe"}, "Gr\xFC\xDF" "e\r\n"},
+      {{BodyPlain, TE::AsItStands, "utf-8", 0}, {"Gr\xC3\xBC\xC3\x9F" "e"}, "Gr\xFC\xDF" "e\r\n"},
+      {{BodyPlain, TE::AsItStands, "", 0}, {"caf=E9 ends in =", "joined?"}, "caf=E9 ends in =\r\njoined?\r\n"},
+      {{BodyHtml, TE::QuotedPrintable, "utf-8", 0}, {"<p>K=C3=B6ln</p>"}, "K\xF6ln\r\n\r\n"},
+      {{BodyHtml, TE::Base64, "", 0}, {"PGI+Ym9sZDwvYj4="}, "bold "},
+  };
+  for (const Case& c : cases) {
+    const LineQueue q = queueOf(c.lines);
+    EXPECT_EQ(ConvertMsgBody(c.form, q, 1, q.size()), c.text) << c.lines.front();
+  }
+}
+
+// A decoded text is cut like any other: 63998 characters and CR LF.
+TEST(ConvertMsgBody, CutsADecodedTextAt64000) {
+  LineQueue q;
+  for (int i = 0; i < 1000; ++i) addSourceLine(q, std::string(76, 'w') + "=");  // soft breaks: one long line
+  BodyForm form{BodyPlain, TransferEncoding::QuotedPrintable, "", 0};
+  const std::string text = ConvertMsgBody(form, q, 1, q.size());
+  EXPECT_EQ(text, std::string(63998, 'w') + "\r\n");
 }
 
 // The text holds at most 64000 characters: the entry that does not fit

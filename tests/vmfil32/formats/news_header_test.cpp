@@ -101,13 +101,32 @@ TEST(ParseNewsHeader, AnArticleThatIsNoReplyIsForAll) {
   EXPECT_EQ(p.bodyStart, 6u);
 }
 
+// A folded references field is read whole: its last identifier, the
+// article replied to, stands on the continuation line.
 TEST(ParseNewsHeader, EachReferenceLineDrawsANumberAndTheLastStands) {
   HeaderFixture f;
   LineQueue q = queueOf({"sep", "Newsgroups: a", "In-Reply-To: <i@x>", "References: <a@x>", "\t<b@y>", "", "t"});
   uint32_t counter = 10;
   parse(f, q, counter);
   EXPECT_EQ(NHR.REFNUMBER, 11u);
-  EXPECT_EQ(f.ids, (Ids{{"<i@x>", 10}, {"<a@x>", 11}}));  // the folded line is not read
+  EXPECT_EQ(f.ids, (Ids{{"<i@x>", 10}, {"<b@y>", 11}}));
+}
+
+// Folded fields are read whole, and the body's form follows its MIME header.
+TEST(ParseNewsHeader, UnfoldsFieldsAndTellsTheFormOfTheBody) {
+  HeaderFixture f;
+  LineQueue q = queueOf({"sep", "Newsgroups: a", "Subject: a long", " subject", "Content-Type: text/plain;",
+                         "\tcharset=utf-8", "Content-Transfer-Encoding: quoted-printable", "", "K=C3=B6ln"});
+  uint8_t kind = 9;
+  int32_t lines = 0;
+  uint32_t counter = 1;
+  std::size_t body = 0;
+  BodyForm form;
+  EXPECT_EQ(ParseNewsHeader(kind, f.ctx, q, nullptr, lines, counter, body, 1, &form), 3);
+  EXPECT_EQ(NHR.HEADING, "a long subject");
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(form.encoding, TransferEncoding::QuotedPrintable);
+  EXPECT_EQ(ConvertMsgBody(form, q, body, q.size()), "K\xF6ln\r\n");
 }
 
 // A references line longer than an entry: its last identifier is found in

@@ -95,4 +95,62 @@ TEST(DecodeBase64Quad, CharactersOutsideTheAlphabetCountAsZero) {
   EXPECT_EQ(DecodeBase64Quad('1', "===="), "");
 }
 
+TEST(TransferEncodingOf, NamesTheDecoding) {
+  struct Case {
+    std::string value;
+    TransferEncoding encoding;
+  } cases[] = {
+      {"base64", TransferEncoding::Base64},
+      {"  BASE64  ", TransferEncoding::Base64},
+      {"Quoted-Printable", TransferEncoding::QuotedPrintable},
+      {"quoted-printable (encoded by hand)", TransferEncoding::QuotedPrintable},
+      {"\"base64\"", TransferEncoding::Base64},
+      {"7bit", TransferEncoding::AsItStands},
+      {"8bit", TransferEncoding::AsItStands},
+      {"binary", TransferEncoding::AsItStands},
+      {"x-uuencode", TransferEncoding::AsItStands},
+      {"", TransferEncoding::AsItStands},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TransferEncodingOf(c.value), c.encoding) << c.value;
+}
+
+TEST(DecodeBase64Text, DecodesBodiesWithAndWithoutLineBreaks) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"SGVsbG8gd29ybGQ=", "Hello world"},
+      {"SGVsbG8g\r\nd29y\r\nbGQ=\r\n", "Hello world"},       // line breaks anywhere
+      {"SGVs bG8g\td29ybGQ=", "Hello world"},                   // blanks
+      {"SGVsbG8gd29ybGQ", "Hello world"},                        // a last quad cut short
+      {"SGVsbG8gd29ybG", "Hello worl"},
+      {"SGVsbG8gd29ybGQ=\r\nSGk=", "Hello worldHi"},            // two encoded blocks
+      {"SGVsbG8*gd29ybGQ=", "Hello world"},                      // a character outside the alphabet
+      {"S", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeBase64Text(c.in), c.out) << c.in;
+}
+
+TEST(DecodeQuotedPrintable, DecodesEscapesAndSoftBreaks) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"caf=E9 au lait", "caf\xE9 au lait"},
+      {"caf=e9", "caf\xE9"},                                 // small hex digits
+      {"a=3D20b", "a=20b"},                                   // an escaped "=" before digits
+      {"1 =2B 1 =3D 2", "1 + 1 = 2"},                         // low bytes too
+      {"long li=\r\nne\r\n", "long line\r\n"},
+      {"long li=  \t\r\nne", "long line"},                   // blanks after the soft break
+      {"long li=\nne", "long line"},
+      {"long li=\rne", "long line"},
+      {"end=", "end"},
+      {"=00 and =G1 and =4", "=00 and =G1 and =4"},             // kept as they stand
+      {"a\r\nb\nc", "a\r\nb\nc"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeQuotedPrintable(c.in), c.out) << c.in;
+  EXPECT_EQ(DecodeTransfer(TransferEncoding::AsItStands, "caf=E9=\r\n"), "caf=E9=\r\n");
+  EXPECT_EQ(DecodeTransfer(TransferEncoding::QuotedPrintable, "caf=E9"), "caf\xE9");
+  EXPECT_EQ(DecodeTransfer(TransferEncoding::Base64, "SGk="), "Hi");
+}
+
 }  // namespace

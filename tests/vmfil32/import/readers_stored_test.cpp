@@ -3,115 +3,27 @@
 // persons, threads and sections that the browses show.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "runtime/text/datetime.h"
 #include "tests/vmfil32/import/cabinet_writer.h"
-#include "tests/vmfil32/import/reader_fixture.h"  // the fixture files
-#include "tests/vmfil32/import/storing_fixture.h"
-#include "vmfil32/import/readers.h"
-#include "vmfil32/import/storing.h"
+#include "tests/vmfil32/import/stored_import.h"
+#include "tests/vmfil32/wordindex/index_fixture.h"
+#include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/store/wordrules.h"
+#include "vmfil32/wordindex/indexer.h"
+#include "vmfil32/wordindex/prosearch.h"
 
 namespace {
 
 using importtest::fixtureText;
+using importtest::StoredImport;
 
 int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
-
-class StoredImport : public importtest::StoringTest {
- protected:
-  // One import of the file's bytes as the type, from the start to the closed window.
-  void importFile(const std::string& type, const std::string& bytes) { importFiles(type, {{"a.txt", bytes}}); }
-  // The same for several files, each a name and its bytes.
-  void importFiles(const std::string& type, const std::vector<std::pair<std::string, std::string>>& files) {
-    std::string names;
-    for (const auto& [name, bytes] : files) {
-      file("src/" + name);
-      std::ofstream(root + "/src/" + name, std::ios::binary) << bytes;
-      names += (names.empty() ? "" : ";") + name;
-    }
-    ImportFileNames = names;
-    run(type);
-  }
-  // The same for a message table of the fixtures and its memo file.
-  void importTable(const std::string& type, const std::string& table, const std::string& memoExt) {
-    for (const std::string& ext : {std::string(".dbf"), memoExt})
-      std::ofstream(root + "/src/a" + ext, std::ios::binary) << fixtureText("tables/" + table + ext);
-    ImportFileNames = "a.dbf";
-    run(type);
-  }
-  void run(const std::string& type) {
-    ImportTypeName = type;
-    host = importtest::QuietHost{};
-    vm::import::ImportEngine engine(host, vm::import::sourceReaders());
-    engine.setStoring(std::make_unique<vm::import::StoringPass>());
-    engine.open();
-    engine.start();
-    for (int i = 0; i < 5000 && engine.state() != vm::import::StateIdle; ++i) engine.tick();
-    result = engine.result();
-    engine.close();
-  }
-
-  // A person as the browse names it: first and last name, and the address.
-  std::string person(uint32_t id) {
-    Person.clear();
-    PER.PERSONID = id;
-    if (Person.get(PER_PersonKey) != 0) return "?";
-    std::string name = PER.FIRSTNAME.clip();
-    if (!name.empty() && !PER.LASTNAME.blank()) name += ' ';
-    return name + PER.LASTNAME.clip() + " <" + PER.ADDRESS.clip() + ">";
-  }
-  std::string text(uint32_t id) {
-    MsgText.clear();
-    TXT.MSGNUMBER = id;
-    return MsgText.get(TXT_IdKey) == 0 ? TXT_MsgText : "?";
-  }
-  // The mails of the open mail database, oldest first: subject | sender | receiver | text.
-  std::vector<std::string> mails() {
-    std::vector<std::string> out;
-    Mail.set(&MAI_DateKey);
-    while (Mail.previous() == 0) {
-      const MailRecord m = MAI;
-      out.push_back(m.SUBJECT.clip() + " | " + person(m.FROMID) + " | " + person(m.TOID) + " | " + text(m.MAILID));
-    }
-    return out;
-  }
-
-  // A forum message as the browse shows it.
-  struct Row {
-    uint32_t number, reply;
-    std::string thread, section, from, to;
-    int32_t date;
-  };
-  // The messages of the open forum database by number.
-  std::vector<Row> forumRows() {
-    std::vector<Row> got;
-    MsgNmbr.set(&MSG_IdKey);
-    while (MsgNmbr.previous() == 0) {
-      const MsgNmbrRecord m = MSG;
-      Threads.clear();
-      THR.THREADNUMBER = m.THREADNUMBER;
-      std::string thread = Threads.get(THR_ThreadKey) == 0 ? rt::clip(THR.HEADING()) : "?";
-      Sections.clear();
-      SEC.SECSYSID = m.SECSYSID;
-      std::string section = Sections.get(SEC_SysIdKey) == 0
-                                ? std::to_string(SEC.SECTIONNUMBER) + " " + SEC.DESCRIPTION.clip()
-                                : "?";
-      got.push_back({m.MSGNUMBER, m.REFNUMBER, thread, section, person(m.FROMID), person(m.TOID), m.DATE});
-    }
-    return got;
-  }
-  // The CCR rows of the open mail database: name <address> type.
-  std::vector<std::string> copies() {
-    std::vector<std::string> out;
-    CCRFile.set();
-    while (CCRFile.next() == 0)
-      out.push_back(CCR.R_NAME.clip() + " <" + CCR.R_CISADRESS.clip() + "> " + CCR.RECIPTYPE.clip());
-    return out;
-  }
-};
 
 struct StoredMail {
   std::string subject, from, to, partner;
@@ -123,7 +35,7 @@ TEST_F(StoredImport, AMailboxBecomesTheMailsOfItsDatabase) {
   addMailDatabase("Owner Mail", "owner@example.com", "me@home.example");
   importFile("Unix Mail", fixtureText("mbox/unix.mbx"));
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(ProgressNew, 6u);
+  EXPECT_EQ(ProgressNew, 5u);
   EXPECT_EQ(problems(), std::vector<std::string>{});
 
   Open files(database("Owner Mail"));
@@ -142,8 +54,6 @@ TEST_F(StoredImport, AMailboxBecomesTheMailsOfItsDatabase) {
        day(1998, 1, 5), rt::clockTime(11, 30, 0), ""},
       {"Gr\xFC\xDF" "e", "Bob <bob@example.net>", owner, "Bob <bob@example.net>", day(1998, 1, 6),
        rt::clockTime(9, 0, 0), ""},
-      {"forwarded", "Dave <dave@example.net>", owner, "Dave <dave@example.net>", day(1998, 1, 7),
-       rt::clockTime(12, 0, 0), "Dave's words.\r\n"},
       {"alternatives", "Eve <eve@example.com>", owner, "Eve <eve@example.com>", day(1998, 1, 8),
        rt::clockTime(8, 0, 0), "plain part\r\n"},
       {"last", "Frank <frank@example.com>", owner, "Frank <frank@example.com>", day(1998, 1, 9),
@@ -164,6 +74,127 @@ TEST_F(StoredImport, AMailboxBecomesTheMailsOfItsDatabase) {
   }
   EXPECT_NE(got[1].text.find("caf\xE9. This line goes on after a soft break.\r\n"), std::string::npos);
   EXPECT_NE(got[2].text.find("\r\nFrom: Carol <carol@example.net>\r\n"), std::string::npos);
+  EXPECT_TRUE(got[2].text.ends_with("Subject: forwarded\r\n\r\nDave's words.\r\n"));
+}
+
+// One mail per rule of real mail, imported into the database: the stored
+// subject, sender and text.
+TEST_F(StoredImport, RealMailIsStoredReadable) {
+  struct Case {
+    std::string separator, header, body;
+    std::string subject, from, text;
+  } cases[] = {
+      {"From MAILER-DAEMON Fri Dec 18 17:14:03 1998",
+       "From: Mail Delivery System <MAILER-DAEMON@mx.example.org>\nSubject: Undelivered Mail\n"
+       "MIME-Version: 1.0\nContent-Type: multipart/report; report-type=delivery-status;\n\tboundary=\"rep\"\n",
+       "--rep\nContent-Description: Notification\nContent-Type: text/plain; charset=us-ascii\n\n"
+       "Your message could not be delivered.\n\n--rep\nContent-Type: message/delivery-status\n\nAction: failed\n\n"
+       "--rep\nContent-Type: message/rfc822\n\nFrom: owner@example.com\nSubject: lost\n\nthe lost text\n--rep--\n",
+       "Undelivered Mail", "Mail Delivery System <mailer-daemon@mx.example.org>",
+       "Your message could not be delivered.\r\n\r\n"},
+      {"From joerg@example.de Sat Dec 19 10:00:00 1998",
+       "From: =?iso-8859-1?q?J=F6rg_M=FCller?=\n <Joerg@Example.de>\n"
+       "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_aus_?=\n =?UTF-8?B?S8O2bG4=?=\nMIME-Version: 1.0\n"
+       "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n",
+       "Sch=C3=B6ne Gr=C3=BC=C3=9Fe aus K=C3=B6ln, sagt J=C3=B6rg =E2=80=93 mit einem lan=\ngen Satz.\n",
+       "Gr\xFC\xDF" "e aus K\xF6ln", "J\xF6rg M\xFCller <joerg@example.de>",
+       "Sch\xF6ne Gr\xFC\xDF" "e aus K\xF6ln, sagt J\xF6rg \x96 mit einem langen Satz.\r\n\r\n"},
+      {"From anna@example.pl Sun Dec 20 10:00:00 1998",
+       "From: anna@example.pl\nSubject: signed, with an attachment\nMIME-Version: 1.0\n"
+       "Content-Type: multipart/signed; micalg=pgp-sha256;\n protocol=\"application/pgp-signature\"; boundary=\"s\"\n",
+       "--s\nContent-Type: multipart/mixed; boundary=\"m\"\n\n--m\nContent-Type: text/plain; charset=utf-8\n"
+       "Content-Transfer-Encoding: base64\n\nWmHFvMOzxYLEhyBnxJnFm2zEhSBqYcW6xYQuClRvIGplc3QgxYLDs2TFui4K\n"
+       "--m\nContent-Type: application/pdf; name=a.pdf\nContent-Disposition: attachment\n"
+       "Content-Transfer-Encoding: base64\n\nJVBERi0xLjQK\n--m--\n\n--s\n"
+       "Content-Type: application/pgp-signature\n\n-----BEGIN PGP SIGNATURE-----\n--s--\n",
+       "signed, with an attachment", "Name Unknown <anna@example.pl>",
+       "Zaz\xF3lc gesla jazn.\r\nTo jest l\xF3" "dz.\r\n"},
+      {"From yuki@example.jp Mon Dec 21 10:00:00 1998",
+       "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <yuki@example.jp>\n"
+       "Subject: =?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?= (hello)\nMIME-Version: 1.0\n"
+       "Content-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n",
+       "\x1B$B$3$s$K$A$O\x1B(B, Yuki\n", "????? (hello)", "?? <yuki@example.jp>", "?????, Yuki\r\n\r\n"},
+      {"From ivan@example.ru Tue Dec 22 10:00:00 1998",
+       "From: ivan@example.ru\nSubject: koi8\nContent-Type: text/plain; charset=koi8-r\n"
+       "Content-Transfer-Encoding: 8bit\n",
+       "\xF0\xD2\xC9\xD7\xC5\xD4 - Ivan\n", "koi8", "Name Unknown <ivan@example.ru>", "?????? - Ivan\r\n\r\n"},
+      {"From eve@example.fr Wed Dec 23 10:00:00 1998",
+       "From: eve@example.fr\nSubject: latin9\nContent-Type: text/plain; charset=ISO-8859-15\n"
+       "Content-Transfer-Encoding: 8bit\n",
+       "\xA4 5, \xBDuvre\n", "latin9", "Name Unknown <eve@example.fr>", "\x80 5, \x9Cuvre\r\n\r\n"},
+      {"From tom@example.com Thu Dec 24 10:00:00 1998",
+       "From: tom@example.com\nSubject: eight bit\nContent-Transfer-Encoding: 8bit\n",
+       "x =\ny =3D z\n", "eight bit", "Name Unknown <tom@example.com>", "x =\r\ny =3D z\r\n\r\n"},
+  };
+  std::string mbox;
+  int date = 18;
+  for (const Case& c : cases)
+    mbox += c.separator + "\nTo: owner@example.com\nDate: " + std::to_string(date++) + " Dec 1998 10:00 +0000\n" +
+            c.header + "\n" + c.body + "\n";
+  addMailDatabase("Owner Mail", "owner@example.com");
+  importFile("Unix Mail", mbox);
+  EXPECT_EQ(ProgressNew, std::size(cases));
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  Open files(database("Owner Mail"));
+  std::vector<std::string> want;
+  for (const Case& c : cases) want.push_back(c.subject + " | " + c.from + " | Owner Mail <owner@example.com> | " + c.text);
+  EXPECT_EQ(mails(), want);
+}
+
+// A word with an accent in a UTF-8 body is indexed as the word it is and
+// found by the professional search; the same word without its accent is
+// another.
+TEST_F(StoredImport, AWordWithAnAccentIsFoundByTheProfessionalSearch) {
+  const std::string head = "From a@example.org Mon Feb  1 10:00:00 1999\nFrom: a@example.org\nTo: owner@example.com\n";
+  const std::string mbox =
+      head + "Subject: one\nDate: 1 Feb 1999 10:00\nContent-Type: text/plain; charset=utf-8\n\n"
+             "Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n\n" +
+      head + "Subject: two\nDate: 2 Feb 1999 10:00\n\nGruesse aus Koln\n";
+  addMailDatabase("Owner Mail", "owner@example.com");
+  importFile("Unix Mail", mbox);
+  ASSERT_EQ(ProgressNew, 2u);
+  const uint32_t dir = database("Owner Mail");
+  Mem.ForumNumber = FOR.ID;
+  Mem.ForumType = 2;
+  Mem.Dirnamn = "F" + std::to_string(dir);
+  DefaultWordRules();
+  indextest::Host indexHost;
+  vm::words::WordIndexer indexer(indexHost, vm::words::IndexFull, {}, 2);
+  ASSERT_TRUE(indexer.start());
+  indexer.open();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (int i = 0; !indexer.ended() && std::chrono::steady_clock::now() < deadline; ++i) {
+    indexer.tick();
+    if (i > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(indexer.result(), 1);
+
+  Open files(dir);
+  OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);
+  auto find = [&](const std::string& word) {
+    SearchListQ andQ, orQ;
+    WOR.THEWORD = word;
+    if (WordList.get(WOR_by_theWord) != 0) return std::string("no word");
+    SearchListEntry e;
+    e.THEWORD = word;
+    e.WORDCOUNT = WOR.WORDCOUNT;
+    e.WORDID = WOR.WORDID;
+    andQ.push_back(e);
+    SearchResultQ results;
+    HitWordQ hits;
+    PhraseWordQ phrase;
+    ProSearchState state;
+    EXPECT_TRUE(vm::ProfessionalSearch(results, hits, phrase, 2, state, andQ, orQ, 10000).run());
+    std::string subjects;
+    for (const SearchResultEntry& r : results) {
+      MAI.MAILID = r.SYSID;
+      subjects += Mail.get(MAI_IdKey) == 0 ? MAI.SUBJECT.clip() + " " : "? ";
+    }
+    return subjects;
+  };
+  EXPECT_EQ(find("K\xD6LN"), "one ");
+  EXPECT_EQ(find("KOLN"), "two ");
+  OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
 }
 
 TEST_F(StoredImport, AForumCaptureMakesItsForumWithSectionsThreadsAndPersons) {

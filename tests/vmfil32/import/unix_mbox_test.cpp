@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,21 +30,27 @@ int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
 int32_t at(int h, int m) { return rt::clockTime(h, m, 0); }
 
 // The messages of tests/fixtures/mbox/unix.mbx, numbered from 250000; the
-// article among them is not mail and is skipped.
-std::vector<Expected> fixtureMessages() {
-  return {
+// article among them is not mail and is skipped. Read by its separator
+// lines, Dave's forwarded message stays in Bob's text; read without them
+// (`separated` false: the fixture with its separator lines taken out), its
+// header block of three keywords begins a message of its own.
+std::vector<Expected> fixtureMessages(bool separated = true) {
+  const std::string dave = "From: Dave <dave@example.net>\r\nDate: Wed, 7 Jan 1998 12:00:00 +0000\r\n"
+                           "Subject: forwarded\r\n\r\nDave's words.\r\n";
+  std::vector<Expected> out = {
       {250000, "Lunch on Friday", "alice@example.org", "Alice Archer", "owner@example.com", "Owner Mail",
        day(1998, 1, 5), at(10, 0), 1, "Hi,\r\nshall we meet at noon?\r\n\r\n"},
       {250001, "Lunch on Friday", "owner@example.com", "Owner Mail", "alice@example.org", "Alice Archer",
        day(1998, 1, 5), at(11, 30), 2,
        "Yes, see you at the caf\xE9. This line goes on after a soft break.\r\n"
-       "An escaped blank: a b.\r\n\r\n"
+       "An escaped equals sign: a=20b.\r\n\r\n"
        "> From: Alice Archer <alice@example.org>\r\n> Subject: quoted\r\n\r\n"},
-      {250002, "=?ISO-8859-1?Q?Gr=FC=DFe?=", "bob@example.net", "Bob", "owner@example.com", "Owner Mail",
-       day(1998, 1, 6), at(9, 0), 1,
+      {250002, "Gr\xFC\xDF" "e", "bob@example.net", "Bob", "owner@example.com", "Owner Mail", day(1998, 1, 6),
+       at(9, 0), 1,
        "Forwarded below. See Date: above.\r\n\r\n"
        "From: Carol <carol@example.net>\r\nSubject: only two keywords\r\n\r\n"
-       "still Bob's text.\r\n-------- Original Message --------\r\n"},
+       "still Bob's text.\r\n-------- Original Message --------\r\n" +
+           (separated ? dave : "")},
       {250003, "forwarded", "dave@example.net", "Dave", "owner@example.com", "Owner Mail", day(1998, 1, 7),
        at(12, 0), 1, "Dave's words.\r\n"},
       {250004, "alternatives", "eve@example.com", "Eve", "owner@example.com", "Owner Mail", day(1998, 1, 8),
@@ -51,6 +58,29 @@ std::vector<Expected> fixtureMessages() {
       {250005, "last", "frank@example.com", "Frank", "owner@example.com", "Owner Mail", day(1998, 1, 9),
        at(8, 0), 1, "bye\r\nok\r\n"},
   };
+  if (separated) {
+    out.erase(out.begin() + 3);
+    for (std::size_t i = 3; i < out.size(); ++i) --out[i].number;
+  }
+  return out;
+}
+
+// The text without its separator lines.
+std::string withoutSeparators(const std::string& mbox) {
+  std::string out;
+  for (std::size_t start = 0; start < mbox.size();) {
+    const std::size_t end = std::min(mbox.find('\n', start), mbox.size() - 1) + 1;
+    const std::string line = mbox.substr(start, end - start);
+    if (!line.starts_with("From ")) out += line;
+    start = end;
+  }
+  return out;
+}
+
+// Every LF of the text as a CR.
+std::string withCr(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  return text;
 }
 
 // `first` is the number the first message drew (every run draws new ones).
@@ -66,27 +96,40 @@ void expectMessages(const std::vector<Converted>& got, const std::vector<Expecte
   }
 }
 
-// Header blocks decide where messages begin: separator lines, a forwarded
-// header of three keywords; quoted fragments and a two-keyword block stay
-// text; body escapes and soft breaks are decoded, an encoded subject word
-// is left whole; the short last line is kept.
+// Separator lines decide where messages begin: a forwarded header of three
+// keywords and quoted fragments stay text; the body declared
+// quoted-printable is decoded, the encoded subject word too; the short
+// last line is kept.
 TEST_F(UnixMbox, TheFixtureMailboxGivesItsMessages) {
   source("in.mbx", fixtureText("mbox/unix.mbx"));
   expectMessages(convert("Unix Mail", "in.mbx"), fixtureMessages());
   EXPECT_EQ(ProgressSkipped, 1u);  // the article
-  EXPECT_EQ(ProgressConverted, 6u);
+  EXPECT_EQ(ProgressConverted, 5u);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(UnixMbox, CrLfLineEndsReadLikeLfForEveryMailboxType) {
-  for (const char* type : {"Unix Mail", "Becky Mail", "Agent Mail"}) {
-    SCOPED_TRACE(type);
-    source("in.mbx", withCrLf(fixtureText("mbox/unix.mbx")));
-    std::vector<Converted> got = convert(type, "in.mbx");
-    ASSERT_FALSE(got.empty());
-    expectMessages(got, fixtureMessages(), got.front().msgNumber);
-    engine.reset();
-    ProgressSkipped = 0;
+// Without separator lines, header blocks decide: a forwarded header of three
+// keywords begins a message, a block of two stays text.
+TEST_F(UnixMbox, WithoutSeparatorLinesHeaderBlocksDecide) {
+  source("in.mbx", withoutSeparators(fixtureText("mbox/unix.mbx")));
+  expectMessages(convert("Unix Mail", "in.mbx"), fixtureMessages(false));
+  EXPECT_EQ(ProgressSkipped, 1u);
+}
+
+TEST_F(UnixMbox, CrLfAndCrLineEndsReadLikeLfForEveryMailboxType) {
+  for (bool separated : {true, false}) {
+    const std::string mbox = separated ? fixtureText("mbox/unix.mbx") : withoutSeparators(fixtureText("mbox/unix.mbx"));
+    for (const std::string& text : {withCrLf(mbox), withCr(mbox)}) {
+      for (const char* type : {"Unix Mail", "Becky Mail", "Agent Mail"}) {
+        SCOPED_TRACE(std::string(type) + (separated ? " separated " : " ") + (text[text.find('\r') + 1] == '\n' ? "CR LF" : "CR"));
+        source("in.mbx", text);
+        std::vector<Converted> got = convert(type, "in.mbx");
+        ASSERT_FALSE(got.empty());
+        expectMessages(got, fixtureMessages(separated), got.front().msgNumber);
+        engine.reset();
+        ProgressSkipped = 0;
+      }
+    }
   }
 }
 
@@ -96,7 +139,7 @@ TEST_F(UnixMbox, CrLfLineEndsReadLikeLfForEveryMailboxType) {
 TEST_F(UnixMbox, BlockBoundariesAnywhereChangeNothing) {
   const std::string mbox = withCrLf(fixtureText("mbox/unix.mbx"));
   std::vector<std::size_t> cuts;
-  for (std::string_view mark : {"From bob", "\r\nFrom:", "Date:", "=\r\n", "=E9", "=3D20", "?=\r\n", "ok"}) {
+  for (std::string_view mark : {"From bob", "\r\nFrom:", "Date:", "=\r\n", "=E9", "=3D20", "?=\r\n", "\r\n--XYZ", "ok"}) {
     const std::size_t at = mbox.find(mark);
     ASSERT_NE(at, std::string::npos) << mark;
     for (std::size_t k = 0; k <= mark.size(); ++k) cuts.push_back(at + k);
@@ -166,7 +209,7 @@ TEST_F(UnixMbox, WithoutMailSelectedEveryMessageIsSkipped) {
   ImportMailMsg = 0;
   source("in.mbx", fixtureText("mbox/unix.mbx"));
   EXPECT_TRUE(convert("Unix Mail", "in.mbx").empty());
-  EXPECT_EQ(ProgressSkipped, 7u);
+  EXPECT_EQ(ProgressSkipped, 6u);
 }
 
 // A message of many lines is cut at 64000 characters; the one after it is whole.
@@ -182,6 +225,71 @@ TEST_F(UnixMbox, AHugeMessageIsCutAndTheNextStillFound) {
   EXPECT_TRUE(got[0].text.starts_with("line 0\r\nline 1\r\n"));
   EXPECT_EQ(got[1].heading, "small");
   EXPECT_EQ(got[1].text, "end\r\n");
+}
+
+// Where a message begins in a file of separator lines, whatever the
+// separator looks like, and what stays text.
+TEST_F(UnixMbox, SeparatorLinesAloneBeginMessages) {
+  const std::string head = "From: a@example.org\nTo: owner@example.com\nDate: 1 Feb 1999 10:00\n";
+  struct Case {
+    const char* what;
+    std::string mbox;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"a sender without an at sign",
+       "From MAILER-DAEMON Fri Dec 18 17:14:03 2026\n" + head + "Subject: one\n\nfirst\n\n"
+       "From MAILER-DAEMON Fri Dec 18 17:15:03 2026\n" + head + "Subject: two\n\nsecond\n",
+       {"first\r\n\r\n", "second\r\n"}},
+      {"the bare mark, and a forwarded header inside a body",
+       "From - \n" + head + "Subject: one\n\nsee below\n\n" + head + "Subject: fwd\n\nforwarded\n"
+       "From -\n" + head + "Subject: two\n\nsecond\n",
+       {"see below\r\n\r\nFrom: a@example.org\r\nTo: owner@example.com\r\nDate: 1 Feb 1999 10:00\r\n"
+        "Subject: fwd\r\n\r\nforwarded\r\n",
+        "second\r\n"}},
+      {"lines of text that begin with From",
+       "From a@example.org Mon Feb  1 10:00:00 1999\n" + head + "Subject: one\n\n"
+       "From Russia with love\nYear: 1963\n\nFrom now on, mail bob@example.org\n",
+       {"From Russia with love\r\nYear: 1963\r\n\r\nFrom now on, mail bob@example.org\r\n"}},
+      {"a byte order mark and empty lines before the first separator",
+       "\xEF\xBB\xBF\n\nFrom -\n" + head + "Subject: one\n\nfirst\n", {"first\r\n"}},
+      {"a message without a body before the next",
+       "From -\n" + head + "Subject: one\nFrom -\n" + head + "Subject: two\n\nsecond\n", {"", "second\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    source("in.mbx", c.mbox);
+    std::vector<Converted> got = convert("Unix Mail", "in.mbx");
+    ASSERT_EQ(got.size(), c.texts.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].text, c.texts[i]) << i;
+      EXPECT_EQ(got[i].senderAddress, "a@example.org") << i;
+      EXPECT_EQ(got[i].date, day(1999, 2, 1)) << i;
+    }
+    engine.reset();
+  }
+}
+
+// A header of more lines than a message keeps: the lines past the bound
+// are dropped and counted, the body and the next message are kept.
+TEST_F(UnixMbox, AHugeHeaderKeepsItsBody) {
+  for (bool separated : {true, false}) {
+    SCOPED_TRACE(separated);
+    std::string mbox = separated ? "From a@example.org Mon Feb  1 10:00:00 1999\n" : "";
+    mbox += "From: a@example.org\nTo: owner@example.com\nSubject: huge\nDate: 1 Feb 1999 10:00\n";
+    for (int i = 0; i < 20000; ++i) mbox += "X-Line: " + std::to_string(i) + "\n";
+    mbox += "\nthe body\n";
+    if (separated) mbox += "From b@example.org Tue Feb  2 10:00:00 1999\n";
+    mbox += "From: b@example.org\nTo: owner@example.com\nSubject: next\nDate: 2 Feb 1999 10:00\n\nnext body\n";
+    source("in.mbx", mbox);
+    std::vector<Converted> got = convert("Unix Mail", "in.mbx");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].heading, "huge");
+    EXPECT_EQ(got[0].text, "the body\r\n");
+    EXPECT_EQ(got[1].heading, "next");
+    EXPECT_EQ(got[1].text, "next body\r\n");
+    EXPECT_EQ(ProgressLinesDropped, 20000 + 4 + (separated ? 1 : 0) - vm::import::kMaxHeaderEntries);
+    engine.reset();
+  }
 }
 
 }  // namespace
