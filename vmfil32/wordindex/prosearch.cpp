@@ -60,16 +60,32 @@ class IndexScan {
 
 }  // namespace
 
-rt::Str<256> positionText(int64_t value, int64_t position) {
-  return rt::Str<256>(std::to_string(value) + "," + std::to_string(position));
+rt::Str<256> positionText(int64_t value, int64_t position, int64_t message) {
+  return rt::Str<256>(std::to_string(value) + "," + std::to_string(position) + "," +
+                      std::to_string(message));
 }
 
-bool parsePosition(const rt::Str<256>& text, int64_t& value, int64_t& position) {
+bool parsePosition(const rt::Str<256>& text, int64_t& value, int64_t& position,
+                   int64_t* message) {
   std::string s = text.clip();
-  long long v = 0, p = 0;
-  if (std::sscanf(s.c_str(), "%lld,%lld", &v, &p) != 2) return false;
+  long long v = 0, p = 0, m = 0;
+  if (std::sscanf(s.c_str(), "%lld,%lld,%lld", &v, &p, &m) < 2) return false;
   value = v;
   position = p;
+  if (message) *message = m;
+  return true;
+}
+
+bool savedPositionsHold(const ProSearchState& state) {
+  for (const rt::Str<256>* saved : {&state.ANDMASPOSITION, &state.ORMASPOSITION}) {
+    int64_t word = 0, at = 0, message = 0;
+    if (saved->blank() || !parsePosition(*saved, word, at, &message) || at == 0) continue;
+    const MasIdxRecord keep = MAS;
+    const bool same = MasIdx.getPosition(at) == rt::NoError && int64_t{MAS.WORDID} == word &&
+                      int64_t{MAS.SYSID} == message;
+    MAS = keep;
+    if (!same) return false;
+  }
   return true;
 }
 
@@ -243,23 +259,25 @@ bool ProfessionalSearch::fetchOr() {
 void ProfessionalSearch::readPostings(int32_t wordId, rt::Str<256>& pos, bool skipKnown) {
   rt::Cursor c(MasIdx, &MAS_by_WordId);
   MasIdxRecord key = postingKey(wordId);
-  int64_t value = 0, at = 0;
-  if (!pos.blank() && parsePosition(pos, value, at))
+  int64_t value = 0, at = 0, message = 0;
+  if (!pos.blank() && parsePosition(pos, value, at, &message))
     c.seekAfter(reinterpret_cast<const char*>(&key), at);
   else
     c.seek(reinterpret_cast<const char*>(&key));
   pos.clear();
   rt::Row row;
+  auto last = static_cast<uint32_t>(message);  // the message of the posting read last
   while (c.next(row) == 0) {
     const MasIdxRecord r = postingOf(row);
     if (static_cast<int32_t>(r.WORDID) != wordId) return;
     if (static_cast<int32_t>(blockIds_.size()) >= block_) {
       // The block is full and the word goes on: pause before this posting.
-      pos = positionText(wordId, at);
+      pos = positionText(wordId, at, last);
       return;
     }
     at = row.position;
     const uint32_t id = r.SYSID;
+    last = id;
     if (skipKnown && (blockSet_.count(id) || inResults(id))) continue;
     blockIds_.push_back(id);
     if (skipKnown) blockSet_.insert(id);

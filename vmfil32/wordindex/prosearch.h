@@ -77,8 +77,16 @@ class ProfessionalSearch {
   std::unordered_map<int32_t, std::vector<uint32_t>> postings_;  // words read whole, sorted
 };
 
-// The saved positions: opaque texts of two numbers (key value, position).
-rt::Str<256> positionText(int64_t value, int64_t position);
-bool parsePosition(const rt::Str<256>& text, int64_t& value, int64_t& position);
+// The saved positions: opaque texts of a key value (the word's ID, or the
+// message's ID in MsgText), the record's position and, for a posting of the
+// master index, the message it names (0: none).
+rt::Str<256> positionText(int64_t value, int64_t position, int64_t message = 0);
+bool parsePosition(const rt::Str<256>& text, int64_t& value, int64_t& position,
+                   int64_t* message = nullptr);
+
+// Whether the postings where a paused search stopped are still where it
+// left them. An indexing run that rebuilt the master index since puts
+// other postings at those positions: the search cannot go on from them.
+bool savedPositionsHold(const ProSearchState& state);
 
 }  // namespace vm

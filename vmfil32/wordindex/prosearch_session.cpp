@@ -5,6 +5,7 @@
 #include "runtime/text/upper.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/directories.h"
+#include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -82,12 +83,38 @@ void ProSearchSession::begin() {
   orQ = std::move(c_.orList);
   c_.andList.clear();
   c_.orList.clear();
+  refreshWords();
   std::string text;
   uint8_t byteValue = 0;
   int32_t longValue = 0;
   block_ = LPVars(DirGet, WordSearchPause, text, byteValue, longValue) && longValue > 0
                ? longValue
                : ProfessionalSearch::kDefaultBlock;
+}
+
+namespace {
+
+// The word's ID and count as the word list holds them now; 0 and 0 when it
+// is no longer indexed. True when the ID changed.
+template <class Row>
+bool takeFromWordList(Row& row) {
+  WOR.THEWORD = row.THEWORD;
+  const bool indexed = WordList.get(WOR_by_theWord) == rt::NoError;
+  const int32_t id = indexed ? int32_t{WOR.WORDID} : 0;
+  const bool changed = id != int32_t{row.WORDID};
+  row.WORDID = id;
+  row.WORDCOUNT = indexed ? int32_t{WOR.WORDCOUNT} : 0;
+  return changed;
+}
+
+}  // namespace
+
+void ProSearchSession::refreshWords() {
+  bool renumbered = false;
+  for (SearchListQ* list : {&andQ, &orQ})
+    for (SearchListEntry& e : *list) renumbered = takeFromWordList(e) || renumbered;
+  for (SearchWordEntry& w : c_.words) takeFromWordList(w);
+  if (renumbered || !savedPositionsHold(c_.state)) listsChanged();
 }
 
 bool ProSearchSession::lookupFirst() const {
@@ -255,6 +282,10 @@ int ProSearchSession::lookupDone(const FoundWordQ& found) {
 }
 
 bool ProSearchSession::getMessages() {
+  // The lists as they stand are searched for their words: the phrase of an
+  // earlier lookup does not filter this search, nor is it highlighted.
+  c_.state.PHRASEMODE = 0;
+  c_.phrase.clear();
   listsChanged();
   return runSearch();
 }

@@ -33,8 +33,11 @@ class ProSearchSession {
 
   explicit ProSearchSession(SearchCaller caller, SearchProgress* progress = nullptr);
 
-  // Entry: the caller's lists move into the window's lists; the block size
-  // is read from the word index options.
+  // Entry: the caller's lists move into the window's lists and their words
+  // take their IDs and counts from the word list as it is now (an indexing
+  // run since the last call may have numbered the words anew or rebuilt the
+  // master index: a paused search then starts again); the block size is read
+  // from the word index options.
   void begin();
   // Whether the word lookup comes up at once when the window opens.
   bool lookupFirst() const;
@@ -77,8 +80,9 @@ class ProSearchSession {
   // closes. 0: the window stays; else the result it closes with.
   int lookupDone(const FoundWordQ& found);
 
-  // "Get Msgs" (a new search) and "Next Block" (the paused one). Both close
-  // the window; false after an internal error (close with result 2).
+  // "Get Msgs" (a new search of the lists' words, never a phrase) and "Next
+  // Block" (the paused one, a phrase search going on as one). Both close the
+  // window; false after an internal error (close with result 2).
   bool getMessages();
   bool nextBlock();
 
@@ -87,6 +91,7 @@ class ProSearchSession {
 
  private:
   void listsChanged();
+  void refreshWords();
   bool addTo(SearchListQ& list, const SearchWordEntry& w);
   bool runSearch();
   SearchListQ* currentList();

@@ -118,13 +118,76 @@ TEST_F(SessionTest, MarkingKeys) {
 TEST_F(SessionTest, PausedSearchesGoOnUntilTheListsChange) {
   for (uint32_t id = 10; id < 20; ++id) addMessage(id, "s", "t", {"RED"});
   state.DIRTYLIST = 0;
-  state.ANDMASPOSITION = vm::positionText(1, 1);
+  state.ANDMASPOSITION = vm::positionText(1, 1, 1);  // RED's first posting, message 1
   session.begin();
   EXPECT_TRUE(session.nextBlockEnabled());
   EXPECT_FALSE(session.lookupFirst());
   session.deleteAll();
   EXPECT_FALSE(session.nextBlockEnabled());
   EXPECT_FALSE(state.paused());
+}
+
+// An indexing run between two calls: the kept lists take the word list's
+// IDs and counts as they are now, and a paused search goes on only while
+// the posting where it stopped is still the one it read last.
+TEST_F(SessionTest, ListsKeptFromAnEarlierIndexTakeTheIndexAsItIsNow) {
+  struct Case {
+    const char* what;
+    int32_t keptId, keptCount;  // of RED in the kept AND list
+    int64_t message;            // of the saved position (RED's first posting)
+    bool goesOn;
+  } cases[] = {
+      {"nothing changed", 1, 2, 1, true},
+      {"counted anew", 1, 1, 1, true},
+      {"numbered anew", 7, 2, 1, false},
+      {"another posting at the position", 1, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchListEntry red;
+    red.THEWORD = "RED";
+    red.WORDID = c.keptId;
+    red.WORDCOUNT = c.keptCount;
+    andX = {red};
+    words = {{c.keptCount, rt::Str<40>("RED"), c.keptId, 0}};
+    state = ProSearchState{};
+    state.DIRTYLIST = 0;
+    state.ANDMASPOSITION = vm::positionText(1, 1, c.message);
+    vm::ProSearchSession s{{results, hits, orX, andX, phrase, 1, words, state}};
+    s.begin();
+    ASSERT_EQ(s.andQ.size(), 1u);
+    EXPECT_EQ(int32_t{s.andQ[0].WORDID}, wordIds["RED"]);
+    EXPECT_EQ(int32_t{s.andQ[0].WORDCOUNT}, 2);
+    EXPECT_EQ(int32_t{words[0].WORDID}, wordIds["RED"]);
+    EXPECT_EQ(s.nextBlockEnabled(), c.goesOn);
+    EXPECT_EQ(int16_t{state.DIRTYLIST}, c.goesOn ? 0 : 1);
+  }
+}
+
+// After a phrase search the user cancels the lookup that comes up and takes
+// the words left in STEP 1 to the OR list: Get Msgs finds the messages of
+// either word, and the phrase no longer filters or highlights.
+TEST_F(SessionTest, GetMsgsAfterAPhraseSearchFindsTheWordsNotThePhrase) {
+  session.begin();
+  lookedUp({"RED", "CAR"});
+  phrase = {{rt::Str<40>("RED"), 0}, {rt::Str<40>("CAR"), 0}};
+  state.PHRASEMODE = 1;  // as the lookup of the phrase leaves it
+  ASSERT_EQ(session.lookupDone({}), 1);
+  ASSERT_EQ(ids(results), "1 ");
+  session.finish(1);
+  results.clear();  // the browse stores and frees the result
+
+  vm::ProSearchSession next{{results, hits, orX, andX, phrase, 1, words, state}};
+  next.begin();
+  EXPECT_TRUE(next.lookupFirst());  // and the user cancels it
+  next.deleteAll();
+  next.selectAll();
+  ASSERT_TRUE(next.takeWords(List::Or));
+  ASSERT_TRUE(next.getMessages());
+  EXPECT_EQ(ids(results), "1 2 3 ");
+  EXPECT_EQ(int16_t{state.PHRASEMODE}, 0);
+  EXPECT_TRUE(phrase.empty());
+  EXPECT_EQ(hits.size(), 2u);
 }
 
 TEST_F(SessionTest, PhraseLookupSearchesAtOnce) {
