@@ -8,6 +8,7 @@
 #include "runtime/text/upper.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/registry.h"
+#include "vellam32/browse/prosearch_browse.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/filetable.h"
@@ -151,7 +152,8 @@ bool StandardSearch::dateTab() const {
 }
 
 // The view a scan walks is given by the tab and by the filter of that tab;
-// a filter changed on the same tab is another view as much as another tab.
+// a filter changed on the same tab is another view as much as another tab,
+// and so is another result of the professional search on the Search tab.
 bool StandardSearch::sameView(const MailContextGroup& m, const ContextGroup& f) const {
   if (kind_ == SearchKind::Mail) {
     if (m.SORTORDER != mail_.SORTORDER) return false;
@@ -162,6 +164,7 @@ bool StandardSearch::sameView(const MailContextGroup& m, const ContextGroup& f) 
         return m.XRECEIVEID == mail_.XRECEIVEID && m.XRECEIVERALPHA == mail_.XRECEIVERALPHA;
       case MailKeyWord: return m.XSINDEXID == mail_.XSINDEXID;
       case MailTopic: return m.XTOPICSID == mail_.XTOPICSID;
+      case MailSearch: return resultsAtReset_ == searchResultsStored();
       default: return true;
     }
   }
@@ -175,6 +178,7 @@ bool StandardSearch::sameView(const MailContextGroup& m, const ContextGroup& f) 
       return f.XRECEIVEID == forum_.XRECEIVEID && f.XRECEIVERALPHA == forum_.XRECEIVERALPHA;
     case ForumKeyWord: return f.XSINDEXID == forum_.XSINDEXID;
     case ForumTopic: return f.XTOPICSID == forum_.XTOPICSID;
+    case ForumSearch: return resultsAtReset_ == searchResultsStored();
     default: return true;
   }
 }
@@ -202,6 +206,7 @@ void StandardSearch::setDateTo(int32_t day) {
 // ---- the walk ----------------------------------------------------------------------
 
 void StandardSearch::reset() {
+  resultsAtReset_ = searchResultsStored();
   position();
   SearchState.NewSearch = 1;
   rebuildProgress();

@@ -125,6 +125,7 @@ class StandardSearch {
   bool datesUnchanged_ = true;
   int32_t batch_ = 10;
   uint32_t currentAtNext_ = 0;
+  uint32_t resultsAtReset_ = 0;  // searchResultsStored() when the scan was last reset
 
   // The walk.
   rt::RecordFile* file_ = nullptr;

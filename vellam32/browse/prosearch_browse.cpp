@@ -24,6 +24,11 @@ ProSearchRunner& runner() {
   return r;
 }
 
+uint32_t& resultsStored() {
+  static uint32_t n = 0;
+  return n;
+}
+
 void runSearch(ProSearchQueues& q, int32_t databaseType) {
   if (runner()) return runner()(q, databaseType);
   BUILDSEARCH(q.results, q.hitWords, q.orList, q.andList, q.phrase, databaseType, q.words, q.state);
@@ -32,6 +37,8 @@ void runSearch(ProSearchQueues& q, int32_t databaseType) {
 }  // namespace
 
 void setProSearchRunner(ProSearchRunner r) { runner() = std::move(r); }
+
+uint32_t searchResultsStored() { return resultsStored(); }
 
 ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
                                          const std::vector<rt::RecordFile*>& viewFiles,
@@ -64,6 +71,7 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
   }
   if (q_.results.empty()) {
     if (onSearchTab) {
+      ++resultsStored();
       OP_CLOSE(OpEmpty, FnSearch);
       OP_CLOSE(OpOpenShared, FnSearch);  // the browse's own open
     } else {
@@ -78,6 +86,7 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
 // Appends the result to the emptied Search file in one transaction and
 // builds its keys once.
 void BrowseProSearch::store() {
+  ++resultsStored();
   OP_CLOSE(OpEmpty, FnSearch);
   OP_CLOSE(OpOpenShared, FnSearch);
   rt::beginTransaction({&Search}, kTransactionSeconds);

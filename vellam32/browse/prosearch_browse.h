@@ -39,6 +39,11 @@ struct ProSearchQueues {
 using ProSearchRunner = std::function<void(ProSearchQueues& queues, int32_t databaseType)>;
 void setProSearchRunner(ProSearchRunner runner);
 
+// How often a search has replaced (or emptied) the Search file in this
+// process: a walk over the Search tab's view that began at another count
+// walks a result that is gone.
+uint32_t searchResultsStored();
+
 class BrowseProSearch {
  public:
   // The search over the active database (databaseType 2 mail, 1 forum and

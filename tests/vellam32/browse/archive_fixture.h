@@ -271,6 +271,8 @@ class ArchiveTest : public browsetest::MailBrowseTest {
       if (m.holds(word)) ids.push_back(id);
     return ids;
   }
+  // A person's last name.
+  static std::string nameOf(uint32_t person) { return kLastNames[person - kFirstPerson]; }
   // The words the index holds, sorted.
   std::vector<std::string> vocabulary() const {
     std::set<std::string> all;
@@ -338,9 +340,9 @@ class ArchiveTest : public browsetest::MailBrowseTest {
       MSG.SECSYSID = m.section;
       MSG.THREADALPHA = THR.ALPHA.view();
       MSG.FROMID = m.from;
-      MSG.FROMALPHA = lastName(m.from).substr(0, 10);
+      MSG.FROMALPHA = nameOf(m.from).substr(0, 10);
       MSG.TOID = m.to;
-      MSG.TOALPHA = lastName(m.to).substr(0, 10);
+      MSG.TOALPHA = nameOf(m.to).substr(0, 10);
       MSG.DATE = m.date;
       ASSERT_EQ(MsgNmbr.add(), 0);
       MsgText.clear();

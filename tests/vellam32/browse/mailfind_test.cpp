@@ -21,6 +21,7 @@
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/browse/browsetools.h"
 #include "vellam32/browse/mailfind_window.h"
+#include "vellam32/browse/prosearch_browse.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
@@ -182,6 +183,25 @@ TEST_F(StandardSearchTest, TopicKeyWordAndSearchResultViews) {
   EXPECT_EQ(find(s, "wheat"), 12u);
   s.setDirection(v32::DirectionBackward);
   EXPECT_EQ(find(s, "wheat"), 14u);
+  EXPECT_EQ(find(s, "wheat"), 0u);
+
+  // Another professional search result on the Search tab is another view:
+  // the scan starts over at the browse's current mail of the new result.
+  s.setDirection(v32::DirectionForward);
+  EXPECT_EQ(find(s, "wheat"), 13u);
+  EXPECT_EQ(find(s, "wheat"), 12u);
+  v32::setProSearchRunner([](v32::ProSearchQueues& q, int32_t) {
+    q.results = {{11, {}}, {14, {}}};
+    GlobalResponse = 1;
+  });
+  v32::BrowseProSearch pro;
+  ASSERT_EQ(pro.search(2, true, {&Mail, &MasIdx, &Search}, [](uint32_t) { return true; }),
+            v32::ProSearchOutcome::Found);
+  v32::setProSearchRunner(nullptr);
+  c.XMAILID = 14;
+  MailContext(ContextStore, c);
+  EXPECT_EQ(find(s, "wheat"), 14u);
+  EXPECT_EQ(find(s, "wheat"), 11u);
   EXPECT_EQ(find(s, "wheat"), 0u);
   OP_CLOSE(OpCloseCounted, FnSearch);
 }
