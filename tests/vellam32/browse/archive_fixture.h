@@ -138,6 +138,13 @@ class ArchiveTest : public browsetest::MailBrowseTest {
   // Persons, topics (and sections and threads), then `count` messages and
   // the word index over them.
   void generate(Rng& rng, int count) {
+    prepare(rng);
+    addMessages(rng, count);
+    index(vm::words::IndexFull);
+  }
+
+  // The persons, topics, sections and threads, and the stop list.
+  void prepare(Rng& rng) {
     today = rt::today();
     for (uint32_t i = 0; i < std::size(kLastNames); ++i)
       addPerson(kFirstPerson + i, kLastNames[i], "F", std::string(kLastNames[i]) + "@x", 0, 0);
@@ -157,8 +164,12 @@ class ArchiveTest : public browsetest::MailBrowseTest {
     STO.THEWORD = kStopWord;
     ASSERT_EQ(StopWords.add(), 0);
     OP_CLOSE(OpCloseCounted, FnStopWords);
-    addMessages(rng, count);
-    index(vm::words::IndexFull);
+  }
+
+  // A message as given (its ID, persons, date, subject or thread, text).
+  void put(Message m) {
+    write(m);
+    messages[m.id] = m;
   }
 
   // Further messages with higher IDs (a later import).
