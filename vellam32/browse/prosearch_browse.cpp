@@ -6,6 +6,7 @@
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "vellam32/browse/textfinder.h"
+#include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/recordops.h"

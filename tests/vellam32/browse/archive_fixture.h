@@ -20,7 +20,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/vellam32/browse/mail_fixture.h"
@@ -152,7 +151,8 @@ class ArchiveTest : public browsetest::MailBrowseTest {
       addTopic(kFirstTopic + t, "Topic " + std::to_string(t + 1), 0);
     if (forum) {
       for (uint32_t s = 0; s < kSections; ++s)
-        addSection(kFirstSection + s, static_cast<uint8_t>(s + 1), "Section " + std::to_string(s), 0);
+        addSection(kFirstSection + s, static_cast<uint8_t>(s + 1), "Section " + std::to_string(s),
+                   0);
       for (uint32_t t = 0; t < kThreads; ++t) {
         const uint32_t id = kFirstThread + t;
         headings[id] = line(rng, 1, 4, false);
@@ -234,16 +234,11 @@ class ArchiveTest : public browsetest::MailBrowseTest {
   // exactly what the texts say.
   void index(uint8_t mode) {
     // A full run over an index asks before it deletes it.
-    if (mode == vm::words::IndexFull && book.recsLastTime != 0) boxes.answers.push_back(rt::ui::ButtonYes);
+    if (mode == vm::words::IndexFull && book.recsLastTime != 0)
+      boxes.answers.push_back(rt::ui::ButtonYes);
     indextest::Host host;
     vm::words::WordIndexer ix(host, mode, book, forum ? KindForum : KindMail);
-    ASSERT_TRUE(ix.start());
-    ix.open();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    for (int i = 0; !ix.ended() && std::chrono::steady_clock::now() < deadline; ++i) {
-      ix.tick();
-      if (i > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    indextest::runToEnd(ix);
     ASSERT_TRUE(host.done);
     ASSERT_EQ(ix.result(), 1);
     book = ix.book();
@@ -272,6 +267,16 @@ class ArchiveTest : public browsetest::MailBrowseTest {
     for (const auto& [w, ids] : expected) {
       ASSERT_EQ(counts[w], static_cast<int32_t>(ids.size())) << w;
     }
+  }
+
+  // The messages of the Search file (the last professional search's result).
+  static std::set<uint32_t> searchFileIds() {
+    std::set<uint32_t> ids;
+    OP_CLOSE(OpOpenShared, FnSearch);
+    Search.set(&SEA_IdKey);
+    while (Search.next() == 0) ids.insert(SEA.ID);
+    OP_CLOSE(OpCloseCounted, FnSearch);
+    return ids;
   }
 
   // The messages that hold a word, in ascending ID order (the order of its

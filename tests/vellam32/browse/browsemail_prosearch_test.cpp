@@ -72,8 +72,8 @@ class BrowseMailProSearchTest : public archivetest::ArchiveTest {
     });
     driver.start(10);
     rt::ui::postTo(w, EvProfessionalSearch);
-    ASSERT_TRUE(frametest::waitFor([&] { return next == steps.size() && !QApplication::activeModalWidget(); }, 20000))
-        << "stopped before step " << next;
+    const auto done = [&] { return next == steps.size() && !QApplication::activeModalWidget(); };
+    ASSERT_TRUE(frametest::waitFor(done, 20000)) << "stopped before step " << next;
     pump();
   }
   static Step lookUp(const char* line, bool phrase) {
@@ -98,15 +98,6 @@ class BrowseMailProSearchTest : public archivetest::ArchiveTest {
               return true;
             }};
   }
-  // The mails of the Search tab.
-  static std::set<uint32_t> found() {
-    std::set<uint32_t> ids;
-    OP_CLOSE(OpOpenShared, FnSearch);
-    Search.set(&SEA_IdKey);
-    while (Search.next() == 0) ids.insert(SEA.ID);
-    OP_CLOSE(OpCloseCounted, FnSearch);
-    return ids;
-  }
 };
 
 TEST_F(BrowseMailProSearchTest, APhraseSearchThenItsWordsOrThenAWordWithinThatResult) {
@@ -118,7 +109,7 @@ TEST_F(BrowseMailProSearchTest, APhraseSearchThenItsWordsOrThenAWordWithinThatRe
   // The phrase: the search runs as soon as its words are looked up.
   professionalSearch(w, {lookUp("red car", true)});
   EXPECT_EQ(w->tabs()->currentIndex(), v32::TabSearch - 1);
-  EXPECT_EQ(found(), (std::set<uint32_t>{270001, 270002}));
+  EXPECT_EQ(searchFileIds(), (std::set<uint32_t>{270001, 270002}));
 
   // From the Date tab: the lookup that comes up (the last search was a
   // phrase) is cancelled; RED and CAR, still in STEP 1, go to the OR list.
@@ -127,7 +118,7 @@ TEST_F(BrowseMailProSearchTest, APhraseSearchThenItsWordsOrThenAWordWithinThatRe
   ASSERT_EQ(w->logic().tab(), v32::TabDate);
   professionalSearch(w, {cancelLookUp(), press(2, {"deleteAll", "selectAll", "toOr", "getMsgs"})});
   EXPECT_EQ(w->tabs()->currentIndex(), v32::TabSearch - 1);
-  EXPECT_EQ(found(), (std::set<uint32_t>{270001, 270002, 270003, 270004, 270005}));
+  EXPECT_EQ(searchFileIds(), (std::set<uint32_t>{270001, 270002, 270003, 270004, 270005}));
   // Its first mail ("red house") shows the word RED, not the phrase.
   EXPECT_EQ(w->logic().current()->MAILID, 270005u);
   EXPECT_TRUE(w->hitCount()->isVisible());
@@ -135,8 +126,8 @@ TEST_F(BrowseMailProSearchTest, APhraseSearchThenItsWordsOrThenAWordWithinThatRe
 
   // On the Search tab: BLUE alone, within that result.
   professionalSearch(w, {lookUp("blue", false), press(1, {"deleteAll", "toAnd", "getMsgs"})});
-  EXPECT_EQ(found(), (std::set<uint32_t>{270002, 270004}));
-  for (const auto& box : boxes.shown) ADD_FAILURE() << "unexpected box " << box.caption << ": " << box.text;
+  EXPECT_EQ(searchFileIds(), (std::set<uint32_t>{270002, 270004}));
+  for (const auto& box : boxes.shown) ADD_FAILURE() << "a box: " << box.caption << ": " << box.text;
 }
 
 }  // namespace

@@ -125,10 +125,10 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnWordList);
   }
 
+  // The user's steps in the window; the result it closes with.
   int play(vm::ProSearchSession& session, v32::ProSearchQueues& q, bool lookupFirst) {
-    bool lookupOpen = lookupFirst;
-    if (lookupOpen && (plan.cancelFirstLookup || plan.action == Action::NextBlock ||
-                       plan.action == Action::Cancel)) {
+    if (lookupFirst && (plan.cancelFirstLookup || plan.action == Action::NextBlock ||
+                        plan.action == Action::Cancel)) {
       if (plan.action == Action::NextBlock && plan.nextInLookup && session.nextBlockEnabled()) {
         vm::FoundWordQ found;
         vm::WordLookup lookup(found, info, q.state, q.phrase);
@@ -139,7 +139,6 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
         return session.lookupDone(found);
       }
       cancelledLookup(q);
-      lookupOpen = false;
     }
     switch (plan.action) {
       case Action::NextBlock:
@@ -178,8 +177,9 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     EXPECT_TRUE(lookup.open());
   }
 
-  // "Insert": the lookup dialog with a line; 0 when it did not close with
-  // response 1 (the user then cancels it), else what the window does then.
+  // "Insert": the lookup dialog with a line. 0 when it did not close with
+  // response 1 (the user then cancels it), -1 when the search window stays
+  // open after it, else the result the window closes with.
   int lookUp(vm::ProSearchSession& session, v32::ProSearchQueues& q,
              const std::vector<std::string>& words, bool wholeWord, bool phrase) {
     vm::FoundWordQ found;
@@ -313,7 +313,8 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     }
     if (rng.chance(0.2)) {
       const std::string w = someWord(rng);
-      p.prefix = w.substr(0, static_cast<size_t>(rng.between(2, std::max<int>(2, static_cast<int>(w.size())))));
+      const int length = rng.between(2, std::max<int>(2, static_cast<int>(w.size())));
+      p.prefix = w.substr(0, static_cast<size_t>(length));
       p.prefixToAnd = rng.chance(0.3);
     }
     for (int k = rng.between(p.prefix.empty() ? 1 : 0, 3); k > 0; --k)
@@ -358,7 +359,8 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
   bool matches(uint32_t id) const {
     return messages.count(id) && holds(andList, id, false) && holds(orList, id, true);
   }
-  static bool inOrder(const std::vector<std::string>& words, const std::vector<std::string>& phrase) {
+  static bool inOrder(const std::vector<std::string>& words,
+                      const std::vector<std::string>& phrase) {
     return std::search(words.begin(), words.end(), phrase.begin(), phrase.end()) != words.end();
   }
 
@@ -411,8 +413,8 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
 
   // A new search over the lists: the driving side, then the blocks; or the
   // walk of the newest messages when no word can drive.
-  std::set<uint32_t> newSearch(int n, bool& paused, bool& calledOff, bool& notOnly) {
-    paused = calledOff = notOnly = false;
+  std::set<uint32_t> newSearch(int n, bool& paused, bool& notOnly) {
+    paused = notOnly = false;
     stream = Stream{};
     int32_t andCount = 0, orCount = 0;
     std::string driver;
@@ -434,7 +436,7 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
         ADD_FAILURE() << "no \"Too Many Matches\" for a search without a positive word";
         return {};
       }
-      calledOff = a->answer != rt::ui::ButtonOk;
+      const bool calledOff = a->answer != rt::ui::ButtonOk;
       sink_->asked.pop_front();
       std::set<uint32_t> found;
       if (!calledOff)
@@ -460,14 +462,6 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
 
   // ---- the run -----------------------------------------------------------------
 
-  std::set<uint32_t> searchFile() {
-    std::set<uint32_t> ids;
-    OP_CLOSE(OpOpenShared, FnSearch);
-    Search.set(&SEA_IdKey);
-    while (Search.next() == 0) ids.insert(SEA.ID);
-    OP_CLOSE(OpCloseCounted, FnSearch);
-    return ids;
-  }
 
   // The archive changes between two searches: more mails indexed by a
   // partial run, or some purged and the index rebuilt (the word IDs change).
@@ -503,26 +497,31 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     plan = makePlan();
     Boxes sink(rng);
     sink_ = &sink;
-    b.professionalSearch();
     v32::ProSearchQueues& q = b.proSearch().queues();
+    const std::vector<std::string> phraseBefore = phraseWordsOf(q.phrase);
+    const size_t hitsBefore = q.hitWords.size();
+    b.professionalSearch();
     SCOPED_TRACE(describe(n, withinPrevious));
 
     // What the texts say this call must have found.
     std::set<uint32_t> found;
-    bool paused = false, calledOff = false, notOnly = false;
+    bool paused = false, notOnly = false;
     if (ran == Ran::NewSearch) {
       if (phraseSearch) phrase = plan.phrase;
-      found = newSearch(n, paused, calledOff, notOnly);
+      found = newSearch(n, paused, notOnly);
       if (phraseSearch) found = phraseFiltered(found);
       searchPhrase = phraseSearch;
     } else if (ran == Ran::Continued) {
       found = blocks(n, paused);
       if (searchPhrase) found = phraseFiltered(found);
     } else {
-      // Cancelled: the lists and any paused search are gone.
+      // Cancelled: the lists and any paused search are gone; the browse
+      // highlights as it did.
       andList.clear();
       orList.clear();
       canContinue = false;
+      EXPECT_EQ(phraseWordsOf(q.phrase), phraseBefore);
+      EXPECT_EQ(q.hitWords.size(), hitsBefore);
     }
     if (ran != Ran::Nothing) {
       canContinue = paused && !found.empty();
@@ -564,16 +563,15 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     }
     EXPECT_EQ(q.state.PHRASEMODE != 0, phraseMode) << "the phrase flag the browse highlights by";
     EXPECT_EQ(b.searchTabShown(), tabShown);
-    EXPECT_EQ(searchFile(), shownResult) << "the Search file";
+    EXPECT_EQ(searchFileIds(), shownResult) << "the Search file";
     sink_ = nullptr;
   }
 
   // The call in a line for a failure's trace.
   std::string describe(int n, bool withinPrevious) const {
     static const char* const kRan[] = {"nothing", "new search", "continued"};
-    std::string s = std::string(kRan[static_cast<int>(ran)]) + (phraseSearch ? " (phrase)" : "") +
-                    ", block " + std::to_string(n) + (withinPrevious ? ", within the previous" : "") +
-                    "; AND:";
+    std::string s = std::string(kRan[static_cast<int>(ran)]) + (phraseSearch ? " (phrase)" : "");
+    s += ", block " + std::to_string(n) + (withinPrevious ? ", within the previous" : "") + "; AND:";
     for (const auto& [w, negate] : andList) s += (negate ? " NOT " : " ") + w;
     s += "; OR:";
     for (const auto& [w, negate] : orList) s += (negate ? " NOT " : " ") + w;

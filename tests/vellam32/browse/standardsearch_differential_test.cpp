@@ -7,6 +7,8 @@
 // Next pressed again and again, the window closed and opened again. Each
 // Next must stop at the message that the view's order, the date range and
 // the texts say comes next, or at the end of the view.
+#include <optional>
+
 #include "tests/vellam32/browse/archive_fixture.h"
 #include "vellam32/browse/mailfind.h"
 #include "vellam32/browse/prosearch_browse.h"
@@ -171,7 +173,7 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
       if (s == Step::EndOfView) break;
       ASSERT_NE(s, Step::Idle) << "the scan stopped without a hit or the end of the view";
     }
-    ASSERT_EQ(hit, expected) << describe() << debugOf(hit);
+    ASSERT_EQ(hit, expected) << describe() << whereIs(hit) << whereIs(expected);
     if (hit) {
       EXPECT_EQ(search->hitCode(), expectedCode) << describe();
       moveBrowseTo(hit);
@@ -207,38 +209,38 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
       MailContext(ContextStore, context.mail);
   }
 
-  // The user picks another tab, and perhaps a filter on it.
+  // The user picks another tab, and perhaps a filter on it, and the browse
+  // stores its context.
   void changeView() {
+    namespace a = archivetest;
     const uint8_t tab = static_cast<uint8_t>(rng.between(1, forum ? 9 : 8));
     const bool filter = rng.chance(0.7);
-    const auto person = [&] {
-      return filter ? archivetest::kFirstPerson +
-                          static_cast<uint32_t>(rng.below(std::size(archivetest::kLastNames)))
-                    : 0;
+    const auto one = [&](uint32_t first, size_t count, size_t skip = 0) {
+      if (!filter) return uint32_t{0};
+      return first + static_cast<uint32_t>(skip + rng.below(static_cast<int>(count - skip)));
     };
     const auto alpha = [&](uint32_t id, size_t n) { return id ? nameOf(id).substr(0, n) : ""; };
+    const uint32_t sender = one(a::kFirstPerson, std::size(a::kLastNames));
+    const uint32_t receiver = one(a::kFirstPerson, std::size(a::kLastNames));
+    const uint32_t topic = one(a::kFirstTopic, a::kTopics);
     uint32_t word = 0;
     if (filter && !wordIds.empty())
-      word = static_cast<uint32_t>(std::next(wordIds.begin(), rng.below(static_cast<int>(wordIds.size())))->second);
-    const uint32_t topic = filter ? archivetest::kFirstTopic + static_cast<uint32_t>(rng.below(archivetest::kTopics)) : 0;
-    const std::set<uint32_t>& pool = tab == tabOf(FSearchTab, v32::TabSearch) && !searchFile.empty()
-                                         ? searchFile
-                                         : ids();
-    const uint32_t at = *std::next(pool.begin(), rng.below(static_cast<int>(pool.size())));
+      word = static_cast<uint32_t>(rng.pick(wordIds).second);
+    const bool onSearch = tab == tabOf(FSearchTab, v32::TabSearch) && !searchFile.empty();
+    const uint32_t at = rng.pick(onSearch ? searchFile : ids());
     if (forum) {
       ContextGroup& c = context.forum;
       c = ContextGroup{};
       c.SORTORDER = tab;
       c.XMSGID = at;
       if (tab == FThread && filter) {
-        const uint32_t thread = archivetest::kFirstThread + static_cast<uint32_t>(rng.below(archivetest::kThreads));
+        const uint32_t thread = one(a::kFirstThread, a::kThreads);
         c.XTHREADNUMBER = thread;
         c.XTHREADALPHA = headings[thread].substr(0, 10);
       }
-      if (tab == FSection)
-        c.XSECSYSID = filter ? archivetest::kFirstSection + static_cast<uint32_t>(rng.below(archivetest::kSections)) : 0;
-      if (tab == FSender) c.XSENDID = person(), c.XSENDERALPHA = alpha(c.XSENDID, 10);
-      if (tab == FReceiver) c.XRECEIVEID = person(), c.XRECEIVERALPHA = alpha(c.XRECEIVEID, 10);
+      if (tab == FSection) c.XSECSYSID = one(a::kFirstSection, a::kSections);
+      if (tab == FSender) c.XSENDID = sender, c.XSENDERALPHA = alpha(sender, 10);
+      if (tab == FReceiver) c.XRECEIVEID = receiver, c.XRECEIVERALPHA = alpha(receiver, 10);
       if (tab == FKeyWord) c.XSINDEXID = word;
       if (tab == FTopic) c.XTOPICSID = topic;
     } else {
@@ -247,13 +249,12 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
       c.SORTORDER = tab;
       c.XMAILID = at;
       if (tab == v32::TabPartner) {
-        c.XPAIRID = filter ? archivetest::kFirstPerson + 1 +
-                                 static_cast<uint32_t>(rng.below(std::size(archivetest::kLastNames) - 1))
-                           : 0;
-        c.XPAIRALPHA = alpha(c.XPAIRID, 25);
+        const uint32_t pair = one(a::kFirstPerson, std::size(a::kLastNames), 1);  // not the owner
+        c.XPAIRID = pair;
+        c.XPAIRALPHA = alpha(pair, 25);
       }
-      if (tab == v32::TabSender) c.XSENDID = person(), c.XSENDERALPHA = alpha(c.XSENDID, 10);
-      if (tab == v32::TabReceiver) c.XRECEIVEID = person(), c.XRECEIVERALPHA = alpha(c.XRECEIVEID, 10);
+      if (tab == v32::TabSender) c.XSENDID = sender, c.XSENDERALPHA = alpha(sender, 10);
+      if (tab == v32::TabReceiver) c.XRECEIVEID = receiver, c.XRECEIVERALPHA = alpha(receiver, 10);
       if (tab == v32::TabKeyWord) c.XSINDEXID = word;
       if (tab == v32::TabTopic) c.XTOPICSID = topic;
     }
@@ -266,76 +267,93 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
     return s;
   }
 
+  // A person filter (or a thread's): off, or the same ID and name.
+  static bool passes(uint32_t filterId, const std::string& filterName, uint32_t id,
+                     const std::string& name) {
+    return !filterId || (id == filterId && noCase(name) == noCase(filterName));
+  }
+  static Key then(Key k, const Key& rest) {
+    k.insert(k.end(), rest.begin(), rest.end());
+    return k;
+  }
+
+  // Where a forum message stands in the view of the stored context, if it
+  // is in it: its key in the order the view is walked.
+  std::optional<Key> forumKey(const Message& m) const {
+    const ContextGroup& c = stored.forum;
+    const std::string thread = headings.at(m.thread).substr(0, 10);
+    const std::string sender = nameOf(m.from).substr(0, 10), receiver = nameOf(m.to).substr(0, 10);
+    switch (c.SORTORDER) {
+      case FThread:
+        if (!passes(c.XTHREADNUMBER, c.XTHREADALPHA.clip(), m.thread, thread)) return {};
+        return Key{text(thread), up(m.thread), up(m.id)};
+      case FSection:
+        if (m.section != c.XSECSYSID) return {};
+        return Key{up(m.section), text(thread), up(m.thread), up(m.id)};
+      case FSender:
+        if (!passes(c.XSENDID, c.XSENDERALPHA.clip(), m.from, sender)) return {};
+        return Key{text(sender), up(m.from), down(m.id)};
+      case FReceiver:
+        if (!passes(c.XRECEIVEID, c.XRECEIVERALPHA.clip(), m.to, receiver)) return {};
+        return Key{text(receiver), up(m.to), down(m.id)};
+      case FDate:  // from the date that begins the range in the direction
+        if (forward ? m.date > to : m.date < from) return {};
+        return Key{down(m.date), down(m.id)};
+      default: return Key{down(m.id)};
+    }
+  }
+  std::optional<Key> mailKey(const Message& m) const {
+    const MailContextGroup& c = stored.mail;
+    const Key when = {down(m.date), down(m.time), down(m.id)};
+    const std::string sender = nameOf(m.from).substr(0, 10), receiver = nameOf(m.to).substr(0, 10);
+    switch (c.SORTORDER) {
+      case v32::TabSubject: return then({text(m.subject)}, when);
+      case v32::TabPartner:
+        if (!passes(c.XPAIRID, c.XPAIRALPHA.clip(), m.pair, nameOf(m.pair))) return {};
+        return then({text(nameOf(m.pair)), up(m.pair)}, when);
+      case v32::TabSender:
+        if (!passes(c.XSENDID, c.XSENDERALPHA.clip(), m.from, sender)) return {};
+        return then({text(sender), up(m.from)}, when);
+      case v32::TabReceiver:
+        if (!passes(c.XRECEIVEID, c.XRECEIVERALPHA.clip(), m.to, receiver)) return {};
+        return then({text(receiver), up(m.to)}, when);
+      default: return when;
+    }
+  }
+  // The views of both browses that walk index rows: the postings of the key
+  // word, the topic's links, the search result from the current message.
+  std::optional<Key> rowKey(const Message& m, bool& rows) const {
+    const uint8_t tab = forum ? stored.forum.SORTORDER : stored.mail.SORTORDER;
+    const uint32_t current = forum ? stored.forum.XMSGID : stored.mail.XMAILID;
+    rows = true;
+    if (tab == tabOf(FKeyWord, v32::TabKeyWord)) {
+      const uint32_t word = forum ? stored.forum.XSINDEXID : stored.mail.XSINDEXID;
+      for (const auto& [w, id] : wordIds)
+        if (static_cast<uint32_t>(id) == word && m.holds(w)) return Key{up(m.id)};
+      return {};
+    }
+    if (tab == tabOf(FTopic, v32::TabTopic)) {
+      const uint32_t topic = forum ? stored.forum.XTOPICSID : stored.mail.XTOPICSID;
+      if (!m.topics.count(topic)) return {};
+      return Key{down(m.id)};
+    }
+    if (tab == tabOf(FSearchTab, v32::TabSearch)) {
+      if (!searchFile.count(m.id) || (forward ? m.id > current : m.id <= current)) return {};
+      return Key{down(m.id)};
+    }
+    rows = false;
+    return {};
+  }
+
   // The messages of the stored context's view in the walk's order, from its
   // start in the direction.
   std::vector<uint32_t> view() const {
     std::vector<std::pair<Key, uint32_t>> rows;
-    const auto add = [&](const Message& m, Key k) { rows.emplace_back(std::move(k), m.id); };
-    const uint8_t tab = forum ? stored.forum.SORTORDER : stored.mail.SORTORDER;
-    const uint32_t at = forum ? stored.forum.XMSGID : stored.mail.XMAILID;
-    const bool keyWordTab = tab == tabOf(FKeyWord, v32::TabKeyWord);
-    const bool topicTab = tab == tabOf(FTopic, v32::TabTopic);
-    const bool searchTab = tab == tabOf(FSearchTab, v32::TabSearch);
-    const uint32_t word = forum ? stored.forum.XSINDEXID : stored.mail.XSINDEXID;
-    const uint32_t topic = forum ? stored.forum.XTOPICSID : stored.mail.XTOPICSID;
-    std::string wordText;
-    for (const auto& [w, id] : wordIds)
-      if (static_cast<uint32_t>(id) == word) wordText = w;
     for (const auto& [id, m] : messages) {
-      const std::string sender = nameOf(m.from), receiver = nameOf(m.to), pair = nameOf(m.pair);
-      if (keyWordTab) {
-        if (!wordText.empty() && m.holds(wordText)) add(m, {up(m.id)});
-      } else if (topicTab) {
-        if (m.topics.count(topic)) add(m, {down(m.id)});
-      } else if (searchTab) {
-        if (searchFile.count(m.id) && (forward ? m.id <= at : m.id > at)) add(m, {down(m.id)});
-      } else if (forum) {
-        const ContextGroup& c = stored.forum;
-        const std::string thread = headings.at(m.thread).substr(0, 10);
-        switch (tab) {
-          case FThread:
-            if (!c.XTHREADNUMBER || (m.thread == c.XTHREADNUMBER && noCase(thread) == noCase(c.XTHREADALPHA.clip())))
-              add(m, {text(thread), up(m.thread), up(m.id)});
-            break;
-          case FSection:
-            if (m.section == c.XSECSYSID) add(m, {up(m.section), text(thread), up(m.thread), up(m.id)});
-            break;
-          case FSender:
-            if (!c.XSENDID || (m.from == c.XSENDID && noCase(sender.substr(0, 10)) == noCase(c.XSENDERALPHA.clip())))
-              add(m, {text(sender.substr(0, 10)), up(m.from), down(m.id)});
-            break;
-          case FReceiver:
-            if (!c.XRECEIVEID || (m.to == c.XRECEIVEID && noCase(receiver.substr(0, 10)) == noCase(c.XRECEIVERALPHA.clip())))
-              add(m, {text(receiver.substr(0, 10)), up(m.to), down(m.id)});
-            break;
-          case FDate:
-            if (forward ? m.date <= to : m.date >= from) add(m, {down(m.date), down(m.id)});
-            break;
-          default: add(m, {down(m.id)}); break;
-        }
-      } else {
-        const MailContextGroup& c = stored.mail;
-        const Key when = {down(m.date), down(m.time), down(m.id)};
-        const auto person = [&](const std::string& name, uint32_t id, uint32_t filterId,
-                                const std::string& filterName) {
-          if (filterId && (id != filterId || noCase(name) != noCase(filterName))) return;
-          Key k = {text(name), up(id)};
-          k.insert(k.end(), when.begin(), when.end());
-          add(m, k);
-        };
-        switch (tab) {
-          case v32::TabSubject: {
-            Key k = {text(m.subject)};
-            k.insert(k.end(), when.begin(), when.end());
-            add(m, k);
-            break;
-          }
-          case v32::TabPartner: person(pair, m.pair, c.XPAIRID, c.XPAIRALPHA.clip()); break;
-          case v32::TabSender: person(sender.substr(0, 10), m.from, c.XSENDID, c.XSENDERALPHA.clip()); break;
-          case v32::TabReceiver: person(receiver.substr(0, 10), m.to, c.XRECEIVEID, c.XRECEIVERALPHA.clip()); break;
-          default: add(m, when); break;
-        }
-      }
+      bool indexRows = false;
+      std::optional<Key> k = rowKey(m, indexRows);
+      if (!indexRows) k = forum ? forumKey(m) : mailKey(m);
+      if (k) rows.emplace_back(std::move(*k), id);
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
@@ -375,8 +393,9 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
     std::string p = pattern;
     if (!SearchState.MatchCase) s = upper(s);
     for (size_t k = s.find(p); k != std::string::npos; k = s.find(p, k + 1)) {
-      const bool before = k > 0 && std::isalpha(static_cast<unsigned char>(s[k - 1]));
-      const bool after = k + p.size() < s.size() && std::isalpha(static_cast<unsigned char>(s[k + p.size()]));
+      const auto letter = [&](size_t i) { return std::isalpha(static_cast<unsigned char>(s[i])) != 0; };
+      const bool before = k > 0 && letter(k - 1);
+      const bool after = k + p.size() < s.size() && letter(k + p.size());
       if (!SearchState.WholeWords || (!before && !after)) return true;
     }
     return false;
@@ -417,7 +436,7 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
 
   std::string somePattern() {
     std::string p;
-    const Message& m = std::next(messages.begin(), rng.below(static_cast<int>(messages.size())))->second;
+    const Message& m = rng.pick(messages).second;
     const int kind = rng.below(10);
     if (kind < 2 && m.textWords.size() >= 2) {
       const size_t i = static_cast<size_t>(rng.below(static_cast<int>(m.textWords.size() - 1)));
@@ -437,16 +456,15 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
     return p;
   }
 
-  std::string debugOf(uint32_t id) const {
-    if (!messages.count(id)) return "";
-    const Message& m = messages.at(id);
-    std::string s = "\nmessage " + std::to_string(id) + " date " + std::to_string(today - m.date) +
-                    " thread " + std::to_string(m.thread) + " subject [" + m.subject + "] text [" + m.text + "] walk:";
-    for (size_t i = 0; i < walk.size(); ++i)
-      if (walk[i] == id) s += " at " + std::to_string(i);
-    s += " of " + std::to_string(walk.size()) + ", now at " + std::to_string(at) + " thread filter " +
-         std::to_string(stored.forum.XTHREADNUMBER) + " [" + stored.forum.XTHREADALPHA.clip() + "]";
-    return s;
+  // Where a message stands in the walk, for a failure's message.
+  std::string whereIs(uint32_t id) const {
+    if (!messages.count(id)) return {};
+    const auto it = std::find(walk.begin(), walk.end(), id);
+    std::string s = "; mail " + std::to_string(id) + " (" +
+                    std::to_string(today - messages.at(id).date) + " days old) ";
+    if (it == walk.end()) return s + "is not in the view";
+    return s + "is row " + std::to_string(it - walk.begin()) + " of " +
+           std::to_string(walk.size()) + ", the scan was at " + std::to_string(at);
   }
   std::string describe() const {
     const uint8_t tab = forum ? stored.forum.SORTORDER : stored.mail.SORTORDER;

@@ -45,6 +45,19 @@ struct Host : vm::words::IndexerHost {
 
 using Index = std::map<std::string, std::set<uint32_t>>;  // word -> messages
 
+// Opens the run and ticks it to its end. The keys left to the end are built
+// on a thread of their own, which takes its time on a loaded machine: the
+// ticks pause once the run waits, for at most two minutes.
+inline void runToEnd(vm::words::WordIndexer& ix) {
+  ix.start();
+  ix.open();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (int i = 0; !ix.ended() && std::chrono::steady_clock::now() < deadline; ++i) {
+    ix.tick();
+    if (i > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 class IndexTest : public storetest::StoreTest {
  protected:
   void SetUp() override {
@@ -104,16 +117,7 @@ class IndexTest : public storetest::StoreTest {
   uint8_t run(uint8_t mode, vm::words::IndexerLimits limits = {}) {
     host = Host{};
     vm::words::WordIndexer ix(host, mode, book, kind, limits);
-    ix.start();
-    ix.open();
-    // The keys left to the end are built on a thread of their own, which
-    // takes its time on a loaded machine: tick until the run has ended,
-    // pausing between ticks once it waits, for at most a minute.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (int i = 0; !ix.ended() && std::chrono::steady_clock::now() < deadline; ++i) {
-      ix.tick();
-      if (i > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    runToEnd(ix);
     EXPECT_TRUE(host.done);
     book = ix.book();
     return ix.result();
