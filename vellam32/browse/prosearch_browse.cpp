@@ -70,26 +70,28 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
     q_.results = std::move(kept);
     if (reads.error() == 0) reads.commit();
   }
-  if (q_.results.empty()) {
-    if (onSearchTab) {
-      ++resultsStored();
-      OP_CLOSE(OpEmpty, FnSearch);
-      OP_CLOSE(OpOpenShared, FnSearch);  // the browse's own open
-    } else {
-      OP_CLOSE(OpCloseCounted, FnSearch);
-    }
-    return ProSearchOutcome::Empty;
-  }
-  store();
-  return ProSearchOutcome::Found;
+  const bool found = !q_.results.empty();
+  if (found)
+    store();
+  else if (onSearchTab)
+    emptySearchFile();
+  OP_CLOSE(OpCloseCounted, FnSearch);
+  return found ? ProSearchOutcome::Found : ProSearchOutcome::Empty;
+}
+
+// Empties the Search file for another result (which needs it to itself for
+// a moment); every window that had it open has it open again afterwards.
+void BrowseProSearch::emptySearchFile() {
+  ++resultsStored();
+  const int32_t holders = vm::fileOpenCount(FnSearch);
+  OP_CLOSE(OpEmpty, FnSearch);
+  for (int32_t i = 0; i < holders; ++i) OP_CLOSE(OpOpenShared, FnSearch);
 }
 
 // Appends the result to the emptied Search file in one transaction and
 // builds its keys once.
 void BrowseProSearch::store() {
-  ++resultsStored();
-  OP_CLOSE(OpEmpty, FnSearch);
-  OP_CLOSE(OpOpenShared, FnSearch);
+  emptySearchFile();
   rt::beginTransaction({&Search}, kTransactionSeconds);
   if (CheckTransaction() == 0) {
     bool written = true;

@@ -65,6 +65,7 @@ class BrowseProSearch {
 
  private:
   void store();
+  void emptySearchFile();
 
   ProSearchQueues q_;
 };

@@ -5,7 +5,10 @@
 // not-indexed search).
 #include "vellam32/browse/mailbrowse.h"
 
+#include <memory>
+
 #include "tests/vellam32/browse/mail_fixture.h"
+#include "vellam32/browse/mailfind.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/browse/textpages.h"
 
@@ -263,6 +266,31 @@ TEST_F(MailHitsTest, EmptyResultsAndAnUnindexedDatabase) {
   EXPECT_FALSE(b.searchTabShown());
   EXPECT_EQ(Search.records(), 0);
   EXPECT_EQ(shown(b), (std::vector<uint32_t>{102, 101}));
+}
+
+// Each result empties the Search file and writes it again; the windows that
+// had it open (the browse, a standard search window) keep it open, so the
+// Search tab still shows the result after the other window has closed.
+TEST_F(MailHitsTest, TheSearchFileStaysOpenForEveryWindowThatHadIt) {
+  addMail(101, 80000, 100, "Oats", kBaker, kOwner, kOwner, 0, "oats");
+  addMail(102, 80001, 100, "Oats", kOwner, kBaker, kOwner, 0, "oats");
+  addWord(900, "OATS", 2);
+  indexWord(900, 101);
+  indexWord(900, 102);
+  MailBrowse b;
+  b.open();
+  auto finder = std::make_unique<v32::StandardSearch>(v32::SearchKind::Mail);
+  const int32_t holders = vm::fileOpenCount(FnSearch);
+  for (std::vector<uint32_t> found : {std::vector<uint32_t>{101, 102}, {102}}) {
+    searchFinds(found, {"OATS"});
+    b.professionalSearch();
+    ASSERT_EQ(b.tab(), v32::TabSearch);
+    EXPECT_EQ(vm::fileOpenCount(FnSearch), holders);
+  }
+  finder.reset();  // the standard search window closes
+  b.selectTab(v32::TabDate);
+  b.selectTab(v32::TabSearch);
+  EXPECT_EQ(shown(b), std::vector<uint32_t>{102});
 }
 
 TEST_F(MailHitsTest, APartnerFilterKeepsOnlyThatPartnersMails) {

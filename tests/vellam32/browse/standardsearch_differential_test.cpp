@@ -95,6 +95,7 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
     subjectOnly = false;
     pattern.clear();
     stored = context;
+    ended = false;
     reset();
   }
 
