@@ -54,6 +54,7 @@ WordIndexer::~WordIndexer() {
   if (build_) build_->finish();
   drop_.reset();
   if (filesOpen_) closeFiles();
+  giveBackOpens();
 }
 
 bool WordIndexer::timeUp(int done) const {
@@ -88,11 +89,25 @@ void WordIndexer::closeFiles() {
   else
     OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnThreads);
   filesOpen_ = false;
+  giveBackOpens();
+}
+
+// The index files are open again as often as other windows had them open
+// when the run began (the new files, after a full run).
+void WordIndexer::giveBackOpens() {
+  for (const auto& [number, held] : heldElsewhere_)
+    for (int32_t open = fileOpenCount(number); open < held; ++open)
+      OP_CLOSE(OpOpenShared, number);
+  heldElsewhere_.clear();
 }
 
 void WordIndexer::open() {
   rt::JobScope scope(job_);
   if (!started_ && !start()) return;
+  // Other windows (the message browses) may hold the index files open; a
+  // full run removes and rebuilds them, which closes them for every holder.
+  for (int n : {FnWordList, FnMasIdx, FnPurgeIdx})
+    heldElsewhere_.emplace_back(n, fileOpenCount(n));
   if (mode_ == IndexFull && !rt::ui::unattended() && book_.recsLastTime != 0) {
     OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);
     bool filled = WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0;

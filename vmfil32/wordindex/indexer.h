@@ -13,7 +13,8 @@
 // it, and the resume position advances only when a flush has committed. A
 // full run removes the old master index and leaves the new one's word key to
 // one build at its end; both run on a thread of their own while the ticks
-// wait for them.
+// wait for them. Windows that had the index files open when the run began
+// have them open again when it ends.
 #pragma once
 
 #include <cstdint>
@@ -139,6 +140,7 @@ class WordIndexer {
   void openFiles();
   void deleteOldIndex();
   void closeFiles();
+  void giveBackOpens();
   bool timeUp(int done) const;
 
   // wordremoval.cpp
@@ -157,6 +159,8 @@ class WordIndexer {
   uint8_t result_ = 2;
   bool started_ = false;
   bool filesOpen_ = false;
+  // The index files other windows held open when the run began, and how often.
+  std::vector<std::pair<int, int32_t>> heldElsewhere_;
 
   // Options of the run.
   bool indexNumbers_ = true;

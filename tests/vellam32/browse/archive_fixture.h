@@ -242,9 +242,6 @@ class ArchiveTest : public browsetest::MailBrowseTest {
     ASSERT_TRUE(host.done);
     ASSERT_EQ(ix.result(), 1);
     book = ix.book();
-    // A full run removes the old index files, and the test's opens with them.
-    if (!WordList.isOpen()) OP_CLOSE(OpOpenShared, FnWordList);
-    if (!MasIdx.isOpen()) OP_CLOSE(OpOpenShared, FnMasIdx);
     checkIndex();
   }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "tests/vmfil32/wordindex/index_fixture.h"
+#include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/wordrules.h"
 
 namespace {
@@ -41,6 +42,28 @@ TEST_F(Indexer, FullRunIndexesHeadingsAndTextsOncePerMessage) {
   EXPECT_EQ(book.needsUpdate, 0);
   EXPECT_EQ(StartWordHash[static_cast<unsigned char>('^')], 1);
   EXPECT_TRUE(host.saw("Indexing finished!"));
+}
+
+// A message browse keeps the word list and the master index open (its key
+// word tab and its searches read them). A full run removes and rebuilds
+// both, which closes them for every window: they are open again afterwards
+// as often as they were before the run.
+TEST_F(Indexer, TheWindowsThatHadTheIndexOpenHaveItOpenAfterARun) {
+  addMessage(1001, "Hello world");
+  EXPECT_EQ(run(IndexFull), 1);
+  OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);  // a browse
+  uint32_t id = 1002;
+  for (uint8_t mode : {IndexFull, IndexPartial, IndexFull}) {
+    addMessage(id++, "More words");
+    boxes.answers = {rt::ui::ButtonYes};  // the full run's question
+    EXPECT_EQ(run(mode), 1);
+    EXPECT_EQ(vm::fileOpenCount(FnWordList), 1);
+    EXPECT_EQ(vm::fileOpenCount(FnMasIdx), 1);
+    EXPECT_TRUE(MasIdx.isOpen());
+    MAS.SYSID = id - 1;
+    EXPECT_EQ(MasIdx.getPrefix(MAS_by_SysID, 1), 0) << "the browse reads the new index";
+  }
+  OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
 }
 
 TEST_F(Indexer, PartialRunIndexesExactlyTheNewMessages) {
