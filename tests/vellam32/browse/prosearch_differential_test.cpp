@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "tests/vellam32/browse/archive_fixture.h"
+#include "vellam32/browse/forumbrowse.h"
 #include "vellam32/browse/mailbrowse.h"
 #include "vmfil32/store/directories.h"
 #include "vmfil32/wordindex/prosearch_session.h"
@@ -484,7 +485,12 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
         if (before[w] != wordIds[w]) canContinue = false;
   }
 
-  void search(v32::MailBrowse& b, int call) {
+  // One search from the browse: from its first tab, or from its Search tab
+  // (within the previous result).
+  template <class Browse>
+  void search(Browse& b, int call) {
+    const uint8_t searchTab = forum ? uint8_t{v32::ForumSearch} : uint8_t{v32::TabSearch};
+    const uint8_t firstTab = forum ? uint8_t{v32::ForumMsgNo} : uint8_t{v32::TabDate};
     SCOPED_TRACE("search " + std::to_string(call));
     const int n = rng.pick<int>({3, 11, 40, 10000});
     std::string text;
@@ -492,8 +498,8 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     int32_t block = n;
     ASSERT_EQ(LPVars(DirSet, WordSearchPause, text, byteValue, block), 1);
     const bool withinPrevious = b.searchTabShown() && rng.chance(0.4);
-    b.selectTab(withinPrevious ? v32::TabSearch : v32::TabDate);
-    ASSERT_EQ(b.tab(), withinPrevious ? v32::TabSearch : v32::TabDate);
+    b.selectTab(withinPrevious ? searchTab : firstTab);
+    ASSERT_EQ(b.tab(), withinPrevious ? searchTab : firstTab);
     plan = makePlan();
     Boxes sink(rng);
     sink_ = &sink;
@@ -605,29 +611,39 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
   Stream stream;
   std::set<uint32_t> shownResult;
   bool tabShown = false;
+
+  template <class Browse>
+  void session() {
+    generate(rng, 300);
+    ASSERT_FALSE(HasFatalFailure());
+    vm::setFinderRunner([](vm::KeywordFinder& f) {
+      while (!f.step()) {
+      }
+      return 1;
+    });
+    v32::setProSearchRunner([this](v32::ProSearchQueues& q, int32_t type) {
+      EXPECT_EQ(type, forum ? 1 : 2);
+      window(q, type);
+    });
+    Browse b;
+    b.open();
+    for (int call = 1; call <= 300 && !HasFailure(); ++call) {
+      if (call % 60 == 0) {
+        changeArchive();
+        ASSERT_FALSE(HasFatalFailure());
+      }
+      search(b, call);
+    }
+  }
 };
 
-TEST_F(ProSearchDifferential, EverySearchOfASessionFindsWhatTheTextsHold) {
-  generate(rng, 300);
-  ASSERT_FALSE(HasFatalFailure());
-  vm::setFinderRunner([](vm::KeywordFinder& f) {
-    while (!f.step()) {
-    }
-    return 1;
-  });
-  v32::setProSearchRunner([this](v32::ProSearchQueues& q, int32_t type) {
-    EXPECT_EQ(type, 2);
-    window(q, type);
-  });
-  v32::MailBrowse b;
-  b.open();
-  for (int call = 1; call <= 300 && !HasFailure(); ++call) {
-    if (call % 60 == 0) {
-      changeArchive();
-      ASSERT_FALSE(HasFatalFailure());
-    }
-    search(b, call);
-  }
+TEST_F(ProSearchDifferential, EverySearchOfAMailSessionFindsWhatTheTextsHold) {
+  session<v32::MailBrowse>();
+}
+
+TEST_F(ProSearchDifferential, EverySearchOfAForumSessionFindsWhatTheTextsHold) {
+  useForum();
+  session<v32::ForumBrowse>();
 }
 
 }  // namespace
