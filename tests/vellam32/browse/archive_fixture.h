@@ -121,17 +121,12 @@ class ArchiveTest : public browsetest::MailBrowseTest {
     if (forum) OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnSections, FnThreads);
     MailBrowseTest::TearDown();
   }
-  // A forum database becomes the active one in place of the mail database.
+  // A forum database becomes the active one in place of the mail database,
+  // whose files are closed first (so that every file is the forum's).
   void useForum() {
     OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnPerson, FnCodes, FnSIndex, FnWordList, FnMasIdx);
     forum = true;
-    addDatabase(250002, "Bakers Forum", 2, KindForum);
-    Mem.ForumNumber = 250002;
-    Mem.ForumType = KindForum;
-    Mem.Description = "Bakers Forum";
-    Mem.Dirnamn = "F2";
-    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnSections, FnThreads, FnMsgText, FnPerson, FnCodes, FnSIndex,
-             FnWordList, FnMasIdx);
+    makeForumActive();
   }
 
   // Persons, topics (and sections and threads), then `count` messages and

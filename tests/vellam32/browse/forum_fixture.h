@@ -16,13 +16,7 @@ class ForumBrowseTest : public MailBrowseTest {
  protected:
   void SetUp() override {
     MailBrowseTest::SetUp();
-    addDatabase(250002, "Bakers Forum", 2, KindForum);
-    Mem.ForumNumber = 250002;
-    Mem.ForumType = KindForum;
-    Mem.Description = "Bakers Forum";
-    Mem.Dirnamn = "F2";
-    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnSections, FnThreads, FnMsgText, FnPerson, FnCodes, FnSIndex,
-             FnWordList, FnMasIdx);
+    makeForumActive();
   }
   void TearDown() override {
     OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnSections, FnThreads, FnMsgText, FnPerson, FnCodes,

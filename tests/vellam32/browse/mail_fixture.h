@@ -60,6 +60,18 @@ class MailBrowseTest : public frametest::FrameTest {
     FrameTest::TearDown();
   }
 
+  // A forum database "Bakers Forum" (directory F2) becomes the active one,
+  // with the files a forum browse reads open.
+  void makeForumActive() {
+    addDatabase(250002, "Bakers Forum", 2, KindForum);
+    Mem.ForumNumber = 250002;
+    Mem.ForumType = KindForum;
+    Mem.Description = "Bakers Forum";
+    Mem.Dirnamn = "F2";
+    OP_CLOSE(OpOpenShared, FnMsgNmbr, FnSections, FnThreads, FnMsgText, FnPerson, FnCodes, FnSIndex,
+             FnWordList, FnMasIdx);
+  }
+
   static void addPerson(uint32_t id, const std::string& last, const std::string& first,
                         const std::string& address, uint32_t sent, uint32_t received,
                         uint8_t mark = 0) {
