@@ -109,6 +109,13 @@ std::string dirGlobal(std::string_view value) {
   return d;
 }
 
+// "IDX" + the number in three digits + the extension.
+std::string baseName(const FileEntry& e) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", e.number);
+  return std::string("IDX") + digits + e.extension;
+}
+
 int openOnce(const FileEntry& e, const std::string& name, rt::OpenMode mode) {
   std::string physical = resolveCase(name);
   if (e.source) return e.source->open(physical);
@@ -232,6 +239,13 @@ void opClose(uint8_t action, std::initializer_list<int> files) {
   for (int number : files) applyAction(action, number);
 }
 
+std::string wordIndexFileName(int number, std::string_view dirnamn) {
+  const FileEntry* e = fileEntry(number);
+  const std::string dir = dirGlobal(dirnamn);
+  if (!e || e->place != Place::WordIndex || dir.empty()) return {};
+  return dirGlobal(MasIdxPath.view()) + "/" + dir + "/" + baseName(*e);
+}
+
 }  // namespace vm
 
 using namespace vm;
@@ -239,9 +253,7 @@ using namespace vm;
 std::string BuildFileName(int number) {
   const FileEntry* e = fileEntry(number);
   if (!e) return {};
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%03d", number);
-  std::string base = std::string("IDX") + digits + e->extension;
+  std::string base = baseName(*e);
   std::string dirnamn = dirGlobal(Mem.Dirnamn.view());
   std::string name;
   switch (e->place) {

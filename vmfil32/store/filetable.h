@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "runtime/records/recordfile.h"
 #include "vmfil32/store/file_numbers.h"
@@ -74,6 +75,12 @@ int32_t fileOpenCount(int number);
 bool heldOpenByTable(const std::string& path);
 
 void opClose(uint8_t action, std::initializer_list<int> files);
+
+// The physical name of word-index file `number` of the database directory
+// `dirnamn` ("F12"), as BuildFileName builds it for the active database,
+// without touching FileName, Mem.Dirnamn or the disk; "" for a number that
+// is not a word-index file and for an empty directory name.
+std::string wordIndexFileName(int number, std::string_view dirnamn);
 
 }  // namespace vm
 

@@ -91,8 +91,12 @@ void LoadWordRules() {
   if (unreadable) builtInRules();
 }
 
-void SaveWordRules() {
+bool SaveWordRules() {
   vm::ctl::Session control;
+  bool all = true;
   for (uint8_t n = CtlWordRulesFirst; n <= CtlWordRulesLast; ++n)
-    vm::ctl::rewrite(n, [n](ControlRecord& rec) { copyOut(n, rec.CTLFIELD); });
+    if (vm::ctl::rewrite(n, [n](ControlRecord& rec) { copyOut(n, rec.CTLFIELD); }) !=
+        vm::ctl::Rewrite::Done)
+      all = false;
+  return all;
 }

@@ -47,5 +47,5 @@ void LoadWordRules();
 
 // Saves the tables into records 11 to 16, each rewritten under a hold. A
 // record that cannot be held (the hold says why) keeps its stored bytes,
-// and the save goes on with the next one.
-void SaveWordRules();
+// and the save goes on with the next one. True when all six were written.
+bool SaveWordRules();

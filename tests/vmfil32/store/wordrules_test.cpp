@@ -108,7 +108,7 @@ TEST_F(WordRules, SavedRulesLoadBackByteForByteButTheNumberClassesStayBuiltIn) {
 
   setPattern();
   std::string saved = tablesImage();
-  SaveWordRules();
+  EXPECT_TRUE(SaveWordRules());
   EXPECT_EQ(storedImage(control), saved);
   EXPECT_EQ(control.area(CtlWordRulesLast).substr(24), std::string(176, '\xAB'));
 
@@ -145,7 +145,7 @@ TEST_F(WordRules, ARecordAnotherUserHoldsKeepsItsBytesAndTheOthersAreSaved) {
   std::string saved = tablesImage();
   storetest::Peer other({"hold", root, "14"});
   ASSERT_EQ(other.line(), "held");
-  SaveWordRules();
+  EXPECT_FALSE(SaveWordRules()) << "not every record was written";
   EXPECT_EQ(lastBox(), storetest::heldBox());
   EXPECT_EQ(control.area(14), before);
   EXPECT_EQ(control.area(15), saved.substr(800, 200));
