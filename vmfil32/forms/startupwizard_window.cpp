@@ -10,12 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <initializer_list>
 
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/event.h"
@@ -40,27 +36,6 @@ constexpr int kMailNameLength = 40;
 
 QString q(const std::string& s) { return rt::toQt(s); }
 
-// A read-only text box in the read-only colour, tall enough for the
-// longest of the texts it shows, so that none needs a scroll bar.
-QTextEdit* readOnlyText(QWidget* parent, const char* name, std::initializer_list<uint8_t> texts) {
-  auto* t = new QTextEdit(parent);
-  t->setObjectName(name);
-  t->setReadOnly(true);
-  setReadOnlyLook(t);
-  const int width = t->fontMetrics().averageCharWidth() * 72;
-  QTextDocument doc;
-  doc.setDefaultFont(t->font());
-  doc.setTextWidth(width);
-  qreal height = 0;
-  for (uint8_t n : texts) {
-    doc.setPlainText(rt::toQt(GetMenuText(n)));
-    height = std::max(height, doc.size().height());
-  }
-  t->setMinimumSize(width + 2 * t->frameWidth() + t->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-                    static_cast<int>(height) + 2 * t->frameWidth() + 4);
-  return t;
-}
-
 }  // namespace
 
 StartUpWizardWindow::StartUpWizardWindow(QWidget* parent)
@@ -75,7 +50,7 @@ StartUpWizardWindow::StartUpWizardWindow(QWidget* parent)
   for (int p = StartUpWelcome; p <= StartUpStart; ++p) pages_->addWidget(buildPage(p));
   instructionsBox_ = new QGroupBox(this);
   instructionsBox_->setObjectName("instructionsBox");
-  instructions_ = readOnlyText(instructionsBox_, "instructions",
+  instructions_ = explanationBox(instructionsBox_, "instructions",
                                {startUpInstructionText(StartUpDefaults),
                                 startUpInstructionText(StartUpMail),
                                 startUpInstructionText(StartUpStart)});
@@ -121,7 +96,7 @@ QWidget* StartUpWizardWindow::buildPage(int page) {
       auto* logo = new QLabel(w);
       logo->setObjectName("logo");
       logo->setPixmap(QApplication::windowIcon().pixmap(48, 48));
-      QTextEdit* welcome = readOnlyText(w, "welcome", {kStartUpWelcomeText});
+      QTextEdit* welcome = explanationBox(w, "welcome", {kStartUpWelcomeText});
       welcome->setPlainText(q(StartUpWizardLogic::welcomeText()));
       grid->addWidget(logo, 0, 0, 2, 1, Qt::AlignTop);
       grid->addWidget(title, 0, 1);

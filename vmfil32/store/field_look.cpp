@@ -1,8 +1,14 @@
 #include "vmfil32/store/field_look.h"
 
 #include <QPalette>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
+#include <algorithm>
 
+#include "runtime/text/cp1252.h"
+#include "vmfil32/store/menu_texts.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/windowsettings.h"
 
@@ -18,6 +24,26 @@ void setReadOnlyLook(QWidget* field) {
     field->setAutoFillBackground(true);
   }
   field->setFont(configuredFont(CfgEntryFont));
+}
+
+QTextEdit* explanationBox(QWidget* parent, const char* name, std::initializer_list<uint8_t> texts,
+                          int widthChars) {
+  auto* t = new QTextEdit(parent);
+  t->setObjectName(name);
+  t->setReadOnly(true);
+  setReadOnlyLook(t);
+  const int width = t->fontMetrics().averageCharWidth() * widthChars;
+  QTextDocument doc;
+  doc.setDefaultFont(t->font());
+  doc.setTextWidth(width);
+  qreal height = 0;
+  for (uint8_t n : texts) {
+    doc.setPlainText(rt::toQt(GetMenuText(n)));
+    height = std::max(height, doc.size().height());
+  }
+  t->setMinimumSize(width + 2 * t->frameWidth() + t->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                    static_cast<int>(height) + 2 * t->frameWidth() + 4);
+  return t;
 }
 
 }  // namespace vm

@@ -1,13 +1,25 @@
 // The look of read-only value fields as the preferences set it: the
 // read-only background colour (settings item 23) and the entry field font
-// (item 35), both read from the loaded settings when applied.
+// (item 35), both read from the loaded settings when applied; and the
+// read-only boxes of the explanatory texts in that look.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+
+class QTextEdit;
 class QWidget;
 
 namespace vm {
 
 // Gives `field` the read-only background colour and the entry field font.
 void setReadOnlyLook(QWidget* field);
+
+// A read-only text box with that look for the explanatory texts `texts`
+// (GetMenuText numbers) that it will show, `widthChars` average characters
+// wide and tall enough for the longest of them, so that none needs a
+// scroll bar. It holds no text yet.
+QTextEdit* explanationBox(QWidget* parent, const char* name, std::initializer_list<uint8_t> texts,
+                          int widthChars = 72);
 
 }  // namespace vm
