@@ -280,13 +280,13 @@ const MenuText kTexts[] = {
      "files are complete and not in use."},
     {32,
      "This wizard sets up the word index that the professional search uses. Every choice "
-     "weighs disk space against completeness: the more the index holds, the more you can find,"
-     " and the larger its files become. The following pages let you decide whether numbers are"
-     " indexed, whether signature blocks and footers are left out, which characters form "
-     "words, which common words are never indexed and how long a search runs before it pauses."
-     " Changing the word rules requires a full indexing of every database afterwards. Push the"
-     " Next button to go through the pages and Finish to save the options of all pages at "
-     "once; Cancel leaves everything as it was."},
+     "weighs disk space against completeness: the more the index holds, the more you can "
+     "find, and the larger its files become. The following pages decide whether numbers are "
+     "indexed, whether signature blocks and footers are left out, which characters form "
+     "words, which common words are never indexed and how long a search runs before it "
+     "pauses. New word rules require a full indexing of every database afterwards. Finish "
+     "saves the options of all pages at once; Cancel leaves them as they were. New word "
+     "rules are saved on their own page, by Save & Reindex."},
     {33,
      "Messages are full of numbers: dates, times, prices, message and telephone numbers. "
      "Indexing them lets you search for a number, for instance an order number or a year, but "
@@ -298,8 +298,8 @@ const MenuText kTexts[] = {
      "apply it to all messages."},
     {34,
      "The headers of mail are never indexed. Forum and newsgroup messages often end with a "
-     "signature block or a footer that repeats in every message; uncheck a box to leave them "
-     "out of the index. Leaving them out makes the index smaller."},
+     "signature block or a footer that repeats in every message. Check a box to leave them "
+     "out of the index, which makes it smaller; uncheck it to have them indexed."},
     {35,
      "The word rules decide how the text of a message is broken into words. For every "
      "character the grid shows whether it may stand at the start of a word, inside a word and "
@@ -307,13 +307,13 @@ const MenuText kTexts[] = {
      " end a word. A character such as the hyphen or the apostrophe may be allowed inside a "
      "word but not at its start or end, so that words like e-mail or don't are indexed whole "
      "while a hyphen at the end of a line is not. Characters that may stand nowhere in a word,"
-     " such as the comma and the full stop, simply separate words.\r\n\r\n"
+     " such as the comma and the semicolon, simply separate words.\r\n\r\n"
      "The grid lists all 256 characters of the Windows character set by their codes; the set "
-     "Current Selection holds the rules in use now. Click a cell to change a rule. A character"
-     " that may not stand inside a word cannot end one either. Save your rules as a named set "
-     "to keep them, or choose a saved set from the list. The index must agree with the rules "
-     "it was built by, so saving new rules deletes the word indexes; index your databases "
-     "again afterwards."},
+     "Current Selection holds the rules in use now; choose another set from the list to start "
+     "from rules saved before. Click a cell to change a rule. A character that may not stand "
+     "inside a word cannot end one either. An index must agree with the rules it was built by, "
+     "so Save & Reindex deletes the word indexes of all databases and then makes the rules "
+     "shown the rules in use; index your databases again afterwards."},
     {36,
      "The stop list holds words that are never indexed. The most common words of a language, "
      "such as the, and, of or to, occur in nearly every message; indexing them fills the index"
