@@ -12,8 +12,10 @@
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
+#include "vellam32/frame/startup.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/store/catalogue.h"
+#include "vmfil32/tasks/nexttask.h"
 
 namespace frametest {
 
@@ -59,6 +61,33 @@ class FramedTest : public FrameTest {
     const uint32_t id = FOR.ID;
     OP_CLOSE(OpCloseCounted, FnForums, FnControl);
     return id;
+  }
+
+  // The frame over the owner's mail database in its browse; then the menu
+  // item that starts the tool registered as `name`: the database windows
+  // close first, the toolbar waits (Exit aside) and no scheduled run starts
+  // while the tool is open. The tool, or nullptr.
+  template <class W>
+  W* openToolOverTheBrowse(v32::FrameItem item, const char* name) {
+    v32::registerProgramWindow("BrowseMail", [] { return new v32::BrowseMailWindow; });
+    EXPECT_NE(InitProgram(), InitAbort);
+    addOwnerMailDatabase();
+    openFrame(InitNormal);
+    EXPECT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "BrowseMail") != 0; }));
+    frame->itemAction(item)->trigger();
+    EXPECT_TRUE(waitFor([name] { return rt::ui::TmGetId("", "", name) != 0; }));
+    EXPECT_EQ(rt::ui::TmGetId("", "", "BrowseMail"), 0) << "the database windows closed first";
+    EXPECT_FALSE(frame->logic().enabled(v32::ButtonImport)) << "the toolbar waits";
+    EXPECT_TRUE(frame->logic().enabled(v32::ButtonExit));
+    EXPECT_EQ(NextTask(TaskOpIsBusy), 1);
+    return runningWindow<W>(name);
+  }
+  // The tool `name` has closed: the browse is back and the toolbar usable.
+  void expectBrowseBack(const char* name) {
+    ASSERT_TRUE(waitFor([name] { return rt::ui::TmGetId("", "", name) == 0; }));
+    ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "BrowseMail") != 0; }));
+    EXPECT_TRUE(frame->logic().enabled(v32::ButtonImport));
+    EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
   }
 
   // The mails the frame's record buttons walk the mail browse through,

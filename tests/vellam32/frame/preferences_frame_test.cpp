@@ -23,26 +23,12 @@ using PreferencesFromTheFrame = FramedTest;
 
 TEST_F(PreferencesFromTheFrame, SavedPreferencesTakeEffectWhenTheWindowCloses) {
   vm::registerSemaWindow(SemaUserPanel, [] { return new vm::UserPanelWindow; });
-  ASSERT_NE(InitProgram(), InitAbort);
-  addOwnerMailDatabase();
-  openFrame(InitNormal);
-  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "BrowseMail") != 0; }));
-
-  frame->itemAction(v32::ItemPreferences)->trigger();
-  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "UserPanel") != 0; }));
-  EXPECT_EQ(rt::ui::TmGetId("", "", "BrowseMail"), 0) << "the database windows closed first";
-  EXPECT_FALSE(frame->logic().enabled(v32::ButtonImport)) << "the toolbar waits";
-  EXPECT_TRUE(frame->logic().enabled(v32::ButtonExit));
-  EXPECT_EQ(NextTask(TaskOpIsBusy), 1);
-  auto* panel = frametest::runningWindow<vm::UserPanelWindow>("UserPanel");
+  auto* panel = openToolOverTheBrowse<vm::UserPanelWindow>(v32::ItemPreferences, "UserPanel");
   ASSERT_NE(panel, nullptr);
   panel->logic().values().mailTab = 3;
   QTest::mouseClick(panel->findChild<QPushButton*>("save"), Qt::LeftButton);
 
-  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "UserPanel") == 0; }));
-  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "BrowseMail") != 0; }));
-  EXPECT_TRUE(frame->logic().enabled(v32::ButtonImport));
-  EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+  expectBrowseBack("UserPanel");
   int32_t tab = 0;
   std::string t;
   Konfig(KonfigLoad2, 0, tab, t);
