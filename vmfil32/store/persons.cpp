@@ -59,3 +59,17 @@ uint8_t AddPers(std::string_view name, std::string_view address) {
   if (addPerson(key, name, address)) return 1;
   return UppDat(PLINK, UpdDelete, UpdRollback) ? 0 : 1;
 }
+
+namespace vm {
+
+PersonDeletion deletePerson(uint32_t ownerId) {
+  const uint32_t id = PER.PERSONID;
+  if (id != 0 && id == ownerId) return PersonDeletion::Owner;
+  PLINK.clear();
+  PLI.PERSONID = id;
+  if (!BulkErased(PLINK, PLINK.eraseByKey(PLI_PersonKey, 1), UpdRollback))
+    return PersonDeletion::Failed;
+  return UppDat(Person, UpdDelete, UpdRollback) ? PersonDeletion::Deleted : PersonDeletion::Failed;
+}
+
+}  // namespace vm

@@ -53,16 +53,10 @@ void restoreMemos(rt::RecordFile& file, const std::vector<std::string>& m) {
 
 }  // namespace
 
-uint8_t UppDat(rt::RecordFile& file, uint8_t action, uint8_t mode) {
-  int err;
-  switch (action) {
-    case UpdAdd: err = file.add(); break;
-    case UpdPut: err = file.put(); break;
-    case UpdDelete: err = file.erase(); break;
-    case UpdAppend: err = file.append(); break;
-    default: return 0;
-  }
-  if (err == rt::NoError) return 1;
+namespace {
+
+// The report of a failed action `err` on the file under the mode; 0.
+uint8_t failed(rt::RecordFile& file, uint8_t action, uint8_t mode, int err) {
   std::string errText = rt::errorText();
   std::string text = std::string(actionLine(action)) + "\r\n" + causeLine(err);
   if (mode == UpdRelease) {
@@ -74,6 +68,24 @@ uint8_t UppDat(rt::RecordFile& file, uint8_t action, uint8_t mode) {
   }
   rt::setError(err, errText);  // the caller may read what failed
   return 0;
+}
+
+}  // namespace
+
+uint8_t UppDat(rt::RecordFile& file, uint8_t action, uint8_t mode) {
+  int err;
+  switch (action) {
+    case UpdAdd: err = file.add(); break;
+    case UpdPut: err = file.put(); break;
+    case UpdDelete: err = file.erase(); break;
+    case UpdAppend: err = file.append(); break;
+    default: return 0;
+  }
+  return err == rt::NoError ? 1 : failed(file, action, mode, err);
+}
+
+uint8_t BulkErased(rt::RecordFile& file, int64_t erased, uint8_t mode) {
+  return erased >= 0 ? 1 : failed(file, UpdDelete, mode, rt::errorCode());
 }
 
 int32_t HoldRec(rt::RecordFile& file, const rt::Key* key, uint8_t byKey, uint8_t /*unused*/,

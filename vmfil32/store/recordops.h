@@ -32,6 +32,11 @@ enum UpdMode : uint8_t {
 // when it failed (after the error report).
 uint8_t UppDat(rt::RecordFile& file, uint8_t action, uint8_t mode);
 
+// The report of a bulk delete (RecordFile::eraseByKey, eraseInRange) as
+// UppDat reports a delete: `erased` is what the bulk operation returned. 1
+// when it succeeded (erased >= 0), 0 after the report of the mode.
+uint8_t BulkErased(rt::RecordFile& file, int64_t erased, uint8_t mode);
+
 // Reads a record under a hold, waiting at most 1 second for another user's
 // hold to go: by the key's values in the record buffer (byKey != 0) or at
 // the position given as text (byKey = 0; key may then be nullptr). 1 when read and held, 0 after the

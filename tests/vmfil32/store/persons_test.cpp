@@ -94,4 +94,44 @@ TEST_F(Persons, WithoutANewIdTheCallersTransactionIsRolledBack) {
   }
 }
 
+TEST_F(Persons, ADeletedPersonTakesItsAliasesAndTheOwnerStays) {
+  uint32_t anna = add("Anna Berg", "anna@example.org");
+  uint32_t carl = add("Carl Dahl", "carl@example.org");
+  alias("A. BERG ANNA@OLD.EXAMPLE.ORG", anna);
+  alias("ANNA B. ANNA@WORK.EXAMPLE.ORG", anna);
+  alias("C. DAHL CARL@OLD.EXAMPLE.ORG", carl);
+  auto read = [](uint32_t id) {
+    Person.clear();
+    PER.PERSONID = id;
+    return Person.get(PER_PersonKey) == 0;
+  };
+  ASSERT_EQ(rt::beginTransaction({&Person, &PLINK}, 5), 0);
+  ASSERT_TRUE(read(carl));
+  EXPECT_EQ(vm::deletePerson(carl), vm::PersonDeletion::Owner);
+  ASSERT_TRUE(read(anna));
+  EXPECT_EQ(vm::deletePerson(carl), vm::PersonDeletion::Deleted);
+  ASSERT_EQ(rt::commitTransaction(), 0);
+  EXPECT_FALSE(read(anna));
+  EXPECT_TRUE(read(carl));
+  EXPECT_EQ(PLINK.records(), 1);  // Carl's alias alone
+  PLINK.clear();
+  PLI.PERSONSTRING = "C. DAHL CARL@OLD.EXAMPLE.ORG";
+  EXPECT_EQ(PLINK.get(PLI_StringKey), 0);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Persons, AFailedAliasDeleteKeepsThePersonAndRollsBack) {
+  uint32_t anna = add("Anna Berg", "anna@example.org");
+  alias("A. BERG ANNA@OLD.EXAMPLE.ORG", anna);
+  ASSERT_EQ(rt::beginTransaction({&Person}, 5), 0);
+  Person.clear();
+  PER.PERSONID = anna;
+  ASSERT_EQ(Person.get(PER_PersonKey), 0);
+  OP_CLOSE(OpCloseForced, FnPLINK);  // its rows cannot be deleted now
+  EXPECT_EQ(vm::deletePerson(0), vm::PersonDeletion::Failed);
+  EXPECT_FALSE(rt::inTransaction());
+  EXPECT_EQ(lastBox().second.substr(0, 20), "Record delete error!");
+  EXPECT_EQ(Person.records(), 1);
+}
+
 }  // namespace
