@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/vmfil32/import/import_fixture.h"
+#include "tests/vmfil32/import/store_invariants.h"
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/ownaddr.h"
@@ -98,6 +99,41 @@ class ScriptedReader : public vm::import::SourceReader {
   const std::vector<Msg>& script_;
 };
 
+// A forum message of "Test Forum" from `from` to All, its text naming its number.
+inline Msg forum(uint32_t number, const std::string& subject, const std::string& from,
+                 uint32_t ref = 0, uint8_t section = 1,
+                 const std::string& sectionName = "General") {
+  Msg m;
+  m.kind = 'F';
+  m.target = "Test Forum";
+  m.number = number;
+  m.ref = ref;
+  m.subject = subject;
+  m.from = from;
+  m.fromAddr = from + "@forum";
+  m.to = "All";
+  m.section = section;
+  m.sectionName = sectionName;
+  m.text = "text of " + std::to_string(number) + "\r\n";
+  return m;
+}
+
+// A newsgroup article of "comp.test" from `from` to All.
+inline Msg article(const std::string& id, const std::string& ref, const std::string& subject,
+                   const std::string& from) {
+  Msg m;
+  m.kind = 'N';
+  m.target = "comp.test";
+  m.msgId = id;
+  m.refId = ref;
+  m.subject = subject;
+  m.from = from;
+  m.fromAddr = from + "@news";
+  m.to = "All";
+  m.text = "article " + id + "\r\n";
+  return m;
+}
+
 struct QuietHost : vm::import::ImportEngine::Host {
   void postToWizard(int e) override { toWizard.push_back(e); }
   void postToSelf(int) override {}
@@ -165,19 +201,7 @@ class StoringTest : public ImportTest {
   }
 
   // The open record files of database `dirNumber`, for the checks of a test.
-  struct Open {
-    explicit Open(uint32_t dirNumber) : saved(Mem.Dirnamn.clip()) {
-      Mem.Dirnamn = "F" + std::to_string(dirNumber);
-      OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnPerson, FnSections, FnThreads, FnMail, FnCCR,
-               FnSIndex, FnMsgString, FnPLINK);
-    }
-    ~Open() {
-      OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnPerson, FnSections, FnThreads, FnMail, FnCCR,
-               FnSIndex, FnMsgString, FnPLINK);
-      Mem.Dirnamn = saved;
-    }
-    std::string saved;
-  };
+  using Open = storecheck::Open;
 
   // The database of this name: its row into FOR; its directory number.
   uint32_t database(const std::string& name) {
@@ -188,91 +212,10 @@ class StoringTest : public ImportTest {
     return 0;
   }
 
-  // What every import leaves behind, in every database of the list: each
-  // header has its text, and the persons, thread and section it names
-  // exist; with `counts`, the stored counts of the persons, threads,
-  // sections and the database equal a recount.
+  // What every import leaves behind, in every database of the list (see
+  // storecheck::problems).
   std::vector<std::string> problems(bool counts = true) {
-    std::vector<std::string> out;
-    std::vector<ForumsRecord> rows;
-    Forums.set();
-    while (Forums.next() == 0) rows.push_back(FOR);
-    for (const ForumsRecord& row : rows) {
-      Open files(row.DIRNUMBER);
-      const std::string db = row.DESCRIPTION.clip() + ": ";
-      auto person = [&](uint32_t id, uint32_t header) {
-        Person.clear();
-        PER.PERSONID = id;
-        if (Person.get(PER_PersonKey) != 0)
-          out.push_back(db + "person " + std::to_string(id) + " of " + std::to_string(header));
-      };
-      auto text = [&](uint32_t id) {
-        MsgText.clear();
-        TXT.MSGNUMBER = id;
-        if (MsgText.get(TXT_IdKey) != 0) out.push_back(db + "no text of " + std::to_string(id));
-      };
-      std::map<uint32_t, uint32_t> perThread, perSection;
-      int64_t headers = 0;
-      if (row.TYPE == 2) {
-        std::vector<MailRecord> mails;
-        Mail.set();
-        while (Mail.next() == 0) mails.push_back(MAI);
-        for (const MailRecord& m : mails) {
-          text(m.MAILID);
-          person(m.FROMID, m.MAILID);
-          person(m.TOID, m.MAILID);
-          if (m.PAIRID != 0) person(m.PAIRID, m.MAILID);
-        }
-        headers = static_cast<int64_t>(mails.size());
-      } else {
-        std::vector<MsgNmbrRecord> msgs;
-        MsgNmbr.set();
-        while (MsgNmbr.next() == 0) msgs.push_back(MSG);
-        for (const MsgNmbrRecord& m : msgs) {
-          const uint32_t id = m.MSGNUMBER;
-          text(id);
-          person(m.FROMID, id);
-          person(m.TOID, id);
-          Threads.clear();
-          THR.THREADNUMBER = m.THREADNUMBER;
-          if (Threads.get(THR_ThreadKey) != 0) out.push_back(db + "no thread of " + std::to_string(id));
-          Sections.clear();
-          SEC.SECSYSID = m.SECSYSID;
-          if (Sections.get(SEC_SysIdKey) != 0) out.push_back(db + "no section of " + std::to_string(id));
-          ++perThread[uint32_t{m.THREADNUMBER}];
-          ++perSection[uint32_t{m.SECSYSID}];
-        }
-        headers = static_cast<int64_t>(msgs.size());
-      }
-      if (!counts) continue;
-      if (int64_t{row.MSGCOUNT} != headers)
-        out.push_back(db + "message count " + std::to_string(row.MSGCOUNT) + " of " +
-                      std::to_string(headers));
-      std::vector<PersonRecord> persons;
-      Person.set();
-      while (Person.next() == 0) persons.push_back(PER);
-      for (const PersonRecord& p : persons) {
-        PER = p;
-        uint8_t r = row.TYPE == 2 ? CFromToMail(static_cast<uint32_t>(row.PERSONID) == p.PERSONID ? 1 : 0)
-                                  : FFromToMsg();
-        uint32_t from = r == RecountNoMessages ? 0 : uint32_t{PER.FROMCOUNT};
-        uint32_t to = r == RecountNoMessages ? 0 : uint32_t{PER.TOCOUNT};
-        if (from != p.FROMCOUNT || to != p.TOCOUNT)
-          out.push_back(db + "counts of " + p.PERSONSTRING.clip() + ": " +
-                        std::to_string(p.FROMCOUNT) + "/" + std::to_string(p.TOCOUNT) +
-                        " for " + std::to_string(from) + "/" + std::to_string(to));
-      }
-      if (row.TYPE == 2) continue;
-      Threads.set();
-      while (Threads.next() == 0)
-        if (THR.MSGCOUNT != perThread[uint32_t{THR.THREADNUMBER}])
-          out.push_back(db + "thread count of " + std::string(THR.HEADING().substr(0, 20)));
-      Sections.set();
-      while (Sections.next() == 0)
-        if (SEC.MSGCOUNT != perSection[uint32_t{SEC.SECSYSID}])
-          out.push_back(db + "section count of " + SEC.DESCRIPTION.clip());
-    }
-    return out;
+    return storecheck::problems(counts ? storecheck::Check::Counts : storecheck::Check::Links);
   }
 
   QuietHost host;

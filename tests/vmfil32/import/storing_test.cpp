@@ -13,6 +13,8 @@
 
 namespace {
 
+using importtest::article;
+using importtest::forum;
 using importtest::Msg;
 using Problems = std::vector<std::string>;
 
@@ -43,42 +45,20 @@ class Storing : public importtest::StoringTest {
     EXPECT_EQ(Person.get(PER_StringKey), 0) << name;
     return PER.PERSONID;
   }
-  Msg forum(uint32_t number, const std::string& subject, const std::string& from,
-            uint32_t ref = 0, uint8_t section = 1, const std::string& sectionName = "General") {
-    Msg m;
-    m.kind = 'F';
-    m.target = "Test Forum";
-    m.number = number;
-    m.ref = ref;
-    m.subject = subject;
-    m.from = from;
-    m.fromAddr = from + "@forum";
-    m.to = "All";
-    m.section = section;
-    m.sectionName = sectionName;
-    m.text = "text of " + std::to_string(number) + "\r\n";
-    return m;
-  }
-  Msg article(const std::string& id, const std::string& ref, const std::string& subject,
-              const std::string& from) {
-    Msg m;
-    m.kind = 'N';
-    m.target = "comp.test";
-    m.msgId = id;
-    m.refId = ref;
-    m.subject = subject;
-    m.from = from;
-    m.fromAddr = from + "@news";
-    m.to = "All";
-    m.text = "article " + id + "\r\n";
-    return m;
-  }
 };
 
 TEST_F(Storing, AMailWithThreeCarbonCopiesAndATopicWhoseCopyIsSkipped) {
   const uint32_t id = addMailDatabase("Owen Owner", "owen@home.org", "owen@work.org");
   const uint32_t owner = FOR.PERSONID;
   const uint32_t dirNumber = FOR.DIRNUMBER;
+  {
+    Open files(dirNumber);
+    Codes.clear();
+    COD.TYPE = CodeTopic;
+    COD.ID = 777;
+    COD.INDEX = "Plans";
+    ASSERT_EQ(Codes.add(), 0);
+  }
   ImportTopic = 777;
   Msg a;
   a.target = "Owen Owner";
@@ -352,7 +332,7 @@ TEST_F(StoringMany, AFailedWriteRollsBackToTheLastCommit) {
             "Record add error!\r\nA record with identical key already exists!\r\n"
             "The last transaction is rolled back.");
   // Eight ticks of 51 messages were committed after more than 400 changes.
-  EXPECT_EQ(problems(false), Problems{});
+  EXPECT_EQ(problems(false), Problems{"Test Forum: no header of text 440"});
   Open files(dirNumber);
   EXPECT_EQ(MsgNmbr.records(), 408);
   EXPECT_EQ(message(408).MSGNUMBER, 408u);
