@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,10 @@
 
 // The characters one entry holds.
 constexpr std::size_t kTqLineWidth = 400;
+// The entries a reader keeps of one message, so that memory holds one
+// message whatever the file holds (its text is cut at 64000 characters
+// anyway).
+constexpr std::size_t kMaxMessageEntries = 20000;
 
 // One entry of the queue.
 struct TQ {
@@ -47,3 +52,51 @@ inline void addSourceLine(LineQueue& queue, std::string_view line,
     e.SPLITLINE = line.empty() ? 0 : 1;
   } while (!line.empty());
 }
+
+// The line a reader is building, cut into 400-character entries of a
+// queue (none: the line is dropped); entries past kMaxMessageEntries are
+// dropped.
+class LineBuilder {
+ public:
+  explicit LineBuilder(LineQueue* queue) : queue_(queue) {}
+  void put(char c) {
+    if (line_.size() == kTqLineWidth) push(1);
+    line_ += c;
+    open_ = true;
+  }
+  void append(std::string_view text) {
+    while (!text.empty()) {
+      if (line_.size() == kTqLineWidth) push(1);
+      const std::size_t n = std::min(text.size(), kTqLineWidth - line_.size());
+      line_.append(text.data(), n);
+      text.remove_prefix(n);
+      open_ = true;
+    }
+  }
+  void endLine() {
+    push(0);
+    open_ = false;
+  }
+  // A line begun ends here.
+  void endOpenLine() {
+    if (open_ || !line_.empty()) endLine();
+  }
+  bool empty() const { return line_.empty(); }
+  // Whether characters of a line have been put since its last end.
+  bool open() const { return open_; }
+
+ private:
+  void push(uint8_t split) {
+    if (queue_ && queue_->size() < kMaxMessageEntries) {
+      TQ& e = queue_->emplace_back();
+      e.LINE = line_;
+      e.LEN = static_cast<uint32_t>(line_.size());
+      e.SPLITLINE = split;
+    }
+    line_.clear();
+  }
+
+  LineQueue* queue_;
+  std::string line_;
+  bool open_ = false;
+};

@@ -25,10 +25,7 @@ constexpr std::size_t kKeywordMargin = 8;
 constexpr std::size_t kKeywordWindow = 50;
 // The first word of a header line ends within this many characters.
 constexpr std::size_t kHeaderWordLimit = 49;
-// The entries kept of one message, so that memory holds one message
-// whatever the file holds (its text is cut at 64000 characters anyway).
-constexpr std::size_t kMaxEntries = 20000;
-static_assert(kMaxHeaderEntries < kMaxEntries);
+static_assert(kMaxHeaderEntries < kMaxMessageEntries);
 
 // Characters read in one go when nothing in them needs a closer look.
 constexpr std::size_t kRunLength = 256;
@@ -73,51 +70,6 @@ class TextCursor {
  private:
   std::string_view text_;
   std::size_t at_ = 0;
-};
-
-// The line being built, cut into 400-character entries of a queue (none:
-// the line is dropped).
-class LineBuilder {
- public:
-  explicit LineBuilder(LineQueue* queue) : queue_(queue) {}
-  void put(char c) {
-    if (line_.size() == kTqLineWidth) push(1);
-    line_ += c;
-    open_ = true;
-  }
-  void append(std::string_view text) {
-    while (!text.empty()) {
-      if (line_.size() == kTqLineWidth) push(1);
-      const std::size_t n = std::min(text.size(), kTqLineWidth - line_.size());
-      line_.append(text.data(), n);
-      text.remove_prefix(n);
-      open_ = true;
-    }
-  }
-  void endLine() {
-    push(0);
-    open_ = false;
-  }
-  // A line begun ends here.
-  void endOpenLine() {
-    if (open_ || !line_.empty()) endLine();
-  }
-  bool empty() const { return line_.empty(); }
-
- private:
-  void push(uint8_t split) {
-    if (queue_ && queue_->size() < kMaxEntries) {
-      TQ& e = queue_->emplace_back();
-      e.LINE = line_;
-      e.LEN = static_cast<uint32_t>(line_.size());
-      e.SPLITLINE = split;
-    }
-    line_.clear();
-  }
-
-  LineQueue* queue_;
-  std::string line_;
-  bool open_ = false;
 };
 
 // One step of reading text: a line end (LF, CR LF or CR alone) or a character.
