@@ -96,12 +96,15 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
     } else if (up.starts_with("MESSAGE-ID:")) {
       const std::string_view idField = trim(from(text, 12));
       const std::string id(idField.substr(0, std::min(idField.size(), kIdMax)));
+      if (id.empty()) continue;  // a blank field names no article
       NHR.MSGNUMBER = draw(counter);
       ctx.messageId(id, NHR.MSGNUMBER);
       if (haveBlock && block.MSGID.clipped() != id) haveBlock = false;
     } else if (up.starts_with("REFERENCES:") || up.starts_with("IN-REPLY-TO:")) {
+      const std::string id = lastIdentifier(from(text, up.starts_with("REFERENCES:") ? 12 : 13));
+      if (id.empty()) continue;
       NHR.REFNUMBER = draw(counter);
-      ctx.messageId(lastIdentifier(text), NHR.REFNUMBER);
+      ctx.messageId(id, NHR.REFNUMBER);
     } else if (up.starts_with("CONTENT-")) {
       ReadMimeField(text, w.mime);
     } else if (up.starts_with("LINES:")) {

@@ -201,6 +201,24 @@ TEST(ParseNewsHeader, BlankBlockFieldsFillNothing) {
   EXPECT_TRUE(NHR.FOR_DESCRIPTION.blank());
 }
 
+// Blank identifier fields of the text name no article: no number is drawn,
+// no TempID row written, and the article is no reply.
+TEST(ParseNewsHeader, BlankIdentifierFieldsFillNothing) {
+  for (const char* field : {"Message-ID:", "Message-ID:   ", "References:", "References:  ", "In-Reply-To:"}) {
+    SCOPED_TRACE(field);
+    HeaderFixture f;
+    LineQueue q = queueOf({"sep", "Newsgroups: a", field, "", "text"});
+    uint32_t counter = 5;
+    const Parsed p = parse(f, q, counter);
+    EXPECT_EQ(p.kind, 3);
+    EXPECT_EQ(NHR.MSGNUMBER, 0u);
+    EXPECT_EQ(NHR.REFNUMBER, 0u);
+    EXPECT_TRUE(f.ids.empty());
+    EXPECT_EQ(counter, 5u);
+    EXPECT_EQ(NHR.R_NAME, "All");
+  }
+}
+
 TEST(ParseNewsHeader, MailFromYouIsSentByTheOwner) {
   struct Case {
     std::string from;
