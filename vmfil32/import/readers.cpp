@@ -7,6 +7,7 @@
 #include "vmfil32/import/cs3_cabinet.h"
 #include "vmfil32/import/goldencompass.h"
 #include "vmfil32/import/navcis_save.h"
+#include "vmfil32/import/news_text.h"
 #include "vmfil32/import/table_readers.h"
 #include "vmfil32/import/unix_mbox.h"
 
@@ -21,6 +22,7 @@ std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
   if (auto table = makeTableReader(typeName)) return table;
   if (typeName == "WinCIM" || typeName == "DOSCIM" || typeName == "CSNav") return makeCimCabinetReader();
   if (typeName == "CompuServe 3.x") return makeCs3CabinetReader();
+  if (typeName == "VirtualAccess" || typeName == "Agent News" || typeName == "Unix News") return makeNewsTextReader();
   return nullptr;
 }
 

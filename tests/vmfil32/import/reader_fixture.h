@@ -117,6 +117,17 @@ inline std::string withCrLf(const std::string& text) {
   return out;
 }
 
+// `head` and lines of filler after it, ending with `lineEnd`, so that a
+// source of these bytes followed by text has the text's character `cut`
+// at the start of its third block.
+inline std::string padToThirdBlock(const std::string& head, std::size_t cut, const std::string& lineEnd = "\r\n") {
+  const std::size_t whole = 2 * vm::import::kSourceBlock;
+  std::string pad = head;
+  while (pad.size() + cut + 80 < whole) pad += std::string(70, 'x') + lineEnd;
+  pad += std::string(whole - cut - pad.size() - lineEnd.size(), 'y') + lineEnd;
+  return pad;
+}
+
 // Every NewHR record, in the file's order.
 inline std::vector<Converted> convertedRecords() {
   std::vector<Converted> out;

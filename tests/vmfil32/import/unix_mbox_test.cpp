@@ -149,9 +149,7 @@ TEST_F(UnixMbox, BlockBoundariesAnywhereChangeNothing) {
       "Subject: pad\r\nDate: Sun, 4 Jan 1998 00:00:00 +0000\r\n\r\n";
   for (std::size_t cut : cuts) {
     SCOPED_TRACE(cut);
-    std::string pad = head;
-    while (pad.size() + cut + 80 < 2 * vm::import::kSourceBlock) pad += std::string(70, 'x') + "\r\n";
-    pad += std::string(2 * vm::import::kSourceBlock - cut - pad.size() - 2, 'y') + "\r\n";
+    const std::string pad = importtest::padToThirdBlock(head, cut);
     ASSERT_EQ(pad.size() + cut, 2 * vm::import::kSourceBlock);
     source("in.mbx", pad + mbox);
     std::vector<Converted> got = convert("Unix Mail", "in.mbx");
