@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "runtime/ui/window.h"
-#include "vmfil32/store/topic_list.h"
+#include "vmfil32/forms/topic_list.h"
 
 class QPushButton;
 

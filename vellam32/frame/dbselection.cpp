@@ -3,12 +3,12 @@
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
 #include "vellam32/frame/activedb.h"
+#include "vmfil32/forms/selectdb.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/recordops.h"
-#include "vmfil32/store/selectdb.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/windowsettings.h"
 

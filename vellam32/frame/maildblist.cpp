@@ -6,10 +6,11 @@
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/text/upper.h"
+#include "vmfil32/forms/mailform_window.h"
+#include "vmfil32/forms/mailform.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
-#include "vmfil32/store/mailform.h"
 #include "vmfil32/store/record_kinds.h"
 
 namespace v32 {

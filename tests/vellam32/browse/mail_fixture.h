@@ -11,6 +11,8 @@
 #include "vellam32/browse/lookups.h"
 #include "vellam32/browse/mailbrowse.h"
 #include "vellam32/frame/startup.h"
+#include "vmfil32/forms/topic_list.h"
+#include "vmfil32/forms/topic_list_window.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
@@ -19,7 +21,6 @@
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/topic_files.h"
-#include "vmfil32/store/topic_list.h"
 #include "vmfil32/store/topic_lookup.h"
 #include "vmfil32/store/wordindex_files.h"
 

@@ -1,6 +1,7 @@
 // The Import Wizard's logic without a screen: the pages with their
 // defaults and refusals, the saved procedure and its reloading in a
 // scheduled run, and the closing rules.
+#include "vmfil32/forms/topic_list_window.h"
 #include "vmfil32/import/wizard.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "runtime/ui/event.h"
 #include "tests/vmfil32/import/import_fixture.h"
+#include "vmfil32/forms/topic_list.h"
 #include "vmfil32/import/filelists.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -17,7 +19,6 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/store/topic_files.h"
-#include "vmfil32/store/topic_list.h"
 #include "vmfil32/store/topic_lookup.h"
 #include "vmfil32/store/userevents.h"
 

@@ -1,7 +1,9 @@
 // The topic form and the topic list: topics added, renamed and deleted (with
 // their attachments), the refusals and their boxes, the list the lookup
 // opens, and the recount of the attachments.
-#include "vmfil32/store/topic_form.h"
+#include "vmfil32/forms/topic_form.h"
+#include "vmfil32/forms/topic_form_window.h"
+#include "vmfil32/forms/topic_list_window.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,10 +19,10 @@
 #include "runtime/ui/listview.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "tests/vmfil32/store/topic_fixture.h"
+#include "vmfil32/forms/topic_list.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/topic_files.h"
-#include "vmfil32/store/topic_list.h"
 #include "vmfil32/store/topic_lookup.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // a choice through ForumLup, and forum and newsgroup databases added from
 // the list, with the refusal of a name in use and the numbers a cancelled
 // add leaves out.
-#include "vmfil32/store/selectdb.h"
+#include "vmfil32/forms/selectdb.h"
+#include "vmfil32/forms/selectdb_window.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,7 +13,7 @@
 #include "runtime/ui/listview.h"
 #include "tests/runtime/ui/modal_driver.h"
 #include "tests/vmfil32/store/store_fixture.h"
-#include "vmfil32/store/addforum.h"
+#include "vmfil32/forms/addforum_window.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"

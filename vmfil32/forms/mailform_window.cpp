@@ -1,4 +1,5 @@
-#include "vmfil32/store/mailform.h"
+#include "vmfil32/forms/mailform_window.h"
+#include "vmfil32/forms/mailform.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -11,8 +12,8 @@
 #include <vector>
 
 #include "runtime/records/transaction.h"
-#include "runtime/ui/help.h"
 #include "runtime/text/cp1252.h"
+#include "runtime/ui/help.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -24,74 +25,11 @@
 #include "vmfil32/store/windowsettings.h"
 #include "vmfil32/tasks/nexttask.h"
 
-namespace vm {
 namespace {
 
 constexpr uint8_t kPlaceSlot = 2;  // of the second window position table
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
-
 }  // namespace
-
-MailDatabaseForm::MailDatabaseForm(int32_t request) : request_(request), opened_(FOR) {
-  name = FOR.DESCRIPTION.clip();
-  address = FOR.MAILADDRESS.clip();
-  for (int i = 0; i < kAltAddresses; ++i) alternatives[i] = FOR.ALTADDRESS[i].clip();
-}
-
-QString MailDatabaseForm::title() const {
-  return request_ == 2 ? QStringLiteral("Update alternative addresses")
-                       : QStringLiteral("Add New Mail Database");
-}
-
-QString MailDatabaseForm::okHint() const {
-  return request_ == 2 ? QStringLiteral("Accept updated Mail Database")
-                       : QStringLiteral("Accept new Mail Database");
-}
-
-MailDatabaseForm::Outcome MailDatabaseForm::complete(uint32_t& nextDir) {
-  FOR = opened_;
-  if (nameEditable()) {
-    FOR.DESCRIPTION = name;
-    FOR.MAILADDRESS = address;
-  }
-  if (blank(FOR.DESCRIPTION.clip()) || blank(FOR.MAILADDRESS.clip())) {
-    rt::ui::beep();
-    return Outcome::Incomplete;
-  }
-  for (int i = 0; i < kAltAddresses; ++i) FOR.ALTADDRESS[i] = alternatives[i];
-  if (request_ == 2) return changeAddresses() ? Outcome::Done : Outcome::Failed;
-  return addMailDatabase(nextDir) ? Outcome::Done : Outcome::Failed;
-}
-
-bool MailDatabaseForm::changeAddresses() {
-  const rt::Str<254> savedDirnamn = Mem.Dirnamn;
-  const ForumsRecord edited = FOR;
-  Mem.Dirnamn = "F" + std::to_string(FOR.DIRNUMBER);
-  OP_CLOSE(OpOpenShared, FnForums, FnIdentity);
-  rt::beginTransaction({&Forums, &Identity}, 5);
-  bool ok = CheckTransaction() == 0;
-  if (ok) {
-    Forums.clear();
-    FOR.ID = edited.ID;
-    if (Forums.get(FOR_ForumKey) != 0) {
-      rt::rollbackTransaction();
-      ok = false;
-    } else {
-      for (int i = 0; i < kAltAddresses; ++i) FOR.ALTADDRESS[i] = edited.ALTADDRESS[i];
-      ok = UppDat(Forums, UpdPut, UpdRollback) && UpdREF(UpdRollback);
-      if (ok && rt::commitTransaction() != rt::NoError) {
-        CheckTransaction();
-        ok = false;
-      }
-    }
-  }
-  OP_CLOSE(OpCloseCounted, FnForums, FnIdentity);
-  if (!ok) Mem.Dirnamn = savedDirnamn;
-  return ok;
-}
-
-}  // namespace vm
 
 uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   NextTask(12);
@@ -167,9 +105,9 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
       nameEdit->setFocus();
     }
   });
-  vm::restorePlace(dialog, vm::PositionTable::Second, vm::kPlaceSlot);
+  vm::restorePlace(dialog, vm::PositionTable::Second, kPlaceSlot);
   const bool accepted = dialog.exec() == QDialog::Accepted;
-  vm::storePlace(dialog, vm::PositionTable::Second, vm::kPlaceSlot);
+  vm::storePlace(dialog, vm::PositionTable::Second, kPlaceSlot);
   if (accepted) {
     response = 1;
     if (idOut) {

@@ -15,13 +15,6 @@ enum NewPathMode : uint8_t {
   NewPathWordIndex = 2,  // word-index top directory: LPVars item 44 and MasIdxPath
 };
 
-// Shows the dialog of the mode. 1 when the user confirmed an existing
-// directory with OK: it is stored (item set and saved) and the mode's
-// global holds it. 0 when the dialog was left otherwise (the second button,
-// Escape, the close box): nothing is stored then. Any other mode gives 0
-// and shows nothing. The caller ends the program on 0.
-uint8_t NewPath(uint8_t mode);
-
 namespace vm {
 
 // What the path dialog shows and does, without a screen.

@@ -1,6 +1,7 @@
 // The path dialog NewPath: its logic without a screen, and the dialog
 // driven with keys and clicks.
-#include "vmfil32/store/pathdialog.h"
+#include "vmfil32/forms/pathdialog.h"
+#include "vmfil32/forms/pathdialog_window.h"
 
 #include <gtest/gtest.h>
 

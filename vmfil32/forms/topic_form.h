@@ -54,7 +54,3 @@ class TopicForm {
 };
 
 }  // namespace vm
-
-// The form: the request is in GlobalRequest (see TopicForm); the caller has
-// Codes open. GlobalResponse is 1 when the topic was stored, 2 otherwise.
-void UpdateTopic();

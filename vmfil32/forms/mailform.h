@@ -47,9 +47,3 @@ class MailDatabaseForm {
 };
 
 }  // namespace vm
-
-// The form itself. The request is in GlobalRequest (1 insert: the caller
-// cleared FOR; 2 change: FOR holds the row). With idOut given, an accepted
-// form fills idOut, *name and settings item 19 (in memory). 1 when the form
-// was accepted, 0 otherwise; GlobalResponse is 1 or 2.
-uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut = nullptr, std::string* name = nullptr);

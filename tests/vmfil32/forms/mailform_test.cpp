@@ -1,6 +1,7 @@
 // The add mail database form: a new database with its owner and addresses,
 // the refusals, and the change of the alternative addresses.
-#include "vmfil32/store/mailform.h"
+#include "vmfil32/forms/mailform.h"
+#include "vmfil32/forms/mailform_window.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -71,10 +71,3 @@ class TopicListLogic {
 // counts are left as they are). Codes and SIndex must be open. Returns the
 // number of topics.
 int64_t RecountTopicIndexes();
-
-// The topic list: a modal window on the caller's thread, at the topic the
-// name field holds (or the nearest after it). 1 when a topic was chosen
-// (id, name and count hold it), 0 when closed without a choice. noInsert
-// hides "&Insert". `kind` is the topic class (2); the caller has Codes open.
-uint8_t CodeList(uint32_t& id, uint8_t kind, int32_t length, std::string& name, uint8_t noInsert,
-                 uint32_t& count);

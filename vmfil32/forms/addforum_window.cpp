@@ -1,4 +1,4 @@
-#include "vmfil32/store/addforum.h"
+#include "vmfil32/forms/addforum_window.h"
 
 #include <QDialog>
 #include <QGroupBox>

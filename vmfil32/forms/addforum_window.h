@@ -9,5 +9,4 @@
 
 #include <cstdint>
 
-
 uint8_t AddForumDatabase(uint8_t kind = 1);  // DatabaseKind: forum
