@@ -110,8 +110,8 @@ int KeyBuild::finish() {
 namespace {
 
 std::vector<TableDrop*>& activeDrops() {
-  static std::vector<TableDrop*> drops;
-  return drops;
+  static auto* drops = new std::vector<TableDrop*>;  // never destroyed, like the stores
+  return *drops;
 }
 
 }  // namespace

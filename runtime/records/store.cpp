@@ -32,13 +32,16 @@ int compareNoCaseCollation(void*, int na, const void* a, int nb, const void* b) 
   return na - nb;
 }
 
+// The stores and their counts are never destroyed: record files of static
+// storage close in their destructors, after every function-local static of
+// the layer has gone.
 std::unordered_map<std::string, std::unique_ptr<Store>>& registry() {
-  static std::unordered_map<std::string, std::unique_ptr<Store>> r;
-  return r;
+  static auto* r = new std::unordered_map<std::string, std::unique_ptr<Store>>;
+  return *r;
 }
 std::unordered_map<Store*, int>& refs() {
-  static std::unordered_map<Store*, int> r;
-  return r;
+  static auto* r = new std::unordered_map<Store*, int>;
+  return *r;
 }
 
 // One spelling per directory, so that a directory never gets two stores
@@ -238,8 +241,8 @@ void closeAllStores() {
   }
   // Files still bound to these stores may close later (at exit): they find
   // them closed, so the stores themselves stay until then.
-  static std::vector<std::unique_ptr<Store>> closed;
-  for (auto& [dir, s] : registry()) closed.push_back(std::move(s));
+  static auto* closed = new std::vector<std::unique_ptr<Store>>;
+  for (auto& [dir, s] : registry()) closed->push_back(std::move(s));
   refs().clear();
   registry().clear();
 }

@@ -30,12 +30,17 @@ struct Txn {
 };
 
 // The connection of the last transaction, kept with its prepared statements
-// and its page cache for the next transaction over the same stores.
-std::unique_ptr<Txn> gIdle;
+// and its page cache for the next transaction over the same stores. Like
+// every process-wide state of the layer it is never destroyed: files of
+// static storage close after every function-local static has gone.
+std::unique_ptr<Txn>& idle() {
+  static auto* t = new std::unique_ptr<Txn>;
+  return *t;
+}
 
 std::vector<std::unique_ptr<Txn>>& active() {
-  static std::vector<std::unique_ptr<Txn>> a;
-  return a;
+  static auto* a = new std::vector<std::unique_ptr<Txn>>;
+  return *a;
 }
 
 Txn* ownTxn() {
@@ -55,7 +60,7 @@ void endTxn(Txn* t) {
     // closed, never kept: closing rolls back, or leaves the journal for the
     // next opener to roll back.
     if (done->conn && done->conn->db && sqlite3_get_autocommit(done->conn->db) != 0)
-      gIdle = std::move(done);
+      idle() = std::move(done);
     else
       done.reset();
     for (db::Store* s : stores) db::releaseStore(s);  // may close the idle connection again
@@ -78,8 +83,8 @@ void bumpWriteGeneration() { ++gGeneration; }
 namespace db {
 
 void forgetIdleTransaction(Store* s) {
-  if (gIdle && (!s || std::find(gIdle->stores.begin(), gIdle->stores.end(), s) != gIdle->stores.end()))
-    gIdle.reset();
+  if (idle() && (!s || std::find(idle()->stores.begin(), idle()->stores.end(), s) != idle()->stores.end()))
+    idle().reset();
 }
 
 Route route(Store& s) {
@@ -124,16 +129,16 @@ int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) 
   }
   if (t->stores.empty()) return fail(ErrTransaction, "Transaction Error: no files");
   int busyMs = std::max(0, timeoutSeconds) * 1000;
-  if (gIdle && gIdle->stores == t->stores) {
-    gIdle->owner = t->owner;
-    gIdle->committed = false;
-    t = std::move(gIdle);
+  if (idle() && idle()->stores == t->stores) {
+    idle()->owner = t->owner;
+    idle()->committed = false;
+    t = std::move(idle());
     sqlite3_busy_timeout(t->conn->db, busyMs);
   } else if (int e = openConnection(*t, busyMs)) {
     return e;
   }
   if (t->conn->exec("BEGIN IMMEDIATE")) {
-    gIdle = std::move(t);
+    idle() = std::move(t);
     return fail(ErrTransaction, "Transaction Error: the files are in use by another user");
   }
   // An open transaction keeps its stores open.
@@ -218,7 +223,7 @@ void shutdownRecords() {
   for (auto& t : active())
     if (!t->committed) t->conn->exec("ROLLBACK");
   active().clear();
-  gIdle.reset();
+  idle().reset();
   db::closeAllStores();
 }
 

@@ -44,14 +44,17 @@ class PeerProcess {
     while (read(fromPeer_, &c, 1) == 1 && c != '\n') s += c;
     return s;
   }
-  // Closes its stdin and waits for it to end.
-  void end() {
+  // Closes its stdin and waits for it to end; its wait status (-1 when it
+  // was ended before).
+  int end() {
     if (toPeer_ >= 0) close(toPeer_);
     toPeer_ = -1;
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    int status = -1;
+    if (pid_ > 0) waitpid(pid_, &status, 0);
     pid_ = -1;
     if (fromPeer_ >= 0) close(fromPeer_);
     fromPeer_ = -1;
+    return status;
   }
   // Ends it at once, as a crash would.
   void kill() {

@@ -5,6 +5,8 @@
 //   shared DIR          opens the sample file shared and prints the open's error code
 //   written DIR1 DIR2   adds id 1 to both files in a transaction and waits before committing
 //   loop DIR1 DIR2      commits id 1, 2, 3 ... to both files, one transaction each, printing each id
+//   exit-open DIR1 DIR2 leaves files of static storage open (one holding a record) and returns
+//                       from main at once: their destructors run after the layer's own
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +25,10 @@ void waitForClose() {
   }
 }
 
+// Files of static storage, as the program's declared files are.
+sample::Record gRecord1, gRecord2;
+rt::RecordFile gFile1(sample::decl(), &gRecord1), gFile2(sample::decl(), &gRecord2);
+
 void say(const std::string& s) {
   std::printf("%s\n", s.c_str());
   std::fflush(stdout);
@@ -37,6 +43,18 @@ int main(int argc, char** argv) {
   rt::RecordFile f1(sample::decl(), &a), f2(sample::decl(), &b);
   f1.setName(std::string(argv[2]) + "/IDX077.TPS");
   if (argc > 3) f2.setName(std::string(argv[3]) + "/IDX077.TPS");
+  if (cmd == "exit-open") {
+    gFile1.setName(f1.name());
+    gFile2.setName(f2.name());
+    if (gFile1.create() || gFile1.open() || gFile2.create() || gFile2.open()) return 3;
+    gFile1.clear();
+    gRecord1.ID = 1;
+    if (gFile1.add()) return 4;
+    gFile1.holdNext(1);
+    if (gFile1.get(gFile1.key(0))) return 5;
+    say("open");
+    return 0;
+  }
   if (cmd == "hold") {
     if (f1.open()) return 3;
     f1.clear();

@@ -108,4 +108,22 @@ TEST(TwoUsers, ATransactionKilledAnywhereIsAllOrNothingAcrossDirectories) {
   }
 }
 
+// Files of static storage left open (one holding a record) are closed by
+// their destructors after the layer's own state has ended; under the
+// sanitizers any use of freed state there makes the peer fail.
+TEST(TwoUsers, AProcessEndingWithFilesOpenEndsCleanly) {
+  Files fs;
+  Peer peer({"exit-open", fs.dir1, fs.dir2});
+  EXPECT_EQ(peer.line(), "open");
+  int status = peer.end();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The peer's hold and opens went with it.
+  ASSERT_EQ(fs.f1.open(rt::OpenMode::Exclusive), 0);
+  fs.f1.clear();
+  fs.rec1.ID = 1;
+  fs.f1.holdNext(1);
+  EXPECT_EQ(fs.f1.get(fs.f1.key(0)), 0);
+}
+
 }  // namespace
