@@ -7,6 +7,7 @@
 #include "vmfil32/import/cs3_cabinet.h"
 #include "vmfil32/import/goldencompass.h"
 #include "vmfil32/import/navcis_save.h"
+#include "vmfil32/import/news_store.h"
 #include "vmfil32/import/news_text.h"
 #include "vmfil32/import/table_readers.h"
 #include "vmfil32/import/unix_mbox.h"
@@ -23,6 +24,8 @@ std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
   if (typeName == "WinCIM" || typeName == "DOSCIM" || typeName == "CSNav") return makeCimCabinetReader();
   if (typeName == "CompuServe 3.x") return makeCs3CabinetReader();
   if (typeName == "VirtualAccess" || typeName == "Agent News" || typeName == "Unix News") return makeNewsTextReader();
+  if (typeName == "IE News" || typeName == "Outlook Express News" || typeName == "Netscape News")
+    return makeNewsStoreReader();
   return nullptr;
 }
 

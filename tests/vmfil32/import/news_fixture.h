@@ -43,13 +43,34 @@ inline std::string articleText(const Article& a) {
   return h + "Lines: " + std::to_string(lines) + "\r\n\r\n" + body;
 }
 
-// The articles as a file of the news text types.
+// The index record of a store: the mark, 21 bytes, and the NUL-terminated
+// Message-ID, subject, sender, references (a NUL alone when empty), a
+// field passed over and the newsgroup with an article number.
+inline std::string indexRecord(const std::string& id, const std::string& subject, const std::string& sender,
+                               const std::string& references, const std::string& group) {
+  std::string r = "\xBC" + std::string(21, '\x01') + id + '\0' + subject + '\0' + sender + '\0';
+  r += references + '\0' + "x" + '\0' + group + ":17" + '\0';
+  return r + "\x02\x03\r\n";
+}
+
+inline std::string filler(std::size_t n = 16) { return std::string(n, '\0'); }
+
+// The articles as a file of the type: separator lines for the news text
+// types; an index record before each article and NUL filler after it for
+// the IE and Outlook Express stores; the articles alone, one after the
+// other, for Netscape stores and Gravity.
 inline std::string newsFile(std::string_view type, const std::vector<Article>& articles) {
   std::string out;
   for (const Article& a : articles) {
-    if (type == "VirtualAccess") out += "==========\r\nUsenet article\r\n----------\r\n";
-    else out += "========\r\n";
+    if (type == "VirtualAccess") {
+      out += "==========\r\nUsenet article\r\n----------\r\n";
+    } else if (type == "Agent News" || type == "Unix News") {
+      out += "========\r\n";
+    } else if (type == "IE News" || type == "Outlook Express News") {
+      out += indexRecord(a.id, a.subject, a.from, a.references, a.group);
+    }
     out += articleText(a);
+    if (type == "IE News" || type == "Outlook Express News") out += filler();
   }
   return out;
 }

@@ -53,7 +53,8 @@ TEST_P(NewsStored, RepliesAreLinkedAcrossImportsByMessageIdInAnyCase) {
   EXPECT_EQ(text(d.number), "fourth\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, NewsStored, testing::Values("VirtualAccess", "Agent News", "Unix News"),
+INSTANTIATE_TEST_SUITE_P(Types, NewsStored, testing::Values("VirtualAccess", "Agent News", "Unix News", "IE News",
+                                                         "Outlook Express News", "Netscape News"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name;
                            for (const char* p = info.param; *p; ++p)
