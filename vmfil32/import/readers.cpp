@@ -6,6 +6,7 @@
 #include "vmfil32/import/cim_cabinet.h"
 #include "vmfil32/import/cs3_cabinet.h"
 #include "vmfil32/import/goldencompass.h"
+#include "vmfil32/import/gravity.h"
 #include "vmfil32/import/navcis_save.h"
 #include "vmfil32/import/news_store.h"
 #include "vmfil32/import/news_text.h"
@@ -26,6 +27,7 @@ std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
   if (typeName == "VirtualAccess" || typeName == "Agent News" || typeName == "Unix News") return makeNewsTextReader();
   if (typeName == "IE News" || typeName == "Outlook Express News" || typeName == "Netscape News")
     return makeNewsStoreReader();
+  if (typeName == "Gravity") return makeGravityReader();
   return nullptr;
 }
 

@@ -54,7 +54,7 @@ TEST_P(NewsStored, RepliesAreLinkedAcrossImportsByMessageIdInAnyCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, NewsStored, testing::Values("VirtualAccess", "Agent News", "Unix News", "IE News",
-                                                         "Outlook Express News", "Netscape News"),
+                                                         "Outlook Express News", "Netscape News", "Gravity"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name;
                            for (const char* p = info.param; *p; ++p)
