@@ -55,24 +55,41 @@ inline std::string indexRecord(const std::string& id, const std::string& subject
 
 inline std::string filler(std::size_t n = 16) { return std::string(n, '\0'); }
 
-// The articles as a file of the type: separator lines for the news text
-// types; an index record before each article and NUL filler after it for
-// the IE and Outlook Express stores; the articles alone, one after the
-// other, for Netscape stores and Gravity.
+// An article's text as the type's files hold it: after a separator line
+// for the news text types; after an index record (of `id`, `subject`,
+// `from`, `references` and `group`) and before a NUL filler in the IE and
+// Outlook Express stores; as it stands for Netscape stores (before a NUL
+// filler with `filler` set) and Gravity.
+inline std::string inLayout(std::string_view type, const std::string& text, const Article& record,
+                            bool nulAfter = false) {
+  const bool indexed = type == "IE News" || type == "Outlook Express News";
+  std::string out;
+  if (type == "VirtualAccess") out = "==========\r\nUsenet article\r\n----------\r\n";
+  else if (type == "Agent News" || type == "Unix News") out = "========\r\n";
+  else if (indexed) out = indexRecord(record.id, record.subject, record.from, record.references, record.group);
+  out += text;
+  if (indexed || (nulAfter && type == "Netscape News")) out += filler();
+  return out;
+}
+
+// The articles as a file of the type.
 inline std::string newsFile(std::string_view type, const std::vector<Article>& articles) {
   std::string out;
-  for (const Article& a : articles) {
-    if (type == "VirtualAccess") {
-      out += "==========\r\nUsenet article\r\n----------\r\n";
-    } else if (type == "Agent News" || type == "Unix News") {
-      out += "========\r\n";
-    } else if (type == "IE News" || type == "Outlook Express News") {
-      out += indexRecord(a.id, a.subject, a.from, a.references, a.group);
-    }
-    out += articleText(a);
-    if (type == "IE News" || type == "Outlook Express News") out += filler();
-  }
+  for (const Article& a : articles) out += inLayout(type, articleText(a), a);
   return out;
+}
+
+// A message of a mail corpus (LF line ends) as an article of `group` in a
+// file of the type; its own header has no "Lines:", so that a filler ends
+// it in a store.
+inline std::string corpusArticle(std::string_view type, const std::string& group, const std::string& message) {
+  std::string text = "Newsgroups: " + group + "\r\n";
+  for (char c : message) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  if (!text.ends_with("\r\n")) text += "\r\n";
+  return inLayout(type, text, {"<corpus@example.org>", "", group, "", "", ""}, true);
 }
 
 }  // namespace newstest

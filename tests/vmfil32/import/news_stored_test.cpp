@@ -3,6 +3,9 @@
 // across imports and in any letter case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 
 namespace {
 
+using importtest::fixtureText;
 using newstest::Article;
 
 class NewsStored : public importtest::StoredImport, public testing::WithParamInterface<const char*> {};
@@ -51,6 +55,70 @@ TEST_P(NewsStored, RepliesAreLinkedAcrossImportsByMessageIdInAnyCase) {
   MSG.MSGNUMBER = c.reply;
   EXPECT_NE(MsgNmbr.get(MSG_IdKey), 0);
   EXPECT_EQ(text(d.number), "fourth\r\n");
+}
+
+// The threading corpus of notmuch (tests/fixtures/corpora/notmuch/threading),
+// each message an article of a group named after its folder: an article's
+// reply link follows the last identifier of its last In-Reply-To or
+// References line; a parent that is not in the file keeps a reserved
+// number, and a parent that comes after its reply takes the number the
+// reply reserved. Message-IDs are kept to 60 characters.
+TEST_P(NewsStored, TheNotmuchThreadingCorpusIsLinkedByTheLastReference) {
+  const std::string type = GetParam();
+  const std::filesystem::path fixtures(VM_FIXTURES), top = fixtures / "corpora/notmuch/threading";
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(top))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 12u);
+  std::string bytes;
+  for (const std::filesystem::path& f : files) {
+    const std::string folder = std::filesystem::relative(f, top).begin()->string();
+    bytes += newstest::corpusArticle(type, "threading." + folder,
+                                     fixtureText(std::filesystem::relative(f, fixtures).string()));
+  }
+  importFile(type, bytes);
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(ProgressNew, 12u);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+  // Message-ID -> the Message-ID of the article it is linked to ("" none,
+  // "?" a number reserved for a parent that never arrived).
+  using Links = std::map<std::string, std::string>;
+  const std::string rt1 = "<rt-4.2.8-22046-1529425595-591.33575-211-0@xxxxxxx-xxxxxxxxx";
+  const std::string rt2 = "<rt-4.2.8-6644-1530017064-1465.33575-215-0@xxxxxxx-xxxxxxxxx";
+  const std::map<std::string, Links> want = {
+      {"threading.ghost-root",
+       {{"<87bmc6lp3h.fsf@len.workgroup>", ""},
+        {rt1, "<87bmc6lp3h.fsf@len.workgroup>"},  // on a folded References line
+        {rt2, "?"},
+        {"<001-child@example.org>", "<000-real-root@example.org>"},
+        {"<001-fake-message-root@example.org>", "?"},
+        {"<001-grand-child@example.org>", "<001-child@example.org>"},
+        {"<001-grand-child2@example.org>", "<001-child@example.org>"},
+        {"<001-great-grand-child@example.org>", "<001-grand-child@example.org>"},
+        {"<000-real-root@example.org>", ""}}},
+      {"threading.parent-priority",
+       {{"<B01-child@example.org>", "?"},
+        {"<B01-grand-child@example.org>", "<B00-root@example.org>"},
+        {"<B00-root@example.org>", ""}}},
+  };
+  for (const auto& [group, links] : want) {
+    SCOPED_TRACE(group);
+    Open open(database(group));
+    std::map<uint32_t, std::string> idOf;
+    MsgString.set();
+    while (MsgString.next() == 0) idOf[MST.MSGNUMBER] = MST.IDSTRING.clip();
+    std::vector<MsgNmbrRecord> stored;
+    MsgNmbr.set();
+    while (MsgNmbr.next() == 0) stored.push_back(MSG);
+    auto isStored = [&stored](uint32_t n) {
+      return std::any_of(stored.begin(), stored.end(), [n](const MsgNmbrRecord& m) { return m.MSGNUMBER == n; });
+    };
+    Links got;
+    for (const MsgNmbrRecord& m : stored)
+      got[idOf[m.MSGNUMBER]] = m.REFNUMBER == 0 ? "" : isStored(m.REFNUMBER) ? idOf[m.REFNUMBER] : "?";
+    EXPECT_EQ(got, links);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, NewsStored, testing::Values("VirtualAccess", "Agent News", "Unix News", "IE News",
