@@ -1,5 +1,6 @@
 #include "runtime/text/datetime.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 
@@ -9,6 +10,8 @@ namespace {
 using namespace std::chrono;
 
 constexpr sys_days kOrigin = sys_days(year(1799) / December / 31);
+
+std::atomic<int32_t> fixedDay{0};
 
 }  // namespace
 
@@ -54,10 +57,13 @@ std::tm localNow(long& hundredths) {
 }  // namespace
 
 int32_t today() {
+  if (const int32_t day = fixedDay.load(std::memory_order_relaxed)) return day;
   long hs;
   std::tm tm = localNow(hs);
   return dayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
+
+void fixToday(int32_t day) { fixedDay.store(day, std::memory_order_relaxed); }
 
 int32_t clockNow() {
   long hs;

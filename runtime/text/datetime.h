@@ -34,5 +34,9 @@ Hms clockParts(int32_t time);
 // Today's day number and the time now, on the local clock.
 int32_t today();
 int32_t clockNow();
+// Makes today() give `day` from now on (0: the local clock's day again), so
+// that a test which writes dates around today and a window that reads
+// today for itself agree even when the clock passes midnight in between.
+void fixToday(int32_t day);
 
 }  // namespace rt

@@ -56,6 +56,10 @@ TEST(DateTime, DayNumbersRoundTrip) {
   EXPECT_EQ(d.day, 29);
   EXPECT_EQ(rt::weekday(rt::dayNumber(1996, 10, 3)), 4);  // a Thursday
   EXPECT_GT(rt::today(), rt::dayNumber(2020, 1, 1));
+  rt::fixToday(rt::dayNumber(1996, 10, 3));
+  EXPECT_EQ(rt::today(), rt::dayNumber(1996, 10, 3));
+  rt::fixToday(0);
+  EXPECT_GT(rt::today(), rt::dayNumber(2020, 1, 1)) << "the clock's day again";
 }
 
 TEST(DateTime, ClockTimes) {

@@ -20,10 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/text/datetime.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "vellam32/frame/programwindows.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/entrypoints.h"
@@ -153,6 +155,8 @@ class FrameTest : public ::testing::Test {
     rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
     // The frame's tests start no window of the library but their probes.
     for (const auto& [code, name] : libraryWindows()) vm::registerSemaWindow(code, {});
+    // One day for the whole test, whichever side of midnight the code reads it.
+    rt::fixToday(rt::today());
   }
 
   void TearDown() override {
@@ -164,6 +168,7 @@ class FrameTest : public ::testing::Test {
     rt::ui::setHaltHandler({});
     Mem.DoTask = TaskIdle;
     IndexingInProgress = 0;
+    rt::fixToday(0);
   }
 
   // Every window the frame can start becomes a probe.

@@ -15,6 +15,7 @@
 #include "runtime/records/decl.h"
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/text/datetime.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
@@ -88,6 +89,8 @@ class StoreTest : public ::testing::Test {
     TestOpenFailed = 0;
     GlobalRequest = 0;
     rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
+    // One day for the whole test, whichever side of midnight the code reads it.
+    rt::fixToday(rt::today());
   }
 
   void TearDown() override {
@@ -95,6 +98,7 @@ class StoreTest : public ::testing::Test {
       if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
     rt::ui::setHaltHandler({});
     Mem.DoTask = TaskIdle;
+    rt::fixToday(0);
   }
 
   // The caption and text of the last box; both empty when none was shown.
