@@ -1,7 +1,7 @@
 // Drives a modal dialog in a test: runs the action that opens it, and the
 // drive on the dialog once it is up, whether the action opens it at once
 // or through an event that arrives later. A dialog the drive leaves open is
-// rejected after five seconds, so a failing test cannot hang.
+// rejected after kWaitMs, so a failing test cannot hang.
 #pragma once
 
 #include <QApplication>
@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <functional>
+
+#include "tests/runtime/ui/ui_driver.h"
 
 namespace uitest {
 
@@ -25,14 +27,14 @@ inline bool driveModal(const std::function<void(QDialog*)>& drive,
     if (driven || !d || d == before) return;
     driven = true;
     QPointer<QDialog> guard = d;
-    QTimer::singleShot(5000, d, [guard] {
+    QTimer::singleShot(kWaitMs, d, [guard] {
       if (guard) guard->reject();
     });
     drive(d);
   });
   poll.start();
   open();
-  return driven || QTest::qWaitFor([&] { return driven; }, 5000);
+  return driven || QTest::qWaitFor([&] { return driven; }, kWaitMs);
 }
 
 }  // namespace uitest

@@ -45,9 +45,14 @@ inline void pump() {
   }
 }
 
-// Runs the event loop until `done` holds (true) or five seconds passed (false).
+// The longest a test waits for something that must happen (a window, the
+// end of a job): reached only when the test fails, so it is generous
+// enough for a loaded machine and a sanitized build.
+constexpr int kWaitMs = 60000;
+
+// Runs the event loop until `done` holds (true) or kWaitMs passed (false).
 template <class Pred>
-bool waitFor(Pred done, int timeoutMs = 5000) {
+bool waitFor(Pred done, int timeoutMs = kWaitMs) {
   return QTest::qWaitFor(done, timeoutMs);
 }
 

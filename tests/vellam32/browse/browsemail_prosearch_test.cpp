@@ -73,7 +73,7 @@ class BrowseMailProSearchTest : public archivetest::ArchiveTest {
     driver.start(10);
     rt::ui::postTo(w, EvProfessionalSearch);
     const auto done = [&] { return next == steps.size() && !QApplication::activeModalWidget(); };
-    ASSERT_TRUE(frametest::waitFor(done, 20000)) << "stopped before step " << next;
+    ASSERT_TRUE(frametest::waitFor(done)) << "stopped before step " << next;
     pump();
   }
   static Step lookUp(const char* line, bool phrase) {

@@ -65,7 +65,7 @@ class BrowseTopics : public MailBrowseTest {
     });
     poll->start(10);
     QTest::mouseClick(w->button(control), Qt::LeftButton);
-    EXPECT_TRUE(frametest::waitFor([&] { return driven; }, 3000)) << "no form opened";
+    EXPECT_TRUE(frametest::waitFor([&] { return driven; })) << "no form opened";
     delete poll;
     pump();
   }

@@ -129,7 +129,7 @@ TEST_F(FirstStart, TheStartUpWizardLeadsIntoTheImportWizardAndTheMailsIntoTheBro
   EXPECT_EQ(childOf<QLineEdit>(import, "second")->text(), "inbox.mbx");
   click(import, "next4");
   click(import, "start");
-  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "ImportMeny") == 0; }, 20000));
+  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "ImportMeny") == 0; }));
 
   // The new mail database is the active one, its browse walks every mail.
   ASSERT_TRUE(waitFor([] { return runningWindow<v32::BrowseMailWindow>("BrowseMail"); }));

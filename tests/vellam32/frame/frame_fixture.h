@@ -47,7 +47,7 @@ inline void pump(int rounds = 5) {
 }
 
 template <class Pred>
-bool waitFor(Pred done, int timeoutMs = 5000) {
+bool waitFor(Pred done, int timeoutMs = uitest::kWaitMs) {
   return QTest::qWaitFor(done, timeoutMs);
 }
 

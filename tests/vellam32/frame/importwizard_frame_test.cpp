@@ -109,7 +109,7 @@ class ImportFromTheFrame : public FramedTest {
   void startAndWait() {
     click("next4");
     click("start");
-    ASSERT_TRUE(waitFor([] { return wizard() == nullptr; }, 20000));
+    ASSERT_TRUE(waitFor([] { return wizard() == nullptr; }));
     ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
     pump();
   }
@@ -199,7 +199,7 @@ TEST_F(ImportFromTheFrame, AScheduledRunImportsItsSavedProcedureUnattended) {
 
   Mem.DoTask = TaskRunning;
   NextTask(TaskOpStart, static_cast<int32_t>(sizeof task), &task);
-  ASSERT_TRUE(waitFor([] { return Mem.DoTask == TaskIdle; }, 20000)) << "the run ends by itself";
+  ASSERT_TRUE(waitFor([] { return Mem.DoTask == TaskIdle; })) << "the run ends by itself";
   ASSERT_TRUE(waitFor([] { return wizard() == nullptr && mailBrowse() != nullptr; }));
   pump();
   EXPECT_EQ(records("Owner Mail", Mail, FnMail), 5);

@@ -73,7 +73,7 @@ TEST_F(RebuildWindowTest, ARebuildFromTheMenuAttachesDirectoriesAndOpensTheDefau
   QTest::mouseClick(button(w, "rebuild"), Qt::LeftButton);
   EXPECT_FALSE(w->outerWidget()->isVisible()) << "only the worker's window shows while it runs";
   EXPECT_TRUE(busy()) << "no scheduled task starts beside the rebuild";
-  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "RebuildMeny") == 0; }, 10000));
+  ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "RebuildMeny") == 0; }));
   ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "BrowseMail") != 0; }));
   EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
   EXPECT_EQ(rt::ui::TmGetId("", "", "RebuildIt"), 0);

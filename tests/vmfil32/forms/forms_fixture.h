@@ -15,6 +15,7 @@
 #include "runtime/ui/framewindow.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/directories.h"
 #include "vmfil32/store/layouts.h"
@@ -37,7 +38,7 @@ class RecordingFrame : public rt::ui::FrameWindow {
 };
 
 template <class Pred>
-bool waitFor(Pred done, int timeoutMs = 5000) {
+bool waitFor(Pred done, int timeoutMs = uitest::kWaitMs) {
   return QTest::qWaitFor(done, timeoutMs);
 }
 

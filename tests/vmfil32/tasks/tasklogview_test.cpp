@@ -12,6 +12,7 @@
 #include "runtime/ui/listview.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "tests/vmfil32/tasks/task_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/tasks/tasklog.h"
@@ -193,9 +194,9 @@ TaskLogWindow* taskLogWindow() {
 TEST_F(TaskLogTest, TheWindowShowsTheChosenTasksRuns) {
   finishedRunOverMidnight();
   SemaFore(SemaShowLog);
-  ASSERT_TRUE(QTest::qWaitFor([] { return taskLogWindow() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return taskLogWindow() != nullptr; }, uitest::kWaitMs));
   TaskLogWindow* w = taskLogWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->taskList()->count() == 3; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->taskList()->count() == 3; }, uitest::kWaitMs));
   EXPECT_EQ(w->windowTitle(), " Task Log");
   EXPECT_EQ(w->taskList()->currentText(), "Backup");
   EXPECT_FALSE(w->runGroup()->isEnabled());
@@ -218,7 +219,7 @@ TEST_F(TaskLogTest, TheWindowShowsTheChosenTasksRuns) {
   EXPECT_EQ(w->detailList()->rowCount(), 0);
 
   QTest::keyClick(w->runList()->table(), Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([] { return taskLogWindow() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return taskLogWindow() == nullptr; }, uitest::kWaitMs));
   EXPECT_EQ(vm::fileOpenCount(FnTaskLogItems), 1);  // the fixture's own
 }
 

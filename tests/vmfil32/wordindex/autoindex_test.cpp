@@ -6,6 +6,7 @@
 
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/tasks/nexttask.h"
@@ -49,11 +50,11 @@ class AutoIndexTest : public indextest::IndexTest {
   }
   AutoIndex* open() {
     SemaFore(SemaAutoIndex);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }, uitest::kWaitMs));
     return window();
   }
   bool gone() {
-    return QTest::qWaitFor([&] { return window() == nullptr; }, 20000);
+    return QTest::qWaitFor([&] { return window() == nullptr; }, uitest::kWaitMs);
   }
   void readRecord() {
     OP_CLOSE(OpOpenShared, FnForums);

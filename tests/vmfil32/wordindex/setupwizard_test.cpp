@@ -21,6 +21,7 @@
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
 #include "tests/peer/peer_process.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "tests/vmfil32/forms/forms_fixture.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/entrypoints.h"
@@ -61,11 +62,11 @@ class SetupWizardTest : public indextest::IndexTest {
   }
   SetupWizardWindow* open() {
     SemaFore(SemaSearchWz);
-    (void)QTest::qWaitFor([] { return window() != nullptr; }, 2000);
+    (void)QTest::qWaitFor([] { return window() != nullptr; }, uitest::kWaitMs);
     return window();
   }
   static bool gone() {
-    return QTest::qWaitFor([] { return window() == nullptr; }, 5000);
+    return QTest::qWaitFor([] { return window() == nullptr; }, uitest::kWaitMs);
   }
   static void press(SetupWizardWindow* w, const char* name) {
     auto* b = w->findChild<QPushButton*>(name);
@@ -82,7 +83,7 @@ class SetupWizardTest : public indextest::IndexTest {
   void saveAndReindex(SetupWizardWindow* w, std::vector<int> answers) {
     boxes.answers.assign(answers.begin(), answers.end());
     press(w, "saveReindex");
-    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->logic().deletingIndexes(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->logic().deletingIndexes(); }, uitest::kWaitMs));
   }
   std::vector<Box> shown() const {
     std::vector<Box> out;
@@ -416,7 +417,7 @@ TEST_F(SetupWizardTest, AnIndexOpenedDuringTheDeletionKeepsTheOldRules) {
   w->clickRule('w', vm::words::RuleStart);
   rt::ui::MessageSink* recorder = rt::ui::setMessageSink(&sink);
   press(w, "saveReindex");
-  ASSERT_TRUE(QTest::qWaitFor([w] { return !w->logic().deletingIndexes(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([w] { return !w->logic().deletingIndexes(); }, uitest::kWaitMs));
   rt::ui::setMessageSink(recorder);
   OP_CLOSE(OpCloseCounted, FnMasIdx);
   ASSERT_EQ(sink.shown.size(), 3u);
@@ -442,7 +443,7 @@ TEST_F(SetupWizardTest, AnotherUsersIndexingRunKeepsTheWizardClosed) {
   openFrame();
   std::string halt = storetest::haltOf([&] {
     SemaFore(SemaSearchWz);
-    (void)QTest::qWaitFor([&] { return !boxes.shown.empty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return !boxes.shown.empty(); }, uitest::kWaitMs);
   });
   EXPECT_EQ(halt, "(no halt)");
   EXPECT_EQ(window(), nullptr);

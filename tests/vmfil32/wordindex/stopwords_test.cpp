@@ -9,6 +9,7 @@
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
 #include "tests/peer/peer_process.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/locator.h"
@@ -177,25 +178,25 @@ vm::words::StopListWindow* stopListWindow() {
 TEST_F(StopWordsTest, TheWindowAddsAndPicks) {
   GlobalRequest = 0;
   SemaFore(SemaStopList);
-  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() != nullptr; }, uitest::kWaitMs));
   vm::words::StopListWindow* w = stopListWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowTitle() == " Base A Ignore List [0]"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowTitle() == " Base A Ignore List [0]"; }, uitest::kWaitMs));
   EXPECT_FALSE(w->deleteButton()->isEnabled());
   w->setFormRunner(typing({"zulu"}));
   w->insertButton()->click();
   EXPECT_EQ(w->windowTitle(), " Base A Ignore List [1]");
   EXPECT_TRUE(w->deleteButton()->isEnabled());
   QTest::keyClick(w->listView()->table(), Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() == nullptr; }, uitest::kWaitMs));
   EXPECT_EQ(GlobalResponse, 2);
 
   GlobalRequest = 4;
   SemaFore(SemaStopList);
-  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() != nullptr; }, uitest::kWaitMs));
   w = stopListWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->listView()->engine()->rows() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->listView()->engine()->rows() == 1; }, uitest::kWaitMs));
   QTest::keyClick(w->listView()->table(), Qt::Key_Return);
-  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([] { return stopListWindow() == nullptr; }, uitest::kWaitMs));
   EXPECT_EQ(GlobalResponse, 1);
   EXPECT_EQ(vm::fileOpenCount(FnStopWords), 0);
 }

@@ -13,6 +13,7 @@
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
 #include "tests/peer/peer_process.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/locator.h"
@@ -303,9 +304,9 @@ TEST_F(WordListTest, TheWindowMarksAndClosesWithEsc) {
     rt::ui::Procedure* p = id ? rt::ui::Procedure::find(id) : nullptr;
     return p ? qobject_cast<vm::words::WordListWindow*>(p->object()) : nullptr;
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window() != nullptr; }, uitest::kWaitMs));
   vm::words::WordListWindow* w = window();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowTitle().startsWith(" Test base Word List ["); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->windowTitle().startsWith(" Test base Word List ["); }, uitest::kWaitMs));
   EXPECT_TRUE(w->deleteButton()->isEnabled());
   rt::ui::ListEngine& list = *w->listView()->engine();
   ASSERT_GT(list.rows(), 0);
@@ -314,7 +315,7 @@ TEST_F(WordListTest, TheWindowMarksAndClosesWithEsc) {
   w->deleteButton()->click();
   EXPECT_TRUE(w->logic().marked(first));
   QTest::keyClick(w->listView()->table(), Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window() == nullptr; }, uitest::kWaitMs));
   EXPECT_EQ(GlobalResponse, 2);
   EXPECT_EQ(purgeList(), std::vector<int32_t>{first});
   EXPECT_EQ(vm::fileOpenCount(FnWordList), 0);
