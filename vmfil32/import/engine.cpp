@@ -16,6 +16,7 @@
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/source_files.h"
 #include "vmfil32/store/stopwatch.h"
+#include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/tuning.h"
 #include "vmfil32/store/userevents.h"
 
@@ -86,7 +87,26 @@ void ImportEngine::start() {
   host_.showStatus(kConverting);
 }
 
+// The conversion goes on from file to file and call to call while the
+// tick's budget lasts; the other states take a tick each.
+bool ImportEngine::converting() const {
+  return state_ == StateNextDirectory || state_ == StateNextFile || state_ == StateConvert;
+}
+
 void ImportEngine::tick() {
+  const TickBudget budget;
+  budget_ = &budget;
+  do step();
+  while (converting() && !closed_ && !budget.spent());
+  budget_ = nullptr;
+}
+
+const TickBudget& ImportEngine::tickBudget() const {
+  static const TickBudget kSpent(0);
+  return budget_ ? *budget_ : kSpent;
+}
+
+void ImportEngine::step() {
   switch (state_) {
     case StatePrepare: prepare(); break;
     case StateNextDirectory: nextDirectory(); break;
@@ -293,32 +313,11 @@ void ImportEngine::flushRule() {
 }
 
 void ImportEngine::convert() {
-  flushRule();
   bool fileDone = false;
-  if (reader_->shape() == SourceShape::Table) {
-    fileDone = convertTable();
-    if (fileDone)
-      host_.showProgress(static_cast<double>(recordsRead_), static_cast<double>(tableSize_));
-  } else if (reader_->shape() == SourceShape::WholeFile) {
-    reader_->read(mode_, targets_, counter_, kind_, progress_);
-    fileDone = true;
-    host_.showProgress(bytesDone_ + ImportFileSize, total_);
-  } else {
-    if (mode_ == ModeFirstPass && statusText_ != kFirstPass) host_.showStatus(statusText_ = kFirstPass);
-    bool firstPass = mode_ == ModeFirstPass;
-    uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
-    if (done == ReaderDone && firstPass) {
-      mode_ = ModeContinue;
-      host_.showStatus(statusText_ = kConverting);
-    } else if (done == ReaderDone) {
-      fileDone = true;
-    } else if (firstPass) {
-      mode_ = ModeFirstPass;
-    } else {
-      mode_ = ModeContinue;
-    }
-    showReaderProgress();
-  }
+  do {
+    flushRule();
+    fileDone = convertCall();
+  } while (!fileDone && !tickBudget().spent());
   if (fileDone) {
     closeSource();
     state_ = StateNextFile;
@@ -326,6 +325,38 @@ void ImportEngine::convert() {
   ProgressConverted = static_cast<uint32_t>(appendedMessages());
   host_.showCounters();
   if (!fileDone || reader_->shape() == SourceShape::WholeFile) checkTempSpace();
+}
+
+// One call of the reader (a batch of records of a table): true when the
+// file is done.
+bool ImportEngine::convertCall() {
+  if (reader_->shape() == SourceShape::Table) {
+    const bool fileDone = convertTable();
+    if (fileDone)
+      host_.showProgress(static_cast<double>(recordsRead_), static_cast<double>(tableSize_));
+    return fileDone;
+  }
+  if (reader_->shape() == SourceShape::WholeFile) {
+    reader_->read(mode_, targets_, counter_, kind_, progress_);
+    host_.showProgress(bytesDone_ + ImportFileSize, total_);
+    return true;
+  }
+  if (mode_ == ModeFirstPass && statusText_ != kFirstPass) host_.showStatus(statusText_ = kFirstPass);
+  const bool firstPass = mode_ == ModeFirstPass;
+  const uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
+  bool fileDone = false;
+  if (done == ReaderDone && firstPass) {
+    mode_ = ModeContinue;
+    host_.showStatus(statusText_ = kConverting);
+  } else if (done == ReaderDone) {
+    fileDone = true;
+  } else if (firstPass) {
+    mode_ = ModeFirstPass;
+  } else {
+    mode_ = ModeContinue;
+  }
+  showReaderProgress();
+  return fileDone;
 }
 
 bool ImportEngine::convertTable() {

@@ -1,9 +1,10 @@
-// The import engine: the state machine of the window ImportIt, one step per
-// timer tick. It walks the selected source files, lets the reader of the
-// source type convert every message into NewHR, TempCC and TempID, builds
-// their keys, checks the space, keeps the targets that received messages
-// and hands them to the storing pass; then it reports to the wizard and
-// closes. Logic only: the window (or a test) is its Host.
+// The import engine: the state machine of the window ImportIt, driven by
+// its timer ticks. It walks the selected source files, lets the reader of
+// the source type convert every message into NewHR, TempCC and TempID
+// (calling it again within a tick while the tick's time budget lasts),
+// builds their keys, checks the space, keeps the targets that received
+// messages and hands them to the storing pass; then it reports to the
+// wizard and closes. Logic only: the window (or a test) is its Host.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@
 #include "vmfil32/import/progress.h"
 #include "vmfil32/import/reader.h"
 #include "vmfil32/import/targets.h"
+
+namespace vm {
+class TickBudget;
+}
 
 namespace vm::import {
 
@@ -52,9 +57,10 @@ class ImportEngine {
     // A failure ends the import at once: the window closes (after close()).
     virtual void closeWindow() = 0;
   };
-  // The storing pass: one step per tick from state 102; returns the next
-  // state (102 to go on, 7 when done or stopped, StoringFailed). Without
-  // one the import finishes after the conversion.
+  // The storing pass: one step per tick from state 102, working to the
+  // tick's budget (ImportEngine::tickBudget()); returns the next state
+  // (102 to go on, 7 when done or stopped, StoringFailed). Without one the
+  // import finishes after the conversion.
   class Storing {
    public:
     virtual ~Storing() = default;
@@ -82,8 +88,12 @@ class ImportEngine {
   void open();
   // The open event or the first focus gain: the timer starts.
   void start();
-  // One timer tick. Nothing happens in the idle state.
+  // One timer tick. Nothing happens in the idle state. The conversion goes
+  // on while the tick's budget lasts (vm::TickBudget).
   void tick();
+  // The budget of the tick under way (a spent one outside a tick): the
+  // storing pass works to it.
+  const TickBudget& tickBudget() const;
   // The Abort button. While storing it asks first; No leaves all as it was.
   void abort();
   // CloseWindow or EvDeferredAction to the window itself.
@@ -117,6 +127,9 @@ class ImportEngine {
   int64_t lastFlushCount() const { return lastFlush_; }
 
  private:
+  void step();
+  bool converting() const;
+  bool convertCall();
   void prepare();
   void nextDirectory();
   void endConversion();
@@ -137,6 +150,7 @@ class ImportEngine {
   ReaderFactory readers_;
   std::unique_ptr<SourceReader> reader_;
   std::unique_ptr<Storing> storing_;
+  const TickBudget* budget_ = nullptr;
   BatchResult batchResult_;
 
   uint8_t state_ = StatePrepare;

@@ -26,6 +26,7 @@
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/recordops.h"
+#include "vmfil32/store/tickbudget.h"
 
 namespace vm::import {
 
@@ -245,12 +246,28 @@ struct StoringPass::Impl {
 
   // ---- 0: storing ----
 
+  // Batch after batch while the tick's budget lasts.
   uint8_t storeBatch(ImportEngine& e) {
-    if (!openFrame(storingFrame(kind))) return StoringFailed;
+    bool end = false;
+    do {
+      if (!openFrame(storingFrame(kind))) return StoringFailed;
+      if (!storeRows(e, end)) return StoringFailed;
+      if (end) break;
+      if (!commitWhenFull()) return StoringFailed;
+    } while (!e.tickBudget().spent());
+    e.host().showProgress(done, total);
+    e.host().showCounters();
+    if (end) return endOfTarget(e);
+    if (!importSpaceOk(ImportSpace::Database)) return commit() ? uint8_t{StateFinish} : StoringFailed;
+    return StateStoring;
+  }
+
+  // One batch of the target's rows; `end` once they are all stored.
+  bool storeRows(ImportEngine& e, bool& end) {
     const int32_t perTick = e.recordsPerTick();
     const std::size_t wanted = static_cast<std::size_t>(std::max(perTick + 1 - tickCount, 1));
     std::vector<rt::Row> rows = messages.read(wanted);
-    bool end = rows.size() < wanted;
+    end = rows.size() < wanted;
     for (const rt::Row& row : rows) {
       messages.load(row);
       if (uint32_t{NHR.INTERNAL} != targetId) {
@@ -259,15 +276,10 @@ struct StoringPass::Impl {
       }
       messages.took(row);
       ++done;
-      if (!storeOne(e)) return StoringFailed;
+      if (!storeOne(e)) return false;
       if (++tickCount > perTick) tickCount = 0;
     }
-    e.host().showProgress(done, total);
-    e.host().showCounters();
-    if (end) return endOfTarget(e);
-    if (!commitWhenFull()) return StoringFailed;
-    if (!importSpaceOk(ImportSpace::Database)) return commit() ? uint8_t{StateFinish} : StoringFailed;
-    return StateStoring;
+    return true;
   }
 
   bool storeOne(ImportEngine& e) {
@@ -404,23 +416,13 @@ struct StoringPass::Impl {
   // ---- 22: carbon copies ----
 
   uint8_t carbonCopies(ImportEngine& e) {
-    if (!openFrame({&Mail, &CCRFile})) return StoringFailed;
     const int32_t perTick = e.recordsPerTick();
-    bool end = false, tickDone = false;
-    while (!end && !tickDone) {
-      const std::size_t wanted = static_cast<std::size_t>(perTick + 1);
-      std::vector<rt::Row> rows = copies.read(wanted);
-      end = rows.size() < wanted;
-      for (const rt::Row& row : rows) {
-        copies.took(row);
-        copies.load(row);
-        if (!copyOne(perTick, tickDone)) return StoringFailed;
-        if (tickDone) {
-          end = false;
-          break;
-        }
-      }
-    }
+    bool end = false;
+    do {
+      if (!openFrame({&Mail, &CCRFile})) return StoringFailed;
+      if (!copyBatch(perTick, end)) return StoringFailed;
+      if (!end && !commitWhenFull()) return StoringFailed;
+    } while (!end && !e.tickBudget().spent());
     e.host().showProgress(copiesDone, copiesTotal);
     if (end) {
       queueIndex = 0;
@@ -433,6 +435,27 @@ struct StoringPass::Impl {
       CCRFile.unlock();
     }
     return StateStoring;
+  }
+
+  // TempCC rows until `perTick` rows were appended, or `end` of them.
+  bool copyBatch(int32_t perTick, bool& end) {
+    bool tickDone = false;
+    end = false;
+    while (!end && !tickDone) {
+      const std::size_t wanted = static_cast<std::size_t>(perTick + 1);
+      std::vector<rt::Row> rows = copies.read(wanted);
+      end = rows.size() < wanted;
+      for (const rt::Row& row : rows) {
+        copies.took(row);
+        copies.load(row);
+        if (!copyOne(perTick, tickDone)) return false;
+        if (tickDone) {
+          end = false;
+          break;
+        }
+      }
+    }
+    return true;
   }
 
   // One TempCC row (in CCT); `tickDone` when an appended row ends the tick.
@@ -503,6 +526,21 @@ struct StoringPass::Impl {
     return UppDat(Sections, UpdPut, UpdRollback);
   }
 
+  // Rows of the count list until more than `perTick` were applied.
+  bool countBatch(int32_t perTick) {
+    while (queueIndex < work.size()) {
+      const CountRow r = work[queueIndex++];
+      ++tickCount;
+      ++changed;
+      if (!apply(r)) return false;
+      if (tickCount > perTick) {
+        tickCount = 0;
+        break;
+      }
+    }
+    return true;
+  }
+
   uint8_t count(ImportEngine& e) {
     if (phase == PhaseCountPersons && countsLost) {
       freeLists();
@@ -512,18 +550,12 @@ struct StoringPass::Impl {
     rt::RecordFile& file = phase == PhaseCountPersons  ? Person
                            : phase == PhaseCountThreads ? Threads
                                                         : Sections;
-    if (!openFrame({&file})) return StoringFailed;
     const int32_t perTick = e.recordsPerTick();
-    while (queueIndex < work.size()) {
-      const CountRow r = work[queueIndex++];
-      ++tickCount;
-      ++changed;
-      if (!apply(r)) return StoringFailed;
-      if (tickCount > perTick) {
-        tickCount = 0;
-        break;
-      }
-    }
+    do {
+      if (!openFrame({&file})) return StoringFailed;
+      if (!countBatch(perTick)) return StoringFailed;
+      if (queueIndex < work.size() && !commitWhenFull()) return StoringFailed;
+    } while (queueIndex < work.size() && !e.tickBudget().spent());
     const bool phaseDone = queueIndex >= work.size();
     if (!commit()) return StoringFailed;
     if (!phaseDone) return StateStoring;

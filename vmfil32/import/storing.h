@@ -3,8 +3,9 @@
 // new, creates) each, stores its converted messages through StoreImpMsg in
 // transactions, adds the carbon-copy recipients of mail, adds the new
 // messages to the counts of persons, threads, sections and the database,
-// and at the end builds the key of the already-imported table. One bounded
-// step per timer tick, in the engine's state 102.
+// and at the end builds the key of the already-imported table. One step
+// per timer tick, in the engine's state 102: batch after batch while the
+// tick's budget lasts.
 #pragma once
 
 #include <cstdint>

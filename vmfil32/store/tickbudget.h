@@ -2,8 +2,9 @@
 // count, duplicate merging, merge, message sets). A job does batch after
 // batch within one tick while its budget lasts, so the window stays
 // responsive and the job runs at the rate its code allows rather than at
-// the rate of its timer. The budget is one value for the whole process;
-// tests and benchmarks may change it.
+// the rate of its timer. A job always does one batch a tick, so a budget
+// of 0 gives one batch a tick. The budget and the clock it is measured on
+// are one for the whole process; tests and benchmarks may change them.
 #pragma once
 
 #include <chrono>
@@ -14,19 +15,26 @@ inline constexpr int kDefaultTickBudgetMs = 25;
 
 // The budget of one tick in milliseconds.
 int tickBudgetMilliseconds();
-// Sets the budget (at least 1 ms); tests use it to force short or long ticks.
+// Sets the budget (0 or more); tests use it to force short or long ticks.
 void setTickBudgetMilliseconds(int milliseconds);
+
+using TickClock = std::chrono::steady_clock;
+// The clock budgets are measured on; tests give one they advance themselves
+// (nullptr: the steady clock again).
+using TickClockSource = TickClock::time_point (*)();
+void setTickClock(TickClockSource source);
+TickClock::time_point tickClockNow();
 
 // Started at the top of a tick; spent() once the budget has run out.
 class TickBudget {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = TickClock;
 
   TickBudget() : TickBudget(tickBudgetMilliseconds()) {}
   explicit TickBudget(int milliseconds)
-      : end_(Clock::now() + std::chrono::milliseconds(milliseconds)) {}
+      : end_(tickClockNow() + std::chrono::milliseconds(milliseconds)) {}
 
-  bool spent() const { return Clock::now() >= end_; }
+  bool spent() const { return tickClockNow() >= end_; }
 
  private:
   Clock::time_point end_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -502,6 +503,85 @@ TEST_F(Engine, TheTemporaryFilesAreWrittenOutOnceMoreThan400RecordsCameIn) {
     ASSERT_EQ(engine->state(), vm::import::StateStoring);
     EXPECT_EQ(engine->lastFlushCount(), c.lastFlush);
     EXPECT_EQ(converted().size(), static_cast<size_t>(c.records));
+    engine.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A clock that stands still but where the readers below move it.
+vm::TickClock::time_point gFakeNow;
+vm::TickClock::time_point fakeNow() { return gFakeNow; }
+
+// One message a call, each call taking `step` of the fake clock.
+class TimedStreamReader : public importtest::FakeStreamReader {
+ public:
+  explicit TimedStreamReader(std::chrono::microseconds step) : step_(step) { batchOverride = 1; }
+  uint8_t read(uint8_t& mode, vm::import::Targets& t, uint32_t& c, uint8_t kind,
+               double& p) override {
+    if (mode != vm::import::ModeFirstCall) gFakeNow += step_;
+    return FakeStreamReader::read(mode, t, c, kind, p);
+  }
+
+ private:
+  std::chrono::microseconds step_;
+};
+
+// Each record converted takes `step` of the fake clock.
+class TimedTableReader : public importtest::FakeTableReader {
+ public:
+  explicit TimedTableReader(std::chrono::microseconds step) : step_(step) {}
+  void convertRecord(vm::import::Targets& t, uint32_t& c) override {
+    gFakeNow += step_;
+    FakeTableReader::convertRecord(t, c);
+  }
+
+ private:
+  std::chrono::microseconds step_;
+};
+
+TEST_F(Engine, OneTickCallsTheReaderAgainUntilItsBudgetIsSpent) {
+  // Stream: a call takes 10 ms; table: a batch of 50 records takes 10 ms.
+  struct Case {
+    bool table;
+    int budgetMs;
+    int64_t convertedInTick;
+  } cases[] = {
+      {false, 0, 1}, {false, 25, 3}, {false, 30, 3}, {false, 31, 4},
+      {true, 0, 50}, {true, 25, 150}, {true, 1000, 400},
+  };
+  std::string stream, table;
+  for (int i = 1; i <= 20; ++i) stream += "#F Test Forum|" + std::to_string(i) + "|s\r\nbody\r\n";
+  for (int i = 1; i <= 400; ++i) table += "Test Forum|" + std::to_string(i) + "|s\n";
+  source("m.txt", stream);
+  source("t.dbf", table);
+  ASSERT_EQ(SpeedVal(SpeedValue, 30), 50);
+  vm::setTickClock(fakeNow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.table ? "table" : "stream") << ", budget " << c.budgetMs);
+    ImportTypeName = c.table ? "OUI" : "Unix Mail";
+    ImportFileNames = c.table ? "t.dbf" : "m.txt";
+    vm::setTickBudgetMilliseconds(0);
+    engine = std::make_unique<ImportEngine>(host, [&c](std::string_view) -> std::unique_ptr<vm::import::SourceReader> {
+      if (c.table) return std::make_unique<TimedTableReader>(std::chrono::microseconds(200));
+      return std::make_unique<TimedStreamReader>(std::chrono::milliseconds(10));
+    });
+    engine->open();
+    engine->start();
+    while (engine->state() != vm::import::StateConvert) {
+      ASSERT_NE(engine->state(), vm::import::StateIdle);
+      engine->tick();
+    }
+    const int64_t before = NewHR.records();
+    vm::setTickBudgetMilliseconds(c.budgetMs);
+    engine->tick();
+    EXPECT_EQ(NewHR.records() - before, c.convertedInTick);
+    vm::setTickBudgetMilliseconds(0);
+    run(2000);
+    EXPECT_EQ(engine->state(), vm::import::StateIdle);
+    EXPECT_EQ(converted().size(), c.table ? 400u : 20u);
     engine.reset();
   }
 }

@@ -1,6 +1,8 @@
 // The import's tests: the store fixture with the import request cleared,
-// the database list and the control file open, and small helpers that
-// make a real directory tree of source files.
+// the database list and the control file open, one batch a tick (a tick
+// budget of 0, so that what a tick does never depends on the machine's
+// speed), and small helpers that make a real directory tree of source
+// files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include "vmfil32/store/control_file.h"
 #include "vmfil32/store/idcounter.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/tickbudget.h"
 
 namespace importtest {
 
@@ -29,11 +32,14 @@ class ImportTest : public storetest::StoreTest {
     ImportMasks.clear();
     ImportFileNames.clear();
     OP_CLOSE(OpOpenShared, FnForums, FnControl);
+    vm::setTickBudgetMilliseconds(0);
   }
   void TearDown() override {
     vm::holdIdCounter(nullptr);
     Control.unlock();
     vm::import::setFreeSpaceSource(nullptr);
+    vm::setTickClock(nullptr);
+    vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
     StoreTest::TearDown();
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -309,20 +310,23 @@ class StoringMany : public Storing {
     for (int i = 1; i <= n; ++i) script.push_back(forum(i, "S" + std::to_string(i), "Ann"));
     return script;
   }
-};
-
-TEST_F(StoringMany, AFailedWriteRollsBackToTheLastCommit) {
-  Forums.clear();
-  FOR.DESCRIPTION = "Test Forum";
-  ASSERT_EQ(vm::addForumDatabase(), 1);
-  const uint32_t dirNumber = FOR.DIRNUMBER;
-  {
-    // A text without its header stands where message 440 will be written.
+  // A forum where a text without its header stands where message 440
+  // will be written, so that storing it fails.
+  void forumWithATextAt440(uint32_t& dirNumber) {
+    Forums.clear();
+    FOR.DESCRIPTION = "Test Forum";
+    ASSERT_EQ(vm::addForumDatabase(), 1);
+    dirNumber = FOR.DIRNUMBER;
     Open files(dirNumber);
     MsgText.clear();
     TXT.MSGNUMBER = 440;
     ASSERT_EQ(MsgText.add(), 0);
   }
+};
+
+TEST_F(StoringMany, AFailedWriteRollsBackToTheLastCommit) {
+  uint32_t dirNumber = 0;
+  ASSERT_NO_FATAL_FAILURE(forumWithATextAt440(dirNumber));
   import(many(450));
   EXPECT_EQ(result, 2);
   EXPECT_TRUE(host.closed);
@@ -337,6 +341,23 @@ TEST_F(StoringMany, AFailedWriteRollsBackToTheLastCommit) {
   EXPECT_EQ(MsgNmbr.records(), 408);
   EXPECT_EQ(message(408).MSGNUMBER, 408u);
   EXPECT_EQ(MsgText.records(), 409);
+}
+
+TEST_F(StoringMany, ATickStoresBatchAfterBatchWhileItsBudgetLastsAndStillCommitsAfter400) {
+  uint32_t dirNumber = 0;
+  ASSERT_NO_FATAL_FAILURE(forumWithATextAt440(dirNumber));
+  vm::setTickBudgetMilliseconds(1 << 30);  // never spent within a test
+  uint32_t mostInATick = 0, before = 0;
+  onTick = [&](vm::import::ImportEngine&) {
+    mostInATick = std::max(mostInATick, ProgressNew - before);
+    before = ProgressNew;
+  };
+  import(many(450));
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(mostInATick, 439u);  // the tick that failed at message 440
+  EXPECT_EQ(problems(false), Problems{"Test Forum: no header of text 440"});
+  Open files(dirNumber);
+  EXPECT_EQ(MsgNmbr.records(), 408);
 }
 
 TEST_F(StoringMany, AbortWhileStoringKeepsWhatWasStored) {
