@@ -1,13 +1,16 @@
 // What the import benchmarks share: a program directory (a fresh temporary
 // one unless named), the mail database "Owner Mail" (owner@example.com), a
 // deterministic generator of words and lines for the sources they write,
-// and one import run through the import engine with the storing pass, one
-// timer tick after the other as the import window runs it, timed in wall
-// clock and CPU seconds up to the end of the conversion and to the end;
-// its boxes are printed instead of shown.
+// and one import run, timed in wall clock and CPU seconds up to the end of
+// the conversion and to the end: either through the import engine with the
+// storing pass, one timer tick after the other, or through the real import
+// window ImportIt offscreen, ticked by its own timer in the event loop, with
+// the longest tick measured. Its boxes are printed instead of shown.
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,9 @@
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
 #include "vellam32/frame/startup.h"
+#include "runtime/ui/window.h"
 #include "vmfil32/import/engine.h"
+#include "vmfil32/import/importit.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/readers.h"
 #include "vmfil32/import/request.h"
@@ -140,7 +145,62 @@ struct ImportRun {
   double total = 0, cpuTotal = 0;          // seconds to the end of the import
   uint64_t ticks = 0;
   long peakBefore = 0;
+  double longestTick = 0;  // seconds; measured in the window only
 };
+
+inline void printBoxes(const rt::ui::MessageRecorder& boxes) {
+  for (const rt::ui::MessageBox& box : boxes.shown)
+    std::fprintf(stderr, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+}
+
+// The import window, its ticks timed and counted; the moment the storing
+// pass begins is noted.
+class TimedImportIt : public vm::import::ImportIt {
+ public:
+  explicit TimedImportIt(ImportRun& run) : run_(run) {}
+  std::chrono::steady_clock::time_point t0;
+  double cpu0 = 0;
+
+ protected:
+  void onTimer() override {
+    if (run_.converted == 0 && engine().state() == vm::import::StateStoring) {
+      run_.converted = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      run_.cpuConverted = cpuSeconds() - cpu0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ImportIt::onTimer();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run_.longestTick = std::max(run_.longestTick, took);
+    ++run_.ticks;
+  }
+
+ private:
+  ImportRun& run_;
+};
+
+// The import the request describes, through the real window and its timer
+// in the event loop, from the window's opening to its close.
+inline ImportRun runImportWindow() {
+  rt::ui::MessageRecorder boxes;
+  ImportRun run;
+  run.peakBefore = peakKb();
+  QPointer<TimedImportIt> window;
+  const auto t0 = std::chrono::steady_clock::now();
+  const double cpu0 = cpuSeconds();
+  rt::ui::startWindow(
+      [&] {
+        window = new TimedImportIt(run);
+        window->t0 = t0;
+        window->cpu0 = cpu0;
+        return window.data();
+      },
+      50000);
+  while (window) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  run.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  run.cpuTotal = cpuSeconds() - cpu0;
+  printBoxes(boxes);
+  return run;
+}
 
 // The import the request describes, from the window's opening to its end.
 inline ImportRun runImport() {
@@ -165,8 +225,7 @@ inline ImportRun runImport() {
   run.total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   run.cpuTotal = cpuSeconds() - cpu0;
   engine.close();
-  for (const rt::ui::MessageBox& box : boxes.shown)
-    std::fprintf(stderr, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
+  printBoxes(boxes);
   return run;
 }
 
@@ -177,6 +236,7 @@ inline void report(const ImportRun& run, uint64_t bytes) {
   std::printf("stored %u (skipped %u) in %.1f s in all (%.1f s CPU), %llu ticks: %.0f msg/s\n", ProgressNew,
               ProgressSkipped, run.total, run.cpuTotal, static_cast<unsigned long long>(run.ticks),
               ProgressNew / run.total);
+  if (run.longestTick > 0) std::printf("longest tick %.1f ms\n", run.longestTick * 1e3);
   std::printf("peak resident size %.1f MB (%.1f MB before the import)\n", peakKb() / 1024.0, run.peakBefore / 1024.0);
 }
 

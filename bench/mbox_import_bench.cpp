@@ -5,8 +5,11 @@
 // with the mailbox reader and the storing pass into a mail database, one
 // timer tick after the other as the import window would run it.
 //
-//   mbox_import_bench [--messages N] [--dir DIR] [--capture | --golden | --table]
+//   mbox_import_bench [--messages N] [--dir DIR] [--capture | --golden | --table] [--window]
 //
+// With --window the import runs in the real import window ImportIt
+// (offscreen), ticked by its own timer in the event loop as a user would
+// wait for it, and the longest tick is printed too.
 // With --capture the file is a forum capture of the "TAPCIS 6.x" type
 // instead (threads of replies in a dozen sections, code page 850 text),
 // imported into a new forum; with --golden the same messages in the
@@ -289,7 +292,7 @@ void writeNavCisTable(const std::string& path, uint32_t messages, uint64_t& byte
 
 int main(int argc, char** argv) {
   uint32_t messages = 100000;
-  bool capture = false, golden = false, table = false;
+  bool capture = false, golden = false, table = false, inWindow = false;
   std::string home;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc) messages = static_cast<uint32_t>(std::atol(argv[++i]));
@@ -297,6 +300,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--capture") == 0) capture = true;
     else if (std::strcmp(argv[i], "--golden") == 0) capture = golden = true;
     else if (std::strcmp(argv[i], "--table") == 0) table = true;
+    else if (std::strcmp(argv[i], "--window") == 0) inWindow = true;
   }
   bool temporary = false;
   home = bench::programHome(home, temporary);
@@ -325,7 +329,7 @@ int main(int argc, char** argv) {
   ImportFileNames = table ? "hrecv.dbf" : "inbox.mbx";
   ImportMailMsg = 1;
 
-  const bench::ImportRun run = bench::runImport();
+  const bench::ImportRun run = inWindow ? bench::runImportWindow() : bench::runImport();
   bench::report(run, bytes);
   const uint32_t stored = ProgressNew;
   if (temporary) std::filesystem::remove_all(home);
