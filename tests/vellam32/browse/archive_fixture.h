@@ -6,9 +6,10 @@
 // plain reading of each stored text says (its words in order), from which
 // the tests work out what every search must find.
 //
-// The seed comes from VELLAMOR_TEST_SEED when that is set, else it is new;
-// every test prints it, so a failure can be run again with the same data
-// and the same searches.
+// The seed is a fixed one, so that every run of the suite searches the same
+// data; VELLAMOR_TEST_SEED gives another ("new": a fresh one each run, to
+// look for faults the fixed seed misses). Every test prints it, so a failure
+// can be run again with the same data and the same searches.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/vellam32/browse/mail_fixture.h"
@@ -30,14 +32,17 @@
 
 namespace archivetest {
 
-// The seed of this run: VELLAMOR_TEST_SEED, or a new one; printed.
+// The seed of this run: VELLAMOR_TEST_SEED (a number, or "new" for a fresh
+// one), else the fixed seed; printed.
 inline uint64_t testSeed() {
-  uint64_t seed = 0;
-  if (const char* s = std::getenv("VELLAMOR_TEST_SEED"); s && *s)
-    seed = std::strtoull(s, nullptr, 10);
-  else
+  constexpr uint64_t kFixedSeed = 20261219;
+  uint64_t seed = kFixedSeed;
+  const char* s = std::getenv("VELLAMOR_TEST_SEED");
+  if (s && std::string_view(s) == "new")
     seed = std::random_device{}() ^
            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  else if (s && *s)
+    seed = std::strtoull(s, nullptr, 10);
   std::cout << "[ seed     ] VELLAMOR_TEST_SEED=" << seed << std::endl;
   ::testing::Test::RecordProperty("VELLAMOR_TEST_SEED", std::to_string(seed));
   return seed;
