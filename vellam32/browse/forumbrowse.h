@@ -1,44 +1,21 @@
 // The logic of the forum and newsgroup browse (BrowseMsgNmbr), without a
-// screen: the message headers of the active forum or newsgroup database in
-// one page of a list sorted by one of nine tabs, the row colours by the
-// effective mark (message, thread, section, database), the thread, section
-// and person filters with previous and next, the key word and topic views,
-// the number and date locators and the type-ahead, the mark keys, the
-// bookmark, the shared browse context, the current message's text page by
-// page with its hits, and the professional search on the Search tab.
-//
-// The browse keeps its files open from construction to destruction. Every
-// fill of the list ends in settle(): the selected message becomes the
-// current one (its text is loaded and the context stored), and the frame is
-// told whether the view holds messages.
+// screen: the browse core over the message headers of the active forum or
+// newsgroup database, sorted by one of nine tabs, with the thread and
+// section filters beside the person filters, the number locator, the row
+// colours by the effective mark (message, thread, section, database) and
+// the current message's date, number and replied-to number as the window
+// shows them. A newsgroup has no sections: no Section tab, no Section column.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "runtime/text/str.h"
-#include "runtime/ui/listengine.h"
-#include "vellam32/browse/browsetext.h"
-#include "vellam32/browse/mailbrowse.h"
-#include "vellam32/browse/prosearch_browse.h"
+#include "vellam32/browse/browsecore.h"
 #include "vmfil32/store/browse_context.h"
+#include "vmfil32/store/message_files.h"
 
 namespace v32 {
-
-enum ForumTab : uint8_t {
-  ForumMsgNo = 1,
-  ForumThread,
-  ForumSection,
-  ForumSender,
-  ForumReceiver,
-  ForumDate,
-  ForumKeyWord,
-  ForumTopic,
-  ForumSearch,
-};
-inline constexpr int kForumTabs = 9;
 
 // The window field group: locators, filter texts with their saved copies,
 // the current message as shown and the counts of the caption.
@@ -82,136 +59,80 @@ struct ForumLookups {
 };
 ForumLookups defaultForumLookups();
 
-class ForumBrowse {
+// The forum kind of the browse core.
+struct ForumKind {
+  using Context = ContextGroup;
+  using Fields = ForumBrowseFields;
+  using Row = ForumRowData;
+  using Record = MsgNmbrRecord;
+  static constexpr bool kPartner = false;
+  static rt::RecordFile& headerFile() { return MsgNmbr; }
+  static MsgNmbrRecord& header() { return MSG; }
+  static bool readHeader(uint32_t id);
+  static uint32_t currentOf(const Context& c) { return c.XMSGID; }
+  static void setCurrent(Context& c, uint32_t id) { c.XMSGID = id; }
+  static uint32_t idOf(const Row& r) { return r.MSGNUMBER; }
+  static const std::string& headingOf(const Row& r) { return r.HEADER; }
+  static uint8_t& ownMark(Row& r) { return r.MSGCHECK; }
+  static uint32_t& allCount(Fields& f) { return f.XALLCOUNT; }
+  static int32_t& dateLocator(Fields& f) { return f.XMSGDATE; }
+  static void store(Context& c) { ::Context(ContextStore, c); }
+  static void fetch(Context& c) { ::Context(ContextFetch, c); }
+};
+
+class ForumBrowse : public BrowseCore<ForumKind> {
  public:
   // Opens the browse's files (the search result emptied) and reads the
   // colours; newsgroup databases get no Section column.
   explicit ForumBrowse(rt::ui::ListEngine* engine = nullptr);
-  ~ForumBrowse();
-  ForumBrowse(const ForumBrowse&) = delete;
-  ForumBrowse& operator=(const ForumBrowse&) = delete;
 
-  rt::ui::ListEngine& list() { return *list_; }
   void setLookups(ForumLookups lookups) { lookups_ = std::move(lookups); }
-  void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
-  void setSettled(std::function<void()> settled) { settled_ = std::move(settled); }
-  void setContextStored(std::function<void()> stored) { stored_ = std::move(stored); }
-
-  // The opening tab (CfgForumTab; the Thread tab opens on every thread), the
-  // database's mark, the first page.
-  void open();
   bool newsgroup() const { return newsgroup_; }
+  std::string prompt() const override;
+  std::string title() const override;  // " Forum database: <name> Messages [<count>]"
 
-  uint8_t tab() const { return ctx_.SORTORDER; }
-  // The tab chosen: on tabs 2 to 5 the selected row's thread, section,
-  // sender or receiver becomes the filter, the current message stays in view.
-  void selectTab(uint8_t tab);
-  std::string prompt() const;
-  std::string title() const;  // " Forum database: <name> Messages [<count>]"
-  bool hasFilterSteps() const { return tab() >= ForumThread && tab() <= ForumReceiver; }
-
-  const ContextGroup& context() const { return ctx_; }
-  ForumBrowseFields& fields() { return fields_; }
-  const ForumRowData* current() const;
-
-  // The filter fields accepted (or their lookup buttons: forceList).
+  // The thread and section fields accepted (or their lookup buttons: forceList).
   void acceptThread(const std::string& heading, bool forceList);
   void acceptSection(const std::string& section, bool forceList);
-  void acceptPerson(const std::string& lastName, bool forceList);
-  void acceptKeyWord(const std::string& word, bool forceList);
-  void acceptTopic(const std::string& topic, bool forceList);
-  // Locate (Ctrl+F) on tabs 2, 4, 5: the selected row's thread or person
-  // becomes the filter. False on the other tabs.
-  bool locate();
-  // Ctrl+Up / Ctrl+Down: the neighbouring thread, thread in the section or
-  // person; false (after a beep) when there is none.
-  bool filterStep(bool next);
-  // The locators of tabs 1 and 6.
-  void acceptMessageNumber(uint32_t number);
-  void acceptDate(int32_t day);
-  // A key typed in the list (window key code, Shift +256): the type-ahead
-  // on tabs 2 to 5. True when it moved the list.
-  bool typeAhead(int32_t keyCode);
+  // Locate (Ctrl+F) on the Thread, Sender and Receiver tabs: the selected
+  // row's thread or person becomes the filter, the current message stays.
+  bool locate() override;
+  // The locator of the MsgNo tab.
+  void acceptMessageNumber(uint32_t number) override;
 
-  // The mark keys: 0 normal, 1 keep, 2 delete for the selected message.
-  bool mark(uint8_t mark);
-  void refreshMarks();
-  void recount();
-
-  void toggleBookmark();
-  bool bookmarkSet() const { return bookmarkSet_; }
-  // EvRestoreContext: the current view becomes the bookmark, the stored
-  // context the view, and the list moves to SearchState.FoundMsgId.
-  void restoreContext();
-  // A standard-search hit (its hits shown) or the thread tree's EvTreeGoto:
-  // the list moves to SearchState.FoundMsgId in the current view.
-  void showFound(bool standardHit);
-
-  void professionalSearch();
-  bool searchTabShown() const { return searchTab_; }
-  BrowseProSearch& proSearch() { return pro_; }
-
-  BrowseText& text() { return text_; }
-  const std::string& pageText() const { return text_.page(); }
-  void nextPage() { text_.nextPage(); }
-  void previousPage() { text_.previousPage(); }
-
-  bool messagesPresent() const { return present_; }
+ protected:
+  void fillHeaderRow(rt::ui::ListRow& row) override;
+  uint8_t rowMark(const ForumRowData& row) const override;
+  bool writeMark(const ForumRowData& row, uint8_t mark, uint8_t& written) override;
+  const MailLookups& commonLookups() const override { return lookups_.others; }
+  void setLocatorKey(uint8_t tab, const std::string& locator) override;
+  bool headerOutside(uint8_t tab) const override;
+  void kindFilterFromRow(FilterOf f, const ForumRowData& row) override;
+  int kindRange(FilterOf f) override;
+  uint32_t kindCount(FilterOf f, uint32_t all) const override;
+  bool kindInView(FilterOf f) const override;
+  void acceptKindFilter(FilterOf f, const std::string& typed, bool forceList) override;
+  std::string kindFilterText(FilterOf f) const override;
+  bool kindFilterStep(FilterOf f, bool next) override;
+  void clearKindFilters() override;
+  void kindFieldsFromContext(const ContextGroup& stored) override;
+  void showCurrent(const ForumRowData* row) override;
+  uint8_t openingTab(uint8_t configured) override;
+  bool tabOffered(uint8_t tab) const override { return !(newsgroup_ && tab == ForumSection); }
+  void tabChosen() override { dateOpening_ = false; }
+  bool typeAheadInFilter(uint8_t tab) override;
+  bool keepsCurrentOnTab() const override { return true; }
 
  private:
-  struct Bookmark {
-    ContextGroup ctx;
-    ForumBrowseFields fields;
-  };
-  void applyTab(uint8_t tab, bool filterFromRow);
-  void filterFromRow(uint8_t tab);
-  void setSourceForTab();
-  void refill(bool atCurrent);
-  rt::ui::Fill fillRow(rt::ui::ListRow& row);
-  void colour(rt::ui::ListRow& row) const;
-  void settle();
-  void makeCurrent(const ForumRowData& row);
-  void loadText(const ForumRowData& row);
-  bool inView(uint8_t tab, uint32_t msg);
-  void countView();
-  void storeContext();
-  void fieldsFromContext();
   void setThreadFilter();   // from THR
   void clearThreadFilter();
   void setSectionFilter();  // from SEC
-  void setPersonFilter(uint8_t tab, uint32_t id);  // from PER
-  void clearPersonFilter(uint8_t tab);
+  void clearSectionFilter();
   bool stepThread(bool next, bool inSection);
-  bool stepPerson(bool next);
-  void goToMessage(uint32_t msg);
-  void fallBackToFirstTab();
-  void lookupWhenEmpty();
-  void beep() const;
 
-  std::unique_ptr<rt::ui::ListEngine> own_;
-  rt::ui::ListEngine* list_;
   ForumLookups lookups_;
-  std::function<void()> beep_, settled_, stored_;
-  ContextGroup ctx_;
-  ForumBrowseFields fields_;
-  Bookmark bookmark_;
-  bool bookmarkSet_ = false;
   bool newsgroup_ = false;
-  int32_t keepColor_ = 0, deleteColor_ = 0;
-  std::string locator_;
-  BrowseText text_;
-  BrowseProSearch pro_;
-  bool standardHit_ = false;
-  bool searchTab_ = false;
-  bool present_ = false;
-  bool settling_ = false;
-  bool lookingUp_ = false;
   bool dateOpening_ = false;  // opened on the Date tab, not yet left
 };
-
-// Whether a message is in one of the browse's views: the tab's filter of the
-// context (key word, topic and search rows looked up in their files).
-// MsgNmbr's buffer holds the message afterwards when it was found.
-bool forumMessageInView(const ContextGroup& ctx, uint8_t tab, uint32_t msg);
 
 }  // namespace v32

@@ -1,5 +1,6 @@
-// The forum browse's filters: the thread, section, person, key word and
-// topic fields, Locate, previous and next, the locators and the type-ahead.
+// The forum browse's own filters: the thread and section fields, Locate,
+// the thread steps over all sections or within one, and what the browse
+// core asks of them.
 #include <cstring>
 
 #include "runtime/ui/listkeys.h"
@@ -7,14 +8,10 @@
 #include "vellam32/browse/forumbrowse.h"
 #include "vellam32/browse/lookups.h"
 #include "vmfil32/store/forum_files.h"
-#include "vmfil32/store/locator.h"
 #include "vmfil32/store/message_files.h"
-#include "vmfil32/store/person_files.h"
 
 namespace v32 {
 namespace {
-
-constexpr size_t kLocatorLength = 10;
 
 uint8_t sized(uint8_t (*validate)(uint32_t&, int32_t, std::string&, int32_t&, uint8_t),
               int32_t size, uint32_t& id, std::string& text, uint32_t& count, bool forceList) {
@@ -65,70 +62,70 @@ void ForumBrowse::setSectionFilter() {
   fields_.XSECTIONCOUNT = SEC.MSGCOUNT;
 }
 
-void ForumBrowse::setPersonFilter(uint8_t tab, uint32_t id) {
-  const std::string last = PER.LASTNAME.clip(), first = PER.FIRSTNAME.clip();
-  if (tab == ForumSender) {
-    ctx_.XSENDID = id;
-    ctx_.XSENDERALPHA = last.substr(0, 10);
-    fields_.XSENDERLN = last;
-    fields_.SAVESLN = last;
-    fields_.XSENDERFN = first;
-    fields_.XSENDCOUNT = PER.FROMCOUNT;
-  } else if (tab == ForumReceiver) {
-    ctx_.XRECEIVEID = id;
-    ctx_.XRECEIVERALPHA = last.substr(0, 10);
-    fields_.XRECEIVERLN = last;
-    fields_.SAVERLN = last;
-    fields_.XRECEIVERFN = first;
-    fields_.XRECEIVECOUNT = PER.TOCOUNT;
-  }
+// The section's fields; the context keeps its section.
+void ForumBrowse::clearSectionFilter() {
+  fields_.XSECTION.clear();
+  fields_.SAVESECTION.clear();
+  fields_.XSECTIONCOUNT = 0;
 }
 
-void ForumBrowse::clearPersonFilter(uint8_t tab) {
-  if (tab == ForumSender) {
-    ctx_.XSENDID = 0;
-    ctx_.XSENDERALPHA.clear();
-    fields_.XSENDERLN.clear();
-    fields_.SAVESLN.clear();
-    fields_.XSENDERFN.clear();
-    fields_.XSENDCOUNT = 0;
-  } else if (tab == ForumReceiver) {
-    ctx_.XRECEIVEID = 0;
-    ctx_.XRECEIVERALPHA.clear();
-    fields_.XRECEIVERLN.clear();
-    fields_.SAVERLN.clear();
-    fields_.XRECEIVERFN.clear();
-    fields_.XRECEIVECOUNT = 0;
+void ForumBrowse::kindFilterFromRow(FilterOf f, const ForumRowData& row) {
+  if (f == FilterOf::Thread && readThread(row.THREADNUMBER)) setThreadFilter();
+  if (f == FilterOf::Section && readSection(row.SECSYSID)) setSectionFilter();
+}
+
+int ForumBrowse::kindRange(FilterOf f) {
+  if (f == FilterOf::Thread && ctx_.XTHREADNUMBER != 0) {
+    MSG.THREADALPHA = ctx_.XTHREADALPHA.view();
+    MSG.THREADNUMBER = ctx_.XTHREADNUMBER;
+    return 2;
   }
+  if (f == FilterOf::Section) {
+    // Always one section; without a section chosen the view is empty.
+    MSG.SECSYSID = ctx_.XSECSYSID;
+    return 1;
+  }
+  return 0;
+}
+
+uint32_t ForumBrowse::kindCount(FilterOf f, uint32_t all) const {
+  if (f == FilterOf::Thread) return ctx_.XTHREADNUMBER ? fields_.XTHREADCOUNT : all;
+  if (f == FilterOf::Section) return ctx_.XSECSYSID ? fields_.XSECTIONCOUNT : 0;
+  return all;
+}
+
+bool ForumBrowse::kindInView(FilterOf f) const {
+  if (f == FilterOf::Thread) return ctx_.XTHREADNUMBER == 0 || MSG.THREADNUMBER == ctx_.XTHREADNUMBER;
+  if (f == FilterOf::Section) return MSG.SECSYSID == ctx_.XSECSYSID;
+  return true;
+}
+
+std::string ForumBrowse::kindFilterText(FilterOf f) const {
+  if (f == FilterOf::Thread) return fields_.XTHRHEADER.clip();
+  if (f == FilterOf::Section) return fields_.XSECTION.clip();
+  return {};
+}
+
+void ForumBrowse::clearKindFilters() {
+  clearThreadFilter();
+  clearSectionFilter();
 }
 
 // A context stored by another window (the thread tree) brings identifiers:
 // the names and counts are read from their records.
-void ForumBrowse::fieldsFromContext() {
-  const ContextGroup stored = ctx_;
+void ForumBrowse::kindFieldsFromContext(const ContextGroup& stored) {
   clearThreadFilter();
   if (readThread(stored.XTHREADNUMBER)) setThreadFilter();
-  fields_.XSECTION.clear();
-  fields_.SAVESECTION.clear();
-  fields_.XSECTIONCOUNT = 0;
+  clearSectionFilter();
   if (readSection(stored.XSECSYSID)) setSectionFilter();
-  for (uint8_t tab : {ForumSender, ForumReceiver}) {
-    const uint32_t id = tab == ForumSender ? stored.XSENDID : stored.XRECEIVEID;
-    clearPersonFilter(tab);
-    if (readPerson(id)) setPersonFilter(tab, id);
-  }
-  ctx_ = stored;
-  const NamedCount word = indexedWordOf(stored.XSINDEXID);
-  fields_.XKEYWORD = word.name;
-  fields_.SAVEKW = word.name;
-  fields_.XKEYWORDCOUNT = word.count;
-  const NamedCount topic = topicOf(stored.XTOPICSID);
-  fields_.XTOPIC = topic.name;
-  fields_.SAVETOPIC = topic.name;
-  fields_.XTOPICCOUNT = topic.count;
 }
 
 // ---- the filter fields ----------------------------------------------------------------
+
+void ForumBrowse::acceptKindFilter(FilterOf f, const std::string& typed, bool forceList) {
+  if (f == FilterOf::Thread) acceptThread(typed, forceList);
+  if (f == FilterOf::Section) acceptSection(typed, forceList);
+}
 
 void ForumBrowse::acceptThread(const std::string& heading, bool forceList) {
   std::string text = rt::clip(heading);
@@ -179,9 +176,7 @@ void ForumBrowse::acceptSection(const std::string& section, bool forceList) {
       setSectionFilter();
     } else {
       ctx_.XSECSYSID = 0;
-      fields_.XSECTION.clear();
-      fields_.SAVESECTION.clear();
-      fields_.XSECTIONCOUNT = 0;
+      clearSectionFilter();
     }
   }
   countView();
@@ -191,89 +186,18 @@ void ForumBrowse::acceptSection(const std::string& section, bool forceList) {
   list_->fillFirst();
 }
 
-void ForumBrowse::acceptPerson(const std::string& lastName, bool forceList) {
-  const uint8_t tab = ctx_.SORTORDER;
-  if (tab != ForumSender && tab != ForumReceiver) return;
-  std::string last = rt::clip(lastName);
-  uint32_t id = tab == ForumSender ? ctx_.XSENDID : ctx_.XRECEIVEID;
-  const std::string saved = tab == ForumSender ? fields_.SAVESLN.clip() : fields_.SAVERLN.clip();
-  std::string first = tab == ForumSender ? fields_.XSENDERFN.clip() : fields_.XRECEIVERFN.clip();
-  if (last != saved || last.empty()) id = 0;
-  uint32_t received = 0, sent = 0;
-  lookingUp_ = true;
-  const uint8_t taken = lookups_.others.person(id, forceList, last, first, 25, received, sent);
-  lookingUp_ = false;
-  if (taken == 0 || id == 0) {
-    clearPersonFilter(tab);
-  } else {
-    Person.clear();
-    PER.PERSONID = id;
-    PER.LASTNAME = last;
-    PER.FIRSTNAME = first;
-    PER.FROMCOUNT = sent;
-    PER.TOCOUNT = received;
-    setPersonFilter(tab, id);
-  }
-  countView();
-  storeContext();
-  setSourceForTab();
-  list_->fillFirst();
-}
-
-void ForumBrowse::acceptKeyWord(const std::string& word, bool forceList) {
-  std::string name = rt::clip(word);
-  if (name != fields_.SAVEKW.clip()) ctx_.XSINDEXID = 0;
-  uint32_t id = ctx_.XSINDEXID, count = fields_.XKEYWORDCOUNT;
-  lookingUp_ = true;
-  const uint8_t taken = lookups_.others.word(id, name, count, forceList);
-  lookingUp_ = false;
-  if (taken == 0 || id == 0) {
-    fields_.XKEYWORD.clear();
-    ctx_.XSINDEXID = 0;
-    return fallBackToFirstTab();
-  }
-  ctx_.XSINDEXID = id;
-  fields_.XKEYWORD = name;
-  fields_.SAVEKW = name;
-  fields_.XKEYWORDCOUNT = count;
-  if (ctx_.SORTORDER != ForumKeyWord) return;
-  text_.clear();
-  countView();
-  storeContext();
-  setSourceForTab();
-  list_->fillFirst();
-}
-
-void ForumBrowse::acceptTopic(const std::string& topic, bool forceList) {
-  std::string name = rt::clip(topic);
-  if (name != fields_.SAVETOPIC.clip()) ctx_.XTOPICSID = 0;
-  uint32_t id = ctx_.XTOPICSID, count = fields_.XTOPICCOUNT;
-  lookingUp_ = true;
-  const uint8_t taken = lookups_.others.topic(id, name, count, forceList);
-  lookingUp_ = false;
-  if (taken == 0 || id == 0) {
-    fields_.XTOPIC.clear();
-    ctx_.XTOPICSID = 0;
-    return fallBackToFirstTab();
-  }
-  ctx_.XTOPICSID = id;
-  fields_.XTOPIC = name;
-  fields_.SAVETOPIC = name;
-  fields_.XTOPICCOUNT = count;
-  if (ctx_.SORTORDER != ForumTopic) return;
-  countView();
-  storeContext();
-  setSourceForTab();
-  list_->fillFirst();
-}
-
-void ForumBrowse::fallBackToFirstTab() { applyTab(ForumMsgNo, false); }
-
 bool ForumBrowse::locate() {
   const uint8_t tab = ctx_.SORTORDER;
   if (tab != ForumThread && tab != ForumSender && tab != ForumReceiver) return false;
-  if (!current()) return false;
-  filterFromRow(tab);
+  const ForumRowData* row = current();
+  if (!row) return false;
+  const FilterOf f = filterOf(tab);
+  if (isPerson(f)) {
+    const uint32_t id = rowPerson(*row, f);
+    if (readPerson(id)) setPersonFilter(f, id);
+  } else {
+    kindFilterFromRow(f, *row);
+  }
   countView();
   storeContext();
   refill(true);
@@ -282,14 +206,10 @@ bool ForumBrowse::locate() {
 
 // ---- previous and next ------------------------------------------------------------------
 
-bool ForumBrowse::filterStep(bool next) {
-  switch (ctx_.SORTORDER) {
-    case ForumThread: return stepThread(next, false);
-    case ForumSection: return stepThread(next, true);
-    case ForumSender:
-    case ForumReceiver: return stepPerson(next);
-    default: return false;
-  }
+bool ForumBrowse::kindFilterStep(FilterOf f, bool next) {
+  if (f == FilterOf::Thread) return stepThread(next, false);
+  if (f == FilterOf::Section) return stepThread(next, true);
+  return false;
 }
 
 // The thread before or after the selected row's: in heading order over all
@@ -316,10 +236,7 @@ bool ForumBrowse::stepThread(bool next, bool inSection) {
   THR = found;
   if (!inSection) {
     setThreadFilter();
-    countView();
-    storeContext();
-    setSourceForTab();
-    list_->fillFirst();
+    viewChanged();
     return true;
   }
   ctx_.XTHREADNUMBER = found.THREADNUMBER;
@@ -333,109 +250,6 @@ bool ForumBrowse::stepThread(bool next, bool inSection) {
   std::string image = MsgNmbr.image();
   rt::ui::setKeyBound(MSG_SECkey.decl(), MsgNmbr.decl(), image.data(), 3, true);
   list_->fillFromKey(image.data());
-  return true;
-}
-
-bool ForumBrowse::stepPerson(bool next) {
-  const uint8_t tab = ctx_.SORTORDER;
-  const ForumRowData* row = current();
-  if (!row) {
-    beep();
-    return false;
-  }
-  const rt::Key& key = tab == ForumSender ? MSG_FromKey : MSG_ToKey;
-  MsgNmbr.clear();
-  if (tab == ForumSender) {
-    MSG.FROMALPHA = row->FROMALPHA.view();
-    MSG.FROMID = row->FROMID;
-  } else {
-    MSG.TOALPHA = row->TOALPHA.view();
-    MSG.TOID = row->TOID;
-  }
-  std::string image = MsgNmbr.image();
-  rt::ui::setKeyBound(key.decl(), MsgNmbr.decl(), image.data(), 2, !next);
-  rt::Cursor c(MsgNmbr, &key);
-  c.seek(image.data());
-  rt::Row r;
-  MsgNmbrRecord found;
-  if ((next ? c.next(r) : c.previous(r)) != 0 || r.image.size() < sizeof found) {
-    beep();
-    return false;
-  }
-  std::memcpy(static_cast<void*>(&found), r.image.data(), sizeof found);
-  const uint32_t neighbour = tab == ForumSender ? found.FROMID : found.TOID;
-  if (!readPerson(neighbour)) {
-    beep();
-    return false;
-  }
-  setPersonFilter(tab, neighbour);
-  // The range takes the key values the messages carry.
-  if (tab == ForumSender) ctx_.XSENDERALPHA = found.FROMALPHA.view();
-  if (tab == ForumReceiver) ctx_.XRECEIVERALPHA = found.TOALPHA.view();
-  countView();
-  storeContext();
-  setSourceForTab();
-  list_->fillFirst();
-  return true;
-}
-
-// ---- locators -----------------------------------------------------------------------
-
-void ForumBrowse::acceptMessageNumber(uint32_t number) {
-  fields_.XMSGNUMBER.clear();
-  if (ctx_.SORTORDER != ForumMsgNo) return;
-  MsgNmbr.clear();
-  MSG.MSGNUMBER = number;
-  std::string image = MsgNmbr.image();
-  list_->fillFromKey(image.data());
-}
-
-void ForumBrowse::acceptDate(int32_t day) {
-  fields_.XMSGDATE = 0;
-  if (ctx_.SORTORDER != ForumDate) return;
-  MsgNmbr.clear();
-  MSG.DATE = day;
-  std::string image = MsgNmbr.image();
-  rt::ui::setKeyBound(MSG_DateKey.decl(), MsgNmbr.decl(), image.data(), 1, true);
-  list_->fillFromKey(image.data());
-}
-
-bool ForumBrowse::typeAhead(int32_t keyCode) {
-  const uint8_t tab = ctx_.SORTORDER;
-  if (tab < ForumThread || tab > ForumReceiver) return false;
-  if (IncrementStep(keyCode, kLocatorLength, locator_) != 1) return false;
-  MsgNmbr.clear();
-  if (tab == ForumSection) {
-    // Within the section: the filter stays.
-    MSG.SECSYSID = ctx_.XSECSYSID;
-    MSG.THREADALPHA = locator_;
-    std::string image = MsgNmbr.image();
-    rt::ui::setKeyBound(MSG_SECkey.decl(), MsgNmbr.decl(), image.data(), 2, true);
-    list_->fillFromKey(image.data());
-    return true;
-  }
-  const rt::Key* key = tab == ForumThread ? &MSG_Threadkey : tab == ForumSender ? &MSG_FromKey : &MSG_ToKey;
-  if (tab == ForumThread) MSG.THREADALPHA = locator_;
-  if (tab == ForumSender) MSG.FROMALPHA = locator_;
-  if (tab == ForumReceiver) MSG.TOALPHA = locator_;
-  std::string image = MsgNmbr.image();
-  rt::ui::setKeyBound(key->decl(), MsgNmbr.decl(), image.data(), 1, true);
-  // Typing ends every filter; the tab and the current message stay.
-  const uint32_t msg = ctx_.XMSGID;
-  ctx_ = ContextGroup{};
-  ctx_.SORTORDER = tab;
-  ctx_.XMSGID = msg;
-  clearThreadFilter();
-  clearPersonFilter(ForumSender);
-  clearPersonFilter(ForumReceiver);
-  fields_.XSECTION.clear();
-  fields_.SAVESECTION.clear();
-  fields_.XSECTIONCOUNT = 0;
-  countView();
-  setSourceForTab();
-  list_->fillFromKey(image.data());
-  storeContext();
-  if (settled_) settled_();
   return true;
 }
 
