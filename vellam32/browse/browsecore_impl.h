@@ -190,7 +190,9 @@ void BrowseCore<K>::viewChanged() {
 
 template <class K>
 bool BrowseCore<K>::readHeader(uint32_t id) {
-  return K::readHeader(id);
+  K::headerFile().clear();
+  K::setHeaderId(id);
+  return id != 0 && K::headerFile().get(K::idKey()) == 0;
 }
 
 template <class K>
@@ -587,13 +589,11 @@ bool BrowseCore<K>::stepPerson(bool next) {
   rt::Cursor c(file, &key);
   c.setWithMemos(false);
   c.seek(image.data());
-  rt::Row r;
   Record found;
-  if ((next ? c.next(r) : c.previous(r)) != 0 || r.image.size() < sizeof found) {
+  if (!readNeighbour(c, next, found)) {
     beep();
     return false;
   }
-  std::memcpy(static_cast<void*>(&found), r.image.data(), sizeof found);
   const uint32_t neighbour = personOf(found, f);
   if (!readPerson(neighbour)) {
     beep();

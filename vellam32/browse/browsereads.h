@@ -3,11 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/person_files.h"
 
 namespace v32 {
+
+// The record before or after the cursor's place into `found`; false when
+// there is none.
+template <class Record>
+bool readNeighbour(rt::Cursor& c, bool next, Record& found) {
+  rt::Row r;
+  if ((next ? c.next(r) : c.previous(r)) != 0 || r.image.size() < sizeof found) return false;
+  std::memcpy(static_cast<void*>(&found), r.image.data(), sizeof found);
+  return true;
+}
 
 inline bool readPerson(uint32_t id) {
   Person.clear();

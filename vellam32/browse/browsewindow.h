@@ -17,18 +17,7 @@
 #include "vellam32/browse/browsekind.h"
 #include "vellam32/browse/browsewidgets.h"
 
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QSplitter;
-class QStackedWidget;
 class QTabBar;
-
-namespace rt::ui {
-class ListView;
-}
 
 namespace v32 {
 

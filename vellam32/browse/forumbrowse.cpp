@@ -11,12 +11,6 @@ namespace v32 {
 
 template class BrowseCore<ForumKind>;
 
-bool ForumKind::readHeader(uint32_t id) {
-  MsgNmbr.clear();
-  MSG.MSGNUMBER = id;
-  return id != 0 && MsgNmbr.get(MSG_IdKey) == 0;
-}
-
 ForumBrowse::ForumBrowse(rt::ui::ListEngine* engine)
     : BrowseCore(kForumBrowse, engine), lookups_(defaultForumLookups()) {
   newsgroup_ = Mem.ForumType == KindNewsgroup;

@@ -68,7 +68,8 @@ struct ForumKind {
   static constexpr bool kPartner = false;
   static rt::RecordFile& headerFile() { return MsgNmbr; }
   static MsgNmbrRecord& header() { return MSG; }
-  static bool readHeader(uint32_t id);
+  static const rt::Key& idKey() { return MSG_IdKey; }
+  static void setHeaderId(uint32_t id) { MSG.MSGNUMBER = id; }
   static uint32_t currentOf(const Context& c) { return c.XMSGID; }
   static void setCurrent(Context& c, uint32_t id) { c.XMSGID = id; }
   static uint32_t idOf(const Row& r) { return r.MSGNUMBER; }

@@ -222,13 +222,11 @@ bool ForumBrowse::stepThread(bool next, bool inSection) {
   }
   rt::Cursor c(Threads, inSection ? &THR_SecKey : &THR_AlphaKey);
   c.seekAfter(Threads.buffer(), Threads.position());
-  rt::Row r;
   ThreadsRecord found;
-  if ((next ? c.next(r) : c.previous(r)) != 0 || r.image.size() < sizeof found) {
+  if (!readNeighbour(c, next, found)) {
     beep();
     return false;
   }
-  std::memcpy(static_cast<void*>(&found), r.image.data(), sizeof found);
   if (inSection && found.SECSYSID != ctx_.XSECSYSID) {
     beep();
     return false;

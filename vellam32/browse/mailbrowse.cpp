@@ -8,12 +8,6 @@ namespace v32 {
 
 template class BrowseCore<MailKind>;
 
-bool MailKind::readHeader(uint32_t id) {
-  Mail.clear();
-  MAI.MAILID = id;
-  return id != 0 && Mail.get(MAI_IdKey) == 0;
-}
-
 MailBrowse::MailBrowse(rt::ui::ListEngine* engine)
     : BrowseCore(kMailBrowse, engine), lookups_(defaultMailLookups()) {
   std::string description, datePicture, timePicture;

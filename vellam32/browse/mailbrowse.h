@@ -53,7 +53,8 @@ struct MailKind {
   static constexpr bool kPartner = true;
   static rt::RecordFile& headerFile() { return Mail; }
   static MailRecord& header() { return MAI; }
-  static bool readHeader(uint32_t id);
+  static const rt::Key& idKey() { return MAI_IdKey; }
+  static void setHeaderId(uint32_t id) { MAI.MAILID = id; }
   static uint32_t currentOf(const Context& c) { return c.XMAILID; }
   static void setCurrent(Context& c, uint32_t id) { c.XMAILID = id; }
   static uint32_t idOf(const Row& r) { return r.MAILID; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "runtime/text/datetime.h"
 #include "runtime/text/upper.h"
@@ -25,12 +26,6 @@ namespace v32 {
 namespace {
 
 constexpr uint8_t kFindSpeed = 29;
-
-// The tabs of the two browses whose views the search walks.
-enum MailTabs : uint8_t { MailDate = 1, MailSubject, MailPartner, MailSender, MailReceiver, MailKeyWord,
-                 MailTopic, MailSearch };
-enum ForumTabs : uint8_t { ForumNumber = 1, ForumThread, ForumSection, ForumSender, ForumReceiver,
-                 ForumDate, ForumKeyWord, ForumTopic, ForumSearch };
 
 template <class Rec>
 std::string imageOf(const Rec& r) {
@@ -68,6 +63,63 @@ template <class T>
 void putNumber(std::string& image, std::size_t offset, bool high) {
   const T v = high ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
   std::memcpy(image.data() + offset, &v, sizeof v);
+}
+
+
+// Whether two contexts of one kind show the same view: the same tab and
+// the same value of its filter.
+template <class Ctx>
+bool sameFilter(const BrowseKindTable& table, const Ctx& a, const Ctx& b, bool sameResult) {
+  if (a.SORTORDER != b.SORTORDER) return false;
+  if (!table.validTab(a.SORTORDER)) return true;
+  const BrowseTabSpec& spec = table.tab(a.SORTORDER);
+  if (spec.view == TabView::Search) return sameResult;
+  switch (spec.filter) {
+    case FilterOf::Sender: return a.XSENDID == b.XSENDID && a.XSENDERALPHA == b.XSENDERALPHA;
+    case FilterOf::Receiver: return a.XRECEIVEID == b.XRECEIVEID && a.XRECEIVERALPHA == b.XRECEIVERALPHA;
+    case FilterOf::KeyWord: return a.XSINDEXID == b.XSINDEXID;
+    case FilterOf::Topic: return a.XTOPICSID == b.XTOPICSID;
+    default: break;
+  }
+  if constexpr (std::is_same_v<Ctx, MailContextGroup>) {
+    if (spec.filter == FilterOf::Partner) return a.XPAIRID == b.XPAIRID && a.XPAIRALPHA == b.XPAIRALPHA;
+  } else {
+    if (spec.filter == FilterOf::Thread)
+      return a.XTHREADNUMBER == b.XTHREADNUMBER && a.XTHREADALPHA == b.XTHREADALPHA;
+    if (spec.filter == FilterOf::Section) return a.XSECSYSID == b.XSECSYSID;
+  }
+  return true;
+}
+
+// The header image that starts a filtered view and the number of its key
+// parts that the filter fixes (0: the view is not filtered).
+template <class Rec, class Ctx>
+std::string filterImage(FilterOf filter, const Ctx& ctx, int& parts) {
+  Rec r{};
+  parts = 0;
+  if (filter == FilterOf::Sender) {
+    r.FROMALPHA = ctx.XSENDERALPHA.view();
+    r.FROMID = ctx.XSENDID;
+    parts = ctx.XSENDID != 0 ? 2 : 0;
+  } else if (filter == FilterOf::Receiver) {
+    r.TOALPHA = ctx.XRECEIVERALPHA.view();
+    r.TOID = ctx.XRECEIVEID;
+    parts = ctx.XRECEIVEID != 0 ? 2 : 0;
+  } else if constexpr (std::is_same_v<Ctx, MailContextGroup>) {
+    if (filter == FilterOf::Partner) {
+      r.PAIRALPHA = ctx.XPAIRALPHA.view();
+      r.PAIRID = ctx.XPAIRID;
+      parts = ctx.XPAIRID != 0 ? 2 : 0;
+    }
+  } else if (filter == FilterOf::Thread) {
+    r.THREADALPHA = ctx.XTHREADALPHA.view();
+    r.THREADNUMBER = ctx.XTHREADNUMBER;
+    parts = ctx.XTHREADNUMBER != 0 ? 2 : 0;
+  } else if (filter == FilterOf::Section) {
+    r.SECSYSID = ctx.XSECSYSID;
+    parts = 1;  // always one section
+  }
+  return imageOf(r);
 }
 
 }  // namespace
@@ -156,32 +208,10 @@ bool StandardSearch::dateTab() const {
 // a filter changed on the same tab is another view as much as another tab,
 // and so is another result of the professional search on the Search tab.
 bool StandardSearch::sameView(const MailContextGroup& m, const ContextGroup& f) const {
-  if (kind_ == SearchKind::Mail) {
-    if (m.SORTORDER != mail_.SORTORDER) return false;
-    switch (m.SORTORDER) {
-      case MailPartner: return m.XPAIRID == mail_.XPAIRID && m.XPAIRALPHA == mail_.XPAIRALPHA;
-      case MailSender: return m.XSENDID == mail_.XSENDID && m.XSENDERALPHA == mail_.XSENDERALPHA;
-      case MailReceiver:
-        return m.XRECEIVEID == mail_.XRECEIVEID && m.XRECEIVERALPHA == mail_.XRECEIVERALPHA;
-      case MailKeyWord: return m.XSINDEXID == mail_.XSINDEXID;
-      case MailTopic: return m.XTOPICSID == mail_.XTOPICSID;
-      case MailSearch: return resultsAtReset_ == searchResultsStored();
-      default: return true;
-    }
-  }
-  if (f.SORTORDER != forum_.SORTORDER) return false;
-  switch (f.SORTORDER) {
-    case ForumThread:
-      return f.XTHREADNUMBER == forum_.XTHREADNUMBER && f.XTHREADALPHA == forum_.XTHREADALPHA;
-    case ForumSection: return f.XSECSYSID == forum_.XSECSYSID;
-    case ForumSender: return f.XSENDID == forum_.XSENDID && f.XSENDERALPHA == forum_.XSENDERALPHA;
-    case ForumReceiver:
-      return f.XRECEIVEID == forum_.XRECEIVEID && f.XRECEIVERALPHA == forum_.XRECEIVERALPHA;
-    case ForumKeyWord: return f.XSINDEXID == forum_.XSINDEXID;
-    case ForumTopic: return f.XTOPICSID == forum_.XTOPICSID;
-    case ForumSearch: return resultsAtReset_ == searchResultsStored();
-    default: return true;
-  }
+  const bool sameResult = resultsAtReset_ == searchResultsStored();
+  const BrowseKindTable& table = this->table();
+  return kind_ == SearchKind::Mail ? sameFilter(table, m, mail_, sameResult)
+                                   : sameFilter(table, f, forum_, sameResult);
 }
 
 void StandardSearch::setScope(uint8_t scope) {
@@ -234,85 +264,42 @@ void StandardSearch::position() {
     parts = p;
     seek = true;
   };
-  const auto person = [&](const rt::Key& k, auto rec, bool on) {
-    view(*file_, k, imageOf(rec), on ? 2 : 0);
-  };
-  if (mail) {
-    file_ = &Mail;
-    MailRecord m{};
-    switch (t) {
-      case MailSubject: key = &MAI_SubjectKey; break;
-      case MailPartner:
-        m.PAIRALPHA = mail_.XPAIRALPHA.view();
-        m.PAIRID = mail_.XPAIRID;
-        person(MAI_PairKey, m, mail_.XPAIRID != 0);
-        break;
-      case MailSender:
-        m.FROMALPHA = mail_.XSENDERALPHA.view();
-        m.FROMID = mail_.XSENDID;
-        person(MAI_FromKey, m, mail_.XSENDID != 0);
-        break;
-      case MailReceiver:
-        m.TOALPHA = mail_.XRECEIVERALPHA.view();
-        m.TOID = mail_.XRECEIVEID;
-        person(MAI_ToKey, m, mail_.XRECEIVEID != 0);
-        break;
-      default: key = &MAI_DateKey; break;
-    }
-  } else {
-    file_ = &MsgNmbr;
+  const BrowseKindTable& table = this->table();
+  const BrowseTabSpec& spec = table.tab(table.validTab(t) ? t : 1);
+  file_ = mail ? &Mail : &MsgNmbr;
+  if (spec.view == TabView::Header) key = spec.key;
+  if (dateTab()) {
+    // Positioned at the date that begins the range in the direction.
     MsgNmbrRecord m{};
-    switch (t) {
-      case ForumThread:
-        m.THREADALPHA = forum_.XTHREADALPHA.view();
-        m.THREADNUMBER = forum_.XTHREADNUMBER;
-        person(MSG_Threadkey, m, forum_.XTHREADNUMBER != 0);
-        break;
-      case ForumSection:
-        m.SECSYSID = forum_.XSECSYSID;
-        view(MsgNmbr, MSG_SECkey, imageOf(m), 1);
-        break;
-      case ForumSender:
-        m.FROMALPHA = forum_.XSENDERALPHA.view();
-        m.FROMID = forum_.XSENDID;
-        person(MSG_FromKey, m, forum_.XSENDID != 0);
-        break;
-      case ForumReceiver:
-        m.TOALPHA = forum_.XRECEIVERALPHA.view();
-        m.TOID = forum_.XRECEIVEID;
-        person(MSG_ToKey, m, forum_.XRECEIVEID != 0);
-        break;
-      case ForumDate:
-        // Positioned at the date that begins the range in the direction.
-        m.DATE = forward ? to_ : from_;
-        key = &MSG_DateKey;
-        image = imageOf(m);
-        setKeyExtremes(MsgNmbr, MSG_DateKey, image, 1, forward);
-        cursor_ = std::make_unique<rt::Cursor>(MsgNmbr, key);
-        cursor_->setWithMemos(false);
-        cursor_->seek(image.data());
-        return;
-      default: key = &MSG_IdKey; break;
-    }
+    m.DATE = forward ? to_ : from_;
+    image = imageOf(m);
+    setKeyExtremes(MsgNmbr, *key, image, 1, forward);
+    cursor_ = std::make_unique<rt::Cursor>(MsgNmbr, key);
+    cursor_->setWithMemos(false);
+    cursor_->seek(image.data());
+    return;
   }
-  const uint8_t keyWordTab = mail ? uint8_t{MailKeyWord} : uint8_t{ForumKeyWord};
-  const uint8_t topicTab = mail ? uint8_t{MailTopic} : uint8_t{ForumTopic};
-  const uint8_t searchTab = mail ? uint8_t{MailSearch} : uint8_t{ForumSearch};
+  if (spec.view == TabView::Header && spec.filter != FilterOf::None) {
+    int p = 0;
+    std::string img = mail ? filterImage<MailRecord>(spec.filter, mail_, p)
+                           : filterImage<MsgNmbrRecord>(spec.filter, forum_, p);
+    view(*file_, *key, std::move(img), p);
+  }
   const uint32_t word = mail ? mail_.XSINDEXID : forum_.XSINDEXID;
   const uint32_t topic = mail ? mail_.XTOPICSID : forum_.XTOPICSID;
-  if (t == keyWordTab) {
+  if (spec.view == TabView::KeyWord) {
     MasIdxRecord r{};
     r.WORDID = word;
     rows_ = Rows::Word;
     view(MasIdx, MAS_by_WordId, imageOf(r), 1);
     emptyView_ = word == 0;
-  } else if (t == topicTab) {
+  } else if (spec.view == TabView::Topic) {
     SIndexRecord r{};
     r.ID = topic;
     rows_ = Rows::Topic;
     view(SIndex, SIN_IdKey, imageOf(r), 1);
     emptyView_ = topic == 0;
-  } else if (t == searchTab) {
+  } else if (spec.view == TabView::Search) {
     // From the browse's current message on, without an end filter.
     SearchRecord r{};
     r.ID = currentMessage();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "runtime/records/recordfile.h"
+#include "vellam32/browse/browsekind.h"
 #include "vmfil32/store/browse_context.h"
 
 namespace v32 {
@@ -46,10 +47,12 @@ class StandardSearch {
   StandardSearch& operator=(const StandardSearch&) = delete;
 
   SearchKind kind() const { return kind_; }
-  const char* name() const { return kind_ == SearchKind::Mail ? "MailFind" : "FindText"; }
-  const char* browseName() const {
-    return kind_ == SearchKind::Mail ? "BrowseMail" : "BrowseMsgNmbr";
+  // The table of the browse kind whose views it walks.
+  const BrowseKindTable& table() const {
+    return kind_ == SearchKind::Mail ? kMailBrowse : kForumBrowse;
   }
+  const char* name() const { return table().findTool; }
+  const char* browseName() const { return table().registeredName; }
 
   uint8_t runState() const { return run_; }
   bool ended() const { return ended_; }
