@@ -175,15 +175,25 @@ class BrowseLogic {
 };
 
 
-// The browse of kind K over BrowseLogic. K gives: the types Context (the
-// browse context group), Fields (the window field group), Row (what a row
-// keeps) and Record (the header record); headerFile() and header() (its
-// buffer), idKey(); the context's current message (currentOf, setCurrent),
-// a row's message, heading and own mark (idOf, headingOf, ownMark), the
-// field group's count of all messages and date locator (allCount,
-// dateLocator); store and fetch of the context; kPartner, whether the kind
-// filters by mail partner. Both groups name their sender, receiver, key
-// word and topic members alike.
+// The types of a kind: its context group, window field group (with all(),
+// the count of all messages, and dateLocator()), row data (with id(),
+// heading() and ownMark()) and header record with its buffer, and whether
+// it filters by mail partner. A kind K derives from it and adds the
+// context's current message (currentOf, setCurrent) and setHeaderId, which
+// puts an identifier into the header buffer.
+template <class Ctx, class F, class R, class Rec, Rec& Buffer, bool Partner>
+struct BrowseKindOf {
+  using Context = Ctx;
+  using Fields = F;
+  using Row = R;
+  using Record = Rec;
+  static constexpr bool kPartner = Partner;
+  static Rec& header() { return Buffer; }
+};
+
+// The browse of kind K over BrowseLogic, with the kind's table. Both field
+// groups and contexts name their sender, receiver, key word and topic
+// members alike.
 template <class K>
 class BrowseCore : public BrowseLogic {
  public:
@@ -255,6 +265,9 @@ class BrowseCore : public BrowseLogic {
   // ---- shared steps
   void settle() override;
   void applyTab(uint8_t tab, bool filterFromRow);
+  // The row's value of a filter becomes the filter; a record that cannot
+  // be read leaves it as it was.
+  void filterFromRow(FilterOf f, const Row& row);
   void refill(bool atCurrent);
   void setSourceForTab();
   rt::ui::Fill fillRow(rt::ui::ListRow& row);
@@ -267,6 +280,11 @@ class BrowseCore : public BrowseLogic {
   void storeContext();
   void fieldsFromContext();
   void goToMessage(uint32_t msg);
+  // The sender and receiver of a row from its header record (their
+  // identifiers, key names and the names shown, cut to `width`) and its own mark.
+  void takePersons(Row& row, const Record& header, size_t width, std::string& from,
+                   std::string& to);
+  void acceptChoice(bool word, const std::string& typed, bool forceList);
   void fallBack();
   void lookupWhenEmpty();
   FilterOf filterOf(uint8_t tab) const { return kind_.validTab(tab) ? kind_.tab(tab).filter : FilterOf::None; }

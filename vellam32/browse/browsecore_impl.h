@@ -10,6 +10,7 @@
 #include "runtime/ui/message.h"
 #include "vellam32/browse/browsecore.h"
 #include "vellam32/browse/browsereads.h"
+#include "vmfil32/store/browse_context.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/browse/textfinder.h"
 #include "vellam32/frame/userevents.h"
@@ -44,8 +45,8 @@ void BrowseCore<K>::open() {
       opening > kind_.tabCount)
     opening = 1;
   const uint8_t first = openingTab(static_cast<uint8_t>(opening));
-  K::allCount(fields_) = records(K::headerFile());
-  fields_.XMSGCOUNT = K::allCount(fields_);
+  fields_.all() = records((*kind_.headers));
+  fields_.XMSGCOUNT = fields_.all();
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
   Mem.ForumCheck = Forums.get(FOR_ForumKey) == 0 ? FOR.DUMMY : 0;
@@ -63,17 +64,8 @@ void BrowseCore<K>::selectTab(uint8_t tab) {
 // the filter; a record that cannot be read leaves it as it was.
 template <class K>
 void BrowseCore<K>::applyTab(uint8_t tab, bool fromRow) {
-  if (fromRow) {
-    if (const Row* row = current()) {
-      const FilterOf f = filterOf(tab);
-      if (isPerson(f)) {
-        const uint32_t id = rowPerson(*row, f);
-        if (readPerson(id)) setPersonFilter(f, id);
-      } else {
-        kindFilterFromRow(f, *row);
-      }
-    }
-  }
+  if (fromRow)
+    if (const Row* row = current()) filterFromRow(filterOf(tab), *row);
   // Into or out of a view with hits: the text is loaded again with or
   // without them, also when the current message stays.
   if (kind_.highlights(tab) || kind_.highlights(ctx_.SORTORDER)) text_.clear();
@@ -82,6 +74,13 @@ void BrowseCore<K>::applyTab(uint8_t tab, bool fromRow) {
   countView();
   storeContext();
   refill(keepsCurrentOnTab());
+}
+
+template <class K>
+void BrowseCore<K>::filterFromRow(FilterOf f, const Row& row) {
+  if (!isPerson(f)) return kindFilterFromRow(f, row);
+  const uint32_t id = rowPerson(row, f);
+  if (readPerson(id)) setPersonFilter(f, id);
 }
 
 // The list filled anew for the tab's view, at the current message when
@@ -107,16 +106,16 @@ void BrowseCore<K>::setSourceForTab() {
   int parts = 0;
   switch (spec.view) {
     case TabView::Header:
-      source.file = &K::headerFile();
+      source.file = &(*kind_.headers);
       source.key = spec.key;
-      K::headerFile().clear();
+      kind_.headers->clear();
       if (!isPerson(spec.filter)) {
         parts = kindRange(spec.filter);
       } else if (const uint32_t id = personId(ctx_, spec.filter)) {
         setPersonKey(spec.filter, personAlpha(spec.filter), id);
         parts = 2;
       }
-      range = K::headerFile().image();
+      range = (*kind_.headers).image();
       break;
     case TabView::KeyWord:
       source.file = &MasIdx;
@@ -146,7 +145,7 @@ void BrowseCore<K>::setSourceForTab() {
 
 template <class K>
 void BrowseCore<K>::countView() {
-  const uint32_t all = K::allCount(fields_);
+  const uint32_t all = fields_.all();
   uint32_t n = all;
   const uint8_t tab = ctx_.SORTORDER;
   const TabView view = kind_.validTab(tab) ? kind_.tab(tab).view : TabView::Header;
@@ -172,7 +171,7 @@ void BrowseCore<K>::countView() {
 
 template <class K>
 void BrowseCore<K>::recount() {
-  K::allCount(fields_) = records(K::headerFile());
+  fields_.all() = records((*kind_.headers));
   countView();
   storeContext();
   settled();
@@ -190,9 +189,9 @@ void BrowseCore<K>::viewChanged() {
 
 template <class K>
 bool BrowseCore<K>::readHeader(uint32_t id) {
-  K::headerFile().clear();
+  kind_.headers->clear();
   K::setHeaderId(id);
-  return id != 0 && K::headerFile().get(K::idKey()) == 0;
+  return id != 0 && kind_.headers->get(*kind_.idKey) == 0;
 }
 
 template <class K>
@@ -218,6 +217,21 @@ rt::ui::Fill BrowseCore<K>::fillRow(rt::ui::ListRow& row) {
 }
 
 template <class K>
+void BrowseCore<K>::takePersons(Row& d, const Record& h, size_t width, std::string& from,
+                                std::string& to) {
+  d.FROMID = h.FROMID;
+  d.TOID = h.TOID;
+  d.FROMALPHA = h.FROMALPHA.view();
+  d.TOALPHA = h.TOALPHA.view();
+  d.ownMark() = h.DUMMY;
+  const auto shown = [width] {
+    return shownPersonName(PER.LASTNAME.clip(), PER.FIRSTNAME.clip(), PER.ADDRESS.clip()).substr(0, width);
+  };
+  if (readPerson(h.FROMID)) from = shown();
+  if (readPerson(h.TOID)) to = shown();
+}
+
+template <class K>
 void BrowseCore<K>::colour(rt::ui::ListRow& row) const {
   const Row* d = std::any_cast<Row>(&row.data);
   colourRow(row, d ? rowMark(*d) : 0);
@@ -236,7 +250,7 @@ void BrowseCore<K>::settle() {
   if (settling_) return;
   settling_ = true;
   if (const Row* row = current()) {
-    if (!text_.loaded() || K::idOf(*row) != text_.loadedId()) makeCurrent(*row);
+    if (!text_.loaded() || row->id() != text_.loadedId()) makeCurrent(*row);
     present_ = true;
     rt::ui::postToFrame(EvMessagesPresent);
   } else {
@@ -252,7 +266,7 @@ void BrowseCore<K>::settle() {
 
 template <class K>
 void BrowseCore<K>::makeCurrent(const Row& row) {
-  K::setCurrent(ctx_, K::idOf(row));
+  K::setCurrent(ctx_, row.id());
   showCurrent(&row);
   storeContext();
   loadText(row);
@@ -265,8 +279,8 @@ void BrowseCore<K>::loadText(const Row& row) {
   const uint8_t tab = ctx_.SORTORDER;
   const bool keyWord = tab == kind_.keyWordTab && !fields_.XKEYWORD.blank();
   const bool highlight = standardHit_ || keyWord || tab == kind_.searchTab;
-  const uint32_t id = K::idOf(row);
-  text_.load(id, highlight ? std::string_view(K::headingOf(row)) : std::string_view());
+  const uint32_t id = row.id();
+  text_.load(id, highlight ? std::string_view(row.heading()) : std::string_view());
   if (!highlight) return;
   WordPosQueue hits;
   const std::string& whole = text_.whole();
@@ -283,7 +297,7 @@ void BrowseCore<K>::loadText(const Row& row) {
 
 template <class K>
 void BrowseCore<K>::storeContext() {
-  K::store(ctx_);
+  kind_.context(ContextStore, sizeof ctx_, &ctx_);
   if (stored_) stored_();
 }
 
@@ -328,44 +342,42 @@ void BrowseCore<K>::acceptFilter(uint8_t tab, const std::string& typed, bool for
 
 template <class K>
 void BrowseCore<K>::acceptKeyWord(const std::string& word, bool forceList) {
-  std::string name = rt::clip(word);
-  if (name != fields_.SAVEKW.clip()) ctx_.XSINDEXID = 0;
-  uint32_t id = ctx_.XSINDEXID, count = fields_.XKEYWORDCOUNT;
-  lookingUp_ = true;
-  const uint8_t taken = commonLookups().word(id, name, count, forceList);
-  lookingUp_ = false;
-  if (taken == 0 || id == 0) {
-    fields_.XKEYWORD.clear();
-    ctx_.XSINDEXID = 0;
-    return fallBack();
-  }
-  ctx_.XSINDEXID = id;
-  fields_.XKEYWORD = name;
-  fields_.SAVEKW = name;
-  fields_.XKEYWORDCOUNT = count;
-  if (ctx_.SORTORDER != kind_.keyWordTab) return;
-  text_.clear();  // the new word's hits
-  viewChanged();
+  acceptChoice(true, word, forceList);
 }
 
 template <class K>
 void BrowseCore<K>::acceptTopic(const std::string& topic, bool forceList) {
-  std::string name = rt::clip(topic);
-  if (name != fields_.SAVETOPIC.clip()) ctx_.XTOPICSID = 0;
-  uint32_t id = ctx_.XTOPICSID, count = fields_.XTOPICCOUNT;
+  acceptChoice(false, topic, forceList);
+}
+
+// The key word (an indexed word) or the topic chosen by its name.
+template <class K>
+void BrowseCore<K>::acceptChoice(bool word, const std::string& typed, bool forceList) {
+  auto& shown = word ? fields_.XKEYWORD : fields_.XTOPIC;
+  auto& saved = word ? fields_.SAVEKW : fields_.SAVETOPIC;
+  uint32_t& count = word ? fields_.XKEYWORDCOUNT : fields_.XTOPICCOUNT;
+  std::string name = rt::clip(typed);
+  uint32_t id = word ? ctx_.XSINDEXID : ctx_.XTOPICSID;
+  if (name != saved.clip()) id = 0;
+  uint32_t found = count;
   lookingUp_ = true;
-  const uint8_t taken = commonLookups().topic(id, name, count, forceList);
+  const auto& lookup = word ? commonLookups().word : commonLookups().topic;
+  const uint8_t taken = lookup(id, name, found, forceList);
   lookingUp_ = false;
-  if (taken == 0 || id == 0) {
-    fields_.XTOPIC.clear();
-    ctx_.XTOPICSID = 0;
+  if (taken == 0) id = 0;
+  if (word)
+    ctx_.XSINDEXID = id;
+  else
+    ctx_.XTOPICSID = id;
+  if (id == 0) {
+    shown.clear();
     return fallBack();
   }
-  ctx_.XTOPICSID = id;
-  fields_.XTOPIC = name;
-  fields_.SAVETOPIC = name;
-  fields_.XTOPICCOUNT = count;
-  if (ctx_.SORTORDER != kind_.topicTab) return;
+  shown = name;
+  saved = name;
+  count = found;
+  if (ctx_.SORTORDER != (word ? kind_.keyWordTab : kind_.topicTab)) return;
+  if (word) text_.clear();  // the new word's hits
   viewChanged();
 }
 
@@ -515,7 +527,7 @@ void BrowseCore<K>::acceptPerson(const std::string& lastName, bool forceList) {
       countView();
       storeContext();
       const Row* row = current();
-      const uint32_t msg = row ? K::idOf(*row) : 0;
+      const uint32_t msg = row ? row->id() : 0;
       setSourceForTab();
       if (readHeader(msg))
         list_->fillAtBuffer();
@@ -580,7 +592,7 @@ bool BrowseCore<K>::stepPerson(bool next) {
     id = rowPerson(*row, f);
     alpha = rowAlpha(*row, f);
   }
-  rt::RecordFile& file = K::headerFile();
+  rt::RecordFile& file = (*kind_.headers);
   const rt::Key& key = *kind_.tab(tab).key;
   file.clear();
   setPersonKey(f, alpha, id);
@@ -609,10 +621,10 @@ bool BrowseCore<K>::stepPerson(bool next) {
 
 template <class K>
 void BrowseCore<K>::acceptDate(int32_t day) {
-  K::dateLocator(fields_) = 0;
+  fields_.dateLocator() = 0;
   const uint8_t tab = ctx_.SORTORDER;
   if (!kind_.validTab(tab) || kind_.tab(tab).field != TabField::DateLocator) return;
-  rt::RecordFile& file = K::headerFile();
+  rt::RecordFile& file = (*kind_.headers);
   file.clear();
   K::header().DATE = day;
   std::string image = file.image();
@@ -626,7 +638,7 @@ bool BrowseCore<K>::typeAhead(int32_t keyCode) {
   if (!kind_.validTab(tab) || !kind_.tab(tab).typeAhead) return false;
   if (IncrementStep(keyCode, browsecore::kLocatorLength, locator_) != 1) return false;
   if (typeAheadInFilter(tab)) return true;
-  rt::RecordFile& file = K::headerFile();
+  rt::RecordFile& file = (*kind_.headers);
   file.clear();
   setLocatorKey(tab, locator_);
   std::string image = file.image();
@@ -656,7 +668,7 @@ bool BrowseCore<K>::mark(uint8_t mark) {
   if (!writeMark(*row, mark, written)) return false;
   const int i = list_->selectedRow();
   rt::ui::ListRow& r = list_->row(i);
-  K::ownMark(*std::any_cast<Row>(&r.data)) = written;
+  std::any_cast<Row>(&r.data)->ownMark() = written;
   colour(r);
   list_->rowChanged(i);
   return true;
@@ -702,7 +714,7 @@ template <class K>
 void BrowseCore<K>::restoreContext() {
   bookmark_ = {ctx_, fields_};
   bookmarkSet_ = true;
-  K::fetch(ctx_);
+  kind_.context(ContextFetch, sizeof ctx_, &ctx_);
   if (!kind_.validTab(ctx_.SORTORDER) || !tabOffered(ctx_.SORTORDER)) ctx_.SORTORDER = 1;
   fieldsFromContext();
   countView();
@@ -768,7 +780,7 @@ void BrowseCore<K>::professionalSearch() {
   const uint8_t tab = ctx_.SORTORDER;
   const ProSearchOutcome found =
       pro_.search(kind_.proSearchKind, tab == kind_.searchTab,
-                  {&K::headerFile(), &MasIdx, &SIndex, &Search},
+                  {&(*kind_.headers), &MasIdx, &SIndex, &Search},
                   [this, tab](uint32_t id) { return inView(tab, id); });
   if (found == ProSearchOutcome::NotRun) return;
   searchTab_ = found == ProSearchOutcome::Found;
@@ -779,10 +791,10 @@ void BrowseCore<K>::professionalSearch() {
     return;
   }
   if (found == ProSearchOutcome::Empty) rt::ui::message("No messages found!", " Search failed!");
-  const uint32_t all = K::allCount(fields_);
+  const uint32_t all = fields_.all();
   ctx_ = Context{};
   fields_ = Fields{};
-  K::allCount(fields_) = all;
+  fields_.all() = all;
   text_.clear();  // the first message is loaded again, with its hits
   applyTab(searchTab_ ? kind_.searchTab : 1, false);
 }

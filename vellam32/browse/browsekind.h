@@ -12,6 +12,7 @@
 
 namespace rt {
 class Key;
+class RecordFile;
 }
 
 namespace v32 {
@@ -82,6 +83,10 @@ struct BrowseKindTable {
   uint8_t keyWordTab, topicTab, searchTab;
   uint8_t openingItem;      // the settings item of the tab the browse opens on
   int32_t proSearchKind;    // the professional search's database kind
+  rt::RecordFile* headers;  // the message headers the views list
+  const rt::Key* idKey;     // their key by message identifier
+  // The browse context of the kind: stores or fetches `length` bytes of a group.
+  void (*context)(uint8_t op, int32_t length, void* group);
   const int* files;         // the files the browse keeps open, in the order they open
   int fileCount;
   // The window.

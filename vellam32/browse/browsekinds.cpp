@@ -1,5 +1,6 @@
 #include "vellam32/browse/browsekind.h"
 
+#include "vmfil32/store/browse_context.h"
 #include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/settings.h"
@@ -78,6 +79,7 @@ const int kForumFiles[] = {FnMsgNmbr, FnMsgText, FnForums, FnPerson, FnThreads, 
 
 const BrowseKindTable kMailBrowse = {
     kMailTabs, kMailTabSpecs, TabKeyWord, TabTopic, TabSearch, CfgMailTab, 2,
+    &Mail, &MAI_IdKey, MailContext,
     kMailFiles, static_cast<int>(std::size(kMailFiles)),
     "BrowseMail", "MailFind", 2, 350, 153, 22, 23, 10, 2, 24, 3, 0, "&Close",
     true, false,
@@ -85,6 +87,7 @@ const BrowseKindTable kMailBrowse = {
 
 const BrowseKindTable kForumBrowse = {
     kForumTabs, kForumTabSpecs, ForumKeyWord, ForumTopic, ForumSearch, CfgForumTab, 1,
+    &MsgNmbr, &MSG_IdKey, Context,
     kForumFiles, static_cast<int>(std::size(kForumFiles)),
     "BrowseMsgNmbr", "FindText", 3, 295, 153, 5, 6, 5, 1, 26, 0, 26, "Close",
     false, true,

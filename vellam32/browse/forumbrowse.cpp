@@ -54,25 +54,17 @@ void ForumBrowse::fillHeaderRow(rt::ui::ListRow& row) {
   const MsgNmbrRecord msg = MSG;
   ForumRowData d;
   d.DATE = msg.DATE;
-  d.FROMID = msg.FROMID;
-  d.TOID = msg.TOID;
   d.SECSYSID = msg.SECSYSID;
   d.THREADNUMBER = msg.THREADNUMBER;
   d.MSGNUMBER = msg.MSGNUMBER;
   d.REFNUMBER = msg.REFNUMBER;
   d.THREADALPHA = msg.THREADALPHA.view();
-  d.FROMALPHA = msg.FROMALPHA.view();
-  d.TOALPHA = msg.TOALPHA.view();
-  d.MSGCHECK = msg.DUMMY;
   // A thread, section or person that cannot be read shows blank, mark 0.
   readThread(msg.THREADNUMBER);
   d.HEADER = rt::clip(THR.HEADING());
   d.THREADCHECK = THR.DUMMY;
   std::string from, to, section;
-  if (readPerson(msg.FROMID))
-    from = shownPersonName(PER.LASTNAME.clip(), PER.FIRSTNAME.clip(), PER.ADDRESS.clip()).substr(0, 50);
-  if (readPerson(msg.TOID))
-    to = shownPersonName(PER.LASTNAME.clip(), PER.FIRSTNAME.clip(), PER.ADDRESS.clip()).substr(0, 50);
+  takePersons(d, msg, 50, from, to);
   if (readSection(msg.SECSYSID)) section = sectionName().substr(0, 30);
   d.SECTIONCHECK = SEC.DUMMY;
   row.cells = {d.HEADER, from, to};

@@ -35,6 +35,9 @@ struct ForumBrowseFields {
   uint32_t XSECTIONCOUNT = 0, XTHREADCOUNT = 0, XSENDCOUNT = 0, XRECEIVECOUNT = 0;
   uint32_t XKEYWORDCOUNT = 0, XTOPICCOUNT = 0;
   uint32_t XALLCOUNT = 0;  // messages in the database
+
+  uint32_t& all() { return XALLCOUNT; }
+  int32_t& dateLocator() { return XMSGDATE; }
 };
 
 // What a row keeps besides its cells.
@@ -46,6 +49,18 @@ struct ForumRowData {
   uint8_t MSGCHECK = 0;      // the message's mark
   uint8_t THREADCHECK = 0;   // its thread's
   uint8_t SECTIONCHECK = 0;  // its section's
+
+  uint32_t id() const { return MSGNUMBER; }
+  const std::string& heading() const { return HEADER; }
+  uint8_t& ownMark() { return MSGCHECK; }
+};
+
+// The forum kind of the browse core.
+struct ForumKind
+    : BrowseKindOf<ContextGroup, ForumBrowseFields, ForumRowData, MsgNmbrRecord, MSG, false> {
+  static uint32_t currentOf(const Context& c) { return c.XMSGID; }
+  static void setCurrent(Context& c, uint32_t id) { c.XMSGID = id; }
+  static void setHeaderId(uint32_t id) { MSG.MSGNUMBER = id; }
 };
 
 // The validations of the filter fields: 1 when a record was taken, 0 when
@@ -58,28 +73,6 @@ struct ForumLookups {
   MailLookups others;
 };
 ForumLookups defaultForumLookups();
-
-// The forum kind of the browse core.
-struct ForumKind {
-  using Context = ContextGroup;
-  using Fields = ForumBrowseFields;
-  using Row = ForumRowData;
-  using Record = MsgNmbrRecord;
-  static constexpr bool kPartner = false;
-  static rt::RecordFile& headerFile() { return MsgNmbr; }
-  static MsgNmbrRecord& header() { return MSG; }
-  static const rt::Key& idKey() { return MSG_IdKey; }
-  static void setHeaderId(uint32_t id) { MSG.MSGNUMBER = id; }
-  static uint32_t currentOf(const Context& c) { return c.XMSGID; }
-  static void setCurrent(Context& c, uint32_t id) { c.XMSGID = id; }
-  static uint32_t idOf(const Row& r) { return r.MSGNUMBER; }
-  static const std::string& headingOf(const Row& r) { return r.HEADER; }
-  static uint8_t& ownMark(Row& r) { return r.MSGCHECK; }
-  static uint32_t& allCount(Fields& f) { return f.XALLCOUNT; }
-  static int32_t& dateLocator(Fields& f) { return f.XMSGDATE; }
-  static void store(Context& c) { ::Context(ContextStore, c); }
-  static void fetch(Context& c) { ::Context(ContextFetch, c); }
-};
 
 class ForumBrowse : public BrowseCore<ForumKind> {
  public:

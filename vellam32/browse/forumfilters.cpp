@@ -191,13 +191,7 @@ bool ForumBrowse::locate() {
   if (tab != ForumThread && tab != ForumSender && tab != ForumReceiver) return false;
   const ForumRowData* row = current();
   if (!row) return false;
-  const FilterOf f = filterOf(tab);
-  if (isPerson(f)) {
-    const uint32_t id = rowPerson(*row, f);
-    if (readPerson(id)) setPersonFilter(f, id);
-  } else {
-    kindFilterFromRow(f, *row);
-  }
+  filterFromRow(filterOf(tab), *row);
   countView();
   storeContext();
   refill(true);

@@ -29,24 +29,16 @@ std::string MailBrowse::title() const {
 }
 
 void MailBrowse::fillHeaderRow(rt::ui::ListRow& row) {
-  MailRowData d;
-  d.RECIPTYPE = MAI.RECIPTYPE.clip();
-  d.MAILID = MAI.MAILID;
-  d.FROMID = MAI.FROMID;
-  d.TOID = MAI.TOID;
-  d.PAIRID = MAI.PAIRID;
-  d.SUBJECT = MAI.SUBJECT.clip();
-  d.PAIRALPHA = MAI.PAIRALPHA.view();
-  d.FROMALPHA = MAI.FROMALPHA.view();
-  d.TOALPHA = MAI.TOALPHA.view();
-  d.MAILCHECK = MAI.DUMMY;
-  d.CCRCHECK = MAI.CCR;
   const MailRecord mail = MAI;
+  MailRowData d;
+  d.RECIPTYPE = mail.RECIPTYPE.clip();
+  d.MAILID = mail.MAILID;
+  d.PAIRID = mail.PAIRID;
+  d.SUBJECT = mail.SUBJECT.clip();
+  d.PAIRALPHA = mail.PAIRALPHA.view();
+  d.CCRCHECK = mail.CCR;
   std::string from, to;
-  if (readPerson(mail.FROMID))
-    from = shownPersonName(PER.LASTNAME.clip(), PER.FIRSTNAME.clip(), PER.ADDRESS.clip());
-  if (readPerson(mail.TOID))
-    to = shownPersonName(PER.LASTNAME.clip(), PER.FIRSTNAME.clip(), PER.ADDRESS.clip());
+  takePersons(d, mail, 95, from, to);
   d.PAIRCHECK = readPerson(mail.PAIRID) ? PER.DUMMY : 0;
   row.cells = {int64_t{mail.DATE}, int64_t{mail.TIME}, mail.SUBJECT.clip(), from, to};
   row.data = std::move(d);

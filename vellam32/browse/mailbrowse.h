@@ -30,6 +30,9 @@ struct MailBrowseFields {
   uint32_t XPAIRCOUNT = 0, XSENDCOUNT = 0, XRECEIVECOUNT = 0;
   uint32_t XMAILBOXCOUNT = 0;  // mails in the database
   uint32_t XKEYWORDCOUNT = 0, XTOPICCOUNT = 0;
+
+  uint32_t& all() { return XMAILBOXCOUNT; }
+  int32_t& dateLocator() { return XMAILDATE; }
 };
 
 // What a row keeps besides its cells.
@@ -42,28 +45,18 @@ struct MailRowData {
   uint8_t MAILCHECK = 0;  // the mail's own mark
   uint8_t PAIRCHECK = 0;  // the partner's mark
   uint8_t CCRCHECK = 0;
+
+  uint32_t id() const { return MAILID; }
+  const std::string& heading() const { return SUBJECT; }
+  uint8_t& ownMark() { return MAILCHECK; }
 };
 
 // The mail kind of the browse core.
-struct MailKind {
-  using Context = MailContextGroup;
-  using Fields = MailBrowseFields;
-  using Row = MailRowData;
-  using Record = MailRecord;
-  static constexpr bool kPartner = true;
-  static rt::RecordFile& headerFile() { return Mail; }
-  static MailRecord& header() { return MAI; }
-  static const rt::Key& idKey() { return MAI_IdKey; }
-  static void setHeaderId(uint32_t id) { MAI.MAILID = id; }
+struct MailKind
+    : BrowseKindOf<MailContextGroup, MailBrowseFields, MailRowData, MailRecord, MAI, true> {
   static uint32_t currentOf(const Context& c) { return c.XMAILID; }
   static void setCurrent(Context& c, uint32_t id) { c.XMAILID = id; }
-  static uint32_t idOf(const Row& r) { return r.MAILID; }
-  static const std::string& headingOf(const Row& r) { return r.SUBJECT; }
-  static uint8_t& ownMark(Row& r) { return r.MAILCHECK; }
-  static uint32_t& allCount(Fields& f) { return f.XMAILBOXCOUNT; }
-  static int32_t& dateLocator(Fields& f) { return f.XMAILDATE; }
-  static void store(Context& c) { MailContext(ContextStore, c); }
-  static void fetch(Context& c) { MailContext(ContextFetch, c); }
+  static void setHeaderId(uint32_t id) { MAI.MAILID = id; }
 };
 
 class MailBrowse : public BrowseCore<MailKind> {
