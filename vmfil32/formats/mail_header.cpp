@@ -25,41 +25,45 @@ std::string decoded(std::string_view value, std::size_t keep) {
 
 }  // namespace
 
-bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
-                     std::size_t& bodyStart) {
-  body = BodyForm{};
-  std::string from, date, subject, to;
-  bool haveDate = false, haveTo = false;
-  MimeHeader mime;
+bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& f, std::size_t& bodyStart) {
+  f = MailFields{};
   const std::size_t last = queue.size();
   std::size_t end = 0;
   for (const std::string& field : UnfoldHeader(queue, firstLine, last, end)) {
     if (FieldValue(field, "NEWSGROUPS:")) return false;
     if (auto v = FieldValue(field, "FROM:")) {
-      from = decoded(*v, 95);
+      f.from = decoded(*v, 95);
     } else if (auto d = FieldValue(field, "DATE:")) {
-      date = *d;
-      haveDate = true;
+      f.date = *d;
+      f.haveDate = true;
     } else if (auto s = FieldValue(field, "SUBJECT:")) {
-      subject = decoded(*s, 100);
+      f.subject = decoded(*s, 100);
     } else if (auto t = FieldValue(field, "TO:")) {
-      to = decoded(*t, 97);
-      haveTo = true;
+      f.to = decoded(*t, 97);
+      f.haveTo = true;
     } else {
-      ReadMimeField(field, mime);
+      ReadMimeField(field, f.mime);
     }
   }
   bodyStart = std::min(end + 1, last + 1);
+  return true;
+}
 
-  if (haveDate) {
-    ParseHeaderDate(date, ctx.sourceType == "Pegasus");
+bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
+                     std::size_t& bodyStart) {
+  body = BodyForm{};
+  MailFields f;
+  if (!ReadMailFields(queue, firstLine, f, bodyStart)) return false;
+
+  if (f.haveDate) {
+    ParseHeaderDate(f.date, ctx.sourceType == "Pegasus");
   } else {
     NHR.DATE = 0;
     NHR.TIME = 0;
   }
-  NHR.HEADING = StripRe(subject);
-  SplitAddress(RoleSender, vm::fmt::trimLeft(from));
-  if (haveTo) SplitAddress(RoleReceiver, receiverValue(to));
+  NHR.HEADING = StripRe(f.subject);
+  SplitAddress(RoleSender, vm::fmt::trimLeft(f.from));
+  if (f.haveTo) SplitAddress(RoleReceiver, receiverValue(f.to));
 
   std::string sender = NHR.S_CISADRESS.clip(), receiver = NHR.R_CISADRESS.clip();
   NHR.MAILTYPE = ctx.classify(sender, receiver);
@@ -71,6 +75,6 @@ bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue,
     NHR.R_NAME = ctx.ownerName;
   }
 
-  body = BodyFormOf(mime, queue, last, bodyStart);
+  body = BodyFormOf(f.mime, queue, queue.size(), bodyStart);
   return true;
 }

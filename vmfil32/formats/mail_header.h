@@ -5,10 +5,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/formats/linequeue.h"
+#include "vmfil32/formats/mime_header.h"
 #include "vmfil32/formats/mimebody.h"
+
+// The fields of a mail header that the mail readers take: "From:",
+// "Subject:" and "To:" with their encoded words decoded and cut to 95, 100
+// and 97 characters, "Date:" as it stands, and the MIME fields.
+struct MailFields {
+  std::string from, date, subject, to;
+  bool haveDate = false, haveTo = false;
+  MimeHeader mime;
+};
+
+// Reads the header from entry firstLine to the first blank entry, each
+// field unfolded (UnfoldHeader); bodyStart is the entry after the blank
+// one. False for a message with a "Newsgroups:" line.
+bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& fields, std::size_t& bodyStart);
 
 // Reads the header from entry firstLine to the first blank entry, each
 // field unfolded (UnfoldHeader): "From:", "Date:" (for the source type

@@ -266,19 +266,15 @@ bool ImportEngine::openSource(const std::string& path, const std::string& name) 
   if (ImportTypeName == "GoldenCompass") kind_ = ImportTargetKind == 2 ? 2 : 1;
   if (perFileBar()) host_.showProgress(0, ImportFileSize);
   uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
-  if (reader_->hasFirstPass()) {
-    if (done == ReaderDone) {
-      if (!silent())
-        rt::ui::message(name + " is not a " + ImportTypeName.clip() + " file!\r\n" +
-                            "This file will be skipped!",
-                        "Warning!");
-      file.close();
-      return false;
-    }
-    mode_ = ModeFirstPass;
-  } else {
-    mode_ = ModeContinue;
+  if (reader_->checksFormat() && done == ReaderDone) {
+    if (!silent())
+      rt::ui::message(name + " is not a " + ImportTypeName.clip() + " file!\r\n" +
+                          "This file will be skipped!",
+                      "Warning!");
+    file.close();
+    return false;
   }
+  mode_ = reader_->hasFirstPass() ? ModeFirstPass : ModeContinue;
   if (reader_->capture()) {
     kind_ = reader_->sniff();
     if (kind_ == 0) {

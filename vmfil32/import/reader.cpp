@@ -22,6 +22,7 @@ class StreamReader : public SourceReader {
   SourceShape shape() const override { return calls_.wholeFile ? SourceShape::WholeFile : SourceShape::Stream; }
   SourceFile& file() override { return *calls_.file; }
   bool hasFirstPass() const override { return calls_.firstPass; }
+  bool checksFormat() const override { return calls_.firstPass || calls_.checksFormat; }
   bool capture() const override { return static_cast<bool>(calls_.sniff); }
   uint8_t sniff() override { return calls_.sniff ? calls_.sniff() : 0; }
   uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress) override {

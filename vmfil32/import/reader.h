@@ -56,6 +56,9 @@ class SourceReader {
   virtual SourceFile& file() = 0;
   // Whether the reader has a first pass (mode 171) after the first call.
   virtual bool hasFirstPass() const { return false; }
+  // Whether the result of the first call (mode 199) tells a file of
+  // another format (done): so does every reader with a first pass.
+  virtual bool checksFormat() const { return hasFirstPass(); }
   // Capture readers: after the first call, what the open file holds (1
   // forum messages, 2 mail, 0 neither: the file is skipped); that kind is
   // passed to every further call.
@@ -66,7 +69,8 @@ class SourceReader {
   // message kind of the capture readers (1 forum, 2 mail), 0 for the
   // others. The result of the first call (mode 199) is ignored by the
   // engine unless the reader has a first pass, where done means the file
-  // is not of its format. A whole-file reader gets a single call (mode 99).
+  // is not of its format, and so for a reader that checks the format. A
+  // whole-file reader gets a single call (mode 99).
   virtual uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind,
                        double& progress) = 0;
 
@@ -88,7 +92,8 @@ struct StreamReaderCalls {
   std::function<uint8_t()> sniff;
   std::function<void()> release;
   bool firstPass = false;
-  bool wholeFile = false;  // SourceShape::WholeFile
+  bool checksFormat = false;  // the first call is done for a file of another format
+  bool wholeFile = false;     // SourceShape::WholeFile
 };
 std::unique_ptr<SourceReader> makeStreamReader(StreamReaderCalls calls);
 

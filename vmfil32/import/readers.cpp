@@ -1,6 +1,7 @@
 #include "vmfil32/import/readers.h"
 
 #include "runtime/text/str.h"
+#include "vmfil32/import/browser_mail.h"
 #include "vmfil32/import/capture_headers.h"
 #include "vmfil32/import/capture_text.h"
 #include "vmfil32/import/cim_cabinet.h"
@@ -10,6 +11,7 @@
 #include "vmfil32/import/navcis_save.h"
 #include "vmfil32/import/news_store.h"
 #include "vmfil32/import/news_text.h"
+#include "vmfil32/import/pegasus.h"
 #include "vmfil32/import/table_readers.h"
 #include "vmfil32/import/unix_mbox.h"
 
@@ -21,6 +23,8 @@ std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
   if (typeName == "GoldenCompass") return makeGoldenCompassReader();
   if (typeName == "NavCIS Save format") return makeNavCisSaveReader();
   if (typeName == "Unix Mail" || typeName == "Becky Mail" || typeName == "Agent Mail") return makeUnixMboxReader();
+  if (browserMailType(typeName)) return makeBrowserMailReader();
+  if (typeName == "Pegasus") return makePegasusReader();
   if (auto table = makeTableReader(typeName)) return table;
   if (typeName == "WinCIM" || typeName == "DOSCIM" || typeName == "CSNav") return makeCimCabinetReader();
   if (typeName == "CompuServe 3.x") return makeCs3CabinetReader();

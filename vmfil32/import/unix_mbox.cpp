@@ -1,14 +1,12 @@
 #include "vmfil32/import/unix_mbox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "vmfil32/formats/header_lines.h"
 #include "vmfil32/formats/linequeue.h"
-#include "vmfil32/formats/mail_header.h"
-#include "vmfil32/formats/mimebody.h"
+#include "vmfil32/import/mail_lines.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
@@ -71,30 +69,6 @@ class TextCursor {
   std::string_view text_;
   std::size_t at_ = 0;
 };
-
-// One step of reading text: a line end (LF, CR LF or CR alone) or a character.
-template <class Cursor>
-void lineStep(Cursor& in, LineBuilder& line) {
-  const char c = in.cur();
-  if (c == '\n' || c == '\r') {
-    const std::string_view p = in.peek(2);
-    line.endLine();
-    in.advance(c == '\r' && p.size() >= 2 && p[1] == '\n' ? 2 : 1);
-    return;
-  }
-  line.put(c);
-  in.advance();
-}
-
-bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-// Where the first line end (LF or CR) of the text stands; its size without one.
-std::size_t lineEndIn(std::string_view p) {
-  const void* lf = std::memchr(p.data(), '\n', p.size());
-  const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p.data()) : p.size();
-  const void* cr = std::memchr(p.data(), '\r', end);
-  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - p.data()) : end;
-}
 
 // The characters of the text up to its first line end.
 std::string_view firstLine(std::string_view p) { return p.substr(0, lineEndIn(p)); }
@@ -348,27 +322,7 @@ class Mailbox {
     return false;
   }
 
-  void store(uint8_t& mode, Targets& targets, uint32_t& counter) {
-    NewHR.clear();
-    mode = ModeCollected;
-    const HeaderContext ctx = importHeaderContext(targets);
-    BodyForm body;
-    std::size_t bodyStart = 0;
-    if (!ParseMailHeader(body, ctx, tq_, 1, bodyStart)) {
-      skipMessage();
-    } else {
-      const std::string target = mailTarget();
-      NHR.FOR_DESCRIPTION = target;
-      if (admitMessage(targets, KindMail, target)) {
-        mode = ModeAccepted;
-        NHR.RECIPTYPE = "TO";
-        numberMail(counter);
-        NHR_MSGTEXT = bodyStart <= tq_.size() ? ConvertMsgBody(body, tq_, bodyStart, tq_.size()) : "";
-        appendMessage();
-      }
-    }
-    mode = ModeContinue;
-  }
+  void store(uint8_t& mode, Targets& targets, uint32_t& counter) { storeMail(mode, targets, counter, tq_); }
 
   SourceCursor source_;
   LineQueue tq_, hq_;

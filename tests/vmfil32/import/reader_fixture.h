@@ -248,6 +248,7 @@ class ReaderRun : public ImportTest {
     vm::import::SourceShape shape() const override { return inner_->shape(); }
     vm::SourceFile& file() override { return inner_->file(); }
     bool hasFirstPass() const override { return inner_->hasFirstPass(); }
+    bool checksFormat() const override { return inner_->checksFormat(); }
     bool capture() const override { return inner_->capture(); }
     uint8_t sniff() override { return inner_->sniff(); }
     uint8_t read(uint8_t& mode, vm::import::Targets& targets, uint32_t& counter, uint8_t kind,
