@@ -39,14 +39,16 @@ std::unique_ptr<SourceReader> makeStreamReader(StreamReaderCalls calls) {
   return std::make_unique<StreamReader>(std::move(calls));
 }
 
-BlockReader rawFileBlocks() {
-  return [](uint64_t n, char* out) -> long {
-    int got = RawFile.read(static_cast<int64_t>(n * kSourceBlock), static_cast<int>(kSourceBlock));
+BlockReader blockFileBlocks(BlockFile& file, const char* buffer) {
+  return [&file, buffer](uint64_t n, char* out) -> long {
+    int got = file.read(static_cast<int64_t>(n * kSourceBlock), static_cast<int>(kSourceBlock));
     if (got <= 0 && rt::errorCode() != 0 && rt::errorCode() != 33) return -1;
-    std::copy(DOS.CHAR.data(), DOS.CHAR.data() + kSourceBlock, out);
+    std::copy(buffer, buffer + kSourceBlock, out);
     return got;
   };
 }
+
+BlockReader rawFileBlocks() { return blockFileBlocks(RawFile, DOS.CHAR.data()); }
 
 void SourceStepping::start(uint32_t sourceSize, BlockReader reader) {
   reader_ = std::move(reader);

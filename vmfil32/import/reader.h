@@ -20,6 +20,7 @@
 #include "vmfil32/import/targets.h"
 
 namespace vm {
+class BlockFile;
 class SourceFile;
 }
 
@@ -108,6 +109,8 @@ inline constexpr std::size_t kSourceBlock = 10000;
 // the number of bytes read, or -1 when the read failed.
 using BlockReader = std::function<long(uint64_t n, char* out)>;
 
+// The blocks of an open block file whose record buffer is `buffer`.
+BlockReader blockFileBlocks(BlockFile& file, const char* buffer);
 // The blocks of the raw-block source file RawFile (opened by the engine).
 BlockReader rawFileBlocks();
 

@@ -6,6 +6,7 @@
 #include "vmfil32/import/capture_text.h"
 #include "vmfil32/import/cim_cabinet.h"
 #include "vmfil32/import/cs3_cabinet.h"
+#include "vmfil32/import/eudora.h"
 #include "vmfil32/import/goldencompass.h"
 #include "vmfil32/import/gravity.h"
 #include "vmfil32/import/navcis_save.h"
@@ -25,6 +26,7 @@ std::unique_ptr<SourceReader> readerFor(std::string_view typeName) {
   if (typeName == "Unix Mail" || typeName == "Becky Mail" || typeName == "Agent Mail") return makeUnixMboxReader();
   if (browserMailType(typeName)) return makeBrowserMailReader();
   if (typeName == "Pegasus") return makePegasusReader();
+  if (typeName == "Eudora") return makeEudoraReader();
   if (auto table = makeTableReader(typeName)) return table;
   if (typeName == "WinCIM" || typeName == "DOSCIM" || typeName == "CSNav") return makeCimCabinetReader();
   if (typeName == "CompuServe 3.x") return makeCs3CabinetReader();

@@ -3,6 +3,7 @@
 // persons, threads and sections that the browses show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -454,3 +455,43 @@ TEST_F(StoredImport, ACompuServe3CabinetMakesMailAndForumMessages) {
 }
 
 }  // namespace
+
+// Every mail store type, from its file to the stored mails: a received mail
+// with encoded words and a mail sent from the owner's other address (in a
+// Eudora mailbox: one without a "Date:" line, sent on its separator's date).
+TEST_F(StoredImport, EveryMailStoreTypeStoresItsMails) {
+  addMailDatabase("Owner Mail", "owner@example.com", "me@home.example");
+  auto received = [](const std::string& type) {
+    return "From: =?ISO-8859-1?Q?Andr=E9?= <andre@example.org>\nTo: owner@example.com\n"
+           "Subject: =?UTF-8?Q?caf=C3=A9?= " + type + "\nDate: Mon, 5 Jan 1998 10:00:00 +0000\n\nhello\n";
+  };
+  auto sent = [](const std::string& type) {
+    return "From: me@home.example\nTo: Zoe <zoe@example.org>\nSubject: " + type +
+           " sent\nDate: Tue, 6 Jan 1998 10:00:00 +0000\n\nbye\n";
+  };
+  const std::string record("\x7F\x00\x7F\x00" "0123456789ab", 16);
+  struct Case {
+    std::string type, label, bytes;
+  } cases[] = {
+      {"IE Mail", "IE", "JMF6" + record + received("IE") + record + sent("IE")},
+      {"Outlook Express Mail", "OE", record + received("OE") + record + sent("OE")},
+      {"Netscape Mail", "Netscape", "From - \n" + received("Netscape") + "From - \n" + sent("Netscape")},
+      {"Pegasus", "Pegasus", std::string("folder\0\0", 8) + received("Pegasus") + "\x1A" + sent("Pegasus") + "\x1A"},
+      {"Eudora", "Eudora", "From ???@??? Mon Jan 05 10:00:00 1998\n" + received("Eudora") +
+                     "From ???@??? Tue Jan 06 10:00:00 1998\nFrom: me@home.example\nTo: Zoe <zoe@example.org>\n"
+                     "Subject: Eudora sent\n\nbye\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    importFile(c.type, importtest::withCrLf(c.bytes));
+    EXPECT_EQ(ProgressNew, 2u);
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+    EXPECT_TRUE(shownBoxes().empty());
+    Open files(database("Owner Mail"));
+    const std::vector<std::string> got = mails();
+    for (const std::string& want :
+         {"caf\xE9 " + c.label + " | Andr\xE9 <andre@example.org> | Owner Mail <owner@example.com> | hello\r\n",
+          c.label + " sent | Owner Mail <owner@example.com> | Zoe <zoe@example.org> | bye\r\n"})
+      EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want;
+  }
+}

@@ -1,0 +1,244 @@
+// The Eudora mailbox reader on mailboxes written by hand from their byte
+// layout, with and without their tables of contents.
+#include "vmfil32/import/eudora.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/text/datetime.h"
+#include "tests/vmfil32/import/reader_fixture.h"
+#include "vmfil32/import/eudora_toc.h"
+
+namespace {
+
+using importtest::Converted;
+
+int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
+
+// Received: a date with its weekday, a one-digit day and no seconds; an
+// encoded sender (ISO-8859-1 Q) and subject (ISO-8859-2 B); a line of its
+// text looks like a separator.
+const std::string kReceived =
+    "From ???@??? Thu Oct 03 14:31:00 1996\r\n"
+    "Received: from mx.example.org by mail.example.com\r\n"
+    "Date: Thu, 3 Oct 1996 14:31 +0100\r\n"
+    "From: =?ISO-8859-1?Q?Andr=E9?= <Andre@Example.org>\r\n"
+    "Subject: =?ISO-8859-2?B?o/NkvA==?=\r\n"
+    "To: owner@example.com\r\n"
+    "\r\n"
+    "body line\r\n";
+const std::string kQuotedSeparator =
+    "From ???@??? Fri Oct 04 10:00:00 1996\r\n"
+    "more text\r\n"
+    "\r\n";
+// Sent: no "Date:" line; a UTF-8 subject; a receiver ending in "(X)".
+const std::string kSent =
+    "From ???@??? Sat Oct 05 09:15:30 1996\r\n"
+    "To: Zoe <zoe@example.org>(X)\r\n"
+    "From: Owner <owner@example.com>\r\n"
+    "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n"
+    "X-Mailer: Eudora\r\n"
+    "\r\n"
+    "sent text\r\n";
+// No empty line after the header: no text.
+const std::string kNoBody =
+    "From ???@??? Sun Oct 06 08:00:00 1996\r\n"
+    "Date: Sun, 6 Oct 1996 08:00:00 +0000\r\n"
+    "From: x@example.com\r\n"
+    "Subject: no body\r\n";
+// A line of 1000 characters, and a last line without its line end.
+const std::string kLong =
+    "From ???@??? Mon Oct 07 08:00:00 1996\r\n"
+    "Date: Mon, 7 Oct 1996 08:00:00 +0000\r\n"
+    "From: y@example.com\r\n"
+    "Subject: long\r\n"
+    "\r\n" +
+    std::string(1000, 'x') + "\r\nlast";
+
+struct Want {
+  int mailType;
+  std::string heading, senderAddress, senderName, receiverAddress, receiverName;
+  int32_t date, time;
+  std::string text;
+};
+
+const Want kWantReceived{1, "L\xF3" "dz", "andre@example.org", "Andr\xE9", "owner@example.com", "Owner Mail",
+                         day(1996, 10, 3), rt::clockTime(14, 31, 0), "body line\r\n"};
+const Want kWantQuoted{2, "", "owner@example.com", "Owner Mail", "", "", day(1996, 10, 4),
+                       rt::clockTime(10, 0, 0), ""};
+const Want kWantSent{2, "Gr\xFC\xDF" "e", "owner@example.com", "Owner Mail", "zoe@example.org", "Zoe",
+                     day(1996, 10, 5), rt::clockTime(9, 15, 30), "sent text\r\n"};
+const Want kWantNoBody{1, "no body", "x@example.com", "", "owner@example.com", "Owner Mail", day(1996, 10, 6),
+                       rt::clockTime(8, 0, 0), ""};
+const Want kWantLong{1, "long", "y@example.com", "", "owner@example.com", "Owner Mail", day(1996, 10, 7),
+                     rt::clockTime(8, 0, 0), std::string(1000, 'x') + "\r\nlast\r\n"};
+
+// The messages: with a table of contents the quoted separator is text of
+// the first; without one it begins a message of its own.
+std::vector<Want> wanted(bool withToc) {
+  Want first = kWantReceived;
+  if (!withToc) return {first, kWantQuoted, kWantSent, kWantNoBody, kWantLong};
+  first.text += kQuotedSeparator;
+  return {first, kWantSent, kWantNoBody, kWantLong};
+}
+
+void expectWanted(const std::vector<Converted>& got, const std::vector<Want>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Want& w = want[i];
+    importtest::expectMail(got[i], {w.mailType, w.heading, w.senderAddress, w.senderName, w.receiverAddress,
+                                    w.receiverName, w.date, w.time, w.text});
+  }
+}
+
+std::string le32(uint32_t v) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  return b;
+}
+
+// A table of contents: a header, then one entry per offset with its mark
+// (a run of `run` bytes 0xFF, the last six of which count) and the offset
+// 38 bytes after the mark's first byte.
+std::string tableOfContents(const std::vector<uint32_t>& offsets, std::size_t run = 6) {
+  std::string toc = "Version 1 In" + std::string(92, '\0');
+  for (uint32_t offset : offsets) {
+    std::string entry = std::string(10, '\x01') + std::string(run, '\xFF') + std::string(32, '\0') + le32(offset);
+    entry.resize(218, '\0');
+    toc += entry;
+  }
+  return toc;
+}
+
+// The mailbox of the messages, and the offsets of their starts.
+struct Mailbox {
+  std::string bytes;
+  std::vector<uint32_t> starts;
+};
+Mailbox mailbox(const std::vector<std::string>& messages) {
+  Mailbox m;
+  for (const std::string& message : messages) {
+    m.starts.push_back(static_cast<uint32_t>(m.bytes.size()));
+    m.bytes += message;
+  }
+  return m;
+}
+
+const std::vector<std::string> kMessages = {kReceived + kQuotedSeparator, kSent, kNoBody, kLong};
+
+class Eudora : public importtest::ReaderRun {
+ protected:
+  std::vector<Converted> read(const std::string& bytes, const std::string& toc, const std::string& tocName = "In.toc") {
+    engine.reset();
+    boxes.shown.clear();
+    std::filesystem::remove_all(dir("src"));
+    dir("src");
+    source("In.mbx", bytes);
+    if (!toc.empty()) source(tocName, toc);
+    return convert("Eudora", "In.mbx");
+  }
+};
+
+TEST_F(Eudora, WithItsTableOfContentsOnlyListedSeparatorsBeginMessages) {
+  const Mailbox m = mailbox(kMessages);
+  for (const char* name : {"In.toc", "IN.TOC", "in.Toc"}) {
+    SCOPED_TRACE(name);
+    expectWanted(read(m.bytes, tableOfContents(m.starts), name), wanted(true));
+    EXPECT_TRUE(boxes.shown.empty());
+  }
+  // A longer run of 0xFF: its last six are the mark.
+  expectWanted(read(m.bytes, tableOfContents(m.starts, 9)), wanted(true));
+  // The first call stores one message, each further call one more.
+  EXPECT_EQ(perCall.front(), 1);
+}
+
+TEST_F(Eudora, WithoutATableOfContentsEverySeparatorBeginsAMessage) {
+  const Mailbox m = mailbox(kMessages);
+  std::string lf = m.bytes;
+  std::erase(lf, '\r');
+  expectWanted(read(m.bytes, ""), wanted(false));
+  expectWanted(read(lf, ""), wanted(false));  // LF line ends read alike
+  // A table listing nothing, and a mailbox name without a three-character
+  // extension, mean no table.
+  expectWanted(read(m.bytes, tableOfContents({})), wanted(false));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(vm::import::TocPathOf(dir("src") + "/In.mbox"), "");
+}
+
+// A table that does not fit its mailbox is reported once; the mailbox is
+// read on without it.
+TEST_F(Eudora, ATableOfContentsThatDoesNotFitIsReportedAndLeftAside) {
+  const Mailbox m = mailbox(kMessages);
+  const std::vector<uint32_t> s = m.starts;
+  const std::string cut = tableOfContents(s).substr(0, 104 + 3 * 218 + 40);
+  struct Case {
+    const char* what;
+    std::string toc;
+    std::vector<Want> want;
+  } cases[] = {
+      {"an offset past the end", tableOfContents({s[0], s[1], s[2], 90000}), wanted(false)},
+      {"offsets out of order", tableOfContents({s[0], s[2], s[1], s[3]}), wanted(false)},
+      {"a table cut inside an entry", cut, wanted(false)},
+      {"a table shorter than an entry", "Version", wanted(false)},
+      {"a message after the last one listed", tableOfContents({s[0], s[1]}), wanted(true)},
+      {"a listed start without a separator", tableOfContents({s[0], s[1] + 3, s[2], s[3]}),
+       {[] {
+          Want w = wanted(true)[0];
+          w.text += kSent;
+          return w;
+        }(),
+        kWantNoBody, kWantLong}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectWanted(read(m.bytes, c.toc), c.want);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Warning!");
+    EXPECT_EQ(boxes.shown[0].text, "The table of contents " + dir("src") + "/In.toc does not match its mailbox " +
+                                       dir("src") + "/In.mbx!\r\nThe mailbox is read without it.");
+  }
+}
+
+// The mailbox behind a first message long enough that the file's third
+// block begins at every place of a separator, a line end and a header.
+TEST_F(Eudora, BlockBoundariesAnywhereChangeNothing) {
+  const std::string pad = "From ???@??? Wed Oct 02 08:00:00 1996\r\nDate: Wed, 2 Oct 1996 08:00 +0000\r\n"
+                          "Subject: pad\r\n\r\n";
+  constexpr std::size_t kBoundary = 2 * vm::import::kSourceBlock;
+  for (bool withToc : {true, false}) {
+    for (std::string_view mark : {"\r\nFrom ???@??? Sat", "\r\nFrom ???@??? Fri", "\r\nDate:", "?=\r\n", "last"}) {
+      for (std::size_t k = 0; k <= mark.size(); ++k) {
+        SCOPED_TRACE(std::string(mark) + " " + std::to_string(k) + (withToc ? " with" : " without"));
+        std::vector<std::string> messages = kMessages;
+        messages.insert(messages.begin(), pad);
+        const std::size_t at = mailbox(messages).bytes.find(mark, pad.size());
+        messages[0] = pad + std::string(kBoundary - at - k - 2, 'y') + "\r\n";
+        const Mailbox m = mailbox(messages);
+        ASSERT_EQ(m.bytes.substr(kBoundary - k, mark.size()), mark);
+        std::vector<Converted> got = read(m.bytes, withToc ? tableOfContents(m.starts) : "");
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front().heading, "pad");
+        got.erase(got.begin());
+        expectWanted(got, wanted(withToc));
+      }
+    }
+  }
+}
+
+TEST_F(Eudora, AFileOfAnotherFormatIsSkippedAndACutMailboxKeepsWhatItHolds) {
+  const Mailbox m = mailbox(kMessages);
+  std::vector<Want> want = wanted(true);
+  want.back().text = std::string(1000, 'x') + "\r\nla\r\n";
+  expectWanted(read(m.bytes.substr(0, m.bytes.size() - 2), tableOfContents(m.starts)), want);
+  EXPECT_TRUE(boxes.shown.empty());
+
+  EXPECT_TRUE(read("From: a@example.org\r\nSubject: mail\r\n\r\ntext\r\n", "").empty());
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown[0].text, dir("src") + "/In.mbx is not a Eudora file!\r\nThis file will be skipped!");
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "vmfil32/import/eudora.h"
+
+#include <string>
+#include <vector>
+
+#include "runtime/text/datetime.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/formats/addresses.h"
+#include "vmfil32/formats/header_lines.h"
+#include "vmfil32/formats/mail_header.h"
+#include "vmfil32/formats/message_dates.h"
+#include "vmfil32/formats/textbits.h"
+#include "vmfil32/import/eudora_toc.h"
+#include "vmfil32/import/mail_lines.h"
+#include "vmfil32/import/ownaddr.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/source_files.h"
+#include "vmfil32/store/tuning.h"
+
+namespace vm::import {
+
+namespace {
+
+// No message start is looked for in the last 14 bytes of a mailbox.
+constexpr std::size_t kStartMargin = 14;
+// Characters read in one go when nothing in them needs a closer look.
+constexpr std::size_t kRunLength = 256;
+// The date of a separator line begins after "From ???@??? " and the weekday.
+constexpr std::size_t kSeparatorDate = 17;
+
+bool digits(std::string_view t) {
+  for (char c : t)
+    if (c < '0' || c > '9') return false;
+  return !t.empty();
+}
+
+int32_t number(std::string_view t) {
+  t = vm::fmt::trimLeft(t);
+  int32_t v = 0;
+  for (char c : t) v = v * 10 + (c - '0');
+  return digits(t) ? v : -1;
+}
+
+// "Oct 03 14:31:00 1996": date 0 when it is not one.
+MessageDate separatorDate(std::string_view d) {
+  if (d.size() < 20 || d[3] != ' ' || d[6] != ' ' || d[9] != ':' || d[12] != ':' || d[15] != ' ') return {};
+  const int32_t day = number(d.substr(4, 2)), year = number(d.substr(16, 4));
+  const int32_t h = number(d.substr(7, 2)), m = number(d.substr(10, 2)), s = number(d.substr(13, 2));
+  if (day < 0 || year < 0 || h < 0 || m < 0 || s < 0 || h > 23 || m > 59 || s > 59) return {};
+  MessageDate out;
+  out.date = MonthNr(day, year, d.substr(0, 3));
+  if (out.date != 0) out.time = rt::clockTime(h, m, s);
+  return out;
+}
+
+// The date of a separator line.
+MessageDate separatorDateOf(std::string_view line) {
+  return line.size() > kSeparatorDate ? separatorDate(line.substr(kSeparatorDate)) : MessageDate{};
+}
+
+class EudoraMailbox {
+ public:
+  void prepare() {
+    source_.start(ImportFileSize, rawFileBlocks());
+    tq_.clear();
+    finished_ = false;
+    atStart_ = false;
+    ramp_.reset(SpeedVal(SpeedValue, 31));
+    next_ = 0;
+    const TocState toc = ScanTocMarks(RawFile.name(), ImportFileSize, starts_, tocPath_);
+    if (toc == TocState::Mismatch) mismatch();
+  }
+
+  // Whether the first two blocks hold a separator at a line start (or the file is empty).
+  bool looksRight() const {
+    if (!source_.have()) return true;
+    const std::string_view window = source_.peek(2 * kSourceBlock);
+    for (std::size_t at = window.find(kEudoraSeparator); at != std::string_view::npos;
+         at = window.find(kEudoraSeparator, at + 1)) {
+      if (at == 0 || isLineEnd(window[at - 1])) return true;
+    }
+    return false;
+  }
+
+  uint8_t call(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
+    ramp_.beginCall();
+    for (int32_t done = 0; !finished_ && ramp_.more(done); ++done) readMessage(mode, targets, counter);
+    progress = source_.consumed();
+    return finished_ ? ReaderDone : ReaderMore;
+  }
+
+  void release() {
+    LineQueue().swap(tq_);
+    std::vector<uint32_t>().swap(starts_);
+  }
+
+ private:
+  void readMessage(uint8_t& mode, Targets& targets, uint32_t& counter) {
+    tq_.clear();
+    if (!atStart_ && !toSeparator()) {
+      finished_ = true;
+      release();
+      return;
+    }
+    atStart_ = collect();
+    store(mode, targets, counter);
+    tq_.clear();
+    if (!atStart_) {
+      finished_ = true;
+      release();
+    }
+  }
+
+  // The table does not fit the mailbox: said once, and the mailbox read on
+  // without it.
+  void mismatch() {
+    starts_.clear();
+    next_ = 0;
+    if (Mem.DoTask != TaskRunning)
+      rt::ui::message("The table of contents " + tocPath_ + " does not match its mailbox " + RawFile.name() +
+                          "!\r\nThe mailbox is read without it.",
+                      "Warning!");
+  }
+
+  // The 1-based position of the character at hand.
+  uint32_t position() const { return source_.consumed() + 1; }
+
+  // Whether a message may start at the position, a separator at a line
+  // start: anywhere without a table of contents, else where it lists one.
+  bool listedStart() {
+    if (starts_.empty()) return true;
+    const uint32_t at = position();
+    if (next_ < starts_.size() && starts_[next_] < at) {
+      mismatch();  // a listed start passed without a separator
+      return true;
+    }
+    if (next_ < starts_.size()) {
+      if (starts_[next_] != at) return false;
+      ++next_;
+      return true;
+    }
+    const std::string_view p = source_.peek(kRunLength);
+    if (separatorDateOf(p.substr(0, lineEndIn(p))).date == 0) return false;
+    mismatch();  // a message after the last one listed
+    return true;
+  }
+
+  bool atSeparator() {
+    return source_.cur() == 'F' && (source_.consumed() == 0 || isLineEnd(source_.prev())) &&
+           source_.peek(kEudoraSeparator.size()) == kEudoraSeparator && listedStart();
+  }
+
+  // Walks to the next separator; false when none is left.
+  bool toSeparator() {
+    while (source_.have() && source_.remaining() > kStartMargin) {
+      if (atSeparator()) return true;
+      const std::string_view p = source_.peek(kRunLength);
+      const std::size_t end = lineEndIn(p);
+      source_.advance(end < p.size() ? end + lineEndSize(p.substr(end)) : p.size());
+    }
+    return false;
+  }
+
+  // The message from its separator line to the next separator (true) or
+  // the end of the mailbox (false).
+  bool collect() {
+    LineBuilder line(&tq_);
+    bool lineStart = false;
+    while (source_.have()) {
+      if (lineStart && source_.remaining() > kStartMargin && atSeparator()) return true;
+      const std::string_view p = source_.peek(kRunLength);
+      const std::size_t run = lineEndIn(p);
+      if (run > 0) {
+        line.append(p.substr(0, run));
+        source_.advance(run);
+        lineStart = false;
+        continue;
+      }
+      lineStep(source_, line);
+      lineStart = true;
+    }
+    line.endOpenLine();
+    return false;
+  }
+
+  // A message with a "Date:" line was received, one without was sent on
+  // the date of its separator line.
+  void store(uint8_t& mode, Targets& targets, uint32_t& counter) {
+    NewHR.clear();
+    mode = ModeCollected;
+    MailFields f;
+    std::size_t bodyStart = 0;
+    if (!ReadMailFields(tq_, 2, f, bodyStart)) {
+      skipMessage();
+      mode = ModeContinue;
+      return;
+    }
+    NHR.HEADING = StripRe(f.subject);
+    if (f.haveDate) {
+      NHR.MAILTYPE = 1;
+      ParseHeaderDate(f.date);
+      SplitAddress(RoleSender, vm::fmt::trimLeft(f.from));
+      NHR.S_CISADRESS = toLower(NHR.S_CISADRESS.clip());
+      ownerAsReceiver();
+    } else {
+      NHR.MAILTYPE = 2;
+      const MessageDate sent = separatorDateOf(tqText(tq_.front()));
+      NHR.DATE = sent.date;
+      NHR.TIME = sent.time;
+      ownerAsSender();
+      if (f.haveTo) SplitAddress(RoleReceiver, receiverValue(f.to));
+      NHR.R_CISADRESS = toLower(NHR.R_CISADRESS.clip());
+    }
+    const BodyForm body = BodyFormOf(f.mime, tq_, tq_.size(), bodyStart);
+    storeParsedMail(mode, targets, counter, tq_, body, bodyStart);
+  }
+
+  SourceCursor source_;
+  LineQueue tq_;
+  std::vector<uint32_t> starts_;  // TOQ: the message starts the table lists
+  std::size_t next_ = 0;          // the first of them not reached yet
+  std::string tocPath_;
+  BatchRamp ramp_;
+  bool atStart_ = false;  // the position is at the separator of the next message
+  bool finished_ = false;
+};
+
+EudoraMailbox& mailbox() {
+  static EudoraMailbox box;
+  return box;
+}
+
+}  // namespace
+
+uint8_t ReadEudoraMbx(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
+  EudoraMailbox& box = mailbox();
+  if (mode == ModeFirstCall) {
+    box.prepare();
+    progress = 0;
+    mode = ModeContinue;
+    return box.looksRight() ? ReaderMore : ReaderDone;
+  }
+  return box.call(mode, targets, counter, progress);
+}
+
+std::unique_ptr<SourceReader> makeEudoraReader() {
+  StreamReaderCalls calls;
+  calls.file = &RawFile;
+  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
+    return ReadEudoraMbx(mode, targets, counter, progress);
+  };
+  calls.release = [] { mailbox().release(); };
+  calls.checksFormat = true;
+  return makeStreamReader(std::move(calls));
+}
+
+}  // namespace vm::import
