@@ -43,57 +43,26 @@ constexpr std::size_t kStartMargin = 9;
 // Characters read in one go when nothing in them needs a closer look.
 constexpr std::size_t kRunLength = 256;
 
-class BrowserMailbox {
- public:
-  void prepare() {
+class BrowserMailbox : public MailFileReader {
+ protected:
+  bool prepare() override {
     kind_ = kindOf(ImportTypeName.view());
-    source_.start(ImportFileSize, rawFileBlocks());
-    tq_.clear();
-    finished_ = false;
     special_.fill(false);
     for (char c : {'\n', '\r', '\0'}) special_[static_cast<unsigned char>(c)] = true;
     if (kind_ && !kind_->markAtLineStart) special_[static_cast<unsigned char>(kind_->mark[0])] = true;
+    return kind_ && firstBlocksHold(kind_->mark, kind_->markAtLineStart);
   }
 
-  // Whether the first two blocks hold a message mark (or the file is empty).
-  bool looksRight() const {
-    if (!kind_) return false;
-    if (!source_.have()) return true;
-    const std::string_view window = source_.peek(2 * kSourceBlock);
-    for (std::size_t at = window.find(kind_->mark); at != std::string_view::npos;
-         at = window.find(kind_->mark, at + 1)) {
-      if (!kind_->markAtLineStart || at == 0 || isLineEnd(window[at - 1])) return true;
-    }
-    return false;
+  bool findMessage() override { return kind_ && findHeader(); }
+  bool collectMessage() override {
+    collect();
+    return source_.have();
   }
-
-  uint8_t call(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
-    if (!finished_) readMessage(mode, targets, counter);
-    progress = source_.consumed();
-    return finished_ ? ReaderDone : ReaderMore;
+  void storeMessage(uint8_t& mode, Targets& targets, uint32_t& counter) override {
+    storeMail(mode, targets, counter, tq_, {kind_->dropEncodedBlank});
   }
-
-  void release() { LineQueue().swap(tq_); }
 
  private:
-  void readMessage(uint8_t& mode, Targets& targets, uint32_t& counter) {
-    tq_.clear();
-    if (!kind_ || !findHeader()) {
-      finished_ = true;
-      release();
-      return;
-    }
-    collect();
-    storeMail(mode, targets, counter, tq_, {kind_->dropEncodedBlank});
-    tq_.clear();
-    if (!source_.have()) {
-      finished_ = true;
-      release();
-    }
-  }
-
-  bool atLineStart() const { return source_.consumed() == 0 || isLineEnd(source_.prev()); }
-
   bool atMark() const {
     return source_.cur() == kind_->mark[0] && (!kind_->markAtLineStart || atLineStart()) &&
            source_.peek(kind_->mark.size()) == kind_->mark;
@@ -156,11 +125,8 @@ class BrowserMailbox {
     line.endOpenLine();
   }
 
-  SourceCursor source_;
-  LineQueue tq_;
   const StoreKind* kind_ = nullptr;
   std::array<bool, 256> special_{};
-  bool finished_ = false;
 };
 
 BrowserMailbox& mailbox() {
@@ -173,25 +139,9 @@ BrowserMailbox& mailbox() {
 bool browserMailType(std::string_view typeName) { return kindOf(typeName) != nullptr; }
 
 uint8_t ReadBrowserMail(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
-  BrowserMailbox& box = mailbox();
-  if (mode == ModeFirstCall) {
-    box.prepare();
-    progress = 0;
-    mode = ModeContinue;
-    return box.looksRight() ? ReaderMore : ReaderDone;
-  }
-  return box.call(mode, targets, counter, progress);
+  return mailbox().read(mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeBrowserMailReader() {
-  StreamReaderCalls calls;
-  calls.file = &RawFile;
-  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
-    return ReadBrowserMail(mode, targets, counter, progress);
-  };
-  calls.release = [] { mailbox().release(); };
-  calls.checksFormat = true;
-  return makeStreamReader(std::move(calls));
-}
+std::unique_ptr<SourceReader> makeBrowserMailReader() { return makeMailFileReader(mailbox()); }
 
 }  // namespace vm::import

@@ -60,59 +60,34 @@ MessageDate separatorDateOf(std::string_view line) {
   return line.size() > kSeparatorDate ? separatorDate(line.substr(kSeparatorDate)) : MessageDate{};
 }
 
-class EudoraMailbox {
+class EudoraMailbox : public MailFileReader {
  public:
-  void prepare() {
-    source_.start(ImportFileSize, rawFileBlocks());
-    tq_.clear();
-    finished_ = false;
+  void release() override {
+    MailFileReader::release();
+    std::vector<uint32_t>().swap(starts_);
+  }
+
+ protected:
+  bool prepare() override {
     atStart_ = false;
     ramp_.reset(SpeedVal(SpeedValue, 31));
     next_ = 0;
     const TocState toc = ScanTocMarks(RawFile.name(), ImportFileSize, starts_, tocPath_);
     if (toc == TocState::Mismatch) mismatch();
+    return firstBlocksHold(kEudoraSeparator, true);
   }
 
-  // Whether the first two blocks hold a separator at a line start (or the file is empty).
-  bool looksRight() const {
-    if (!source_.have()) return true;
-    const std::string_view window = source_.peek(2 * kSourceBlock);
-    for (std::size_t at = window.find(kEudoraSeparator); at != std::string_view::npos;
-         at = window.find(kEudoraSeparator, at + 1)) {
-      if (at == 0 || isLineEnd(window[at - 1])) return true;
-    }
-    return false;
-  }
-
-  uint8_t call(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
+  // The messages of a call: one more than in the call before, up to the batch.
+  void readCall(uint8_t& mode, Targets& targets, uint32_t& counter) override {
     ramp_.beginCall();
-    for (int32_t done = 0; !finished_ && ramp_.more(done); ++done) readMessage(mode, targets, counter);
-    progress = source_.consumed();
-    return finished_ ? ReaderDone : ReaderMore;
+    for (int32_t done = 0; !finished() && ramp_.more(done); ++done) readMessage(mode, targets, counter);
   }
 
-  void release() {
-    LineQueue().swap(tq_);
-    std::vector<uint32_t>().swap(starts_);
-  }
+  bool findMessage() override { return atStart_ || toSeparator(); }
+  bool collectMessage() override { return atStart_ = collect(); }
+  void storeMessage(uint8_t& mode, Targets& targets, uint32_t& counter) override { store(mode, targets, counter); }
 
  private:
-  void readMessage(uint8_t& mode, Targets& targets, uint32_t& counter) {
-    tq_.clear();
-    if (!atStart_ && !toSeparator()) {
-      finished_ = true;
-      release();
-      return;
-    }
-    atStart_ = collect();
-    store(mode, targets, counter);
-    tq_.clear();
-    if (!atStart_) {
-      finished_ = true;
-      release();
-    }
-  }
-
   // The table does not fit the mailbox: said once, and the mailbox read on
   // without it.
   void mismatch() {
@@ -148,7 +123,7 @@ class EudoraMailbox {
   }
 
   bool atSeparator() {
-    return source_.cur() == 'F' && (source_.consumed() == 0 || isLineEnd(source_.prev())) &&
+    return source_.cur() == 'F' && atLineStart() &&
            source_.peek(kEudoraSeparator.size()) == kEudoraSeparator && listedStart();
   }
 
@@ -217,14 +192,11 @@ class EudoraMailbox {
     storeParsedMail(mode, targets, counter, tq_, body, bodyStart);
   }
 
-  SourceCursor source_;
-  LineQueue tq_;
   std::vector<uint32_t> starts_;  // TOQ: the message starts the table lists
   std::size_t next_ = 0;          // the first of them not reached yet
   std::string tocPath_;
   BatchRamp ramp_;
   bool atStart_ = false;  // the position is at the separator of the next message
-  bool finished_ = false;
 };
 
 EudoraMailbox& mailbox() {
@@ -235,25 +207,9 @@ EudoraMailbox& mailbox() {
 }  // namespace
 
 uint8_t ReadEudoraMbx(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
-  EudoraMailbox& box = mailbox();
-  if (mode == ModeFirstCall) {
-    box.prepare();
-    progress = 0;
-    mode = ModeContinue;
-    return box.looksRight() ? ReaderMore : ReaderDone;
-  }
-  return box.call(mode, targets, counter, progress);
+  return mailbox().read(mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeEudoraReader() {
-  StreamReaderCalls calls;
-  calls.file = &RawFile;
-  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
-    return ReadEudoraMbx(mode, targets, counter, progress);
-  };
-  calls.release = [] { mailbox().release(); };
-  calls.checksFormat = true;
-  return makeStreamReader(std::move(calls));
-}
+std::unique_ptr<SourceReader> makeEudoraReader() { return makeMailFileReader(mailbox()); }
 
 }  // namespace vm::import

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "vmfil32/formats/mail_header.h"
+#include "vmfil32/import/request.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/source_files.h"
 
 namespace vm::import {
 
@@ -64,6 +66,58 @@ void storeMail(uint8_t& mode, Targets& targets, uint32_t& counter, LineQueue& qu
   }
   if (rules.dropEncodedBlankAtLineEnd) dropEncodedBlanks(body, queue, bodyStart);
   storeParsedMail(mode, targets, counter, queue, body, bodyStart);
+}
+
+uint8_t MailFileReader::read(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
+  if (mode == ModeFirstCall) {
+    source_.start(ImportFileSize, rawFileBlocks());
+    tq_.clear();
+    finished_ = false;
+    const bool right = prepare();
+    progress = 0;
+    mode = ModeContinue;
+    return right ? ReaderMore : ReaderDone;
+  }
+  if (!finished_) readCall(mode, targets, counter);
+  progress = source_.consumed();
+  return finished_ ? ReaderDone : ReaderMore;
+}
+
+void MailFileReader::readCall(uint8_t& mode, Targets& targets, uint32_t& counter) {
+  readMessage(mode, targets, counter);
+}
+
+void MailFileReader::readMessage(uint8_t& mode, Targets& targets, uint32_t& counter) {
+  tq_.clear();
+  bool more = false;
+  if (findMessage()) {
+    more = collectMessage();
+    storeMessage(mode, targets, counter);
+    tq_.clear();
+  }
+  if (!more) {
+    finished_ = true;
+    release();
+  }
+}
+
+bool MailFileReader::firstBlocksHold(std::string_view mark, bool atLineStart) const {
+  if (!source_.have()) return true;
+  const std::string_view window = source_.peek(2 * kSourceBlock);
+  for (std::size_t at = window.find(mark); at != std::string_view::npos; at = window.find(mark, at + 1))
+    if (!atLineStart || at == 0 || isLineEnd(window[at - 1])) return true;
+  return false;
+}
+
+std::unique_ptr<SourceReader> makeMailFileReader(MailFileReader& reader) {
+  StreamReaderCalls calls;
+  calls.file = &RawFile;
+  calls.read = [&reader](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
+    return reader.read(mode, targets, counter, progress);
+  };
+  calls.release = [&reader] { reader.release(); };
+  calls.checksFormat = true;
+  return makeStreamReader(std::move(calls));
 }
 
 }  // namespace vm::import

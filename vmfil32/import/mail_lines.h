@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,49 @@ void storeParsedMail(uint8_t& mode, Targets& targets, uint32_t& counter, LineQue
 
 // True when the queue holds an entry with a character other than a blank.
 bool holdsText(const LineQueue& queue);
+
+// A reader of mail files read as bytes (RawFile of ImportFileSize bytes):
+// one message a call, found, collected into the line queue and stored.
+// Its state exists once, as the reader's only import runs at a time.
+class MailFileReader {
+ public:
+  virtual ~MailFileReader() = default;
+
+  // One call of the contract: mode 199 prepares the file and is done when
+  // the file is of another format; mode 99 reads and stores and is done
+  // when the file is finished. `progress` is the bytes consumed.
+  uint8_t read(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
+  // Frees the reader's memory.
+  virtual void release() { LineQueue().swap(tq_); }
+
+ protected:
+  // The first call, after the source is started: the reader's own state
+  // reset; whether the file looks like one of its format.
+  virtual bool prepare() = 0;
+  // A continuing call: by default one message.
+  virtual void readCall(uint8_t& mode, Targets& targets, uint32_t& counter);
+  // One message: the start of the next found (false: none is left), its
+  // lines collected (false: it ended the file) and the message stored.
+  void readMessage(uint8_t& mode, Targets& targets, uint32_t& counter);
+  virtual bool findMessage() = 0;
+  virtual bool collectMessage() = 0;
+  virtual void storeMessage(uint8_t& mode, Targets& targets, uint32_t& counter) = 0;
+
+  // Whether the first two blocks hold `mark` (at the start of a line when
+  // so asked), or the file is empty.
+  bool firstBlocksHold(std::string_view mark, bool atLineStart) const;
+  bool atLineStart() const { return source_.consumed() == 0 || isLineEnd(source_.prev()); }
+  bool finished() const { return finished_; }
+
+  SourceCursor source_;
+  LineQueue tq_;
+
+ private:
+  bool finished_ = false;
+};
+
+// The reader as the engine calls it: a stream reader of RawFile that checks
+// the format of each file.
+std::unique_ptr<SourceReader> makeMailFileReader(MailFileReader& reader);
 
 }  // namespace vm::import

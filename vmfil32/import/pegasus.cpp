@@ -36,47 +36,28 @@ std::size_t headerLineIn(std::string_view text, bool atLineStart) {
 
 bool plainChar(char c) { return c != '\r' && c != '\n' && c != '\0'; }
 
-class PegasusFolder {
- public:
-  void prepare() {
-    source_.start(ImportFileSize, rawFileBlocks());
-    tq_.clear();
-    first_ = true;
-    finished_ = false;
-  }
-
+class PegasusFolder : public MailFileReader {
+ protected:
   // Whether the first two blocks hold a header line (or the file is empty).
-  bool looksRight() const {
+  bool prepare() override {
+    first_ = true;
     return !source_.have() || headerLineIn(source_.peek(2 * kSourceBlock), true) != std::string_view::npos;
   }
 
-  uint8_t call(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
-    if (!finished_) readMessage(mode, targets, counter);
-    progress = source_.consumed();
-    return finished_ ? ReaderDone : ReaderMore;
-  }
-
-  void release() { LineQueue().swap(tq_); }
-
- private:
-  void readMessage(uint8_t& mode, Targets& targets, uint32_t& counter) {
-    tq_.clear();
+  bool findMessage() override {
     const bool found = first_ ? toFirstHeader() : toNextMessage();
     first_ = false;
-    if (!found) {
-      finished_ = true;
-      release();
-      return;
-    }
+    return found;
+  }
+  bool collectMessage() override {
     collect();
+    return source_.have();
+  }
+  void storeMessage(uint8_t& mode, Targets& targets, uint32_t& counter) override {
     if (holdsText(tq_)) storeMail(mode, targets, counter, tq_);
-    tq_.clear();
-    if (!source_.have()) {
-      finished_ = true;
-      release();
-    }
   }
 
+ private:
   bool beforeEnd() const { return source_.have() && source_.remaining() > kStartMargin; }
 
   // The first call: the folder's own data passed over, line by line.
@@ -136,10 +117,7 @@ class PegasusFolder {
     line.endOpenLine();
   }
 
-  SourceCursor source_;
-  LineQueue tq_;
   bool first_ = true;
-  bool finished_ = false;
 };
 
 PegasusFolder& folder() {
@@ -150,25 +128,9 @@ PegasusFolder& folder() {
 }  // namespace
 
 uint8_t ReadPegasusFolder(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
-  PegasusFolder& f = folder();
-  if (mode == ModeFirstCall) {
-    f.prepare();
-    progress = 0;
-    mode = ModeContinue;
-    return f.looksRight() ? ReaderMore : ReaderDone;
-  }
-  return f.call(mode, targets, counter, progress);
+  return folder().read(mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makePegasusReader() {
-  StreamReaderCalls calls;
-  calls.file = &RawFile;
-  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
-    return ReadPegasusFolder(mode, targets, counter, progress);
-  };
-  calls.release = [] { folder().release(); };
-  calls.checksFormat = true;
-  return makeStreamReader(std::move(calls));
-}
+std::unique_ptr<SourceReader> makePegasusReader() { return makeMailFileReader(folder()); }
 
 }  // namespace vm::import

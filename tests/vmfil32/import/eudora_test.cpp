@@ -58,12 +58,7 @@ const std::string kLong =
     "\r\n" +
     std::string(1000, 'x') + "\r\nlast";
 
-struct Want {
-  int mailType;
-  std::string heading, senderAddress, senderName, receiverAddress, receiverName;
-  int32_t date, time;
-  std::string text;
-};
+using Want = importtest::MailExpected;
 
 const Want kWantReceived{1, "L\xF3" "dz", "andre@example.org", "Andr\xE9", "owner@example.com", "Owner Mail",
                          day(1996, 10, 3), rt::clockTime(14, 31, 0), "body line\r\n"};
@@ -85,15 +80,6 @@ std::vector<Want> wanted(bool withToc) {
   return {first, kWantSent, kWantNoBody, kWantLong};
 }
 
-void expectWanted(const std::vector<Converted>& got, const std::vector<Want>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(i);
-    const Want& w = want[i];
-    importtest::expectMail(got[i], {w.mailType, w.heading, w.senderAddress, w.senderName, w.receiverAddress,
-                                    w.receiverName, w.date, w.time, w.text});
-  }
-}
 
 std::string le32(uint32_t v) {
   std::string b(4, '\0');
@@ -147,11 +133,11 @@ TEST_F(Eudora, WithItsTableOfContentsOnlyListedSeparatorsBeginMessages) {
   const Mailbox m = mailbox(kMessages);
   for (const char* name : {"In.toc", "IN.TOC", "in.Toc"}) {
     SCOPED_TRACE(name);
-    expectWanted(read(m.bytes, tableOfContents(m.starts), name), wanted(true));
+    importtest::expectMails(read(m.bytes, tableOfContents(m.starts), name), wanted(true));
     EXPECT_TRUE(boxes.shown.empty());
   }
   // A longer run of 0xFF: its last six are the mark.
-  expectWanted(read(m.bytes, tableOfContents(m.starts, 9)), wanted(true));
+  importtest::expectMails(read(m.bytes, tableOfContents(m.starts, 9)), wanted(true));
   // The first call stores one message, each further call one more.
   EXPECT_EQ(perCall.front(), 1);
 }
@@ -160,11 +146,11 @@ TEST_F(Eudora, WithoutATableOfContentsEverySeparatorBeginsAMessage) {
   const Mailbox m = mailbox(kMessages);
   std::string lf = m.bytes;
   std::erase(lf, '\r');
-  expectWanted(read(m.bytes, ""), wanted(false));
-  expectWanted(read(lf, ""), wanted(false));  // LF line ends read alike
+  importtest::expectMails(read(m.bytes, ""), wanted(false));
+  importtest::expectMails(read(lf, ""), wanted(false));  // LF line ends read alike
   // A table listing nothing, and a mailbox name without a three-character
   // extension, mean no table.
-  expectWanted(read(m.bytes, tableOfContents({})), wanted(false));
+  importtest::expectMails(read(m.bytes, tableOfContents({})), wanted(false));
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(vm::import::TocPathOf(dir("src") + "/In.mbox"), "");
 }
@@ -195,7 +181,7 @@ TEST_F(Eudora, ATableOfContentsThatDoesNotFitIsReportedAndLeftAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    expectWanted(read(m.bytes, c.toc), c.want);
+    importtest::expectMails(read(m.bytes, c.toc), c.want);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Warning!");
     EXPECT_EQ(boxes.shown[0].text, "The table of contents " + dir("src") + "/In.toc does not match its mailbox " +
@@ -223,7 +209,7 @@ TEST_F(Eudora, BlockBoundariesAnywhereChangeNothing) {
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.front().heading, "pad");
         got.erase(got.begin());
-        expectWanted(got, wanted(withToc));
+        importtest::expectMails(got, wanted(withToc));
       }
     }
   }
@@ -233,7 +219,7 @@ TEST_F(Eudora, AFileOfAnotherFormatIsSkippedAndACutMailboxKeepsWhatItHolds) {
   const Mailbox m = mailbox(kMessages);
   std::vector<Want> want = wanted(true);
   want.back().text = std::string(1000, 'x') + "\r\nla\r\n";
-  expectWanted(read(m.bytes.substr(0, m.bytes.size() - 2), tableOfContents(m.starts)), want);
+  importtest::expectMails(read(m.bytes.substr(0, m.bytes.size() - 2), tableOfContents(m.starts)), want);
   EXPECT_TRUE(boxes.shown.empty());
 
   EXPECT_TRUE(read("From: a@example.org\r\nSubject: mail\r\n\r\ntext\r\n", "").empty());

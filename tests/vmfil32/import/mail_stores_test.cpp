@@ -59,12 +59,7 @@ const std::string kLast =
 
 int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
 
-struct Want {
-  int mailType;
-  std::string heading, senderAddress, senderName, receiverAddress, receiverName;
-  int32_t date, time;
-  std::string text;
-};
+using Want = importtest::MailExpected;
 
 std::vector<Want> wanted(bool dropsEncodedBlank) {
   return {
@@ -138,15 +133,6 @@ class MailStores : public importtest::ReaderRun {
   }
 };
 
-void expectWanted(const std::vector<Converted>& got, const std::vector<Want>& want) {
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(i);
-    const Want& w = want[i];
-    importtest::expectMail(got[i], {w.mailType, w.heading, w.senderAddress, w.senderName, w.receiverAddress,
-                                    w.receiverName, w.date, w.time, w.text});
-  }
-}
 
 // Every layout, with LF and with CR LF line ends: the bytes before each
 // header never reach a message, the article is skipped, the encoded words
@@ -157,7 +143,7 @@ TEST_F(MailStores, EveryLayoutGivesTheMessagesWithLfAndCrLf) {
       SCOPED_TRACE(std::string(l.type) + (crlf ? " CR LF" : " LF"));
       std::string bytes = l.write({kFirst, kSecond, kArticle, kLast});
       if (crlf) bytes = withCrLf(bytes);
-      expectWanted(read(l.type, bytes), wanted(l.dropsEncodedBlank));
+      importtest::expectMails(read(l.type, bytes), wanted(l.dropsEncodedBlank));
       EXPECT_EQ(ProgressSkipped, 1u);
       EXPECT_TRUE(boxes.shown.empty());
     }
@@ -196,7 +182,7 @@ TEST_F(MailStores, BlockBoundariesAnywhereChangeNothing) {
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.front().heading, "pad");
         got.erase(got.begin());
-        expectWanted(got, wanted(l.dropsEncodedBlank));
+        importtest::expectMails(got, wanted(l.dropsEncodedBlank));
       }
     }
     EXPECT_GT(cuts, 25) << l.type;

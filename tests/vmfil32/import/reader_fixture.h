@@ -100,6 +100,15 @@ inline void expectMail(const Converted& g, const MailExpected& w) {
   expectParties(g, w);
 }
 
+// The mails of "Owner Mail" in order.
+inline void expectMails(const std::vector<Converted>& got, const std::vector<MailExpected>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    expectMail(got[i], want[i]);
+  }
+}
+
 inline std::string fixtureText(const std::string& rel) {
   std::ifstream in(std::string(VM_FIXTURES) + "/" + rel, std::ios::binary);
   std::ostringstream out;
