@@ -5,7 +5,8 @@
 // with the mailbox reader and the storing pass into a mail database, one
 // timer tick after the other as the import window would run it.
 //
-//   mbox_import_bench [--messages N] [--dir DIR] [--capture | --golden | --table] [--window]
+//   mbox_import_bench [--messages N] [--dir DIR]
+//                     [--capture | --golden | --table | --eudora | --pegasus | --outlook | --netscape] [--window]
 //
 // With --window the import runs in the real import window ImportIt
 // (offscreen), ticked by its own timer in the event loop as a user would
@@ -17,7 +18,14 @@
 // "@l" and bare line feeds in the text), read as bytes. With --table it is
 // a message table of the "NavCIS 1.7x-" type (a FoxPro table with its memo
 // file): forum messages of three forums, threads of replies in a dozen
-// sections, and one mail in five, with LF line ends.
+// sections, and one mail in five, with LF line ends. --eudora, --pegasus,
+// --outlook and --netscape write the same mail in the framing of a Eudora
+// mailbox with its table of contents (CR LF line ends; sent mail without
+// its Date line), a Pegasus folder (its own data first, a Ctrl-Z after
+// every message, CR LF), an Outlook Express message store (records that
+// begin with 7F 00 7F, NUL padding, CR LF) and a Netscape mailbox ("From - "
+// lines, LF), imported as "Eudora", "Pegasus", "Outlook Express Mail" and
+// "Netscape Mail".
 // Prints the mailbox's size, the seconds and messages per second of the
 // conversion and of the whole import, and the peak resident size (VmHWM).
 // DIR (a fresh temporary directory by default, then removed) is the
@@ -47,7 +55,80 @@ struct Person {
   std::string name, address;
 };
 
-void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes) {
+// How the mail of writeMailbox is framed.
+enum class Framing { Unix, Eudora, Pegasus, Outlook, Netscape };
+
+struct FramingRow {
+  Framing framing;
+  const char* option;
+  const char* type;
+  const char* what;
+};
+const FramingRow kFramings[] = {
+    {Framing::Unix, "", "Unix Mail", "mailbox"},
+    {Framing::Eudora, "--eudora", "Eudora", "Eudora mailbox"},
+    {Framing::Pegasus, "--pegasus", "Pegasus", "Pegasus folder"},
+    {Framing::Outlook, "--outlook", "Outlook Express Mail", "Outlook Express store"},
+    {Framing::Netscape, "--netscape", "Netscape Mail", "Netscape mailbox"},
+};
+
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 30);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string le32(uint32_t v) {
+  std::string b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  return b;
+}
+
+// One message of the Unix mailbox (its separator line first) in the framing;
+// `offset` is where it begins in the file, and `toc` takes a Eudora table's
+// entry.
+std::string framed(const std::string& m, Framing framing, bool sent, uint64_t offset, std::string& toc) {
+  const std::string rest = m.substr(m.find('\n') + 1);
+  switch (framing) {
+    case Framing::Unix: return m;
+    case Framing::Eudora: {
+      std::string text = rest;
+      if (sent) {
+        const std::size_t date = text.find("\nDate: ") + 1;
+        text.erase(date, text.find('\n', date) + 1 - date);
+      }
+      std::string entry = std::string(10, '\x01') + std::string(6, '\xFF') + std::string(32, '\0') +
+                          le32(static_cast<uint32_t>(offset));
+      entry.resize(218, '\0');
+      toc += entry;
+      return withCrLf("From ???@??? Thu Oct 03 14:31:00 1996\n" + text);
+    }
+    case Framing::Pegasus: return withCrLf(rest) + "\x1A";
+    case Framing::Outlook: {
+      const std::string text = withCrLf(rest);
+      std::string rec = std::string("\x7F\x00\x7F\x00", 4) + le32(static_cast<uint32_t>(offset)) +
+                        le32(static_cast<uint32_t>(text.size() + 16)) + le32(static_cast<uint32_t>(text.size())) + text;
+      rec.resize((rec.size() + 15) / 16 * 16, '\0');
+      return rec;
+    }
+    case Framing::Netscape: return "From - Thu Oct 03 14:31:00 1996\nX-Mozilla-Status: 0001\n" + rest;
+  }
+  return m;
+}
+
+// What a file of the framing begins with; a Eudora mailbox's table of
+// contents goes beside it.
+std::string fileStart(Framing framing) {
+  if (framing == Framing::Pegasus) return "Owner's folder" + std::string(114, '\0');
+  if (framing == Framing::Outlook) return "JMF6" + std::string(0x50 - 4, '\0');
+  return {};
+}
+
+void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes, Framing framing) {
   Rng r;
   std::vector<Person> people;
   for (int i = 0; i < 400; ++i) {
@@ -61,7 +142,9 @@ void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes) {
   }
   const Person owner{"Owner Mail", "owner@example.com"};
   std::ofstream out(path, std::ios::binary);
-  std::string m;
+  std::string m, toc = "Version 1" + std::string(95, '\0');
+  out << fileStart(framing);
+  bytes += fileStart(framing).size();
   for (uint32_t n = 0; n < messages; ++n) {
     m.clear();
     const Person& other = people[r.below(static_cast<uint32_t>(people.size()))];
@@ -115,9 +198,11 @@ void writeMailbox(const std::string& path, uint32_t messages, uint64_t& bytes) {
       paragraph(r, m, 2 + static_cast<int>(r.below(4)));
       m += "\n-- \n" + from.name + "\nPhone +49 89 " + std::to_string(1000000 + r.below(8999999)) + "\n\n";
     }
-    out << m;
-    bytes += m.size();
+    const std::string f = framed(m, framing, sent, bytes, toc);
+    out << f;
+    bytes += f.size();
   }
+  if (framing == Framing::Eudora) std::ofstream(path.substr(0, path.size() - 3) + "toc", std::ios::binary) << toc;
 }
 
 // A forum capture: threads of a first message and its replies; `golden`
@@ -293,6 +378,7 @@ void writeNavCisTable(const std::string& path, uint32_t messages, uint64_t& byte
 int main(int argc, char** argv) {
   uint32_t messages = 100000;
   bool capture = false, golden = false, table = false, inWindow = false;
+  const FramingRow* framing = &kFramings[0];
   std::string home;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc) messages = static_cast<uint32_t>(std::atol(argv[++i]));
@@ -301,6 +387,9 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--golden") == 0) capture = golden = true;
     else if (std::strcmp(argv[i], "--table") == 0) table = true;
     else if (std::strcmp(argv[i], "--window") == 0) inWindow = true;
+    else
+      for (const FramingRow& f : kFramings)
+        if (*f.option && std::strcmp(argv[i], f.option) == 0) framing = &f;
   }
   bool temporary = false;
   home = bench::programHome(home, temporary);
@@ -311,16 +400,16 @@ int main(int argc, char** argv) {
   auto t0 = std::chrono::steady_clock::now();
   if (table) writeNavCisTable(home + "/src/hrecv", messages, bytes);
   else if (capture) writeCapture(home + "/src/inbox.mbx", messages, bytes, golden);
-  else writeMailbox(home + "/src/inbox.mbx", messages, bytes);
+  else writeMailbox(home + "/src/inbox.mbx", messages, bytes, framing->framing);
   const double written = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf("%s of %u messages, %.1f MB, written in %.1f s\n",
-              table ? "NavCIS table" : golden ? "GoldenCompass capture" : capture ? "forum capture" : "mailbox",
+              table ? "NavCIS table" : golden ? "GoldenCompass capture" : capture ? "forum capture" : framing->what,
               messages,
               bytes / 1e6, written);
 
   bench::ownerMailDatabase();
   vm::import::clearImportRequest();
-  ImportTypeName = table ? "NavCIS 1.7x-" : golden ? "GoldenCompass" : capture ? "TAPCIS 6.x" : "Unix Mail";
+  ImportTypeName = table ? "NavCIS 1.7x-" : golden ? "GoldenCompass" : capture ? "TAPCIS 6.x" : framing->type;
   ImportTargetName = "Benchmark Forum";
   ImportTargetKind = 1;
   ImportForumMsg = 1;
