@@ -17,6 +17,7 @@
 #include "vmfil32/import/filelists.h"
 #include "vmfil32/import/progress.h"
 #include "vmfil32/import/reader.h"
+#include "vmfil32/import/storingjob.h"
 #include "vmfil32/import/targets.h"
 
 namespace vm {
@@ -40,7 +41,7 @@ enum EngineState : uint8_t {
 // the engine then tells the wizard and closes at once.
 inline constexpr uint8_t StoringFailed = 255;
 
-class ImportEngine {
+class ImportEngine : public StoringJob {
  public:
   // What the engine asks of its window.
   class Host {
@@ -75,7 +76,7 @@ class ImportEngine {
   using BatchResult = std::function<void(uint8_t result, int32_t seconds)>;
 
   ImportEngine(Host& host, ReaderFactory readers);
-  ~ImportEngine();
+  virtual ~ImportEngine();
   ImportEngine(const ImportEngine&) = delete;
   ImportEngine& operator=(const ImportEngine&) = delete;
 
@@ -93,7 +94,7 @@ class ImportEngine {
   void tick();
   // The budget of the tick under way (a spent one outside a tick): the
   // storing pass works to it.
-  const TickBudget& tickBudget() const;
+  const TickBudget& tickBudget() const override;
   // The Abort button. While storing it asks first; No leaves all as it was.
   void abort();
   // CloseWindow or EvDeferredAction to the window itself.
@@ -110,16 +111,20 @@ class ImportEngine {
   int32_t navCisVariant() const { return navCisVariant_; }
   bool storingStarted() const { return storingStarted_; }
   void setStoringStarted() { storingStarted_ = true; }
-  void setResult(uint8_t r) { result_ = r; }
-  Targets& targets() { return targets_; }
+  void setResult(uint8_t r) override { result_ = r; }
+  Targets& targets() override { return targets_; }
   double bytesDone() const { return bytesDone_; }
   double totalSize() const { return total_; }
   Host& host() { return host_; }
-  int32_t recordsPerTick() const { return recordsPerTick_; }
+  int32_t recordsPerTick() const override { return recordsPerTick_; }
   // Today's date and the time of day when the window opened; every stored
   // message text carries them.
-  int32_t importDate() const { return importDate_; }
-  int32_t importTime() const { return importTime_; }
+  int32_t importDate() const override { return importDate_; }
+  int32_t importTime() const override { return importTime_; }
+  // The storing pass shows its progress in the window.
+  void showStatus(const std::string& text) override { host_.showStatus(text); }
+  void showProgress(double value, double total) override { host_.showProgress(value, total); }
+  void showCounters() override { host_.showCounters(); }
   // A record-by-record phase over `total` records, and one record more.
   void beginRecordProgress(double total);
   void stepRecordProgress();

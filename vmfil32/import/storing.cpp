@@ -14,6 +14,7 @@
 #include "runtime/text/str.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/import/freespace.h"
+#include "vmfil32/import/jobframe.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/storemsg.h"
@@ -33,7 +34,6 @@ namespace vm::import {
 namespace {
 
 constexpr int kFrameSeconds = 5;
-constexpr int64_t kCommitAfter = 400;
 constexpr uint32_t kCounterEvery = 100;
 
 const char* kCountingPersons = "Counting messages per person";
@@ -132,8 +132,6 @@ struct StoringPass::Impl {
   uint32_t targetId = 0;
   uint8_t kind = 0;
   std::vector<int> files;
-  bool frameOpen = false;
-  int64_t changed = 0;
   bool countsLost = false;
   int32_t tickCount = 0;
   std::vector<Section> sections;
@@ -150,26 +148,10 @@ struct StoringPass::Impl {
 
   // ---- frames ----
 
-  bool openFrame(const std::vector<rt::RecordFile*>& frame) {
-    if (frameOpen) return true;
-    rt::beginTransaction(frame, kFrameSeconds);
-    if (CheckTransaction()) return false;
-    frameOpen = true;
-    changed = 0;
-    return true;
-  }
-  // False when the commit failed (reported; the frame is rolled back).
-  bool commit() {
-    if (!frameOpen) return true;
-    frameOpen = false;
-    if (!rt::inTransaction()) return true;  // a failed write has rolled it back
-    if (rt::commitTransaction() == rt::NoError) return true;
-    rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
-                        "\r\nThe last transaction is rolled back.",
-                    "Warning!");
-    return false;
-  }
-  bool commitWhenFull() { return changed > kCommitAfter ? commit() : true; }
+  JobFrame frame;
+  bool openFrame(const std::vector<rt::RecordFile*>& files) { return frame.open(files); }
+  bool commit() { return frame.commit(); }
+  bool commitWhenFull() { return frame.commitWhenFull(); }
 
   void closeFiles() {
     for (int n : files) OP_CLOSE(OpCloseCounted, n);
@@ -189,7 +171,7 @@ struct StoringPass::Impl {
 
   // ---- 102: the next target ----
 
-  uint8_t nextTarget(ImportEngine& e) {
+  uint8_t nextTarget(StoringJob& e) {
     Targets& queue = e.targets();
     if (queue.empty()) {
       closeFiles();
@@ -214,7 +196,7 @@ struct StoringPass::Impl {
       loadSections();
     }
     if (total == 0) total = static_cast<double>(std::max<int64_t>(NewHR.records(), 0));
-    e.host().showCounters();
+    e.showCounters();
     phase = PhaseStore;
     freeLists();
     countsLost = false;
@@ -247,7 +229,7 @@ struct StoringPass::Impl {
   // ---- 0: storing ----
 
   // Batch after batch while the tick's budget lasts.
-  uint8_t storeBatch(ImportEngine& e) {
+  uint8_t storeBatch(StoringJob& e) {
     bool end = false;
     do {
       if (!openFrame(storingFrame(kind))) return StoringFailed;
@@ -255,15 +237,15 @@ struct StoringPass::Impl {
       if (end) break;
       if (!commitWhenFull()) return StoringFailed;
     } while (!e.tickBudget().spent());
-    e.host().showProgress(done, total);
-    e.host().showCounters();
+    e.showProgress(done, total);
+    e.showCounters();
     if (end) return endOfTarget(e);
     if (!importSpaceOk(ImportSpace::Database)) return commit() ? uint8_t{StateFinish} : StoringFailed;
     return StateStoring;
   }
 
   // One batch of the target's rows; `end` once they are all stored.
-  bool storeRows(ImportEngine& e, bool& end) {
+  bool storeRows(StoringJob& e, bool& end) {
     const int32_t perTick = e.recordsPerTick();
     const std::size_t wanted = static_cast<std::size_t>(std::max(perTick + 1 - tickCount, 1));
     std::vector<rt::Row> rows = messages.read(wanted);
@@ -282,7 +264,11 @@ struct StoringPass::Impl {
     return true;
   }
 
-  bool storeOne(ImportEngine& e) {
+  bool storeOne(StoringJob& e) {
+    if (kind == KindForum && e.skipsStoredForumNumbers() && storedForumNumber(NHR.MSGNUMBER)) {
+      ++ProgressSkipped;
+      return true;
+    }
     uint32_t sectionId = 0;
     if (kind != KindMail && !resolveSection(sectionId)) return false;
     uint8_t isNew = 0;
@@ -293,13 +279,19 @@ struct StoringPass::Impl {
       case StoreStored: break;
       default: return false;
     }
-    if (++ProgressNew % kCounterEvery == 0) e.host().showCounters();
-    ++changed;
+    if (++ProgressNew % kCounterEvery == 0) e.showCounters();
+    frame.changedOne();
     if (kind == KindMail || isNew == 1)
       addCounts(sender, receiver, thread, sectionId);
     else if (const MsgNmbrRecord* old = ReplacedHeader())
       moveCounts(*old, sender, receiver, thread, sectionId);
     return true;
+  }
+
+  static bool storedForumNumber(uint32_t number) {
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = number;
+    return MsgNmbr.get(MSG_IdKey) == rt::NoError;
   }
 
   // The section of the message in NHR: a forum's by number and name, a
@@ -388,7 +380,7 @@ struct StoringPass::Impl {
     }
   }
 
-  uint8_t endOfTarget(ImportEngine& e) {
+  uint8_t endOfTarget(StoringJob& e) {
     phase = PhaseCountPersons;
     if (kind == KindMail && TempCC.hasRecords() > 0) {
       TempCC.flush();
@@ -400,22 +392,22 @@ struct StoringPass::Impl {
         phase = PhaseCarbonCopies;
         copiesDone = 0;
         copiesTotal = static_cast<double>(std::max<int64_t>(TempCC.records(), 0));
-        e.host().showProgress(0, copiesTotal);
+        e.showProgress(0, copiesTotal);
         lastMailId = 0;
         mailMissing = false;
         copies.restart(nullptr);
-        e.host().showStatus("Adding InBox CarbonCopies");
+        e.showStatus("Adding InBox CarbonCopies");
       }
     }
-    if (phase == PhaseCountPersons) e.host().showStatus(kCountingPersons);
-    e.host().showCounters();
+    if (phase == PhaseCountPersons) e.showStatus(kCountingPersons);
+    e.showCounters();
     queueIndex = 0;
     return commit() ? uint8_t{StateStoring} : StoringFailed;
   }
 
   // ---- 22: carbon copies ----
 
-  uint8_t carbonCopies(ImportEngine& e) {
+  uint8_t carbonCopies(StoringJob& e) {
     const int32_t perTick = e.recordsPerTick();
     bool end = false;
     do {
@@ -423,11 +415,11 @@ struct StoringPass::Impl {
       if (!copyBatch(perTick, end)) return StoringFailed;
       if (!end && !commitWhenFull()) return StoringFailed;
     } while (!end && !e.tickBudget().spent());
-    e.host().showProgress(copiesDone, copiesTotal);
+    e.showProgress(copiesDone, copiesTotal);
     if (end) {
       queueIndex = 0;
       phase = PhaseCountPersons;
-      e.host().showStatus(kCountingPersons);
+      e.showStatus(kCountingPersons);
     }
     if (!commit()) return StoringFailed;
     if (end && CCRFile.lock(kFrameSeconds) == rt::NoError) {
@@ -462,7 +454,7 @@ struct StoringPass::Impl {
   bool copyOne(int32_t perTick, bool& tickDone) {
     ++copiesDone;
     ++tickCount;
-    ++changed;
+    frame.changedOne();
     const uint32_t mailId = CCT.MAILID;
     if (mailId != lastMailId) {
       lastMailId = mailId;
@@ -531,7 +523,7 @@ struct StoringPass::Impl {
     while (queueIndex < work.size()) {
       const CountRow r = work[queueIndex++];
       ++tickCount;
-      ++changed;
+      frame.changedOne();
       if (!apply(r)) return false;
       if (tickCount > perTick) {
         tickCount = 0;
@@ -541,7 +533,7 @@ struct StoringPass::Impl {
     return true;
   }
 
-  uint8_t count(ImportEngine& e) {
+  uint8_t count(StoringJob& e) {
     if (phase == PhaseCountPersons && countsLost) {
       freeLists();
       return finishTarget(e);
@@ -563,31 +555,31 @@ struct StoringPass::Impl {
     work.clear();
     if (phase == PhaseCountPersons && kind != KindMail) {
       phase = PhaseCountThreads;
-      e.host().showStatus("Counting messages per thread");
+      e.showStatus("Counting messages per thread");
       return StateStoring;
     }
     // A newsgroup's one section is counted as a forum's sections are.
     if (phase == PhaseCountThreads) {
       phase = PhaseCountSections;
-      e.host().showStatus("Counting messages per section");
+      e.showStatus("Counting messages per section");
       return StateStoring;
     }
     return finishTarget(e);
   }
 
   // The database's message count; then the next target.
-  uint8_t finishTarget(ImportEngine& e) {
+  uint8_t finishTarget(StoringJob& e) {
     ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr);
-    e.host().showStatus("Importing messages");
+    e.showStatus("Importing messages");
     phase = PhaseNextTarget;
     return StateStoring;
   }
 
   // ---- 88: the already-imported index ----
 
-  uint8_t buildIndex(ImportEngine& e) {
+  uint8_t buildIndex(StoringJob& e) {
     if (ImportReimport == 0) {
-      e.host().showStatus("Building SaveFile Index!");
+      e.showStatus("Building SaveFile Index!");
       int err = SaveFile.lock(kFrameSeconds);
       if (err == rt::NoError) err = SaveFile.buildKeys();
       if (err != rt::NoError && err != rt::ErrDuplicateKey) {
@@ -609,7 +601,9 @@ StoringPass::~StoringPass() = default;
 uint8_t StoringPass::phase() const { return d_->phase; }
 bool StoringPass::countsLost() const { return d_->countsLost; }
 
-uint8_t StoringPass::step(ImportEngine& e) {
+uint8_t StoringPass::step(ImportEngine& e) { return run(e); }
+
+uint8_t StoringPass::run(StoringJob& e) {
   rt::JobScope scope(d_->job);
   switch (d_->phase) {
     case PhaseNextTarget: return d_->nextTarget(e);

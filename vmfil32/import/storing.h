@@ -36,6 +36,9 @@ class StoringPass : public ImportEngine::Storing {
   ~StoringPass() override;
 
   uint8_t step(ImportEngine& engine) override;
+  // One step for any job: the next state (StateStoring to go on,
+  // StateFinish when done or stopped, StoringFailed).
+  uint8_t run(StoringJob& job);
   void abort() override;
   void close() override;
 
