@@ -1,0 +1,296 @@
+#include "vmfil32/import/merge.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "runtime/records/error.h"
+#include "runtime/text/datetime.h"
+#include "runtime/ui/event.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/import/merge_source.h"
+#include "vmfil32/import/merge_topics.h"
+#include "vmfil32/import/ownaddr.h"
+#include "vmfil32/import/reader.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/storing.h"
+#include "vmfil32/import/support.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/file_numbers.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/import_files.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/tickbudget.h"
+#include "vmfil32/store/tuning.h"
+#include "vmfil32/store/userevents.h"
+
+namespace vm::import {
+
+namespace {
+
+constexpr int32_t kDefinitionLength = sizeof(MergeDefinition);
+constexpr int64_t kFlushEvery = 400;
+
+const char* kTemporarySource = "TemporaryFile";
+
+const char* kCountsWarningForum =
+    "Stopping at this stage will cause message counts \r\nper section, thread and person to be "
+    "incorrect.\r\nIf you do quit, please run the Count Messages process to correct the numbers! "
+    "Are you sure you want to quit?";
+const char* kCountsWarningMail =
+    "Stopping at this stage will cause message counts \r\nper mailpartner to be incorrect.\r\nIf "
+    "you do quit, please run the Count Messages process to correct the numbers! Are you sure you "
+    "want to quit?";
+
+// Why a merge ends before it stores anything.
+void refuse(const std::string& why) {
+  rt::ui::message(why + "\r\nThe merge will not proceed!", "Merge Error!");
+}
+
+}  // namespace
+
+struct MergeEngine::Impl {
+  Targets queue;
+  StoringPass pass;
+  std::optional<MergeSource> source;
+  std::optional<TopicCarry> topics;
+  std::vector<int> sourceFiles;
+  uint32_t counter = 0;
+  int64_t lastFlush = 0;
+  bool forumsOpen = false;    // Forums of the window, counted
+  bool tempPrepared = false;  // ImportKeyBuild was called: Forums, Control and the temporary files
+  uint8_t savedReimport = 0;
+  int32_t savedTopic = 0;
+
+  void closeSource() {
+    for (int n : sourceFiles) OP_CLOSE(OpCloseCounted, n);
+    sourceFiles.clear();
+  }
+};
+
+MergeEngine::MergeEngine(Host& host) : host_(host), d_(std::make_unique<Impl>()) {}
+
+MergeEngine::~MergeEngine() { close(); }
+
+Targets& MergeEngine::targets() { return d_->queue; }
+
+bool MergeEngine::open() {
+  MergeDef(MergeDefLoad, kDefinitionLength, definition_);
+  resetImportProgress();
+  ProgressSource = definition_.FORUMFROM.view();
+  date_ = rt::today();
+  time_ = rt::clockNow();
+  batch_ = std::max<int32_t>(SpeedVal(SpeedValue, 30), 1);
+  // A merge stores no message over one of the target and attaches no
+  // import topic; the request is the wizard's again afterwards.
+  d_->savedReimport = ImportReimport;
+  d_->savedTopic = ImportTopic;
+  ImportReimport = 0;
+  ImportTopic = 0;
+  OP_CLOSE(OpOpenShared, FnForums);
+  d_->forumsOpen = true;
+  ForumsRecord row;
+  if (!vm::rowById(definition_.SAVEFFORUMNO, row)) {
+    refuse("The database " + definition_.FORUMFROM.clip() + " is not in the database list.");
+    fail();
+    return false;
+  }
+  ProgressSource = row.DESCRIPTION.view();
+  vm::setActiveDatabase(row);
+  d_->sourceFiles = MergeSource::files(definition_.TYPEFROM);
+  for (int n : d_->sourceFiles) OP_CLOSE(OpOpenShared, n);
+  state_ = MergePrepare;
+  host_.setTimer(false);
+  host_.showCounters();
+  return true;
+}
+
+void MergeEngine::start() {
+  if (state_ == MergeIdle || ended_) return;
+  host_.setTimer(true);
+}
+
+void MergeEngine::tick() {
+  switch (state_) {
+    case MergePrepare: prepare(); break;
+    case MergeConvert: convert(); break;
+    case MergeIndex: index(); break;
+    case MergeStore: store(); break;
+    case MergeTopics: topics(); break;
+    case MergeFinish: finish(); break;
+    default: break;
+  }
+}
+
+void MergeEngine::prepare() {
+  rt::RecordFile& headers = definition_.TYPEFROM == KindMail ? Mail : MsgNmbr;
+  ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(headers.records(), 0));
+  host_.showProgress(0, ProgressExisting);
+  d_->tempPrepared = true;
+  if (ImportKeyBuild(KeyBuildTakeCounter, d_->counter) == 0 || ImportOpenTemp(OpenTempPrepare) == 0)
+    return fail();
+  resetAppendedMessages();
+  d_->lastFlush = 0;
+  d_->source.emplace(definition_, definition_.SAVETFORUMNO);
+  d_->source->begin();
+  host_.showStatus("Pre-merge message conversion");
+  host_.showCounters();
+  state_ = MergeConvert;
+}
+
+void MergeEngine::convert() {
+  const TickBudget budget;
+  bool more = true;
+  while (more && !budget.spent()) {
+    more = d_->source->next(batch_, d_->counter);
+    if (appendedMessages() - d_->lastFlush > kFlushEvery) {
+      d_->lastFlush = appendedMessages();
+      NewHR.flush();  // writes out every temporary file of the directory
+    }
+  }
+  ProgressConverted = static_cast<uint32_t>(appendedMessages());
+  host_.showProgress(d_->source->done(), ProgressExisting);
+  host_.showCounters();
+  if (more) return;
+  d_->closeSource();
+  state_ = MergeIndex;
+}
+
+void MergeEngine::index() {
+  host_.showStatus("Building Temporary File Index!");
+  if (ImportKeyBuild(KeyBuildGiveBack, d_->counter) == 0) {
+    state_ = MergeFinish;
+    return;
+  }
+  ForumsRecord row;
+  if (!vm::rowById(definition_.SAVETFORUMNO, row)) {
+    refuse("The database " + definition_.FORUMTO.clip() + " is not in the database list.");
+    return fail();
+  }
+  ProgressSource = kTemporarySource;
+  ProgressTarget = row.DESCRIPTION.view();
+  vm::setActiveDatabase(row);
+  if (row.TYPE == KindMail) {
+    OP_CLOSE(OpOpenShared, FnPerson);
+    Person.clear();
+    PER.PERSONID = row.PERSONID;
+    const bool owner = row.PERSONID != 0 && Person.get(PER_PersonKey) == rt::NoError;
+    OP_CLOSE(OpCloseCounted, FnPerson);
+    if (!owner) {
+      refuse("The owner of the mail database " + row.DESCRIPTION.clip() + " is not in its persons.");
+      return fail();
+    }
+  }
+  std::string none;
+  uint8_t r = 0;
+  OwnAddr(OwnAddrLoad, row.TYPE == KindMail ? row.ID : 0, none, r, none);
+  TargetReg(TargetLoad, d_->queue);
+  std::erase_if(d_->queue, [&](const Target& t) { return t.ID != row.ID; });
+  host_.showMerging();
+  host_.showStatus("Merging messages");
+  host_.showProgress(0, static_cast<double>(std::max<int64_t>(NewHR.records(), 0)));
+  host_.showCounters();
+  state_ = MergeStore;
+}
+
+void MergeEngine::store() {
+  storingStarted_ = true;
+  const TickBudget budget;
+  uint8_t next = StateStoring;
+  do {
+    next = d_->pass.run(*this);
+  } while (next == StateStoring && !budget.spent());
+  if (next == StoringFailed) return fail();
+  if (next == StateStoring) return;
+  if (!stored_) {  // stopped short of space: what was stored stays
+    state_ = MergeFinish;
+    return;
+  }
+  host_.showStatus("Merge complete");
+  d_->topics.emplace(definition_.TYPETO, d_->source->topics(), d_->source->links());
+  state_ = MergeTopics;
+}
+
+void MergeEngine::topics() {
+  const TickBudget budget;
+  switch (d_->topics->step(budget)) {
+    case TopicsFailed: return fail();
+    case TopicsDone: state_ = MergeFinish; break;
+    default: break;
+  }
+}
+
+void MergeEngine::finish() {
+  host_.showStatus(ProgressNew > 0 ? "The merging process has finished!" : "No messages to merge!");
+  host_.showCounters();
+  state_ = MergeIdle;
+  ended_ = true;
+  host_.postToDialog(rt::ui::EvCloseWindow);
+  host_.setTimer(false);
+  host_.postToSelf(rt::ui::EvCloseDown);
+}
+
+void MergeEngine::fail() {
+  state_ = MergeIdle;
+  host_.setTimer(false);
+  if (!ended_) host_.postToDialog(EvWorkerDone);
+  ended_ = true;
+  close();
+  host_.closeWindow();
+}
+
+void MergeEngine::abort() {
+  if (ended_ || closed_) return;
+  if (storingStarted_) {
+    rt::ui::MessageBox box;
+    box.caption = "Import process interrupted";
+    box.text = kind() == KindMail ? kCountsWarningMail : kCountsWarningForum;
+    box.icon = rt::ui::Icon::Exclamation;
+    box.buttons = rt::ui::ButtonYes | rt::ui::ButtonNo;
+    box.defaultButton = rt::ui::ButtonNo;
+    if (rt::ui::message(box) != rt::ui::ButtonYes) return;
+  }
+  if (NewHR.isOpen()) {
+    NewHR.flush();
+    NewHR.unlock();
+  }
+  giveBackCounter();  // unlocks Control
+  d_->pass.abort();
+  if (d_->topics) d_->topics->commit();
+  state_ = MergeIdle;
+  host_.setTimer(false);
+  host_.postToSelf(EvDeferredAction);
+}
+
+void MergeEngine::closeRequest() {
+  if (ended_ || closed_) return;
+  ended_ = true;
+  state_ = MergeIdle;
+  host_.setTimer(false);
+  host_.postToDialog(EvWorkerDone);
+  host_.postToSelf(rt::ui::EvCloseDown);
+}
+
+void MergeEngine::close() {
+  if (closed_) return;
+  closed_ = true;
+  state_ = MergeIdle;
+  d_->pass.close();
+  d_->topics.reset();
+  TargetReg(TargetEmpty, d_->queue);
+  d_->closeSource();
+  giveBackCounter();
+  if (d_->tempPrepared) {
+    if (NewHR.isOpen()) NewHR.unlock();
+    OP_CLOSE(OpCloseCounted, FnForums, FnControl, FnSaveFile);
+    OP_CLOSE(OpDeleteFile, FnNewHR, FnTempCC, FnTempID);
+  }
+  if (d_->forumsOpen) OP_CLOSE(OpCloseCounted, FnForums);
+  d_->forumsOpen = false;
+  ImportReimport = d_->savedReimport;
+  ImportTopic = d_->savedTopic;
+}
+
+}  // namespace vm::import

@@ -1,0 +1,108 @@
+// The merge of two databases of one kind: the state machine of the worker
+// window MergeIt, one step per timer tick. It converts every message of the
+// source database into the temporary import files (NewHR, TempCC, TempID),
+// builds their keys and hands the target to the import's storing pass, so
+// that a merged message meets the duplicate rules, persons, threads,
+// sections, carbon copies and counts of an imported one. Then it carries
+// the source's topics and their links over to the merged messages and
+// clears the topic dates of the target. The source is only read. Logic
+// only: the window (or a test) is its Host.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "vmfil32/import/mergedef.h"
+#include "vmfil32/import/storingjob.h"
+
+namespace vm::import {
+
+enum MergeState : uint8_t {
+  MergeStore = 0,      // the storing pass, into the target
+  MergeIdle = 1,       // nothing more to do; a late tick changes nothing
+  MergeFinish = 7,     // the end: the dialog is told, the window closes
+  MergeConvert = 10,   // source messages into NewHR
+  MergeTopics = 88,    // the topics and their links; the topic dates cleared
+  MergeIndex = 101,    // the keys of the temporary files; the target opened
+  MergePrepare = 225,  // the counter taken, the temporary files prepared
+};
+
+class MergeEngine : public StoringJob {
+ public:
+  class Host {
+   public:
+    virtual ~Host() = default;
+    // To the dialog MergeMeny: CloseWindow at the end, EvWorkerDone when
+    // the merge ended early.
+    virtual void postToDialog(int event) = 0;
+    virtual void postToSelf(int event) = 0;
+    virtual void setTimer(bool on) = 0;
+    virtual void showStatus(const std::string& text) = 0;
+    virtual void showProgress(double value, double total) = 0;
+    virtual void showCounters() = 0;
+    // The prompts change from converting to merging.
+    virtual void showMerging() = 0;
+    // An early end: the window closes at once (after close()).
+    virtual void closeWindow() = 0;
+  };
+
+  explicit MergeEngine(Host& host);
+  virtual ~MergeEngine();
+  MergeEngine(const MergeEngine&) = delete;
+  MergeEngine& operator=(const MergeEngine&) = delete;
+
+  // The definition from MergeDef, the source made the current database and
+  // its files opened. False when the merge ended at once (the source's row
+  // is gone): the dialog is told and the window closes.
+  bool open();
+  // The open event or the first focus gain: the timer starts.
+  void start();
+  void tick();
+  // The Abort button. Once storing has begun it asks first; No changes nothing.
+  void abort();
+  // CloseWindow or EvDeferredAction to the window itself.
+  void closeRequest();
+  // The close routine; runs once.
+  void close();
+
+  uint8_t state() const { return state_; }
+  uint8_t kind() const { return definition_.TYPETO; }
+  bool storingStarted() const { return storingStarted_; }
+
+  // StoringJob
+  Targets& targets() override;
+  int32_t recordsPerTick() const override { return batch_; }
+  int32_t importDate() const override { return date_; }
+  int32_t importTime() const override { return time_; }
+  void setResult(uint8_t result) override { stored_ = result == 1; }
+  void showStatus(const std::string& text) override { host_.showStatus(text); }
+  void showProgress(double value, double total) override { host_.showProgress(value, total); }
+  void showCounters() override { host_.showCounters(); }
+  bool skipsStoredForumNumbers() const override { return true; }
+
+ private:
+  struct Impl;
+
+  void prepare();
+  void convert();
+  void index();
+  void store();
+  void topics();
+  void finish();
+  void fail();
+
+  Host& host_;
+  std::unique_ptr<Impl> d_;
+  MergeDefinition definition_;
+  uint8_t state_ = MergeIdle;
+  int32_t batch_ = 30;
+  int32_t date_ = 0;
+  int32_t time_ = 0;
+  bool storingStarted_ = false;
+  bool stored_ = false;
+  bool ended_ = false;  // the dialog has been told
+  bool closed_ = false;
+};
+
+}  // namespace vm::import
