@@ -5,14 +5,15 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 
 #include "runtime/ui/window.h"
 #include "vmfil32/import/engine.h"
+#include "vmfil32/import/progress_panel.h"
 #include "vmfil32/import/readers.h"
 
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 
 namespace vm::import {
@@ -25,12 +26,12 @@ class ImportIt : public rt::ui::Window, private ImportEngine::Host {
   ~ImportIt() override;
 
   ImportEngine& engine() { return engine_; }
-  QPushButton* abortButton() const { return abort_; }
+  QPushButton* abortButton() const { return panel_->abortButton(); }
   // The six value fields: source, target, existing, skipped, converted, new.
-  QLineEdit* valueField(int i) const;
-  QString statusText() const;
-  int progressValue() const;
-  int progressMaximum() const;
+  QLineEdit* valueField(int i) const { return panel_->valueField(i); }
+  QString statusText() const { return panel_->statusText(); }
+  int progressValue() const { return panel_->progressValue(); }
+  int progressMaximum() const { return panel_->progressMaximum(); }
 
  protected:
   void onOpen() override;
@@ -54,18 +55,7 @@ class ImportIt : public rt::ui::Window, private ImportEngine::Host {
 
   ImportEngine engine_;
   QLabel* heading_ = nullptr;
-  QLabel* sourcePrompt_ = nullptr;
-  QLabel* targetPrompt_ = nullptr;
-  QLineEdit* source_ = nullptr;
-  QLineEdit* target_ = nullptr;
-  QLineEdit* existing_ = nullptr;
-  QLineEdit* skipped_ = nullptr;
-  QLineEdit* converted_ = nullptr;
-  QLineEdit* newCount_ = nullptr;
-  QLabel* status_ = nullptr;
-  QPushButton* abort_ = nullptr;
-  QProgressBar* bar_ = nullptr;
-  double divisor_ = 1;
+  std::unique_ptr<ProgressPanel> panel_;
   bool started_ = false;
   bool storingShown_ = false;
 };
