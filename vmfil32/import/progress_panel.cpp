@@ -18,6 +18,8 @@ namespace {
 
 enum Field { Source, Target, Existing, Skipped, Converted, New };
 
+constexpr int kLineChars = 40;  // the source and target lines show this much at least
+
 QLineEdit* counterField(QWidget* parent) {
   auto* f = new QLineEdit(parent);
   f->setReadOnly(true);
@@ -32,8 +34,10 @@ ProgressPanel::ProgressPanel(QWidget* parent, QGridLayout* grid, int row, const 
   sourcePrompt_ = new QLabel(rt::toQt(fromPrompt), parent);
   targetPrompt_ = new QLabel(rt::toQt(toPrompt), parent);
   for (int i = 0; i < 6; ++i) fields_[i] = counterField(parent);
-  fields_[Source]->setMaxLength(32767);
-  fields_[Target]->setMaxLength(32767);
+  for (int i : {Source, Target}) {
+    fields_[i]->setMaxLength(32767);
+    fields_[i]->setMinimumWidth(fields_[i]->fontMetrics().averageCharWidth() * kLineChars);
+  }
   fields_[Existing]->setEnabled(false);
   fields_[New]->setEnabled(false);
   grid->addWidget(sourcePrompt_, row, 0);
