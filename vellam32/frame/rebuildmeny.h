@@ -2,12 +2,12 @@
 // rebuild and starts the library's rebuild worker RebuildIt for one of two
 // jobs, the check of the ID counter against the highest ID in use ("Next
 // ID") or the rebuild of the database list from the database directories
-// ("Rebuild"). While the worker runs the window hides; a worker that ran to
-// its end sends CloseWindow and the window closes (the frame then opens the
-// default database again), one that ended early sends EvWorkerDone and the
-// window shows itself again, with only "Abort" in place of the start
-// buttons. The window never waits for the worker: on closing it asks the
-// worker's group to close and looks again until the worker is gone.
+// ("Rebuild"). The window starts, hides and closes around its worker as
+// every starter of a worker does (vm::import::WorkerStarter): a worker that
+// ran to its end sends CloseWindow and the window closes (the frame then
+// opens the default database again), one that ended early sends
+// EvWorkerDone and the window shows itself again, with only "Abort" in
+// place of the start buttons.
 //
 // RebuildMenu is the logic without a screen; RebuildMenyWindow
 // (rebuildmeny_window.h) is its Host.
@@ -15,67 +15,34 @@
 
 #include <cstdint>
 
+#include "vmfil32/import/worker_starter.h"
+
 namespace v32 {
 
 class RebuildMenu {
  public:
-  class Host {
-   public:
-    virtual ~Host() = default;
-    // Whether the worker is registered now; bring it to the front.
-    virtual bool workerRunning() = 0;
-    virtual void bringWorkerToFront() = 0;
-    // Starts the worker (its request in GlobalRequest); false when there is
-    // none to start.
-    virtual bool startWorker() = 0;
-    virtual void postToSelf(int event) = 0;
-    // The same after a short delay: the "look again" of the closing loop.
-    virtual void postToSelfLater(int event) = 0;
-    virtual void postToFrame(int event) = 0;
-    // Whether windows of the worker's group are registered; when so, asks
-    // them to close.
-    virtual bool closeWorkerGroup() = 0;
-    virtual void setShown(bool shown) = 0;
-    // The logic changed what the window shows.
-    virtual void refresh() = 0;
-    // The window ends: position stored, registration removed, closed.
-    virtual void leave() = 0;
-  };
+  using Host = vm::import::WorkerStarter::Host;
 
   // Clears GlobalRequest and GlobalResponse.
   explicit RebuildMenu(Host& host);
-  // Lowers the task busy counter when the window raised it.
-  ~RebuildMenu();
   RebuildMenu(const RebuildMenu&) = delete;
   RebuildMenu& operator=(const RebuildMenu&) = delete;
 
-  bool startButtonsShown() const { return !started_; }
-  bool abortShown() const { return started_; }
-  bool controlsEnabled() const { return enabled_; }
-  bool shown() const { return shown_; }
+  bool startButtonsShown() const { return !starter_.started(); }
+  bool abortShown() const { return starter_.started(); }
+  bool controlsEnabled() const { return starter_.controlsEnabled(); }
+  bool shown() const { return starter_.shown(); }
 
-  // "Next ID" (RequestNextId) or "Rebuild" (RequestRebuild). A worker that
-  // runs already is brought to the front instead. Starting one raises the
-  // task busy counter, so that no scheduled task starts meanwhile.
+  // "Next ID" (RequestNextId) or "Rebuild" (RequestRebuild), handed to the
+  // worker in GlobalRequest.
   void start(int32_t request);
-  // EvWorkerDone: the worker ended early.
-  void workerDone();
-  // "Abort".
-  void abort();
-  // CloseWindow (the worker's end, "Abort", the close box) and CloseDown.
-  void closeRequest(int number);
-  // EvDeferredAction: closes once no worker is left.
-  void deferred();
+  void workerDone() { starter_.workerDone(); }
+  void abort() { starter_.abort(); }
+  void closeRequest(int number) { starter_.closeRequest(number); }
+  void deferred() { starter_.deferred(); }
 
  private:
-  void busyDown();
-
-  Host& host_;
-  bool started_ = false;
-  bool enabled_ = true;
-  bool shown_ = true;
-  bool busy_ = false;  // the task busy counter was raised
-  bool left_ = false;
+  vm::import::WorkerStarter starter_;
 };
 
 }  // namespace v32
