@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "bench/import_bench.h"
+#include "bench/synthetic_reader.h"
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/ownaddr.h"
@@ -49,73 +50,7 @@ long statusKb(const char* field) {
 
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-std::string body(uint32_t i) {
-  std::string t = "Message " + std::to_string(i) + "\r\n";
-  while (t.size() < 700) t += "The quick brown fox jumps over the lazy dog " + std::to_string(i % 97) + ".\r\n";
-  return t;
-}
-
-// Writes `count` made-up messages of one kind, 500 a call.
-class SyntheticReader : public vm::import::SourceReader {
- public:
-  SyntheticReader(char kind, uint32_t count, std::string target)
-      : kind_(kind), count_(count), target_(std::move(target)) {}
-  vm::import::SourceShape shape() const override { return vm::import::SourceShape::Stream; }
-  vm::SourceFile& file() override { return RawFile; }
-  uint8_t read(uint8_t& mode, vm::import::Targets& targets, uint32_t& counter, uint8_t,
-               double& progress) override {
-    using namespace vm::import;
-    if (mode == ModeFirstCall) return ReaderMore;
-    for (int n = 0; n < 500 && next_ < count_; ++n) write(++next_, targets, counter);
-    mode = ModeContinue;
-    progress = static_cast<double>(ImportFileSize) * next_ / count_;
-    return next_ >= count_ ? ReaderDone : ReaderMore;
-  }
-
- private:
-  void write(uint32_t i, vm::import::Targets& targets, uint32_t& counter) {
-    using namespace vm::import;
-    NewHR.clear();
-    const uint32_t who = (i * 7919u) % 2000u;
-    const std::string name = "Pat Person" + std::to_string(who);
-    const std::string address = "p" + std::to_string(who) + "@example.com";
-    if (kind_ == 'M') {
-      if (!admitMessage(targets, KindMail, target_)) return;
-      numberMail(counter);
-      const bool sent = i % 2 == 0;
-      NHR.MAILTYPE = sent ? 2 : 1;
-      NHR.S_NAME = sent ? "Owen Owner" : name;
-      NHR.S_CISADRESS = sent ? "owen@home.org" : address;
-      NHR.R_NAME = sent ? name : "Owen Owner";
-      NHR.R_CISADRESS = sent ? address : "owen@home.org";
-      NHR.RECIPTYPE = "TO";
-      NHR.HEADING = "Subject " + std::to_string(i % 20000);
-      if (i % 10 == 0) {
-        appendRecipient(NHR.REFNUMBER, "Cy Copy", "cy@example.com", "CC");
-        appendRecipient(NHR.REFNUMBER, "Di Copy", "di@example.com", "CC");
-      }
-    } else {
-      if (!admitMessage(targets, KindForum, target_, i)) return;
-      NHR.MSGNUMBER = i;
-      NHR.REFNUMBER = i % 3 == 0 && i > 10 ? i - 7 : 0;
-      NHR.SECTIONNUMBER = static_cast<uint8_t>(1 + i % 20);
-      NHR.SEC_DESCRIPTION = "Section " + std::to_string(1 + i % 20);
-      NHR.HEADING = std::to_string((i * 31u) % 10000u) + " thread heading";
-      NHR.S_NAME = name;
-      NHR.S_CISADRESS = address;
-      NHR.R_NAME = "All";
-    }
-    NHR.FOR_DESCRIPTION = target_;
-    NHR.DATE = 80000 + static_cast<int32_t>(i / 50);
-    NHR.TIME = static_cast<int32_t>((i * 104729u) % 8640000u);
-    NHR_MSGTEXT = body(i);
-    appendMessage();
-  }
-
-  char kind_;
-  uint32_t count_, next_ = 0;
-  std::string target_;
-};
+using bench::SyntheticReader;
 
 using Host = bench::QuietHost;
 
