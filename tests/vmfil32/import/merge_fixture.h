@@ -75,15 +75,11 @@ class MergeTest : public StoringTest {
         {FnMsgNmbr, &MsgNmbr}, {FnMsgText, &MsgText},   {FnPerson, &Person},
         {FnSections, &Sections}, {FnThreads, &Threads}, {FnMail, &Mail},
         {FnCCR, &CCRFile},     {FnSIndex, &SIndex},     {FnMsgString, &MsgString},
-        {FnPLINK, &PLINK}};
+        {FnPLINK, &PLINK},     {FnCodes, &Codes}};
     for (auto [n, file] : all) {
       file->set();
       while (file->next() == 0) out[n].push_back(file->image() + (n == FnMsgText ? TXT_MsgText : ""));
     }
-    OP_CLOSE(OpOpenShared, FnCodes);
-    Codes.set();
-    while (Codes.next() == 0) out[FnCodes].push_back(Codes.image());
-    OP_CLOSE(OpCloseCounted, FnCodes);
     return out;
   }
 

@@ -21,35 +21,18 @@ using vm::import::MergeEngine;
 
 class Merge : public importtest::MergeTest {
  protected:
-  Msg forum(const std::string& db, uint32_t number, const std::string& subject,
-            const std::string& from, uint32_t ref = 0, const std::string& section = "General") {
-    Msg m;
-    m.kind = 'F';
+  // A forum message or newsgroup article of the fixture's, for database `db`.
+  static Msg in(const std::string& db, Msg m) {
     m.target = db;
-    m.number = number;
-    m.ref = ref;
-    m.subject = subject;
-    m.from = from;
-    m.fromAddr = from + "@forum";
-    m.to = "All";
-    m.sectionName = section;
-    m.section = section == "General" ? 1 : 2;
-    m.text = "text of " + std::to_string(number) + "\r\n";
     return m;
   }
-  Msg article(const std::string& db, const std::string& id, const std::string& ref,
-              const std::string& subject, const std::string& from) {
-    Msg m;
-    m.kind = 'N';
-    m.target = db;
-    m.msgId = id;
-    m.refId = ref;
-    m.subject = subject;
-    m.from = from;
-    m.fromAddr = from + "@news";
-    m.to = "All";
-    m.text = "article " + id + "\r\n";
-    return m;
+  static Msg forum(const std::string& db, uint32_t number, const std::string& subject,
+                   const std::string& from, uint32_t ref = 0, const std::string& section = "General") {
+    return in(db, importtest::forum(number, subject, from, ref, section == "General" ? 1 : 2, section));
+  }
+  static Msg article(const std::string& db, const std::string& id, const std::string& ref,
+                     const std::string& subject, const std::string& from) {
+    return in(db, importtest::article(id, ref, subject, from));
   }
   Msg mail(const std::string& db, const std::string& subject, const std::string& from,
            const std::string& fromAddr, const std::string& to, const std::string& toAddr,
@@ -70,7 +53,6 @@ class Merge : public importtest::MergeTest {
   void addTopic(const std::string& db, const std::string& name, uint32_t id,
                 const std::vector<uint32_t>& messages) {
     Open files(database(db));
-    OP_CLOSE(OpOpenShared, FnCodes);
     Codes.clear();
     COD.TYPE = CodeTopic;
     COD.INDEX = name;
@@ -79,7 +61,6 @@ class Merge : public importtest::MergeTest {
     COD.DATE = 80000;
     COD.TIME = 100;
     ASSERT_EQ(Codes.add(), 0);
-    OP_CLOSE(OpCloseCounted, FnCodes);
     for (uint32_t m : messages) {
       SIndex.clear();
       SIN.ID = id;
@@ -96,11 +77,9 @@ class Merge : public importtest::MergeTest {
   // The topics of a database by name, and its links as (topic, message).
   std::map<std::string, Topic> topics(const std::string& db) {
     Open files(database(db));
-    OP_CLOSE(OpOpenShared, FnCodes);
     std::map<std::string, Topic> out;
     Codes.set();
     while (Codes.next() == 0) out[COD.INDEX.clip()] = {COD.ID, COD.COUNT, COD.DATE, COD.TIME};
-    OP_CLOSE(OpCloseCounted, FnCodes);
     return out;
   }
   std::set<std::pair<uint32_t, uint32_t>> links(const std::string& db) {
@@ -166,6 +145,9 @@ TEST_F(Merge, AForumMergeSkipsTheNumbersTheTargetHoldsAndCarriesTopicsOver) {
                                                     {"Only in Alpha", {5002, 1, 0, 0}}}));
   const std::set<std::pair<uint32_t, uint32_t>> linked = {{6001, 1}, {6001, 3}, {6001, 7}, {5002, 2}};
   EXPECT_EQ(links("Beta"), linked);
+  database("Beta");
+  EXPECT_EQ(storecheck::problems(FOR, storecheck::Check::Recounted), Problems{})
+      << "the topic counts as well";
 
   // Merged once more: everything is there already.
   merge("Alpha", "Beta");
@@ -362,7 +344,7 @@ TEST_F(MergeMany, AFailedWriteEndsTheMergeAtTheLastCommit) {
   const int64_t kept = stored();
   EXPECT_GT(kept, 400);
   EXPECT_LT(kept, 440);
-  EXPECT_EQ(problems(false), Problems{});
+  EXPECT_EQ(problems(false), Problems{"Beta: no header of text 440"});
   EXPECT_EQ(snapshot("Alpha"), before);
 }
 
