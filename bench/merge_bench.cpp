@@ -98,22 +98,11 @@ int main(int argc, char** argv) {
   bool temporary = false;
   home = bench::programHome(home, temporary);
   TimingApp app(argc, argv);
-  for (const char* d : {"CFG", "data", "TEMP"}) std::filesystem::create_directories(home + "/" + d);
-  Mem.Net = home;
-  Mem.FileDir = home + "/data";
-  Mem.TempDir = home + "/TEMP";
-  std::ofstream(home + "/src/source.txt") << std::string(1000, 'x');
-  OP_CLOSE(OpOpenShared, FnForums, FnControl);
+  bench::syntheticImport(home);
   int32_t v = 0;
   std::string t;
-  Konfig(KonfigLoad1, 0, v, t);
   Konfig(KonfigLoad2, 0, v, t);
   WindowPos2(LayoutLoad);
-  ImportTypeName = "Unix Mail";
-  ImportMethod = SelectFiles;
-  ImportDirectory = home + "/src";
-  ImportFileNames = "source.txt";
-  ImportMailMsg = 1;
   const uint32_t source = fill("Ann Owner", "ann@home.org", mails, 0);
   const uint32_t target = fill("Bea Owner", "bea@home.org", mails, mails);
 

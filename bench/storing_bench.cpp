@@ -97,21 +97,7 @@ int main(int argc, char** argv) {
     home = tmpl;
   }
   QApplication app(argc, argv);
-  for (const char* d : {"CFG", "data", "TEMP", "src"}) std::filesystem::create_directories(home + "/" + d);
-  Mem.Net = home;
-  Mem.FileDir = home + "/data";
-  Mem.TempDir = home + "/TEMP";
-  std::ofstream(home + "/src/source.txt") << std::string(1000, 'x');
-  OP_CLOSE(OpOpenShared, FnForums, FnControl);
-  int32_t v = 0;
-  std::string t;
-  Konfig(KonfigLoad1, 0, v, t);
-
-  ImportTypeName = "Unix Mail";
-  ImportMethod = SelectFiles;
-  ImportDirectory = home + "/src";
-  ImportFileNames = "source.txt";
-  ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
+  bench::syntheticImport(home);
 
   Forums.clear();
   FOR.DESCRIPTION = "Owen Owner";

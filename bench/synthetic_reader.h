@@ -5,12 +5,18 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/import/reader.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/store/file_numbers.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/settings.h"
 #include "vmfil32/store/source_files.h"
 
 namespace bench {
@@ -88,5 +94,25 @@ class SyntheticReader : public vm::import::SourceReader {
   uint32_t first_;
   std::string owner_, ownerAddress_;
 };
+
+// The program directory `home` with its data and temporary directories, the
+// database list and the control file open, the settings loaded, and an
+// import request of one small source file for the reader above.
+inline void syntheticImport(const std::string& home) {
+  for (const char* d : {"CFG", "data", "TEMP", "src"}) std::filesystem::create_directories(home + "/" + d);
+  Mem.Net = home;
+  Mem.FileDir = home + "/data";
+  Mem.TempDir = home + "/TEMP";
+  std::ofstream(home + "/src/source.txt") << std::string(1000, 'x');
+  OP_CLOSE(OpOpenShared, FnForums, FnControl);
+  int32_t v = 0;
+  std::string t;
+  Konfig(KonfigLoad1, 0, v, t);
+  ImportTypeName = "Unix Mail";
+  ImportMethod = SelectFiles;
+  ImportDirectory = home + "/src";
+  ImportFileNames = "source.txt";
+  ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
+}
 
 }  // namespace bench

@@ -29,7 +29,7 @@ const bool rebuildRegistered =
 
 }  // namespace
 
-RebuildMenyWindow::RebuildMenyWindow() : logic_(*this) {
+RebuildMenyWindow::RebuildMenyWindow() : StarterWindow("RebuildIt", kPlaceSlot), logic_(*this) {
   (void)rebuildRegistered;
   setObjectName("RebuildMeny");
   setRegistration(std::string(rt::ui::NotToolsGroup), "RebuildMeny");
@@ -77,7 +77,7 @@ RebuildMenyWindow::RebuildMenyWindow() : logic_(*this) {
     logic_.start(RequestRebuild);
   });
   connect(abort_, &QPushButton::clicked, this, [this] { logic_.abort(); });
-  vm::restorePlace(*this, vm::PositionTable::Second, kPlaceSlot);
+  restorePlace();
   refresh();
 }
 
@@ -96,29 +96,11 @@ void RebuildMenyWindow::onUserEvent(int number, int /*control*/) {
   if (number == EvWorkerDone) logic_.workerDone();
 }
 
-bool RebuildMenyWindow::workerRunning() { return rt::ui::TmGetId("", "", "RebuildIt") != 0; }
-
-void RebuildMenyWindow::bringWorkerToFront() {
-  rt::ui::postEvent(rt::ui::EvBringToFront, 0, std::string("RebuildIt"));
-}
-
 bool RebuildMenyWindow::startWorker() {
   if (!vm::semaWindowRegistered(SemaRebuildIt)) return false;
   SemaFore(SemaRebuildIt);
   return true;
 }
-
-void RebuildMenyWindow::postToSelf(int event) { rt::ui::postTo(this, event); }
-
-void RebuildMenyWindow::postToSelfLater(int event) {
-  rt::ui::repostLater(event, 0, windowId());
-}
-
-void RebuildMenyWindow::postToFrame(int event) { rt::ui::postToFrame(event); }
-
-bool RebuildMenyWindow::closeWorkerGroup() { return rt::ui::closeGroup(rt::ui::ImportGroup); }
-
-void RebuildMenyWindow::setShown(bool shown) { outerWidget()->setVisible(shown); }
 
 void RebuildMenyWindow::refresh() {
   nextId_->setVisible(logic_.startButtonsShown());
@@ -127,11 +109,6 @@ void RebuildMenyWindow::refresh() {
   for (QWidget* w : {static_cast<QWidget*>(text_), static_cast<QWidget*>(nextId_),
                      static_cast<QWidget*>(rebuild_), static_cast<QWidget*>(abort_)})
     w->setEnabled(logic_.controlsEnabled());
-}
-
-void RebuildMenyWindow::leave() {
-  vm::storePlace(*this, vm::PositionTable::Second, kPlaceSlot);
-  closeWindow();
 }
 
 }  // namespace v32

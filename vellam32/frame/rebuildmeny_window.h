@@ -4,15 +4,15 @@
 // keeps its place in slot 5 of the second window position table.
 #pragma once
 
-#include "runtime/ui/window.h"
 #include "vellam32/frame/rebuildmeny.h"
+#include "vmfil32/import/starter_window.h"
 
 class QPushButton;
 class QTextEdit;
 
 namespace v32 {
 
-class RebuildMenyWindow : public rt::ui::Window, private RebuildMenu::Host {
+class RebuildMenyWindow : public vm::import::StarterWindow {
   Q_OBJECT
  public:
   RebuildMenyWindow();
@@ -24,17 +24,9 @@ class RebuildMenyWindow : public rt::ui::Window, private RebuildMenu::Host {
   void onUserEvent(int number, int control) override;
 
  private:
-  // RebuildMenu::Host
-  bool workerRunning() override;
-  void bringWorkerToFront() override;
+  // RebuildMenu::Host; the rest is the StarterWindow's.
   bool startWorker() override;
-  void postToSelf(int event) override;
-  void postToSelfLater(int event) override;
-  void postToFrame(int event) override;
-  bool closeWorkerGroup() override;
-  void setShown(bool shown) override;
   void refresh() override;
-  void leave() override;
 
   QPushButton* button(const char* name, const char* text, const char* tip);
 

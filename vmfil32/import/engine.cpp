@@ -8,6 +8,7 @@
 #include "runtime/ui/message.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/storing.h"
 #include "vmfil32/import/support.h"
 #include "vmfil32/store/fileops.h"
 #include "vmfil32/store/filetable.h"
@@ -404,18 +405,8 @@ void ImportEngine::finish() {
 
 void ImportEngine::abort() {
   if (finished_ || closed_) return;
-  if (storingStarted_) {
-    rt::ui::MessageBox box;
-    box.caption = "Import process interrupted";
-    box.text =
-        "Stopping at this stage will cause message counts \r\nper section, thread and person to "
-        "be incorrect.\r\nIf you do quit, please run the Count Messages process to correct the "
-        "numbers! Are you sure you want to quit?";
-    box.icon = rt::ui::Icon::Exclamation;
-    box.buttons = rt::ui::ButtonYes | rt::ui::ButtonNo;
-    box.defaultButton = rt::ui::ButtonNo;
-    if (rt::ui::message(box) != rt::ui::ButtonYes) return;
-  }
+  // The import's readers bring every kind; its box names the forum counts.
+  if (storingStarted_ && !confirmStopStoring(KindForum)) return;
   if (NewHR.isOpen()) {
     NewHR.flush();
     NewHR.unlock();

@@ -35,15 +35,6 @@ constexpr int64_t kFlushEvery = 400;
 
 const char* kTemporarySource = "TemporaryFile";
 
-const char* kCountsWarningForum =
-    "Stopping at this stage will cause message counts \r\nper section, thread and person to be "
-    "incorrect.\r\nIf you do quit, please run the Count Messages process to correct the numbers! "
-    "Are you sure you want to quit?";
-const char* kCountsWarningMail =
-    "Stopping at this stage will cause message counts \r\nper mailpartner to be incorrect.\r\nIf "
-    "you do quit, please run the Count Messages process to correct the numbers! Are you sure you "
-    "want to quit?";
-
 // Why a merge ends before it stores anything.
 void refuse(const std::string& why) {
   rt::ui::message(why + "\r\nThe merge will not proceed!", "Merge Error!");
@@ -243,15 +234,7 @@ void MergeEngine::fail() {
 
 void MergeEngine::abort() {
   if (ended_ || closed_) return;
-  if (storingStarted_) {
-    rt::ui::MessageBox box;
-    box.caption = "Import process interrupted";
-    box.text = kind() == KindMail ? kCountsWarningMail : kCountsWarningForum;
-    box.icon = rt::ui::Icon::Exclamation;
-    box.buttons = rt::ui::ButtonYes | rt::ui::ButtonNo;
-    box.defaultButton = rt::ui::ButtonNo;
-    if (rt::ui::message(box) != rt::ui::ButtonYes) return;
-  }
+  if (storingStarted_ && !confirmStopStoring(kind())) return;
   if (NewHR.isOpen()) {
     NewHR.flush();
     NewHR.unlock();

@@ -24,7 +24,7 @@ enum MergeSide : uint8_t {
 
 class MergeDialog {
  public:
-  class Host : public WorkerStarter::Host {
+  class Host : public virtual WorkerStarter::Host {
    public:
     // The cursor to the entry of a side.
     virtual void focusEntry(MergeSide side) = 0;

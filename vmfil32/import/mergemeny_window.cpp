@@ -34,7 +34,8 @@ constexpr int kNameChars = 50;
 
 }  // namespace
 
-MergeMenyWindow::MergeMenyWindow(QWidget* parent) : rt::ui::Window(parent), logic_(*this) {
+MergeMenyWindow::MergeMenyWindow(QWidget* parent)
+    : StarterWindow("MergeIt", kPlaceSlot, parent), logic_(*this) {
   setObjectName("MergeMeny");
   setRegistration(std::string(rt::ui::NotToolsGroup), "MergeMeny");
   setAnswersBringToFront(false);
@@ -92,7 +93,7 @@ MergeMenyWindow::MergeMenyWindow(QWidget* parent) : rt::ui::Window(parent), logi
     logic_.start();
   });
   connect(abort_, &QPushButton::clicked, this, [this] { logic_.abort(); });
-  vm::restorePlace(*this, vm::PositionTable::Second, kPlaceSlot);
+  restorePlace();
   refresh();
   entries_[SideSource]->setFocus();
 }
@@ -123,25 +124,9 @@ void MergeMenyWindow::onUserEvent(int number, int /*control*/) {
   // EvBringToFront: no action, so a second start has no visible effect.
 }
 
-bool MergeMenyWindow::workerRunning() { return rt::ui::TmGetId("", "", "MergeIt") != 0; }
-
-void MergeMenyWindow::bringWorkerToFront() {
-  rt::ui::postEvent(rt::ui::EvBringToFront, 0, std::string("MergeIt"));
-}
-
 bool MergeMenyWindow::startWorker() {
   return rt::ui::startWindow([] { return new MergeIt; }, 50000) != 0;
 }
-
-void MergeMenyWindow::postToSelf(int event) { rt::ui::postTo(this, event); }
-
-void MergeMenyWindow::postToSelfLater(int event) { rt::ui::repostLater(event, 0, windowId()); }
-
-void MergeMenyWindow::postToFrame(int event) { rt::ui::postToFrame(event); }
-
-bool MergeMenyWindow::closeWorkerGroup() { return rt::ui::closeGroup(rt::ui::ImportGroup); }
-
-void MergeMenyWindow::setShown(bool shown) { outerWidget()->setVisible(shown); }
 
 void MergeMenyWindow::refresh() {
   const MergeDefinition& d = logic_.definition();
@@ -153,11 +138,6 @@ void MergeMenyWindow::refresh() {
                      static_cast<QWidget*>(lookups_[0]), static_cast<QWidget*>(lookups_[1]),
                      static_cast<QWidget*>(start_), static_cast<QWidget*>(abort_)})
     w->setEnabled(logic_.controlsEnabled());
-}
-
-void MergeMenyWindow::leave() {
-  vm::storePlace(*this, vm::PositionTable::Second, kPlaceSlot);
-  closeWindow();
 }
 
 void MergeMenyWindow::focusEntry(MergeSide side) { entries_[side]->setFocus(); }

@@ -6,8 +6,8 @@
 // which it shares with the merge worker.
 #pragma once
 
-#include "runtime/ui/window.h"
 #include "vmfil32/import/mergemeny.h"
+#include "vmfil32/import/starter_window.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,7 +15,7 @@ class QTextEdit;
 
 namespace vm::import {
 
-class MergeMenyWindow : public rt::ui::Window, private MergeDialog::Host {
+class MergeMenyWindow : public StarterWindow, private MergeDialog::Host {
   Q_OBJECT
  public:
   explicit MergeMenyWindow(QWidget* parent = nullptr);
@@ -27,17 +27,9 @@ class MergeMenyWindow : public rt::ui::Window, private MergeDialog::Host {
   void onUserEvent(int number, int control) override;
 
  private:
-  // MergeDialog::Host
-  bool workerRunning() override;
-  void bringWorkerToFront() override;
+  // MergeDialog::Host; the rest is the StarterWindow's.
   bool startWorker() override;
-  void postToSelf(int event) override;
-  void postToSelfLater(int event) override;
-  void postToFrame(int event) override;
-  bool closeWorkerGroup() override;
-  void setShown(bool shown) override;
   void refresh() override;
-  void leave() override;
   void focusEntry(MergeSide side) override;
 
   QPushButton* button(const char* name, const char* text, const char* tip);

@@ -50,12 +50,13 @@ class FramedTest : public FrameTest {
           vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
     });
   }
-  // A mail database "Owner Mail" of owner@example.com; its ID.
-  static uint32_t addOwnerMailDatabase() {
+  // A mail database, by default "Owner Mail" of owner@example.com; its ID.
+  static uint32_t addOwnerMailDatabase(const char* name = "Owner Mail",
+                                       const char* address = "owner@example.com") {
     OP_CLOSE(OpOpenShared, FnForums, FnControl);
     Forums.clear();
-    FOR.DESCRIPTION = "Owner Mail";
-    FOR.MAILADDRESS = "owner@example.com";
+    FOR.DESCRIPTION = name;
+    FOR.MAILADDRESS = address;
     uint32_t next = 1;
     EXPECT_EQ(vm::addMailDatabase(next), 1);
     const uint32_t id = FOR.ID;

@@ -31,13 +31,7 @@ TEST_F(FramedTest, AMergeFromTheMenuEndsWithTheDefaultDatabaseShownAgain) {
   auto* w = frametest::runningWindow<MergeMenyWindow>("MergeMeny");
   ASSERT_NE(w, nullptr);
   const uint32_t owner = Mem.ForumNumber;
-  OP_CLOSE(OpOpenShared, FnForums, FnControl);
-  Forums.clear();
-  FOR.DESCRIPTION = "Second Mail";
-  FOR.MAILADDRESS = "second@example.com";
-  uint32_t next = 1;
-  ASSERT_EQ(vm::addMailDatabase(next), 1);
-  OP_CLOSE(OpCloseCounted, FnForums, FnControl);
+  addOwnerMailDatabase("Second Mail", "second@example.com");
   for (auto [entry, name] : {std::pair{"source", "Owner"}, std::pair{"target", "Second"}}) {
     auto* e = w->findChild<QLineEdit*>(entry);
     ASSERT_NE(e, nullptr);

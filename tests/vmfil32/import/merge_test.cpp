@@ -96,12 +96,6 @@ class Merge : public importtest::MergeTest {
       if (p.rfind(db + ": ", 0) == 0) out.push_back(p);
     return out;
   }
-  MsgNmbrRecord message(uint32_t number) {
-    MsgNmbr.clear();
-    MSG.MSGNUMBER = number;
-    EXPECT_EQ(MsgNmbr.get(MSG_IdKey), 0) << number;
-    return MSG;
-  }
   uint32_t articleNumber(const std::string& id) {
     MsgString.clear();
     MST.IDSTRING = id;

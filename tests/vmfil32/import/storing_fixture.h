@@ -203,6 +203,14 @@ class StoringTest : public ImportTest {
   // The open record files of database `dirNumber`, for the checks of a test.
   using Open = storecheck::Open;
 
+  // The forum or newsgroup header of a number (its database open); ADD_FAILURE when missing.
+  static MsgNmbrRecord message(uint32_t number) {
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = number;
+    EXPECT_EQ(MsgNmbr.get(MSG_IdKey), 0) << number;
+    return MSG;
+  }
+
   // The database of this name: its row into FOR; its directory number.
   uint32_t database(const std::string& name) {
     Forums.set();

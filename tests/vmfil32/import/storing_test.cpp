@@ -27,13 +27,6 @@ class Storing : public importtest::StoringTest {
     while (Mail.next() == 0) out.push_back(MAI);
     return out;
   }
-  // The forum or newsgroup header of a number; ADD_FAILURE when missing.
-  MsgNmbrRecord message(uint32_t number) {
-    MsgNmbr.clear();
-    MSG.MSGNUMBER = number;
-    EXPECT_EQ(MsgNmbr.get(MSG_IdKey), 0) << number;
-    return MSG;
-  }
   std::string threadHeading(uint32_t thread) {
     Threads.clear();
     THR.THREADNUMBER = thread;
