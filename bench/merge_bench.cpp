@@ -5,13 +5,14 @@
 // second while the event loop runs as in the program. Prints the seconds of
 // the conversion and of the storing, the merged messages per second, the
 // longest time one event (a timer tick) kept the event loop from other
-// work, and the peak resident size.
+// work with the merge's state when it began, and the peak resident size.
 //
 //   merge_bench [--mails N] [DIR]
 //
 // DIR (a program directory) defaults to a fresh temporary directory,
 // removed at the end.
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
@@ -45,13 +46,22 @@ class TimingApp : public QApplication {
       --depth_;
       return r;
     }
+    const int state = watched ? watched->engine().state() : -1;
     const auto t0 = Clock::now();
     const bool r = QApplication::notify(receiver, event);
-    longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
+    const double d = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (d > longest) {
+      longest = d;
+      longestState = state;
+    }
+    if (state != -1 && state != vm::import::MergeIdle) longestRunning = std::max(longestRunning, d);
     --depth_;
     return r;
   }
   double longest = 0;
+  int longestState = -1;    // the merge's state at the start of that event
+  double longestRunning = 0;  // the longest event while the merge was not idle
+  QPointer<vm::import::MergeIt> watched;
 
  private:
   int depth_ = 0;
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const int id = rt::ui::TmGetId("", "", "MergeIt");
     auto* w = id ? dynamic_cast<vm::import::MergeIt*>(rt::ui::Procedure::find(id)) : nullptr;
+    app.watched = w;
     if (w && converted == 0 && w->engine().state() == vm::import::MergeStore)
       converted = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!w) app.quit();
@@ -136,8 +147,8 @@ int main(int argc, char** argv) {
   const double storing = total - converted;
   std::printf("merged %u mails into %u (stored %u, skipped %u): conversion %.1f s, storing %.1f s\n",
               ProgressConverted, mails, ProgressNew, ProgressSkipped, converted, storing);
-  std::printf("%.0f merged msg/s in all, %.0f msg/s storing; longest tick %.0f ms; peak %.1f MB (%.1f MB before)\n",
-              ProgressNew / total, storing > 0 ? ProgressNew / storing : 0.0, app.longest * 1000,
+  std::printf("%.0f merged msg/s in all, %.0f msg/s storing; longest tick %.0f ms while merging, %.0f ms in all (state %d); peak %.1f MB (%.1f MB before)\n",
+              ProgressNew / total, storing > 0 ? ProgressNew / storing : 0.0, app.longestRunning * 1000, app.longest * 1000, app.longestState,
               bench::peakKb() / 1024.0, peakBefore / 1024.0);
   for (const rt::ui::MessageBox& box : boxes.shown)
     std::fprintf(stderr, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
