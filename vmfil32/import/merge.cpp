@@ -103,7 +103,19 @@ void MergeEngine::start() {
   host_.setTimer(true);
 }
 
+const TickBudget& MergeEngine::tickBudget() const {
+  static const TickBudget kSpent(0);
+  return budget_ ? *budget_ : kSpent;
+}
+
 void MergeEngine::tick() {
+  const TickBudget budget;
+  budget_ = &budget;
+  step();
+  budget_ = nullptr;
+}
+
+void MergeEngine::step() {
   switch (state_) {
     case MergePrepare: prepare(); break;
     case MergeConvert: convert(); break;
@@ -132,15 +144,14 @@ void MergeEngine::prepare() {
 }
 
 void MergeEngine::convert() {
-  const TickBudget budget;
   bool more = true;
-  while (more && !budget.spent()) {
+  do {
     more = d_->source->next(batch_, d_->counter);
     if (appendedMessages() - d_->lastFlush > kFlushEvery) {
       d_->lastFlush = appendedMessages();
       NewHR.flush();  // writes out every temporary file of the directory
     }
-  }
+  } while (more && !tickBudget().spent());
   ProgressConverted = static_cast<uint32_t>(appendedMessages());
   host_.showProgress(d_->source->done(), ProgressExisting);
   host_.showCounters();
@@ -188,11 +199,7 @@ void MergeEngine::index() {
 
 void MergeEngine::store() {
   storingStarted_ = true;
-  const TickBudget budget;
-  uint8_t next = StateStoring;
-  do {
-    next = d_->pass.run(*this);
-  } while (next == StateStoring && !budget.spent());
+  const uint8_t next = d_->pass.run(*this);
   if (next == StoringFailed) return fail();
   if (next == StateStoring) return;
   if (!stored_) {  // stopped short of space: what was stored stays
@@ -205,8 +212,7 @@ void MergeEngine::store() {
 }
 
 void MergeEngine::topics() {
-  const TickBudget budget;
-  switch (d_->topics->step(budget)) {
+  switch (d_->topics->step(tickBudget())) {
     case TopicsFailed: return fail();
     case TopicsDone: state_ = MergeFinish; break;
     default: break;

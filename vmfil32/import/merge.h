@@ -73,6 +73,7 @@ class MergeEngine : public StoringJob {
   // StoringJob
   Targets& targets() override;
   int32_t recordsPerTick() const override { return batch_; }
+  const TickBudget& tickBudget() const override;
   int32_t importDate() const override { return date_; }
   int32_t importTime() const override { return time_; }
   void setResult(uint8_t result) override { stored_ = result == 1; }
@@ -84,6 +85,7 @@ class MergeEngine : public StoringJob {
  private:
   struct Impl;
 
+  void step();
   void prepare();
   void convert();
   void index();
@@ -97,6 +99,7 @@ class MergeEngine : public StoringJob {
   MergeDefinition definition_;
   uint8_t state_ = MergeIdle;
   int32_t batch_ = 30;
+  const TickBudget* budget_ = nullptr;  // of the tick in hand
   int32_t date_ = 0;
   int32_t time_ = 0;
   bool storingStarted_ = false;

@@ -153,7 +153,8 @@ struct TopicCarry::Impl {
         if (!mapTopic(t)) return TopicsFailed;
       phase = PhaseLinks;
     }
-    while (phase == PhaseLinks && !budget.spent()) {
+    // At least one batch a tick, then more while the budget lasts.
+    for (bool first = true; phase == PhaseLinks && (first || !budget.spent()); first = false) {
       for (int i = 0; i < 100 && next < links.size(); ++i)
         if (!link(links[next++])) return TopicsFailed;
       if (next >= links.size()) phase = PhaseDates;

@@ -276,7 +276,7 @@ class MergeMany : public Merge {
  protected:
   void SetUp() override {
     Merge::SetUp();
-    vm::setTickBudgetMilliseconds(1);  // a batch a tick
+    vm::setTickBudgetMilliseconds(0);  // a batch a tick
     std::vector<Msg> script;
     for (uint32_t i = 1; i <= 450; ++i) script.push_back(forum("Alpha", i, "S" + std::to_string(i), "Ann"));
     import(script);

@@ -108,7 +108,7 @@ TEST_F(MergeWindows, TwoDatabasesTypedInTheDialogAreMergedAndTheDialogCloses) {
 TEST_F(MergeWindows, AbortInTheMergeWindowBringsTheDialogBackWithAbortAlone) {
   forumMessages("Alpha", 1, 450);
   forumMessages("Beta", 1000, 1001);
-  vm::setTickBudgetMilliseconds(1);
+  vm::setTickBudgetMilliseconds(0);
   MergeMenyWindow* w = openDialog();
   ASSERT_NE(w, nullptr);
   type(w, "source", "Alpha");
