@@ -4,6 +4,7 @@
 
 #include "runtime/text/datetime.h"
 #include "runtime/text/str.h"
+#include "vmfil32/formats/forum_address.h"
 
 namespace vm::exporting {
 namespace {

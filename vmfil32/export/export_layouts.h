@@ -26,10 +26,6 @@ enum MailDirection : uint8_t {
   OutBox = 2,
 };
 
-// The internet mail domain of the forum service, appended to a member
-// number that has no "@" in the internet layouts.
-inline constexpr std::string_view kForumServiceDomain = "compuserve.com";
-
 // Cuts one line (without its line end) into lines of at most width - 1
 // characters, breaking at blanks where there are some; the last line holds
 // what remains (at most `width` characters). Lines keep no trailing blanks;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "runtime/text/str.h"
+#include "runtime/text/upper.h"
+#include "vmfil32/store/person_files.h"
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/store/text_utils.h"
 
@@ -151,4 +153,71 @@ std::string StripInetPrefix(std::string_view address, std::size_t length) {
   }
   if (a.size() > 100) a.resize(100);
   return a;
+}
+
+namespace {
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isUserId(std::string_view a) {
+  const std::size_t c = a.find(',');
+  return c != std::string_view::npos && allDigits(a.substr(0, c)) && allDigits(a.substr(c + 1));
+}
+
+// The blank after the separator at position p (1-based) goes when the
+// separator stands before the last two characters.
+void dropBlankAfter(std::string& a, std::size_t p) {
+  if (p + 2 < a.size() && a[p] == ' ') a.erase(p, 1);
+}
+
+void dropBrackets(std::string& a) {
+  if (a.size() >= 2 && a.front() == '[' && a.back() == ']') a = a.substr(1, a.size() - 2);
+}
+
+// The part before "@" of an address at the service's gateway, its first dot
+// (not among the last two characters) made the separator.
+bool gatewayUserId(const std::string& a, std::size_t atSign, std::string& r) {
+  if (rt::compareNoCase(std::string_view(a).substr(atSign), kForumServiceDomain) != 0) return false;
+  r = a.substr(0, atSign - 1);
+  if (r.size() < 4) return true;
+  const std::size_t dot = r.find('.');
+  if (dot != std::string::npos && dot + 1 + 2 <= r.size()) {
+    r[dot] = ',';
+    dropBlankAfter(r, dot + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+uint8_t fixUserIdAddress(std::string& address) {
+  const std::string a = rt::clip(address);
+  if (a.size() < 4) return 0;
+  std::size_t comma = 0, atSign = 0, dot = 0;
+  for (std::size_t p = 1; p + 2 <= a.size() && comma == 0 && atSign == 0; ++p) {
+    if (a[p - 1] == ',') comma = p;
+    else if (a[p - 1] == '@') atSign = p;
+    else if (a[p - 1] == '.') dot = p;
+  }
+  std::string r = a;
+  if (atSign != 0) {
+    if (!gatewayUserId(a, atSign, r)) return 0;
+  } else if (comma != 0 || dot != 0) {
+    const std::size_t separator = comma != 0 ? comma : dot;
+    r[separator - 1] = ',';
+    dropBlankAfter(r, separator);
+    dropBrackets(r);
+  }
+  if (r == a || !isUserId(r)) return 0;
+  address = std::move(r);
+  return 1;
+}
+
+uint8_t FixPersonAddress() {
+  std::string address = PER.ADDRESS.clip();
+  if (fixUserIdAddress(address) == 0) return 0;
+  PER.ADDRESS = address;
+  return 1;
 }

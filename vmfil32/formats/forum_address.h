@@ -1,13 +1,19 @@
 // Names and user ids of the forum service: a name-and-address text split
 // into a name and a user id (two numbers joined by a comma, found in
 // sources also with a dot, a blank after the separator or in square
-// brackets) or an internet address; user ids brought to their stored form.
+// brackets) or an internet address; user ids brought to their stored form,
+// in texts and in the address of a person.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+// The internet mail domain of the forum service: a member number with this
+// domain is the member's mail address at the service's gateway, and the
+// export appends it to a member number that has no "@".
+inline constexpr std::string_view kForumServiceDomain = "compuserve.com";
 
 // FindCISAdress modes.
 enum CisAddressMode : uint8_t {
@@ -38,3 +44,16 @@ uint8_t FixCisName(std::size_t length, std::string& text);
 // a ":" after it; one without "@" goes through FixCisName. At most 100
 // characters.
 std::string StripInetPrefix(std::string_view address, std::size_t length);
+
+// A person's address as a user id: "12345.678", "12345. 678", "12345, 678",
+// "[12345.678]" and "12345.678@" + the service's domain (in any case) all
+// become "12345,678". The dot taken for the separator is the last one before
+// a comma or "@" (the first one in the part before the domain); the last two
+// characters are never taken for it. Nothing changes unless the result is
+// two groups of digits joined by a comma, so that "j.smith" and
+// "j.smith@" + the domain stay as they are. 1 when `address` was changed.
+uint8_t fixUserIdAddress(std::string& address);
+
+// The same on PER.ADDRESS of the Person record buffer, which the caller
+// writes when the answer is 1.
+uint8_t FixPersonAddress();

@@ -13,3 +13,15 @@ enum PurgeMark : uint8_t {
   PurgeMarkKeep = 1,
   PurgeMarkDelete = 2,
 };
+
+// The mark of a person that takes over the messages of others (duplicates
+// merged into one keeper, persons merged by the user): keep when either
+// mark is keep, else normal when either is normal, else delete. So none of
+// the messages that were kept, or left to their thread's or database's
+// mark, follows a person marked delete into the next purge. Folding the
+// marks of a group in any order gives the same answer.
+inline uint8_t combinedMark(uint8_t a, uint8_t b) {
+  if (a == PurgeMarkKeep || b == PurgeMarkKeep) return PurgeMarkKeep;
+  if (a == PurgeMarkNormal || b == PurgeMarkNormal) return PurgeMarkNormal;
+  return PurgeMarkDelete;
+}

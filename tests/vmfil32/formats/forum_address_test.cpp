@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "vmfil32/store/person_files.h"
+
 namespace {
 
 TEST(FindCISAdress, SplitsNamesAndUserIds) {
@@ -95,6 +97,44 @@ TEST(StripInetPrefix, DropsTheInternetPrefixOrFixesAUserId) {
   };
   for (const Case& c : cases) EXPECT_EQ(StripInetPrefix(c.in, c.in.size()), c.out) << c.in;
   EXPECT_EQ(StripInetPrefix("12345.678", 5), "12345");
+}
+
+TEST(FixPersonAddress, BringsUserIdAddressesToOneForm) {
+  struct Case {
+    std::string in;
+    int result;
+    std::string out;
+  } cases[] = {
+      {"12345.678", 1, "12345,678"},
+      {"12345. 678", 1, "12345,678"},
+      {"12345, 678", 1, "12345,678"},
+      {"[12345,678]", 1, "12345,678"},
+      {"[12345.678]", 1, "12345,678"},
+      {"[12345. 678]", 1, "12345,678"},
+      {"12345,678", 0, "12345,678"},
+      {"12345.678@CompuServe.COM", 1, "12345,678"},
+      {"12345.678@compuserve.com", 1, "12345,678"},
+      {"12345,678@compuserve.com", 0, "12345,678@compuserve.com"},  // comma before the "@"
+      {"12345.678@example.org", 0, "12345.678@example.org"},
+      {"[12345.678]@example.org", 0, "[12345.678]@example.org"},
+      {"j.smith", 0, "j.smith"},
+      {"j.smith@compuserve.com", 0, "j.smith@compuserve.com"},
+      {"Smith, John", 0, "Smith, John"},
+      {"1.2.3", 0, "1.2.3"},
+      {"Ann Berg J.", 0, "Ann Berg J."},
+      {"12345.6", 0, "12345.6"},     // the dot stands among the last two characters
+      {"1.5", 0, "1.5"},             // three characters
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::string address = c.in;
+    EXPECT_EQ(fixUserIdAddress(address), c.result) << c.in;
+    EXPECT_EQ(address, c.out) << c.in;
+  }
+  PER.ADDRESS = "[12345. 678]";
+  EXPECT_EQ(FixPersonAddress(), 1);
+  EXPECT_EQ(PER.ADDRESS.clip(), "12345,678");
+  EXPECT_EQ(FixPersonAddress(), 0);
 }
 
 }  // namespace

@@ -3,15 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "runtime/records/transaction.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/control_file.h"
 #include "vmfil32/store/person_files.h"
+#include "vmfil32/store/purge_mark.h"
 
 namespace {
 
 using storetest::Box;
+
+TEST(CombinedMark, KeepWinsThenNormalAndDeleteOnlyWhenEveryMarkIsDelete) {
+  constexpr uint8_t N = PurgeMarkNormal, K = PurgeMarkKeep, D = PurgeMarkDelete;
+  struct Case {
+    std::vector<uint8_t> marks;
+    uint8_t combined;
+  } cases[] = {
+      {{D, D, D}, D}, {{D, N, D}, N}, {{N, D}, N}, {{D, K}, K},
+      {{K, N, D}, K}, {{D, N, K}, K}, {{N, N}, N}, {{K, K}, K},
+  };
+  for (const Case& c : cases) {
+    uint8_t mark = c.marks.front();
+    for (uint8_t m : c.marks) mark = combinedMark(mark, m);
+    EXPECT_EQ(mark, c.combined) << int(c.marks.front()) << " of " << c.marks.size();
+  }
+}
 
 class Persons : public storetest::StoreTest {
  protected:
