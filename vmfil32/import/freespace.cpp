@@ -26,8 +26,6 @@ FreeSpaceSource& source() {
   return s;
 }
 
-constexpr uint32_t kImportMinimum = 5'000'000;
-
 uint32_t clamp32(uint64_t n) {
   return static_cast<uint32_t>(std::min<uint64_t>(n, std::numeric_limits<uint32_t>::max()));
 }
@@ -82,7 +80,7 @@ bool importSpaceOk(ImportSpace where) {
   const bool temporary = where == ImportSpace::Temporary;
   const std::string path = vm::nativePath(temporary ? Mem.TempDir.view() : Mem.FileDir.view());
   const DiskSpace space = freeSpace(path);
-  if (!space.measured || space.freeBytes >= kImportMinimum) return true;
+  if (!space.measured || space.freeBytes >= kJobFreeSpaceMinimum) return true;
   if (Mem.DoTask == TaskRunning) return false;
   const char* tail =
       temporary ? "This may be too little for the temporary importfile. Running out of diskspace "

@@ -46,6 +46,10 @@ bool importSpaceOk(ImportSpace where);
 
 }  // namespace vm::import
 
+// The room a job that changes records needs on the data drive after each
+// commit: the import, the purge and count, and duplicate merging.
+inline constexpr uint32_t kJobFreeSpaceMinimum = 5'000'000;
+
 // 0 = go on; any other value = stop, and is the free byte count (1 when
 // not a byte is free). Nothing is measured when the path cannot be; a job
 // then goes on. When fewer than `minimum` bytes are free: in an unattended

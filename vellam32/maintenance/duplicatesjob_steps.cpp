@@ -1,0 +1,388 @@
+// The steps of duplicate merging that read or change records: address
+// repair (50), counting the suspects' messages (11), re-pointing messages
+// (4), deleting the duplicates (5) and the recount of every person (1).
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "runtime/records/error.h"
+#include "vellam32/maintenance/duplicatesjob.h"
+#include "vmfil32/formats/forum_address.h"
+#include "vmfil32/import/recount.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/persons.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/text_utils.h"
+
+namespace vm::maintenance {
+
+namespace {
+
+constexpr int32_t kCountBatchFactor = 20;  // messages recounted per batch, per batch-size unit
+
+// One side of a message that names a person: the key over its short name
+// and ID, the two columns, and how a header is given another person. The
+// short name is cut to the field (10 characters, a mail's partner 25).
+template <class Record>
+struct Side {
+  const rt::Key* key;
+  std::vector<std::string> fields;
+  void (*set)(Record&, uint32_t id, std::string_view name);
+};
+
+const std::vector<Side<MsgNmbrRecord>>& forumSides() {
+  static const std::vector<Side<MsgNmbrRecord>> sides = {
+      {&MSG_FromKey, {"FROMALPHA", "FROMID"},
+       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }},
+      {&MSG_ToKey, {"TOALPHA", "TOID"},
+       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }},
+  };
+  return sides;
+}
+
+const std::vector<Side<MailRecord>>& mailSides() {
+  static const std::vector<Side<MailRecord>> sides = {
+      {&MAI_FromKey, {"FROMALPHA", "FROMID"},
+       [](MailRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }},
+      {&MAI_ToKey, {"TOALPHA", "TOID"},
+       [](MailRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }},
+      {&MAI_PairKey, {"PAIRALPHA", "PAIRID"},
+       [](MailRecord& r, uint32_t id, std::string_view n) { r.PAIRID = id, r.PAIRALPHA = n; }},
+  };
+  return sides;
+}
+
+// The key values from which a walk finds a person's headers first: the
+// descending parts (number, date, time) at their highest.
+void highest(MsgNmbrRecord& r) { r.MSGNUMBER = std::numeric_limits<uint32_t>::max(); }
+void highest(MailRecord& r) {
+  r.DATE = r.TIME = std::numeric_limits<int32_t>::max();
+  r.MAILID = std::numeric_limits<uint32_t>::max();
+}
+
+// Calls `each` with every header of one side of the person (ID, short name
+// without regard to case) and its position; false when a read failed.
+template <class Record, class Each>
+bool forEachOf(const Side<Record>& side, uint32_t id, std::string_view name, Each each) {
+  Record start{};
+  highest(start);
+  side.set(start, id, name);
+  rt::Cursor cursor(side.key->file(), side.key);
+  cursor.setWithMemos(false);
+  cursor.seek(reinterpret_cast<const char*>(&start));
+  cursor.setEqualParts(2);
+  rt::Row row;
+  int rc;
+  while ((rc = cursor.next(row)) == rt::NoError) {
+    Record r;
+    std::memcpy(&r, row.image.data(), sizeof r);
+    each(r, row.position);
+  }
+  return rc == rt::ErrRecordNotAvailable;
+}
+
+// Gives every header of the person on each side (ID `from`, short name
+// `fromName`) to the person `to`, `toName`; the sides are re-pointed each on
+// its own, so a mail between two duplicates of one person is re-pointed on
+// both. `written` grows by the headers written. False after the report of
+// a failure (the transaction is rolled back).
+template <class Record>
+bool repoint(const std::vector<Side<Record>>& sides, uint32_t from, std::string_view fromName,
+             uint32_t to, std::string_view toName, int32_t& written) {
+  for (const Side<Record>& side : sides) {
+    std::vector<Record> rows;
+    std::vector<int64_t> at;
+    const bool read = forEachOf(side, from, fromName, [&](Record& r, int64_t position) {
+      side.set(r, to, toName);
+      rows.push_back(r);
+      at.push_back(position);
+    });
+    rt::RecordFile& file = side.key->file();
+    if (!read || (!rows.empty() && file.putRows(reinterpret_cast<const char*>(rows.data()),
+                                                at.data(), rows.size(), &side.fields) != rt::NoError)) {
+      BulkErased(file, -1, UpdRollback);
+      return false;
+    }
+    written += static_cast<int32_t>(rows.size());
+  }
+  return true;
+}
+
+// The messages a person sent and the date of the latest.
+template <class Record>
+void countSent(const Side<Record>& from, SuspectEntry& s) {
+  s.FROMCOUNT = 0;
+  s.LASTDATE = 0;
+  forEachOf(from, s.PERSONID, s.ALPHA.clipped(), [&s](const Record& r, int64_t) {
+    ++s.FROMCOUNT;
+    if (s.FROMCOUNT == 1 || r.DATE > s.LASTDATE) s.LASTDATE = r.DATE;
+  });
+}
+
+}  // namespace
+
+// A batch of a step that changes records: `next` handles one item (a
+// person or a merge entry) inside a transaction over `files` until the
+// batch is full (a commit when more than 400 changes are pending) or no
+// item is left (a commit, then `done`). False when the job ended.
+bool DuplicatesJob::changingBatch(const std::vector<rt::RecordFile*>& files,
+                                  const std::function<Item()>& next, const std::function<void()>& done) {
+  if (!openTransaction(files)) {
+    fail();
+    return false;
+  }
+  for (;;) {
+    const Item item = next();
+    if (item == Item::Failed) break;
+    if (item == Item::None) {
+      if (!commit()) break;
+      done();
+      return true;
+    }
+    if (batchFull()) {
+      if (!commitWhenFull()) break;
+      return true;
+    }
+  }
+  fail();
+  return false;
+}
+
+// The next person of the walk over Person into the record buffer (its
+// position in `position`).
+DuplicatesJob::Item DuplicatesJob::nextPerson(int64_t& position) {
+  rt::Row row;
+  const int rc = persons_->next(row);
+  if (rc != rt::NoError) return rc == rt::ErrRecordNotAvailable ? Item::None : Item::Failed;
+  advance();
+  std::memcpy(&PER, row.image.data(), sizeof PER);
+  position = row.position;
+  return Item::Done;
+}
+
+// The next merge entry, from the last down, handled by `each`.
+DuplicatesJob::Item DuplicatesJob::nextEntry(bool (DuplicatesJob::*each)(const MergeEntry&)) {
+  if (at_ == 0) return Item::None;
+  if (!(this->*each)(merges_[at_ - 1])) return Item::Failed;
+  --at_;
+  advance();
+  return Item::Done;
+}
+
+rt::RecordFile& DuplicatesJob::headers() const { return kind_ == KindMail ? Mail : MsgNmbr; }
+
+// Step 50: addresses repaired, person by person in file order, and the
+// short names of a person's messages when its last name changed.
+bool DuplicatesJob::correctAddresses() {
+  return changingBatch(
+      {&Person, &headers()},
+      [this] {
+        int64_t position = 0;
+        const Item item = nextPerson(position);
+        if (item != Item::Done) return item;
+        ++batch_;
+        const rt::Str<25> oldLast = PER.LASTNAME;
+        bool changed = kind_ == KindMail ? correctMailPerson() : correctForumPerson();
+        changed = FixPersonAddress() == 1 || changed;
+        if (changed && !writeBack(position, UpdPut)) return Item::Failed;
+        if (!(PER.LASTNAME == oldLast) && !rekeyPerson(oldLast)) return Item::Failed;
+        return Item::Done;
+      },
+      [this] {
+        enterStep(IdentifyDuplicatePersons, "Identifying duplicate Forum Members", numbers_.existing);
+        persons_ = std::make_unique<rt::Cursor>(Person, &PER_AddressKey);
+        persons_->setWithMemos(false);
+      });
+}
+
+// A forum member without an address: the address and the name split anew
+// from the person string.
+bool DuplicatesJob::correctForumPerson() {
+  if (!PER.ADDRESS.blank()) return false;
+  std::string address, name;
+  FindCISAdress(CisForum, PER.PERSONSTRING.clipped(), PER.ADDRESS.size(), address, 40, name);
+  PER.ADDRESS = address;
+  ParseName(PER.LASTNAME, PER.FIRSTNAME, name);
+  return true;
+}
+
+// A mail partner without an address, or one from the service's gateway
+// ("CSINET" in its person string, or the code page 850 bar in its address).
+bool DuplicatesJob::correctMailPerson() {
+  const bool gateway = AISINB(1, "CSINET", PER.PERSONSTRING.clipped()) != 0 ||
+                       PER.ADDRESS.clipped().find('\xB3') != std::string_view::npos;
+  if (!PER.ADDRESS.blank() && !gateway) return false;
+  std::string address, name;
+  FindCISAdress(CisMail, PER.PERSONSTRING.clipped(), PER.ADDRESS.size(), address, 40, name);
+  PER.ADDRESS = address;
+  ParseName(PER.LASTNAME, PER.FIRSTNAME, name);
+  return true;
+}
+
+// The messages of the person in the buffer, found under its old last name,
+// take the new one.
+bool DuplicatesJob::rekeyPerson(const rt::Str<25>& oldLast) {
+  const uint32_t id = PER.PERSONID;
+  const std::string last = PER.LASTNAME.clip();
+  return kind_ == KindMail ? repoint(mailSides(), id, oldLast.clipped(), id, last, changes_)
+                           : repoint(forumSides(), id, oldLast.clipped(), id, last, changes_);
+}
+
+void DuplicatesJob::countSuspect(SuspectEntry& s) {
+  if (kind_ == KindMail)
+    countSent(mailSides().front(), s);
+  else
+    countSent(forumSides().front(), s);
+  batch_ += static_cast<int32_t>(s.FROMCOUNT) + 1;
+}
+
+// Step 4: the messages of each duplicate given to its keeper, from the last
+// merge entry down.
+bool DuplicatesJob::recodeMessages() {
+  return changingBatch(
+      {&headers()}, [this] { return nextEntry(&DuplicatesJob::recodeEntry); },
+      [this] {
+        at_ = merges_.size();
+        enterStep(DeleteDuplicatePersons, "Deleting duplicate persons", static_cast<int64_t>(merges_.size()));
+      });
+}
+
+bool DuplicatesJob::recodeEntry(const MergeEntry& e) {
+  int32_t written = 0;
+  const bool ok = kind_ == KindMail
+                      ? repoint(mailSides(), e.PERSONID, e.ALPHA.clipped(), e.NEWID, e.NEWALPHA.clipped(), written)
+                      : repoint(forumSides(), e.PERSONID, e.ALPHA.clipped(), e.NEWID, e.NEWALPHA.clipped(), written);
+  changes_ += written;
+  batch_ += written + 1;
+  return ok;
+}
+
+// Step 5: each duplicate's spelling and aliases lead to its keeper, and
+// the duplicate goes.
+bool DuplicatesJob::deleteDuplicates() {
+  return changingBatch(
+      {&Person, &PLINK},
+      [this] {
+        ++batch_;
+        return nextEntry(&DuplicatesJob::deleteEntry);
+      },
+      [this] {
+        merges_.clear();
+        enterStep(UpdatePersonMessageCounts, "Updating message counts per person",
+                  numbers_.existing - numbers_.merged);
+        persons_ = std::make_unique<rt::Cursor>(Person, nullptr);
+        persons_->setWithMemos(false);
+      });
+}
+
+bool DuplicatesJob::deleteEntry(const MergeEntry& e) {
+  Person.clear();
+  PER.PERSONID = e.PERSONID;
+  if (Person.get(PER_PersonKey) == rt::NoError) {
+    if (!moveAliases(e)) return false;
+    const PersonDeletion d = deletePerson(ownerId_);
+    if (d == PersonDeletion::Failed) return false;
+    if (d == PersonDeletion::Deleted) {
+      ++numbers_.merged;
+      showNumbers();
+    }
+    changes_ += 2;
+  }
+  return !e.WRITEMARK || writeKeeperMark(e);
+}
+
+// The duplicate's aliases lead to the keeper, and so does its own
+// name-and-address string: a string the alias file holds already is led
+// to the keeper once, never added twice.
+bool DuplicatesJob::moveAliases(const MergeEntry& e) {
+  const std::string spelling = PER.PERSONSTRING.clip();
+  std::vector<PlinkRecord> rows;
+  std::vector<int64_t> at;
+  rt::Cursor cursor(PLINK, &PLI_PersonKey);
+  cursor.setWithMemos(false);
+  PlinkRecord start{};
+  start.PERSONID = e.PERSONID;
+  cursor.seek(reinterpret_cast<const char*>(&start));
+  cursor.setEqualParts(1);
+  rt::Row row;
+  while (cursor.next(row) == rt::NoError) {
+    PlinkRecord r;
+    std::memcpy(&r, row.image.data(), sizeof r);
+    r.PERSONID = e.NEWID;
+    rows.push_back(r);
+    at.push_back(row.position);
+  }
+  static const std::vector<std::string> personId = {"PERSONID"};
+  if (!rows.empty() && PLINK.putRows(reinterpret_cast<const char*>(rows.data()), at.data(), rows.size(),
+                                     &personId) != rt::NoError) {
+    BulkErased(PLINK, -1, UpdRollback);
+    return false;
+  }
+  changes_ += static_cast<int32_t>(rows.size());
+  PLINK.clear();
+  PLI.PERSONSTRING = spelling;
+  if (PLINK.get(PLI_StringKey) == rt::NoError) {
+    if (uint32_t{PLI.PERSONID} == e.NEWID) return true;
+    PLI.PERSONID = e.NEWID;
+    return UppDat(PLINK, UpdPut, UpdRollback) == 1;
+  }
+  PLINK.clear();
+  PLI.PERSONSTRING = spelling;
+  PLI.PERSONID = e.NEWID;
+  return UppDat(PLINK, UpdAdd, UpdRollback) == 1;
+}
+
+// The person in the buffer, read from `position` in a walk, written back
+// (UpdPut) or deleted with its aliases (UpdDelete; a person without
+// messages, counted as removed, never the owner); false after the report
+// of a failure.
+bool DuplicatesJob::writeBack(int64_t position, uint8_t action) {
+  const PersonRecord changed = PER;
+  if (!readPerson(position)) return false;  // the record last read, for the write
+  PER = changed;
+  ++changes_;
+  if (action == UpdPut) return UppDat(Person, UpdPut, UpdRollback) == 1;
+  const PersonDeletion d = deletePerson(ownerId_);
+  if (d == PersonDeletion::Deleted) {
+    ++numbers_.removed;
+    showNumbers();
+  }
+  return d != PersonDeletion::Failed;
+}
+
+bool DuplicatesJob::writeKeeperMark(const MergeEntry& e) {
+  Person.clear();
+  PER.PERSONID = e.NEWID;
+  if (Person.get(PER_PersonKey) != rt::NoError) return true;  // the keeper went meanwhile
+  if (PER.DUMMY == e.KEEPERMARK) return true;
+  PER.DUMMY = e.KEEPERMARK;
+  ++changes_;
+  return UppDat(Person, UpdPut, UpdRollback) == 1;
+}
+
+// Step 1: every person recounted; one left without messages is removed
+// (never the owner of a mail database).
+bool DuplicatesJob::updateCounts() {
+  return changingBatch(
+      {&Person, &PLINK},
+      [this] {
+        int64_t position = 0;
+        const Item item = nextPerson(position);
+        if (item != Item::Done) return item;
+        const uint8_t r = kind_ == KindMail ? CFromToMail(uint32_t{PER.PERSONID} == ownerId_ ? 1 : 0)
+                                            : FFromToMsg();
+        batch_ += 1 + static_cast<int32_t>((PER.FROMCOUNT + PER.TOCOUNT) / kCountBatchFactor);
+        if (r != RecountChanged && r != RecountNoMessages) return Item::Done;
+        return writeBack(position, r == RecountChanged ? UpdPut : UpdDelete) ? Item::Done : Item::Failed;
+      },
+      [this] {
+        persons_.reset();
+        step_ = DuplicatesFinish;
+      });
+}
+
+}  // namespace vm::maintenance
