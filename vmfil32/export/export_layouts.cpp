@@ -28,6 +28,12 @@ std::string cut100(std::string s) {
 
 }  // namespace
 
+std::string internetAddress(std::string address, bool period) {
+  if (address.find('@') != std::string::npos) return address;
+  if (std::size_t comma = address.find(','); period && comma != std::string::npos) address[comma] = '.';
+  return address + "@" + std::string(kForumServiceDomain);
+}
+
 std::vector<std::string> wrapLine(std::string_view line, int32_t width) {
   const std::size_t w = static_cast<std::size_t>(width < 3 ? 3 : width);
   const std::string_view piece = rt::clipped(line);
@@ -97,13 +103,7 @@ std::string addressOf(const Party& p, AddressForm form) {
       return cut100(name.empty() ? a : name + " " + a);
     case AddressForm::News:
     case AddressForm::MailInternet: {
-      std::string addr = a;
-      if (!internet) {
-        // A member number gets a period between its digit groups.
-        if (form == AddressForm::MailInternet)
-          if (std::size_t comma = addr.find(','); comma != std::string::npos) addr[comma] = '.';
-        addr += "@" + std::string(kForumServiceDomain);
-      }
+      const std::string addr = internetAddress(a, form == AddressForm::MailInternet);
       return cut100(name.empty() ? "<" + addr + ">" : name + " <" + addr + ">");
     }
     case AddressForm::MailTapcis:

@@ -26,6 +26,11 @@ enum MailDirection : uint8_t {
   OutBox = 2,
 };
 
+// An address as the internet layouts give it: an internet address as it is;
+// a member number with the forum service's domain after it, its first comma
+// turned into a period when `period`.
+std::string internetAddress(std::string address, bool period);
+
 // Cuts one line (without its line end) into lines of at most width - 1
 // characters, breaking at blanks where there are some; the last line holds
 // what remains (at most `width` characters). Lines keep no trailing blanks;
