@@ -67,6 +67,26 @@ MergeEngine::~MergeEngine() { close(); }
 
 Targets& MergeEngine::targets() { return d_->queue; }
 
+// Two different databases of the list, both of the kind the definition
+// names: anything else is refused (after its box) before a record is read.
+bool MergeEngine::definitionFits(const ForumsRecord& source) const {
+  ForumsRecord target;
+  if (!vm::rowById(definition_.SAVETFORUMNO, target)) {
+    refuse("The database " + definition_.FORUMTO.clip() + " is not in the database list.");
+    return false;
+  }
+  if (source.ID == target.ID) {
+    refuse("The database " + source.DESCRIPTION.clip() + " cannot be merged into itself.");
+    return false;
+  }
+  if (source.TYPE != target.TYPE || source.TYPE != definition_.TYPEFROM ||
+      target.TYPE != definition_.TYPETO) {
+    refuseMergeOfKinds();
+    return false;
+  }
+  return true;
+}
+
 bool MergeEngine::open() {
   MergeDef(MergeDefLoad, kDefinitionLength, definition_);
   resetImportProgress();
@@ -85,6 +105,10 @@ bool MergeEngine::open() {
   ForumsRecord row;
   if (!vm::rowById(definition_.SAVEFFORUMNO, row)) {
     refuse("The database " + definition_.FORUMFROM.clip() + " is not in the database list.");
+    fail();
+    return false;
+  }
+  if (!definitionFits(row)) {
     fail();
     return false;
   }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "vmfil32/import/mergedef.h"
+#include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/import/storingjob.h"
 
 namespace vm::import {
@@ -85,6 +86,7 @@ class MergeEngine : public StoringJob {
  private:
   struct Impl;
 
+  bool definitionFits(const ForumsRecord& source) const;
   void step();
   void prepare();
   void convert();

@@ -31,3 +31,6 @@ enum MergeDefMode : uint8_t {
 // Copies `length` bytes (at most the block's 330) in the direction of the
 // mode; any other mode does nothing. The store is blank until first used.
 void MergeDef(uint8_t mode, int32_t length, MergeDefinition& block);
+
+// The box that refuses two databases of different kinds ("Illegal selection!").
+void refuseMergeOfKinds();

@@ -47,10 +47,7 @@ void MergeDialog::lookUp(MergeSide side, const std::string& typed, bool alwaysLi
   }
   if (side == SideTarget && def_.TYPETO != def_.TYPEFROM) {
     clear(SideTarget);
-    rt::ui::message(
-        "You cannot merge different kinds of databases - they both will have to be either Mail, "
-        "Forum or Newsgroup!",
-        "Illegal selection!", rt::ui::Icon::Information);
+    refuseMergeOfKinds();
     host_.focusEntry(SideTarget);
   }
   host_.refresh();

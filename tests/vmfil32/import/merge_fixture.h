@@ -52,7 +52,9 @@ class MergeTest : public StoringTest {
 
   // One merge, from the definition to the closed window.
   void merge(const std::string& from, const std::string& to, int ticks = 5000) {
-    MergeDefinition d = definition(from, to);
+    merge(definition(from, to), ticks);
+  }
+  void merge(MergeDefinition d, int ticks = 5000) {
     MergeDef(MergeDefStore, sizeof d, d);
     mergeHost = MergeHost{};
     vm::import::MergeEngine engine(mergeHost);

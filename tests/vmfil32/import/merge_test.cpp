@@ -272,6 +272,35 @@ TEST_F(Merge, AnEmptySourceMergesNothingAndClearsTheTargetsTopicDates) {
   EXPECT_EQ(problems(), Problems{});
 }
 
+TEST_F(Merge, ADefinitionThatDoesNotFitEndsTheMergeBeforeAnythingIsRead) {
+  import({forum("Alpha", 1, "One", "Ann")});
+  addMailDatabase("Ann Owner", "ann@home.org");
+  struct Case {
+    const char* name;
+    MergeDefinition d;
+    const char* caption;
+  };
+  MergeDefinition kinds = definition("Alpha", "Ann Owner");
+  kinds.TYPETO = kinds.TYPEFROM;  // a definition that says they are alike
+  MergeDefinition itself = definition("Alpha", "Alpha");
+  MergeDefinition gone = definition("Alpha", "Ann Owner");
+  gone.SAVETFORUMNO = 999999;
+  const Case cases[] = {{"two kinds", kinds, "Illegal selection!"},
+                        {"one database twice", itself, "Merge Error!"},
+                        {"a target not in the list", gone, "Merge Error!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.shown.clear();
+    merge(c.d);
+    EXPECT_EQ(mergeHost.toDialog, std::vector<int>{EvWorkerDone});
+    EXPECT_TRUE(mergeHost.closed);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, c.caption);
+    EXPECT_EQ(ProgressConverted, 0u);
+  }
+  EXPECT_EQ(problems(), Problems{});
+}
+
 class MergeMany : public Merge {
  protected:
   void SetUp() override {
