@@ -84,7 +84,16 @@ class EudoraMailbox : public MailFileReader {
   }
 
   bool findMessage() override { return atStart_ || toSeparator(); }
-  bool collectMessage() override { return atStart_ = collect(); }
+  // After a deleted message's separator the search goes on past its line.
+  bool collectMessage() override {
+    const End end = collect();
+    atStart_ = end == End::Start;
+    if (end == End::Deleted) {
+      skipMessage();
+      source_.advance();
+    }
+    return end != End::File;
+  }
   void storeMessage(uint8_t& mode, Targets& targets, uint32_t& counter) override { store(mode, targets, counter); }
 
  private:
@@ -102,35 +111,52 @@ class EudoraMailbox : public MailFileReader {
   // The 1-based position of the character at hand.
   uint32_t position() const { return source_.consumed() + 1; }
 
-  // Whether a message may start at the position, a separator at a line
-  // start: anywhere without a table of contents, else where it lists one.
-  bool listedStart() {
-    if (starts_.empty()) return true;
+  // What a separator at a line start is: without a table of contents the
+  // start of a message. With one: a start where the table lists one; a
+  // line that begins like a separator but bears no date is text; a dated
+  // separator line that the table does not list begins a deleted message
+  // (its bytes stay in a mailbox until it is compacted), unless the table
+  // lists nothing after it or a start inside it: then the table does not
+  // fit.
+  enum class Separator { Text, Start, Deleted };
+  Separator separatorHere() {
+    if (starts_.empty()) return Separator::Start;
     const uint32_t at = position();
-    if (next_ < starts_.size() && starts_[next_] < at) {
-      mismatch();  // a listed start passed without a separator
-      return true;
-    }
-    if (next_ < starts_.size()) {
-      if (starts_[next_] != at) return false;
+    if (next_ < starts_.size() && starts_[next_] == at) {
       ++next_;
-      return true;
+      return Separator::Start;
     }
     const std::string_view p = source_.peek(kRunLength);
-    if (separatorDateOf(p.substr(0, lineEndIn(p))).date == 0) return false;
-    mismatch();  // a message after the last one listed
-    return true;
+    const std::size_t length = lineEndIn(p);
+    if (separatorDateOf(p.substr(0, length)).date == 0) return Separator::Text;
+    if (next_ < starts_.size() && starts_[next_] > at + length) return Separator::Deleted;
+    mismatch();
+    return Separator::Start;
   }
 
-  bool atSeparator() {
-    return source_.cur() == 'F' && atLineStart() &&
-           source_.peek(kEudoraSeparator.size()) == kEudoraSeparator && listedStart();
+  bool atSeparatorLine() const {
+    return source_.cur() == 'F' && atLineStart() && source_.peek(kEudoraSeparator.size()) == kEudoraSeparator;
   }
 
-  // Walks to the next separator; false when none is left.
+  // At a line start: a listed start passed without a separator means the
+  // table does not fit.
+  void checkPassed() {
+    if (next_ < starts_.size() && starts_[next_] < position()) mismatch();
+  }
+
+  // What is at the position, a line start: a separator of one kind, or text.
+  Separator lineHere() {
+    checkPassed();
+    return source_.remaining() > kStartMargin && atSeparatorLine() ? separatorHere() : Separator::Text;
+  }
+
+  // Walks to the next message start, passing over deleted messages (each
+  // counted as skipped); false when none is left.
   bool toSeparator() {
     while (source_.have() && source_.remaining() > kStartMargin) {
-      if (atSeparator()) return true;
+      const Separator here = lineHere();
+      if (here == Separator::Start) return true;
+      if (here == Separator::Deleted) skipMessage();
       const std::string_view p = source_.peek(kRunLength);
       const std::size_t end = lineEndIn(p);
       source_.advance(end < p.size() ? end + lineEndSize(p.substr(end)) : p.size());
@@ -138,13 +164,18 @@ class EudoraMailbox : public MailFileReader {
     return false;
   }
 
-  // The message from its separator line to the next separator (true) or
-  // the end of the mailbox (false).
-  bool collect() {
+  // The message from its separator line to the next separator or the end
+  // of the mailbox: what ended it.
+  enum class End { File, Start, Deleted };
+  End collect() {
     LineBuilder line(&tq_);
     bool lineStart = false;
     while (source_.have()) {
-      if (lineStart && source_.remaining() > kStartMargin && atSeparator()) return true;
+      if (lineStart) {
+        const Separator here = lineHere();
+        if (here == Separator::Start) return End::Start;
+        if (here == Separator::Deleted) return End::Deleted;
+      }
       const std::string_view p = source_.peek(kRunLength);
       const std::size_t run = lineEndIn(p);
       if (run > 0) {
@@ -157,7 +188,7 @@ class EudoraMailbox : public MailFileReader {
       lineStart = true;
     }
     line.endOpenLine();
-    return false;
+    return End::File;
   }
 
   // A message with a "Date:" line was received, one without was sent on

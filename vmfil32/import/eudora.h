@@ -1,13 +1,16 @@
 // The reader of Eudora mailboxes (the source type "Eudora"). Every message
 // begins with a separator line "From ???@???" followed by a weekday and the
 // date ("From ???@??? Thu Oct 03 14:31:00 1996") at the start of the file
-// or of a line; since such a line can also stand in a message's text, the
+// or of a line; since a line of a message's text can begin so too, the
 // reader first reads the mailbox's table of contents (eudora_toc.h) and,
 // when there is one, takes a separator only where the table lists a
-// message start. A table that does not fit its mailbox (cut short, offsets
-// past its end or out of order, a listed start without a separator, a
-// separator line with its date after the last listed start) is reported
-// once, and the mailbox is read on without it.
+// message start. A separator line with its date that the table does not
+// list begins a deleted message (Eudora leaves its bytes in the mailbox
+// until the mailbox is compacted), which is skipped; a line that merely
+// begins like a separator is text. A table that does not fit its mailbox
+// (cut short, offsets past its end or out of order, a listed start that is
+// no separator, a dated separator line after the last listed start) is
+// reported once, and the mailbox is read on without it.
 //
 // Lines end with LF, CR LF or CR alone; the last line is kept. A message
 // with a "Date:" line was received by the owner, one without it was sent

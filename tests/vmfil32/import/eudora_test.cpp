@@ -20,7 +20,7 @@ int32_t day(int y, int m, int d) { return rt::dayNumber(y, m, d); }
 
 // Received: a date with its weekday, a one-digit day and no seconds; an
 // encoded sender (ISO-8859-1 Q) and subject (ISO-8859-2 B); a line of its
-// text looks like a separator.
+// text begins like a separator.
 const std::string kReceived =
     "From ???@??? Thu Oct 03 14:31:00 1996\r\n"
     "Received: from mx.example.org by mail.example.com\r\n"
@@ -31,7 +31,7 @@ const std::string kReceived =
     "\r\n"
     "body line\r\n";
 const std::string kQuotedSeparator =
-    "From ???@??? Fri Oct 04 10:00:00 1996\r\n"
+    "From ???@??? begins every message\r\n"
     "more text\r\n"
     "\r\n";
 // Sent: no "Date:" line; a UTF-8 subject; a receiver ending in "(X)".
@@ -43,6 +43,13 @@ const std::string kSent =
     "X-Mailer: Eudora\r\n"
     "\r\n"
     "sent text\r\n";
+// Deleted in the mailbox and left out of its table of contents.
+const std::string kDeleted =
+    "From ???@??? Sat Oct 05 11:00:00 1996\r\n"
+    "Date: Sat, 5 Oct 1996 11:00:00 +0000\r\n"
+    "Subject: deleted\r\n"
+    "\r\n"
+    "gone\r\n";
 // No empty line after the header: no text.
 const std::string kNoBody =
     "From ???@??? Sun Oct 06 08:00:00 1996\r\n"
@@ -62,8 +69,9 @@ using Want = importtest::MailExpected;
 
 const Want kWantReceived{1, "L\xF3" "dz", "andre@example.org", "Andr\xE9", "owner@example.com", "Owner Mail",
                          day(1996, 10, 3), rt::clockTime(14, 31, 0), "body line\r\n"};
-const Want kWantQuoted{2, "", "owner@example.com", "Owner Mail", "", "", day(1996, 10, 4),
-                       rt::clockTime(10, 0, 0), ""};
+const Want kWantQuoted{2, "", "owner@example.com", "Owner Mail", "", "", 0, 0, ""};
+const Want kWantDeleted{1, "deleted", "", "", "owner@example.com", "Owner Mail", day(1996, 10, 5),
+                        rt::clockTime(11, 0, 0), "gone\r\n"};
 const Want kWantSent{2, "Gr\xFC\xDF" "e", "owner@example.com", "Owner Mail", "zoe@example.org", "Zoe",
                      day(1996, 10, 5), rt::clockTime(9, 15, 30), "sent text\r\n"};
 const Want kWantNoBody{1, "no body", "x@example.com", "", "owner@example.com", "Owner Mail", day(1996, 10, 6),
@@ -72,14 +80,14 @@ const Want kWantLong{1, "long", "y@example.com", "", "owner@example.com", "Owner
                      rt::clockTime(8, 0, 0), std::string(1000, 'x') + "\r\nlast\r\n"};
 
 // The messages: with a table of contents the quoted separator is text of
-// the first; without one it begins a message of its own.
+// the first and the deleted message is skipped; without one the quoted
+// separator begins a message of its own, and the deleted one is read.
 std::vector<Want> wanted(bool withToc) {
   Want first = kWantReceived;
-  if (!withToc) return {first, kWantQuoted, kWantSent, kWantNoBody, kWantLong};
+  if (!withToc) return {first, kWantQuoted, kWantSent, kWantDeleted, kWantNoBody, kWantLong};
   first.text += kQuotedSeparator;
   return {first, kWantSent, kWantNoBody, kWantLong};
 }
-
 
 std::string le32(uint32_t v) {
   std::string b(4, '\0');
@@ -114,13 +122,23 @@ Mailbox mailbox(const std::vector<std::string>& messages) {
   return m;
 }
 
-const std::vector<std::string> kMessages = {kReceived + kQuotedSeparator, kSent, kNoBody, kLong};
+const std::vector<std::string> kMessages = {kReceived + kQuotedSeparator, kSent, kDeleted, kNoBody, kLong};
+constexpr std::size_t kDeletedMessage = 2;
+
+// The starts the table of contents lists: all but the deleted message's
+// (the message `deleted`).
+std::vector<uint32_t> listed(const Mailbox& m, std::size_t deleted = kDeletedMessage) {
+  std::vector<uint32_t> out = m.starts;
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(deleted));
+  return out;
+}
 
 class Eudora : public importtest::ReaderRun {
  protected:
   std::vector<Converted> read(const std::string& bytes, const std::string& toc, const std::string& tocName = "In.toc") {
     engine.reset();
     boxes.shown.clear();
+    ProgressSkipped = 0;
     std::filesystem::remove_all(dir("src"));
     dir("src");
     source("In.mbx", bytes);
@@ -129,15 +147,18 @@ class Eudora : public importtest::ReaderRun {
   }
 };
 
+// With its table of contents: the quoted separator stays text, the deleted
+// message is skipped.
 TEST_F(Eudora, WithItsTableOfContentsOnlyListedSeparatorsBeginMessages) {
   const Mailbox m = mailbox(kMessages);
   for (const char* name : {"In.toc", "IN.TOC", "in.Toc"}) {
     SCOPED_TRACE(name);
-    importtest::expectMails(read(m.bytes, tableOfContents(m.starts), name), wanted(true));
+    importtest::expectMails(read(m.bytes, tableOfContents(listed(m)), name), wanted(true));
     EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(ProgressSkipped, 1u);  // the deleted message
   }
   // A longer run of 0xFF: its last six are the mark.
-  importtest::expectMails(read(m.bytes, tableOfContents(m.starts, 9)), wanted(true));
+  importtest::expectMails(read(m.bytes, tableOfContents(listed(m), 9)), wanted(true));
   // The first call stores one message, each further call one more.
   EXPECT_EQ(perCall.front(), 1);
 }
@@ -159,8 +180,11 @@ TEST_F(Eudora, WithoutATableOfContentsEverySeparatorBeginsAMessage) {
 // read on without it.
 TEST_F(Eudora, ATableOfContentsThatDoesNotFitIsReportedAndLeftAside) {
   const Mailbox m = mailbox(kMessages);
-  const std::vector<uint32_t> s = m.starts;
+  const std::vector<uint32_t> s = listed(m);
   const std::string cut = tableOfContents(s).substr(0, 104 + 3 * 218 + 40);
+  // Read with the table up to the deleted message, then without it.
+  std::vector<Want> deletedRead = wanted(true);
+  deletedRead.insert(deletedRead.begin() + kDeletedMessage, kWantDeleted);
   struct Case {
     const char* what;
     std::string toc;
@@ -170,14 +194,9 @@ TEST_F(Eudora, ATableOfContentsThatDoesNotFitIsReportedAndLeftAside) {
       {"offsets out of order", tableOfContents({s[0], s[2], s[1], s[3]}), wanted(false)},
       {"a table cut inside an entry", cut, wanted(false)},
       {"a table shorter than an entry", "Version", wanted(false)},
-      {"a message after the last one listed", tableOfContents({s[0], s[1]}), wanted(true)},
-      {"a listed start without a separator", tableOfContents({s[0], s[1] + 3, s[2], s[3]}),
-       {[] {
-          Want w = wanted(true)[0];
-          w.text += kSent;
-          return w;
-        }(),
-        kWantNoBody, kWantLong}},
+      {"a message after the last one listed", tableOfContents({s[0], s[1]}), deletedRead},
+      {"a listed start inside a separator line", tableOfContents({s[0], s[1] + 3, s[2], s[3]}), deletedRead},
+      {"a listed start inside a line of text", tableOfContents({s[0], s[1], s[1] + 45, s[2], s[3]}), deletedRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,7 +215,8 @@ TEST_F(Eudora, BlockBoundariesAnywhereChangeNothing) {
                           "Subject: pad\r\n\r\n";
   constexpr std::size_t kBoundary = 2 * vm::import::kSourceBlock;
   for (bool withToc : {true, false}) {
-    for (std::string_view mark : {"\r\nFrom ???@??? Sat", "\r\nFrom ???@??? Fri", "\r\nDate:", "?=\r\n", "last"}) {
+    for (std::string_view mark : {"\r\nFrom ???@??? Sat Oct 05 09", "\r\nFrom ???@??? Sat Oct 05 11", "\r\nFrom ???@??? begins",
+                                  "\r\nDate:", "?=\r\n", "last"}) {
       for (std::size_t k = 0; k <= mark.size(); ++k) {
         SCOPED_TRACE(std::string(mark) + " " + std::to_string(k) + (withToc ? " with" : " without"));
         std::vector<std::string> messages = kMessages;
@@ -205,7 +225,7 @@ TEST_F(Eudora, BlockBoundariesAnywhereChangeNothing) {
         messages[0] = pad + std::string(kBoundary - at - k - 2, 'y') + "\r\n";
         const Mailbox m = mailbox(messages);
         ASSERT_EQ(m.bytes.substr(kBoundary - k, mark.size()), mark);
-        std::vector<Converted> got = read(m.bytes, withToc ? tableOfContents(m.starts) : "");
+        std::vector<Converted> got = read(m.bytes, withToc ? tableOfContents(listed(m, kDeletedMessage + 1)) : "");
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.front().heading, "pad");
         got.erase(got.begin());
@@ -219,7 +239,7 @@ TEST_F(Eudora, AFileOfAnotherFormatIsSkippedAndACutMailboxKeepsWhatItHolds) {
   const Mailbox m = mailbox(kMessages);
   std::vector<Want> want = wanted(true);
   want.back().text = std::string(1000, 'x') + "\r\nla\r\n";
-  importtest::expectMails(read(m.bytes.substr(0, m.bytes.size() - 2), tableOfContents(m.starts)), want);
+  importtest::expectMails(read(m.bytes.substr(0, m.bytes.size() - 2), tableOfContents(listed(m))), want);
   EXPECT_TRUE(boxes.shown.empty());
 
   EXPECT_TRUE(read("From: a@example.org\r\nSubject: mail\r\n\r\ntext\r\n", "").empty());
