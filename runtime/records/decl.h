@@ -45,6 +45,11 @@ struct KeyDecl {
   std::vector<KeyPart> parts;
   bool unique = false;  // no two records may share the values (checked on add and put)
   bool noCase = false;  // text parts compare without regard to case
+  // Fields (indexes into FileDecl::fields) the key's index holds after its
+  // parts and the record's position, so that a walk that reads nothing else
+  // never visits the table. No part of the key's order nor of the stored
+  // layout: an index made without them works as before, only slower.
+  std::vector<int> carried = {};
 };
 
 struct MemoDecl {

@@ -82,6 +82,9 @@ std::string RecordFile::indexSql(const std::string& schema, int k) const {
     if (i) s += ",";
     s += partExpr(decl_, key, key.parts[i]) + (key.parts[i].descending ? " DESC" : "");
   }
+  // The position first, so that the order of the key stays as it is.
+  if (!key.carried.empty()) s += ",rid";
+  for (int f : key.carried) s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
   return s + ")";
 }
 

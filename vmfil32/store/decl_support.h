@@ -1,7 +1,8 @@
 // Helpers that the record-family files use to write their declarations.
 //
 // Keys are written as in the schema: component names with "+" (ascending) or
-// "-" (descending), e.g. key(d, "DateKey", {"-DATE", "-MSGNUMBER"}, Dup | NoCase).
+// "-" (descending), e.g. key(d, "DateKey", {"-DATE", "-MSGNUMBER"}, Dup | NoCase);
+// carry(d, {"SYSID"}) after it lets that key's index hold a further field.
 // A component that names no field of the declaration is a programming error
 // that stops the program at once, so a misspelt key never reaches a store.
 #pragma once
@@ -38,6 +39,18 @@ inline void key(rt::FileDecl& d, const char* name, std::initializer_list<const c
     k.parts.push_back({field, descending});
   }
   d.keys.push_back(std::move(k));
+}
+
+// The fields the last key declared carries in its index (rt::KeyDecl::carried).
+inline void carry(rt::FileDecl& d, std::initializer_list<const char*> fields) {
+  for (const char* name : fields) {
+    const int field = d.fieldIndex(name);
+    if (field < 0 || d.keys.empty()) {
+      std::fprintf(stderr, "%s: no key or no field %s to carry\n", d.label.c_str(), name);
+      std::abort();
+    }
+    d.keys.back().carried.push_back(field);
+  }
 }
 
 inline rt::FileDecl file(const char* label, const char* prefix, std::size_t recordSize) {

@@ -22,6 +22,7 @@ rt::FileDecl masIdxDecl() {
   d.fields = {RT_NUM(R, SYSID), RT_NUM(R, WORDID)};
   key(d, "by_SysID", {"+SYSID", "+WORDID"}, Primary | NoCase);
   key(d, "by_WordId", {"+WORDID"}, Dup | NoCase);
+  carry(d, {"SYSID"});  // a word's postings are read from the index alone
   return d;
 }
 

@@ -74,7 +74,7 @@ extern const rt::Key& WOR_by_WordCount;  // +WORDCOUNT (dup, no case)
 extern MasIdxRecord MAS;
 extern rt::RecordFile MasIdx;
 extern const rt::Key& MAS_by_SysID;   // +SYSID, +WORDID (primary, no case)
-extern const rt::Key& MAS_by_WordId;  // +WORDID (dup, no case)
+extern const rt::Key& MAS_by_WordId;  // +WORDID (dup, no case); its index carries SYSID
 
 extern StopWordsRecord STO;
 extern rt::RecordFile StopWords;

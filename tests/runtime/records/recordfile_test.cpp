@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -8,6 +9,7 @@
 
 #include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/store.h"
 #include "runtime/records/transaction.h"
 #include "tests/runtime/records/sample_file.h"
 
@@ -628,6 +630,86 @@ TEST_F(RecordFileTest, BufferedWritingWritesOutOnFlush) {
   for (uint32_t id = 101; id <= 150; ++id) add(id, "s");
   ASSERT_EQ(file.endStream(), 0);
   EXPECT_EQ(rt::tableRecords(dir + "/IDX077.TPS"), 150);
+}
+
+// A posting: a message and a word, its word key carrying the message.
+#pragma pack(push, 1)
+struct Posting {
+  uint32_t SYSID;
+  uint32_t WORDID;
+};
+#pragma pack(pop)
+
+rt::FileDecl postingDecl(bool carried) {
+  rt::FileDecl d;
+  d.label = "Postings";
+  d.prefix = "POS";
+  d.recordSize = sizeof(Posting);
+  d.fields = {RT_NUM(Posting, SYSID), RT_NUM(Posting, WORDID)};
+  d.keys = {{"SysKey", {{0, false}, {1, false}}, true, true}, {"WordKey", {{1, false}}, false, true}};
+  if (carried) d.keys[1].carried = {0};
+  return d;
+}
+
+// Whether SQLite reads the postings of a word after a position, as a cursor
+// on the word key asks for them, from the index alone.
+bool readFromIndexAlone(const std::string& dir) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open((dir + "/vellamor.db").c_str(), &db), SQLITE_OK);
+  rt::db::registerCollation(db);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db,
+                               "EXPLAIN QUERY PLAN SELECT rid,\"SYSID\",\"WORDID\" FROM \"IDX003\" WHERE "
+                               "\"WORDID\"=? AND rid>? ORDER BY \"WORDID\" ASC,rid ASC LIMIT ?",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  std::string plan;
+  while (sqlite3_step(st) == SQLITE_ROW) plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return plan.find("COVERING INDEX") != std::string::npos;
+}
+
+TEST_F(RecordFileTest, AKeyThatCarriesAFieldIsReadFromItsIndexAloneInItsOwnOrder) {
+  Posting p{};
+  rt::RecordFile postings(postingDecl(true), &p);
+  const std::string where = openElsewhere(postings);
+  // Messages out of order, so that the position and not the message orders a word's postings.
+  const uint32_t messages[] = {30, 10, 20, 50, 40};
+  for (uint32_t word : {7u, 3u})
+    for (uint32_t m : messages) {
+      p = {m, word};
+      ASSERT_EQ(postings.add(), 0) << rt::errorText();
+    }
+  struct Case {
+    const char* index;  // the word key's index as the store holds it
+    bool fromIndexAlone;
+  } cases[] = {{nullptr, true}, {"CREATE INDEX \"IDX003_k1\" ON \"IDX003\"(\"WORDID\")", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index ? c.index : "declared");
+    if (c.index) {
+      // An index made before the key carried its field: the same layout, read as before.
+      postings.close();
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((where + "/vellamor.db").c_str(), &db), SQLITE_OK);
+      rt::db::registerCollation(db);
+      ASSERT_EQ(sqlite3_exec(db, (std::string("DROP INDEX \"IDX003_k1\"; ") + c.index).c_str(), nullptr,
+                             nullptr, nullptr),
+                SQLITE_OK);
+      sqlite3_close(db);
+      ASSERT_EQ(postings.open(), 0) << rt::errorText();
+    }
+    EXPECT_EQ(readFromIndexAlone(where), c.fromIndexAlone);
+    std::vector<uint32_t> read;
+    rt::Cursor cursor(postings, &postings.key(1));
+    p = {0, 7};
+    cursor.seek(reinterpret_cast<const char*>(&p));
+    for (rt::Row row; cursor.next(row) == rt::NoError;) {
+      std::memcpy(&p, row.image.data(), sizeof p);
+      if (p.WORDID == 7) read.push_back(p.SYSID);
+    }
+    EXPECT_EQ(read, std::vector<uint32_t>(std::begin(messages), std::end(messages)));
+  }
 }
 
 }  // namespace
