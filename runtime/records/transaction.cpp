@@ -118,7 +118,11 @@ int openConnection(Txn& t, int busyMs) {
   return 0;
 }
 
-int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) {
+namespace {
+
+// A transaction that writes takes the write locks of all its stores at
+// once; one that only reads takes their read locks as it reads.
+int beginTransactionAs(const std::vector<RecordFile*>& files, int timeoutSeconds, bool writes) {
   if (ownTxn()) return fail(ErrTransaction, "Transaction Error: a transaction is already active");
   auto t = std::make_unique<Txn>();
   t->owner = gCurrentJob;
@@ -137,7 +141,7 @@ int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) 
   } else if (int e = openConnection(*t, busyMs)) {
     return e;
   }
-  if (t->conn->exec("BEGIN IMMEDIATE")) {
+  if (t->conn->exec(writes ? "BEGIN IMMEDIATE" : "BEGIN")) {
     idle() = std::move(t);
     return fail(ErrTransaction, "Transaction Error: the files are in use by another user");
   }
@@ -146,6 +150,12 @@ int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) 
   active().push_back(std::move(t));
   clearError();
   return 0;
+}
+
+}  // namespace
+
+int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds) {
+  return beginTransactionAs(files, timeoutSeconds, true);
 }
 
 int commitTransaction() {
@@ -227,8 +237,24 @@ void shutdownRecords() {
   db::closeAllStores();
 }
 
-Transaction::Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds)
-    : job_(currentJob()), error_(beginTransaction(files, timeoutSeconds)), open_(error_ == 0) {}
+Transaction::Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds, bool writes)
+    : job_(currentJob()),
+      error_(beginTransactionAs(files, timeoutSeconds, writes)),
+      open_(error_ == 0) {}
+
+namespace {
+JobId readJob() {
+  static const JobId job = newJobId();
+  return job;
+}
+}  // namespace
+
+ReadTransaction::ReadTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds)
+    : scope_(readJob()), reads_(files, timeoutSeconds, false) {}
+
+ReadTransaction::~ReadTransaction() {
+  if (reads_.error() == 0) reads_.commit();
+}
 
 Transaction::~Transaction() {
   JobScope scope(job_);

@@ -58,7 +58,8 @@ int finishCommitTransaction();
 // that job whichever job is current when they are called.
 class Transaction {
  public:
-  Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds);
+  // `writes` false: a transaction that only reads (ReadTransaction).
+  Transaction(const std::vector<RecordFile*>& files, int timeoutSeconds, bool writes = true);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -76,6 +77,26 @@ class Transaction {
   int error_;
   bool open_;
   bool committing_ = false;
+};
+
+// Many reads in one transaction of a job of its own, for as long as it
+// lives: they share one read lock and one page cache instead of a read
+// transaction each, and never wait for a writer that has not begun its
+// commit. When it cannot begin within the timeout the reads go on without it. Only for reads, within one call of
+// the caller (never across a timer tick): what it covers is committed at
+// its end.
+class ReadTransaction {
+ public:
+  ReadTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds);
+  ~ReadTransaction();
+  ReadTransaction(const ReadTransaction&) = delete;
+  ReadTransaction& operator=(const ReadTransaction&) = delete;
+  // Whether the reads share the transaction (else each reads on its own).
+  bool shared() const { return reads_.error() == 0; }
+
+ private:
+  JobScope scope_;
+  Transaction reads_;
 };
 
 // Incremented by every write, commit and rollback in this process, so that a

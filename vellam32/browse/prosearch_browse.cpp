@@ -57,18 +57,13 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
 
   OP_CLOSE(OpOpenShared, FnSearch);
   if (!q_.results.empty()) {
-    // One read transaction of a job of its own shares one lock and one page
-    // cache over the reads; when it cannot be opened they go on without it.
-    static const rt::JobId job = rt::newJobId();
-    rt::JobScope scope(job);
-    rt::Transaction reads(viewFiles, kReadSeconds);
+    const rt::ReadTransaction reads(viewFiles, kReadSeconds);
     SearchResultQ kept;
     kept.reserve(q_.results.size());
     for (size_t i = q_.results.size(); i-- > 0;)
       if (keep(q_.results[i].SYSID)) kept.push_back(q_.results[i]);
     std::reverse(kept.begin(), kept.end());
     q_.results = std::move(kept);
-    if (reads.error() == 0) reads.commit();
   }
   const bool found = !q_.results.empty();
   if (found)

@@ -1,5 +1,6 @@
 #include "vmfil32/wordindex/phrase_filter.h"
 
+#include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
@@ -7,6 +8,10 @@
 #include "vmfil32/wordindex/phrase.h"
 
 namespace {
+
+// How long the reads wait for another user's write before they go on without
+// their transaction.
+constexpr int kReadSeconds = 1;
 
 bool matches(const PhraseWordQ& phrase, std::string_view text) {
   return MatchPhraseWords(phrase, text.data(), static_cast<int32_t>(text.size()));
@@ -32,12 +37,18 @@ void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t dat
     OP_CLOSE(OpOpenShared, FnMsgText, FnMail);
   else
     OP_CLOSE(OpOpenShared, FnMsgText, FnMsgNmbr, FnThreads);
-  std::erase_if(results, [&](const SearchResultEntry& candidate) {
-    const uint32_t id = candidate.SYSID;
-    TXT.MSGNUMBER = id;
-    if (MsgText.get(TXT_IdKey) != 0) return true;
-    return !(subjectMatches(phrase, id, mail) || matches(phrase, TXT_MsgText));
-  });
+  {
+    // The candidates' texts and headers in one read transaction.
+    const rt::ReadTransaction reads(mail ? std::vector<rt::RecordFile*>{&MsgText, &Mail}
+                                         : std::vector<rt::RecordFile*>{&MsgText, &MsgNmbr, &Threads},
+                                    kReadSeconds);
+    std::erase_if(results, [&](const SearchResultEntry& candidate) {
+      const uint32_t id = candidate.SYSID;
+      TXT.MSGNUMBER = id;
+      if (MsgText.get(TXT_IdKey) != 0) return true;
+      return !(subjectMatches(phrase, id, mail) || matches(phrase, TXT_MsgText));
+    });
+  }
   if (mail)
     OP_CLOSE(OpCloseCounted, FnMsgText, FnMail);
   else

@@ -623,6 +623,25 @@ TEST_F(RecordFileTest, OtherJobsNeitherJoinNorRollBackATransaction) {
   rt::setWriteWait(5000);
 }
 
+TEST_F(RecordFileTest, AReadTransactionNeitherWaitsForAnOpenWriteNorSeesIt) {
+  add(1, "committed");
+  rt::JobId job = rt::newJobId();
+  {
+    rt::JobScope s(job);
+    ASSERT_EQ(rt::beginTransaction({&file}, 5), 0);
+    add(2, "open");
+  }
+  {
+    // No time to wait at all: a read transaction needs no write lock.
+    const rt::ReadTransaction reads({&file}, 0);
+    EXPECT_TRUE(reads.shared());
+    EXPECT_EQ(walk(&file.key(0)), (std::vector<uint32_t>{1}));
+  }
+  rt::JobScope s(job);
+  ASSERT_EQ(rt::commitTransaction(), 0);
+  EXPECT_EQ(walk(&file.key(0)), (std::vector<uint32_t>{2, 1}));
+}
+
 TEST_F(RecordFileTest, BufferedWritingWritesOutOnFlush) {
   ASSERT_EQ(file.stream(), 0);
   for (uint32_t id = 1; id <= 100; ++id) add(id, "s");
