@@ -172,6 +172,9 @@ class TimedImportIt : public vm::import::ImportIt {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run_.longestTick = std::max(run_.longestTick, took);
     ++run_.ticks;
+    if (took > 0.1)
+      std::fprintf(stderr, "tick %llu: %.0f ms, state %d, \"%s\"\n", static_cast<unsigned long long>(run_.ticks),
+                   took * 1e3, engine().state(), statusText().toStdString().c_str());
   }
 
  private:
