@@ -2,20 +2,26 @@
 // block of a 1, 3 and 10-word AND search, a 3 and 10-word OR search, a
 // NOT-only first block and a 2-word phrase.
 //
-//   prosearch_bench [--messages N] [program directory]
+//   prosearch_bench [--messages N] [--words W] [--export DIR] [program directory]
 //
 // N defaults to 100000. With a directory the database is kept there and used
-// again by the next run of the same size; without one it is made in a
+// again by the next run of the same size (and W); without one it is made in a
 // temporary directory and removed afterwards.
 //
-// Each message holds 12 words of a skewed vocabulary of 20000 words and some
-// of the ten query words Q1..Q10; Qk stands in about one message in 10 * k
+// Each message holds W distinct words (default 12) of a skewed vocabulary of
+// 20000 words and some of the ten query words Q1..Q10; Qk stands in about one message in 10 * k
 // (Q1 10%, Q2 5%, ... Q10 1%), so a 3-word AND search drives with Q3.
+//
+// With --export the same messages are written as mail instead, for other
+// search programs (bench/search_compare.sh): DIR/mbox-1, mbox-2, ...,
+// mailboxes of at most 50000 messages each (mairix reads no more from one
+// mailbox), and DIR/maildir/cur, one file a message; nothing is searched then.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -35,7 +41,7 @@
 namespace {
 
 constexpr int kVocabulary = 20000;
-constexpr int kWordsPerMessage = 12;
+int gWordsPerMessage = 12;  // --words
 constexpr int kQueryWords = 10;
 
 [[noreturn]] void fail(const char* what) {
@@ -53,42 +59,72 @@ bool holdsQuery(uint32_t id, int k) {  // k = 1..10
   return h % (10u * static_cast<uint32_t>(k)) == 0;
 }
 
-void build(uint32_t messages) {
+// Every message in turn: its ID, its text and the word IDs it holds.
+void eachMessage(uint32_t messages, const std::function<void(uint32_t, const std::string&,
+                                                             const std::vector<uint32_t>&)>& take) {
   std::mt19937 rng(7);
   // A skewed vocabulary: word w is drawn with weight 1 / (w + 10).
   std::vector<double> weights(kVocabulary);
   for (int w = 0; w < kVocabulary; ++w) weights[w] = 1.0 / (w + 10);
   std::discrete_distribution<int> pick(weights.begin(), weights.end());
-  std::vector<int32_t> counts(kVocabulary + kQueryWords + 1, 0);
-
-  if (MasIdx.stream() || MsgText.stream()) fail("stream");
   for (uint32_t id = 1; id <= messages; ++id) {
     std::vector<int> words;
-    while (static_cast<int>(words.size()) < kWordsPerMessage) {
+    while (static_cast<int>(words.size()) < gWordsPerMessage) {
       int w = pick(rng);
       if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
     }
     std::string text;
+    std::vector<uint32_t> ids;
     for (int k = 1; k <= kQueryWords; ++k)
       if (holdsQuery(id, k)) {
         text += "q" + std::to_string(k) + " ";
-        MAS.SYSID = id;
-        MAS.WORDID = static_cast<uint32_t>(kVocabulary + k);
-        ++counts[kVocabulary + k];
-        if (MasIdx.append()) fail("posting");
+        ids.push_back(static_cast<uint32_t>(kVocabulary + k));
       }
     for (int w : words) {
       text += "w" + std::to_string(w) + " ";
+      ids.push_back(static_cast<uint32_t>(w + 1));
+    }
+    take(id, text, ids);
+  }
+}
+
+constexpr uint32_t kMessagesPerMailbox = 50000;
+
+// The messages as mail: mailboxes and one maildir.
+void exportMail(uint32_t messages, const std::string& dir) {
+  std::filesystem::create_directories(dir + "/maildir/cur");
+  std::filesystem::create_directories(dir + "/maildir/new");
+  std::filesystem::create_directories(dir + "/maildir/tmp");
+  std::ofstream mbox;
+  eachMessage(messages, [&](uint32_t id, const std::string& text, const std::vector<uint32_t>&) {
+    if ((id - 1) % kMessagesPerMailbox == 0) {
+      mbox.close();
+      mbox.open(dir + "/mbox-" + std::to_string((id - 1) / kMessagesPerMailbox + 1), std::ios::binary);
+    }
+    const std::string n = std::to_string(id);
+    const std::string mail = "From: Sender " + n + " <s" + n + "@example.com>\nTo: owner@example.com\n" +
+                             "Subject: message " + n + "\nDate: Mon, 1 Jan 2001 10:00:00 +0000\n" +
+                             "Message-ID: <" + n + "@example.com>\n\n" + text + "\n";
+    mbox << "From s" << n << "@example.com Mon Jan  1 10:00:00 2001\n" << mail << "\n";
+    std::ofstream(dir + "/maildir/cur/" + n + ":2,", std::ios::binary) << mail;
+  });
+}
+
+void build(uint32_t messages) {
+  std::vector<int32_t> counts(kVocabulary + kQueryWords + 1, 0);
+  if (MasIdx.stream() || MsgText.stream()) fail("stream");
+  eachMessage(messages, [&](uint32_t id, const std::string& text, const std::vector<uint32_t>& ids) {
+    for (uint32_t word : ids) {
       MAS.SYSID = id;
-      MAS.WORDID = static_cast<uint32_t>(w + 1);
-      ++counts[w + 1];
+      MAS.WORDID = word;
+      ++counts[word];
       if (MasIdx.append()) fail("posting");
     }
     MsgText.clear();
     TXT.MSGNUMBER = id;
     TXT_MsgText = text;
     if (MsgText.append()) fail("text");
-  }
+  });
   if (MasIdx.endStream() || MsgText.endStream()) fail("write");
   if (MasIdx.buildKeys() || MsgText.buildKeys()) fail("keys");
   if (WordList.stream()) fail("stream");
@@ -149,13 +185,21 @@ void timeSearch(const char* what, SearchListQ andQ, SearchListQ orQ, PhraseWordQ
 
 int main(int argc, char** argv) {
   uint32_t messages = 100000;
-  std::string home;
+  std::string home, exportDir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--messages" && i + 1 < argc)
       messages = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    else if (a == "--words" && i + 1 < argc)
+      gWordsPerMessage = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--export" && i + 1 < argc)
+      exportDir = argv[++i];
     else
       home = std::filesystem::absolute(a).string();
+  }
+  if (!exportDir.empty()) {
+    exportMail(messages, exportDir);
+    return 0;
   }
   const bool temporary = home.empty();
   if (temporary) {
