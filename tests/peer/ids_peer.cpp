@@ -7,6 +7,8 @@
 //   busy HOME      opens a transaction over Control, prints "busy" and waits for stdin to close
 //   exclusive HOME N  opens file N of the table exclusively (the store tests' directories:
 //                  HOME/data/F1, HOME/words/F1), prints "open" and waits for stdin to close
+//   import HOME    takes the import lock of HOME/TEMP as an import does, prints
+//                  "importing" and waits for stdin to close
 // A box the library shows is printed as "box CAPTION|TEXT".
 #include <unistd.h>
 
@@ -14,8 +16,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "runtime/records/joblock.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
+#include "vmfil32/import/support.h"
 #include "vmfil32/store/control_file.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -71,6 +75,11 @@ int main(int argc, char** argv) {
     say("open");
     waitForClose();
     OP_CLOSE(OpCloseForced, number);
+  } else if (cmd == "import") {
+    Mem.TempDir = std::string(argv[2]) + "/TEMP";
+    rt::JobLock lock;
+    say(vm::import::takeImportLock(lock) && lock.held() ? "importing" : "not importing");
+    waitForClose();
   } else if (cmd == "busy") {
     say(rt::beginTransaction({&Control}, 5) == 0 ? "busy" : "not busy");
     waitForClose();

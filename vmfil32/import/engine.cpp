@@ -142,6 +142,8 @@ void ImportEngine::fail() {
 void ImportEngine::prepare() {
   reader_ = readers_ ? readers_(ImportTypeName.clip()) : nullptr;
   if (!reader_) return fail();
+  // Another import's temporary files are left alone: nothing is opened.
+  if (!takeImportLock(importLock_)) return fail();
   filesOpened_ = true;
   if (ImportKeyBuild(KeyBuildTakeCounter, counter_) == 0) return fail();
   counterTaken_ = true;
@@ -452,6 +454,7 @@ void ImportEngine::close() {
     OP_CLOSE(OpCloseCounted, FnForums, FnControl, FnSaveFile);
     OP_CLOSE(OpDeleteFile, FnNewHR, FnTempCC, FnTempID);
   }
+  importLock_.release();
   reader_.reset();
 }
 

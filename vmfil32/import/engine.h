@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/records/joblock.h"
 #include "vmfil32/import/dirwalk.h"
 #include "vmfil32/import/filelists.h"
 #include "vmfil32/import/progress.h"
@@ -178,6 +179,7 @@ class ImportEngine : public StoringJob {
   int32_t importTime_ = 0;
   RecordProgress recordBar_;
   bool counterTaken_ = false;
+  rt::JobLock importLock_;  // held from the start of the import to its close
   bool filesOpened_ = false;  // Forums, Control and the temporary files, counted
   bool finished_ = false;  // Finish or a close request has posted its events
   bool closed_ = false;

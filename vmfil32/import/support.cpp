@@ -5,11 +5,13 @@
 #include <string>
 
 #include "runtime/records/error.h"
+#include "runtime/records/joblock.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/control_areas.h"
+#include "vmfil32/store/fileops.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
@@ -195,6 +197,15 @@ std::vector<rt::RecordFile*> storingFrame(uint8_t kind) {
     default:
       return {};
   }
+}
+
+bool takeImportLock(rt::JobLock& lock) {
+  std::string dir = vm::nativePath(Mem.TempDir.clip());
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (lock.take(dir, "IMPORT") || rt::errorCode() != rt::ErrFileLocked) return true;
+  rt::ui::message("Another import is running.\r\nPlease start this import again when it has ended.",
+                  "Import Busy");
+  return false;
 }
 
 }  // namespace vm::import

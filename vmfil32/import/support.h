@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace rt {
+class JobLock;
 class RecordFile;
 }
 
@@ -69,5 +70,13 @@ uint8_t giveBackCounter();
 // dead aliases AddPers removes inside the frame, so that a rolled-back
 // frame takes the removal back with the person it added. Empty for other kinds.
 std::vector<rt::RecordFile*> storingFrame(uint8_t kind);
+
+// One import at a time over the temporary directory (Mem.TempDir), among
+// every program that uses it: its temporary files are emptied at the start
+// of an import and read until its end. True with `lock` taken (or when the
+// directory has no lock file to take it on: the import meets that itself);
+// false, after the box "Another import is running.", when another import
+// holds it.
+bool takeImportLock(rt::JobLock& lock);
 
 }  // namespace vm::import
