@@ -262,6 +262,7 @@ int RecordFile::open(OpenMode mode) {
     setError(ErrFileAlreadyOpen);
     return ErrFileAlreadyOpen;
   }
+  refusedInUse_ = false;
   return openTable(mode);
 }
 
@@ -322,12 +323,14 @@ int RecordFile::acquireModeLocks(OpenMode mode) {
   int64_t rd = db::lockOffset(table_, db::SlotRead), wr = db::lockOffset(table_, db::SlotWrite);
   bool exclusive = mode == OpenMode::Exclusive;
   if (!db::lockByte(fd, rd, exclusive, 0)) {
+    refusedInUse_ = true;
     setError(ErrAccessDenied, "Access Denied: the file is opened exclusively by another user");
     return ErrAccessDenied;
   }
   modeLocks_[0] = rd;
   if (mode == OpenMode::Shared || mode == OpenMode::DenyWrite) {
     if (!db::lockByte(fd, wr, mode == OpenMode::DenyWrite, 0)) {
+      refusedInUse_ = true;
       releaseModeLocks();
       setError(ErrAccessDenied, mode == OpenMode::DenyWrite
                                     ? "Access Denied: the file is open for writing by another user"

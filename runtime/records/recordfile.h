@@ -74,6 +74,10 @@ class RecordFile {
   // Files.
   int create();  // an empty file with the declared layout; replaces one that exists
   int open(OpenMode mode = OpenMode::Shared);
+  // After an open refused with ErrAccessDenied: true when another user's
+  // open of the file (an exclusive or deny-write one) was in the way, so
+  // that it can be opened once they are done; false when rights are missing.
+  bool refusedInUse() const { return refusedInUse_; }
   void close();
   bool isOpen() const { return store_ != nullptr; }
   OpenMode mode() const { return mode_; }
@@ -213,6 +217,7 @@ class RecordFile {
   db::Store* store_ = nullptr;
   OpenMode mode_ = OpenMode::Shared;
   bool memosUnread_ = false;
+  bool refusedInUse_ = false;
   bool keysPending_ = false;  // indexes dropped for a bulk append
   bool appendStarted_ = false;
   int64_t current_ = 0;

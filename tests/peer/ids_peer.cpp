@@ -5,8 +5,9 @@
 //                  another user's hold), printing each, then "done"
 //   hold HOME REC  holds control record REC, prints "held" and waits for stdin to close
 //   busy HOME      opens a transaction over Control, prints "busy" and waits for stdin to close
-//   exclusive HOME N  opens file N of the table exclusively (the store tests' directories:
-//                  HOME/data/F1, HOME/words/F1), prints "open" and waits for stdin to close
+//   exclusive HOME N [DATA WORDS]  opens file N of the table exclusively (database F1 of
+//                  the top directories DATA and WORDS, by default HOME/data and HOME/words,
+//                  the store tests'), prints "open" and waits for stdin to close
 //   import HOME    takes the import lock of HOME/TEMP as an import does, prints
 //                  "importing" and waits for stdin to close
 // A box the library shows is printed as "box CAPTION|TEXT".
@@ -67,8 +68,8 @@ int main(int argc, char** argv) {
     waitForClose();
   } else if (cmd == "exclusive" && argc > 3) {
     const std::string home = argv[2];
-    Mem.FileDir = home + "/data";
-    MasIdxPath = home + "/words";
+    Mem.FileDir = argc > 5 ? std::string(argv[4]) : home + "/data";
+    MasIdxPath = argc > 5 ? std::string(argv[5]) : home + "/words";
     Mem.Dirnamn = "F1";
     const int number = std::atoi(argv[3]);
     OP_CLOSE(OpOpenExclusive, number);

@@ -28,7 +28,12 @@ BrowseLogic::BrowseLogic(const BrowseKindTable& kind, rt::ui::ListEngine* engine
       own_(engine ? nullptr : std::make_unique<rt::ui::ListEngine>()),
       list_(engine ? engine : own_.get()) {
   OP_CLOSE(OpDeleteFile, FnSearch);
-  for (int i = 0; i < kind_.fileCount; ++i) OP_CLOSE(OpOpenShared, kind_.files[i]);
+  for (int i = 0; i < kind_.fileCount && filesOpen_; ++i) {
+    OP_CLOSE(OpOpenShared, kind_.files[i]);
+    if (!vm::openRefused()) continue;
+    filesOpen_ = false;  // all or none
+    while (i-- > 0) OP_CLOSE(OpCloseCounted, kind_.files[i]);
+  }
   keepColor_ = configured(CfgKeepColor, 8388608);
   deleteColor_ = configured(CfgDeleteColor, 255);
   QObject::connect(list_, &rt::ui::ListEngine::pageFilled, [this] { settle(); });
@@ -37,6 +42,7 @@ BrowseLogic::BrowseLogic(const BrowseKindTable& kind, rt::ui::ListEngine* engine
 BrowseLogic::~BrowseLogic() {
   QObject::disconnect(list_, &rt::ui::ListEngine::pageFilled, nullptr, nullptr);
   list_->clear();
+  if (!filesOpen_) return;
   for (int i = 0; i < kind_.fileCount; ++i) OP_CLOSE(OpCloseCounted, kind_.files[i]);
 }
 

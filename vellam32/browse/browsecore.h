@@ -68,12 +68,16 @@ class BrowseLogic {
  public:
   // Opens the kind's files (the search result emptied) and reads the
   // colours; the list is the engine of a list control, or one of its own.
+  // When the files are busy with another user's word indexing and the user
+  // chose not to wait, none of them stays open (filesOpen() is false) and
+  // the browse closes.
   BrowseLogic(const BrowseKindTable& kind, rt::ui::ListEngine* engine);
   virtual ~BrowseLogic();
   BrowseLogic(const BrowseLogic&) = delete;
   BrowseLogic& operator=(const BrowseLogic&) = delete;
 
   const BrowseKindTable& kind() const { return kind_; }
+  bool filesOpen() const { return filesOpen_; }
   rt::ui::ListEngine& list() { return *list_; }
   void setBeep(std::function<void()> beep) { beep_ = std::move(beep); }
   // After every settle of the page: the window redraws what depends on it.
@@ -164,6 +168,7 @@ class BrowseLogic {
   std::function<void()> beep_, settled_, stored_;
   bool bookmarkSet_ = false;
   int32_t keepColor_ = 0, deleteColor_ = 0;
+  bool filesOpen_ = true;
   std::string locator_;
   BrowseText text_;
   BrowseProSearch pro_;

@@ -134,7 +134,7 @@ void BrowseWindow::start(std::unique_ptr<BrowseLogic> logic) {
     rt::ui::postTo(this, EvSplitterDropped);
   });
 
-  logic_->open();
+  if (logic_->filesOpen()) logic_->open();
 }
 
 void BrowseWindow::buildBottomRow(QHBoxLayout* row) {
@@ -323,6 +323,10 @@ void BrowseWindow::toolbarButton(int button) {
 // ---- events -----------------------------------------------------------------------
 
 void BrowseWindow::onOpen() {
+  if (!logic_->filesOpen()) {
+    closeWindow();  // the database is busy: the program goes on without this browse
+    return;
+  }
   settled();
   if (Mem.ForumCheck == 2) rt::ui::postTo(this, EvDeleteDatabase);
   opened();

@@ -71,6 +71,7 @@ const FileEntry kEntries[] = {
 };
 
 int32_t gCounts[kLastNumber + 1];
+bool gOpenRefused = false;  // the last opClose met a busy file and went on without it
 
 // A text centred in a field of `width` characters.
 std::string centred(const std::string& s, std::size_t width) {
@@ -95,6 +96,17 @@ std::string centred(const std::string& s, std::size_t width) {
   fatal("The file " + name + " cannot be opened.\r\n" + "Error no " + std::to_string(code) +
             "\r\n" + text + "\r\n" + "Vellamor will terminate.",
         "File Open Error");
+}
+
+// Another user has the file open exclusively (a word-indexing run, as a
+// rule) or denies writing: true when the user chose to try again.
+bool busyFileRetried(const std::string& name) {
+  return rt::ui::message("The file " + name + " is in use by another user:|the database is busy " +
+                             "with word indexing.|Retry when it is done, or Cancel to go on " +
+                             "without it.",
+                         "Database Busy", rt::ui::Icon::Exclamation,
+                         rt::ui::ButtonRetry | rt::ui::ButtonCancel,
+                         rt::ui::ButtonCancel) == rt::ui::ButtonRetry;
 }
 
 std::string directoryOf(const std::string& name) {
@@ -162,6 +174,7 @@ void applyAction(uint8_t action, int number) {
         count = 0;
         rt::OpenMode mode = action == OpOpenShared ? rt::OpenMode::Shared : rt::OpenMode::Exclusive;
         OpenChecked(number, BuildFileName(number), mode);
+        if (gOpenRefused) break;
       }
       ++count;
       break;
@@ -236,8 +249,17 @@ bool heldOpenByTable(const std::string& path) {
 }
 
 void opClose(uint8_t action, std::initializer_list<int> files) {
-  for (int number : files) applyAction(action, number);
+  gOpenRefused = false;
+  for (auto it = files.begin(); it != files.end(); ++it) {
+    applyAction(action, *it);
+    if (!gOpenRefused) continue;
+    // All or none: what this call opened is closed again.
+    for (auto done = files.begin(); done != it; ++done) applyAction(OpCloseCounted, *done);
+    return;
+  }
 }
+
+bool openRefused() { return gOpenRefused; }
 
 std::string wordIndexFileName(int number, std::string_view dirnamn) {
   const FileEntry* e = fileEntry(number);
@@ -309,6 +331,15 @@ void OpenChecked(int number, const std::string& name, rt::OpenMode mode) {
         fatal("The path " + directoryOf(name) + " does not exist.\r\nVellamor will terminate.",
               "Path Not Found", "Check your directory setup in Preferences and run File/Rebuild.");
       case rt::ErrAccessDenied:
+        if (e.records && e.records->refusedInUse()) {
+          if (busyFileRetried(name)) {
+            --pass;  // waiting for another user is no failed repair
+            continue;
+          }
+          gOpenRefused = true;
+          rt::setError(err, text);
+          return;
+        }
         fatal("The file " + name + " cannot be opened!\r\n" + "Vellamor will terminate.",
               " File Open Error - Access denied",
               "Check your network access rights or the possible need for SHARE or VSHARE");

@@ -8,7 +8,9 @@
 // empty, delete or test-open (and left in FileName for callers that read
 // it). An open meets every error of the record layer here: a missing file is
 // created empty, damaged keys are rebuilt, a file whose stored layout differs
-// is re-created or ends the program, and every other failure ends it.
+// is re-created or ends the program, a file that another user holds open
+// (a busy file) is waited for or gone on without (openRefused), and every
+// other failure ends it.
 #pragma once
 
 #include <cstddef>
@@ -76,6 +78,12 @@ bool heldOpenByTable(const std::string& path);
 
 void opClose(uint8_t action, std::initializer_list<int> files);
 
+// Whether the last OP_CLOSE met a file that another user holds open (a
+// word-indexing run) and the user, asked to wait, chose to go on without
+// it: that call then opened none of its files (it closed again those it
+// had opened), and the window that asked closes or goes on without them.
+bool openRefused();
+
 // The physical name of word-index file `number` of the database directory
 // `dirnamn` ("F12"), as BuildFileName builds it for the active database,
 // without touching FileName, Mem.Dirnamn or the disk; "" for a number that
@@ -100,5 +108,6 @@ void OP_CLOSE(uint8_t action, int file1, More... more) {
 std::string BuildFileName(int number);
 
 // Opens one file of the table under the built name, meeting every error
-// (above); returns only when the file is open.
+// (above); returns only when the file is open or, for a busy file, when the
+// user chose not to wait (openRefused).
 void OpenChecked(int number, const std::string& name, rt::OpenMode mode);

@@ -15,6 +15,7 @@
 
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
+#include "tests/peer/peer_process.h"
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/dispatcher.h"
@@ -129,6 +130,48 @@ TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsT
 }
 
 // The copy command puts the current mail on the clipboard as a quote.
+// Another program indexes the database (it holds the message texts
+// exclusively): the browse says the database is busy and, as the user
+// chooses, waits for the other program or closes; the program goes on.
+TEST_F(BrowseMailWindowTest, ADatabaseBusyWithAnotherProgramsIndexingIsWaitedForOrLeft) {
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    OP_CLOSE(OpCloseForced, FnMsgText);  // this program holds no message text
+    const int32_t mailOpens = vm::fileOpenCount(FnMail);
+    auto other = std::make_unique<testpeer::PeerProcess>(
+        VM_IDS_PEER, std::vector<std::string>{"exclusive", home, std::to_string(FnMsgText),
+                                              Mem.FileDir.clip(), MasIdxPath.clip()});
+    ASSERT_EQ(other->line(), "open");
+    // Waiting: the other program ends while the box is up, then Retry.
+    struct Answer : rt::ui::MessageSink {
+      std::function<int(const rt::ui::MessageBox&)> answer;
+      int show(const rt::ui::MessageBox& box) override { return answer(box); }
+    } sink;
+    std::vector<std::string> captions;
+    sink.answer = [&](const rt::ui::MessageBox& box) {
+      captions.push_back(box.caption);
+      if (!wait) return int{rt::ui::ButtonCancel};
+      other.reset();
+      return int{rt::ui::ButtonRetry};
+    };
+    rt::ui::MessageSink* kept = rt::ui::setMessageSink(&sink);
+    BrowseMailWindow* w = open();
+    rt::ui::setMessageSink(kept);
+    EXPECT_EQ(captions, std::vector<std::string>{"Database Busy"});
+    if (!wait) {
+      EXPECT_EQ(w, nullptr);
+      EXPECT_EQ(vm::fileOpenCount(FnMail), mailOpens);  // none of the browse's files stay open
+      EXPECT_EQ(vm::fileOpenCount(FnMsgText), 0);
+      continue;
+    }
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->text()->toPlainText(), "");
+    EXPECT_EQ(vm::fileOpenCount(FnMsgText), 1);
+    w->closeWindow();
+    pump();
+  }
+}
+
 TEST_F(BrowseMailWindowTest, CopyMessagePutsTheCurrentMailOnTheClipboard) {
   BrowseMailWindow* w = open();
   ASSERT_NE(w, nullptr);
