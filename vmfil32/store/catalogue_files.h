@@ -23,7 +23,7 @@ struct ForumsRecord {
   uint8_t COUNTFLAG;                    // 0 = MSGCOUNT is current; a count sets it to 0
   uint8_t DUMMY;                        // PurgeMark of the whole database
   int32_t CREATED;                      // date the database was added
-  int32_t LOWDATE;                      // reserved; no operation reads or sets it
+  int32_t LOWDATE;                      // the database's lasting marks (DatabaseMark bits, database_marks.h)
   rt::Str<60> MAILADDRESS;              // mail database: the owner's address
   uint32_t PERSONID;                    // mail database: person ID of the owner
   rt::Str<60> ALTADDRESS[10];           // mail database: ten alternative addresses of the owner

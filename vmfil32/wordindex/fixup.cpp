@@ -1,9 +1,12 @@
 #include "vmfil32/wordindex/fixup.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "runtime/records/error.h"
 #include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/recordops.h"
@@ -31,6 +34,25 @@ bool storeIndexBook(uint32_t id, const IndexBook& book) {
   }
   OP_CLOSE(OpCloseCounted, FnForums);
   return ok;
+}
+
+int64_t indexBookRow(uint32_t id) {
+  ForumsRecord kept;
+  std::memcpy(&kept, &FOR, sizeof kept);
+  FOR.ID = id;
+  int64_t row = Forums.get(FOR_ForumKey) == rt::NoError ? Forums.position() : 0;
+  std::memcpy(&FOR, &kept, sizeof kept);
+  return row;
+}
+
+bool putIndexBook(int64_t row, const IndexBook& book) {
+  static const std::vector<std::string> kFields{"LASTMSGID", "RECSLASTTIME",
+                                                "WORDLISTINDEXNEEDSUPDATE"};
+  ForumsRecord r{};
+  r.LASTMSGID = book.lastMsgId;
+  r.RECSLASTTIME = book.recsLastTime;
+  r.WORDLISTINDEXNEEDSUPDATE = book.needsUpdate;
+  return Forums.putRows(reinterpret_cast<const char*>(&r), &row, 1, &kFields) == rt::NoError;
 }
 
 bool wordIndexInUse() {
@@ -120,6 +142,12 @@ void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t q
     position = 0;
     count = 0;
     state = FixupFull;
+  } else if (vm::databaseMarks(database) & MarkWordIndexIncomplete) {
+    // A full run ended before its end: its flushes committed the position
+    // with the pairs, so a partial run from there completes the index;
+    // without a position the old index was being removed.
+    state = position != 0 ? FixupPartial : FixupFull;
+    if (position == 0) count = 0;
   } else {
     bool readable = false;
     if (position != 0) {

@@ -32,6 +32,14 @@ namespace vm::words {
 // record (or, when the hold failed, what it held with these fields set).
 bool storeIndexBook(uint32_t id, const IndexBook& book);
 
+// The position of database `id`'s Forums record (Forums open), 0 when it
+// cannot be read; the buffer is left as it was.
+int64_t indexBookRow(uint32_t id);
+// Writes the word-index fields of the Forums record at `row` (Forums open),
+// inside the caller's transaction when one is open; no other field, and
+// not the buffer, is touched. False after a write error (set).
+bool putIndexBook(int64_t row, const IndexBook& book);
+
 // Whether another user has one of the active database's word-index files
 // (or its message texts) open, so that an indexing run cannot have them.
 bool wordIndexInUse();

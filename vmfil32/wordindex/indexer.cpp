@@ -8,6 +8,8 @@
 #include "runtime/records/error.h"
 #include "runtime/text/upper.h"
 #include "runtime/ui/message.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/directories.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
@@ -16,6 +18,7 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/wordrules.h"
+#include "vmfil32/wordindex/fixup.h"
 #include "vmfil32/wordindex/textprep.h"
 #include "vmfil32/wordindex/wordscan.h"
 
@@ -78,12 +81,13 @@ bool WordIndexer::start() {
 
 void WordIndexer::openFiles() {
   OP_CLOSE(OpOpenExclusive, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList);
+  OP_CLOSE(OpOpenShared, FnForums);
   filesOpen_ = true;
 }
 
 void WordIndexer::closeFiles() {
   texts_.reset();
-  OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList);
+  OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList, FnForums);
   if (kind_ == KindMail)
     OP_CLOSE(OpCloseCounted, FnMail);
   else
@@ -146,6 +150,12 @@ void WordIndexer::open() {
 // of records, and removing it reads every page of it: it goes on a thread of
 // its own while the ticks wait (prepare()).
 void WordIndexer::deleteOldIndex() {
+  // From here until the run has ended the index is incomplete, whatever
+  // ends the run: the mark and the blank position say so to the next start.
+  vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, true);
+  OP_CLOSE(OpOpenShared, FnForums);
+  putIndexBook(indexBookRow(Mem.ForumNumber), IndexBook{0, 0, 1});
+  OP_CLOSE(OpCloseCounted, FnForums);
   OP_CLOSE(OpDeleteFile, FnWordList);
   OP_CLOSE(OpCloseForced, FnMasIdx);
   drop_ = std::make_unique<rt::TableDrop>(std::vector<std::string>{BuildFileName(FnMasIdx)});
@@ -254,6 +264,7 @@ void WordIndexer::prepare() {
     if (WordList.previous() == rt::NoError) lastWordId_ = int32_t{WOR.WORDID};
   }
   book_.needsUpdate = 1;
+  bookRow_ = indexBookRow(Mem.ForumNumber);
   // The count key is not kept by the run's writes; it is built at the end.
   countKeyLeft_ = WordList.dropKey(WOR_by_WordCount.index()) == rt::NoError;
   flushPhase_ = 0;
@@ -437,8 +448,9 @@ bool WordIndexer::flushStep() {
       uint32_t as = a.SYSID, bs = b.SYSID, aw = a.WORDID, bw = b.WORDID;
       return as != bs ? as < bs : aw < bw;
     });
-    txn_ = std::make_unique<rt::Transaction>(std::vector<rt::RecordFile*>{&MasIdx, &WordList},
-                                             kFlushTimeoutSeconds);
+    std::vector<rt::RecordFile*> files{&MasIdx, &WordList};
+    if (bookRow_) files.push_back(&Forums);
+    txn_ = std::make_unique<rt::Transaction>(files, kFlushTimeoutSeconds);
     if (txn_->error()) {
       flushFailed("MASIDX", uint32_t(pairs_.empty() ? 0 : pairs_.front().SYSID));
       return false;
@@ -454,6 +466,11 @@ bool WordIndexer::flushStep() {
   if (flushPhase_ == 2) {
     if (!writeWords()) return false;
     if (flushNext_ < dirtyWords_.size()) return true;
+    // The position after this flush commits with it.
+    if (bookRow_ && !putIndexBook(bookRow_, IndexBook{uint32_t(lastRead_), indexed_, 1})) {
+      flushFailed("Forums", static_cast<uint32_t>(lastRead_));
+      return false;
+    }
     // The commit writes every page the flush changed (tens of megabytes on
     // a large index): it runs on a thread of its own while the ticks wait.
     if (txn_->startCommit()) {
@@ -565,6 +582,8 @@ void WordIndexer::flushEnded() {
   pairs_.clear();
   stretchMessages_.clear();
   flushPhase_ = 0;
+  position_ = static_cast<uint32_t>(lastRead_);  // as the flush stored it
+  indexedAtPosition_ = indexed_;
   if (!moved_.empty() && !ending_) {
     savedCount_ = count_;
     savedTotal_ = total_;
@@ -572,8 +591,6 @@ void WordIndexer::flushEnded() {
     beginCleanup(StateDeletePairs);
     return;
   }
-  position_ = static_cast<uint32_t>(lastRead_);
-  indexedAtPosition_ = indexed_;
   if (finalFlush_) {
     completeEnd();
     return;
@@ -632,6 +649,9 @@ void WordIndexer::finishRun() {
   bool keys = !build_ || build_->finish() == rt::NoError;
   build_.reset();
   if (keys) book_.needsUpdate = 0;
+  // Every message indexed: the index is complete again.
+  if (textsDone_ && !error_ && !readError_ && keys)
+    vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, false);
   if (filesOpen_) closeFiles();
   result_ = !error_ && !readError_ && keys ? 1 : 2;
   state_ = StateEnded;

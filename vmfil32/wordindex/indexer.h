@@ -10,10 +10,14 @@
 // Pairs and word counts collect in memory and are written by a flush when
 // 50,000 pairs are waiting; each flush is one transaction over the word list
 // and the master index, so a failed write leaves both as they were before
-// it, and the resume position advances only when a flush has committed. A
-// full run removes the old master index and leaves the new one's word key to
-// one build at its end; both run on a thread of their own while the ticks
-// wait for them. Windows that had the index files open when the run began
+// it; the resume position and its count of messages go into the database's
+// Forums record in the same transaction, so a run that ends anywhere (a
+// crash included) resumes exactly after what its flushes stored. A full run
+// marks the database (MarkWordIndexIncomplete) before it removes the old
+// index and clears the mark only when it, or the partial run that resumes
+// it, has indexed every message. It removes the old master index and leaves
+// the new one's word key to one build at its end; both run on a thread of
+// their own while the ticks wait for them. Windows that had the index files open when the run began
 // have them open again when it ends.
 #pragma once
 
@@ -185,6 +189,7 @@ class WordIndexer {
   std::vector<MasIdxRecord> pairs_;
   std::unordered_set<uint32_t> stretchMessages_;  // messages with pairs not yet written
   bool readError_ = false;
+  int64_t bookRow_ = 0;  // the database's Forums record, written with each flush
 
   // Flushing.
   int flushPhase_ = 0;  // 0 none, 1 pairs, 2 words, 3 committing
