@@ -8,6 +8,7 @@
 
 #include "runtime/records/error.h"
 #include "runtime/ui/registry.h"
+#include "vmfil32/import/recount.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/entrypoints.h"
@@ -111,6 +112,8 @@ void makeActive() {
   Mem.ForumType = FOR.TYPE;
   Mem.PersonID = static_cast<int32_t>(FOR.PERSONID);
   Mem.WordListIndexNeedsUpdate = FOR.WORDLISTINDEXNEEDSUPDATE;
+  // Counts an interrupted import left wrong are counted again first.
+  vm::import::finishPendingCounts();
 }
 
 }  // namespace v32

@@ -3,13 +3,27 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "runtime/records/error.h"
+#include "runtime/records/joblock.h"
+#include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
 #include "runtime/text/upper.h"
+#include "runtime/ui/message.h"
+#include "vmfil32/import/support.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/fileops.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/tickbudget.h"
 
 namespace {
 
@@ -92,3 +106,181 @@ uint8_t FFromToMsg() {
   if (sent == 0 && received == 0) return RecountNoMessages;
   return compare(sent, received);
 }
+
+namespace vm::import {
+
+namespace {
+
+constexpr std::size_t kBatch = 200;
+constexpr int kFrameSeconds = 5;
+
+// The writes of one step: rows of one file and the fields they change.
+struct Changes {
+  std::string images;
+  std::vector<int64_t> positions;
+  void add(const void* image, std::size_t size, int64_t position) {
+    images.append(static_cast<const char*>(image), size);
+    positions.push_back(position);
+  }
+};
+
+bool write(rt::RecordFile& file, const Changes& c, const std::vector<std::string>& fields) {
+  if (c.positions.empty()) return true;
+  if (rt::beginTransaction({&file}, kFrameSeconds) == rt::NoError &&
+      file.putRows(c.images.data(), c.positions.data(), c.positions.size(), &fields) ==
+          rt::NoError &&
+      rt::commitTransaction() == rt::NoError)
+    return true;
+  const std::string why = rt::errorText();
+  if (rt::inTransaction()) rt::rollbackTransaction();
+  rt::ui::message("Transaction Frame Error!\r\n" + why + "\r\nThe last transaction is rolled back.",
+                  "Warning!");
+  return false;
+}
+
+}  // namespace
+
+struct DatabaseRecount::Impl {
+  enum Phase { CountPersons, CountMessages, CountThreads, CountSections, CountDatabase, Done };
+  uint8_t kind;
+  Phase phase = CountPersons;
+  int64_t after = 0;  // the position of the row walked last in the current file
+  bool failed = false;
+  std::unordered_map<uint32_t, uint32_t> threads, sections;
+
+  // The next batch of rows of a file in file order, after the last one.
+  std::vector<rt::Row> batch(rt::RecordFile& file) {
+    rt::Cursor c(file, nullptr);
+    c.setWithMemos(false);
+    std::string image(file.recordSize(), '\0');
+    c.seekAfter(image.data(), after);
+    std::vector<rt::Row> rows;
+    rt::Row row;
+    while (rows.size() < kBatch && c.next(row) == rt::NoError) rows.push_back(std::move(row));
+    if (!rows.empty()) after = rows.back().position;
+    return rows;
+  }
+  void next(Phase p) {
+    phase = p;
+    after = 0;
+  }
+
+  // Each person's counts from the headers that name it.
+  bool persons() {
+    std::vector<rt::Row> rows = batch(Person);
+    Changes c;
+    for (const rt::Row& row : rows) {
+      std::memcpy(Person.buffer(), row.image.data(), Person.recordSize());
+      const uint32_t sent = PER.FROMCOUNT, received = PER.TOCOUNT;
+      if (kind == KindMail) {
+        CFromToMail(1);  // no messages: both 0
+      } else if (FFromToMsg() == RecountNoMessages) {
+        PER.FROMCOUNT = 0;
+        PER.TOCOUNT = 0;
+      }
+      if (uint32_t{PER.FROMCOUNT} != sent || uint32_t{PER.TOCOUNT} != received)
+        c.add(Person.buffer(), Person.recordSize(), row.position);
+    }
+    static const std::vector<std::string> kFields{"FROMCOUNT", "TOCOUNT"};
+    if (rows.size() < kBatch) next(kind == KindMail ? CountDatabase : CountMessages);
+    return write(Person, c, kFields);
+  }
+
+  // The messages of each thread and section, from one walk of the headers.
+  bool messages() {
+    std::vector<rt::Row> rows = batch(MsgNmbr);
+    MsgNmbrRecord m;
+    for (const rt::Row& row : rows) {
+      std::memcpy(&m, row.image.data(), sizeof m);
+      ++threads[m.THREADNUMBER];
+      ++sections[m.SECSYSID];
+    }
+    if (rows.size() < kBatch) next(CountThreads);
+    return true;
+  }
+
+  // The stored counts of a file's rows (a thread's or a section's) set to
+  // the counted ones.
+  template <class Record>
+  bool counted(rt::RecordFile& file, const std::unordered_map<uint32_t, uint32_t>& counts,
+               uint32_t (*idOf)(const Record&), Phase then) {
+    std::vector<rt::Row> rows = batch(file);
+    Changes c;
+    Record r;
+    for (const rt::Row& row : rows) {
+      std::memcpy(&r, row.image.data(), sizeof r);
+      auto it = counts.find(idOf(r));
+      const uint32_t n = it == counts.end() ? 0 : it->second;
+      if (uint32_t{r.MSGCOUNT} == n) continue;
+      r.MSGCOUNT = n;
+      c.add(&r, sizeof r, row.position);
+    }
+    static const std::vector<std::string> kFields{"MSGCOUNT"};
+    if (rows.size() < kBatch) next(then);
+    return write(file, c, kFields);
+  }
+
+  bool database() {
+    next(Done);
+    return ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr) == 1;
+  }
+
+  bool step() {
+    switch (phase) {
+      case CountPersons: return persons();
+      case CountMessages: return messages();
+      case CountThreads:
+        return counted<ThreadsRecord>(Threads, threads, [](const ThreadsRecord& t) { return uint32_t{t.THREADNUMBER}; },
+                                      CountSections);
+      case CountSections:
+        return counted<SectionsRecord>(Sections, sections, [](const SectionsRecord& s) { return uint32_t{s.SECSYSID}; },
+                                       CountDatabase);
+      case CountDatabase: return database();
+      default: return true;
+    }
+  }
+};
+
+DatabaseRecount::DatabaseRecount(uint8_t kind) : d_(std::make_unique<Impl>()) { d_->kind = kind; }
+DatabaseRecount::~DatabaseRecount() = default;
+
+bool DatabaseRecount::failed() const { return d_->failed; }
+
+bool DatabaseRecount::step(const TickBudget& budget) {
+  while (d_->phase != Impl::Done && !d_->failed) {
+    if (!d_->step()) d_->failed = true;
+    if (budget.spent()) break;
+  }
+  return d_->phase == Impl::Done || d_->failed;
+}
+
+bool recountDatabase(uint8_t kind) {
+  DatabaseRecount recount(kind);
+  while (!recount.step(TickBudget())) {
+  }
+  return !recount.failed();
+}
+
+bool lockCountsOf(rt::JobLock& lock) {
+  const std::string dir = vm::nativePath(Mem.FileDir.view()) + "/" + Mem.Dirnamn.clip();
+  return lock.take(vm::resolveCase(dir), "STORING") || rt::errorCode() != rt::ErrFileLocked;
+}
+
+void finishPendingCounts() {
+  if ((int32_t{FOR.LOWDATE} & MarkCountsPending) == 0) return;
+  rt::JobLock lock;
+  if (!lockCountsOf(lock) || !lock.held()) return;  // a pass of another program holds them
+  const uint8_t kind = FOR.TYPE;
+  const uint32_t id = FOR.ID;
+  if (kind == KindMail)
+    OP_CLOSE(OpOpenShared, FnPerson, FnMail, FnForums);
+  else
+    OP_CLOSE(OpOpenShared, FnPerson, FnMsgNmbr, FnThreads, FnSections, FnForums);
+  if (recountDatabase(kind)) vm::setDatabaseMark(id, MarkCountsPending, false);
+  if (kind == KindMail)
+    OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnForums);
+  else
+    OP_CLOSE(OpCloseCounted, FnPerson, FnMsgNmbr, FnThreads, FnSections, FnForums);
+}
+
+}  // namespace vm::import

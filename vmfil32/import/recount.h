@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 enum RecountResult : uint8_t {
   RecountSame = 0,        // the counts are right; nothing to write
@@ -27,3 +28,53 @@ uint8_t CFromToMail(uint8_t keepEmpty);
 // In a forum or newsgroup database (MsgNmbr open); SemaFore code 213.
 // Without messages 3, and the stored counts stay in the buffer.
 uint8_t FFromToMsg();
+
+namespace rt {
+class JobLock;
+}
+
+namespace vm {
+class TickBudget;
+}
+
+namespace vm::import {
+
+// The counts of the active database counted again from its messages, for
+// a database whose counts an interrupted storing pass may have left wrong
+// (MarkCountsPending): each person's sent and received counts (as above;
+// a person without messages counts 0 and stays), each thread's and
+// section's message count (forum, newsgroup) and the database's own
+// (FOR.MSGCOUNT). The files of its kind are open: Person and Mail, or
+// Person, MsgNmbr, Threads and Sections. A step walks a batch of one file
+// within the tick's budget and writes what changed in one transaction.
+class DatabaseRecount {
+ public:
+  explicit DatabaseRecount(uint8_t kind);
+  ~DatabaseRecount();
+  DatabaseRecount(const DatabaseRecount&) = delete;
+  DatabaseRecount& operator=(const DatabaseRecount&) = delete;
+
+  // One step; true when the recount has ended, done or failed (a write or
+  // a transaction failed, after its box; what was written stays).
+  bool step(const TickBudget& budget);
+  bool failed() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+// The whole recount in one call, step after step. False when it failed.
+bool recountDatabase(uint8_t kind);
+
+// The job lock that a storing pass holds on a database's directory while the
+// database carries its mark, so that no other program takes the mark of a
+// live pass for that of an interrupted one. False when another holds it.
+bool lockCountsOf(rt::JobLock& lock);
+
+// The active database opened (its row in FOR): when it carries
+// MarkCountsPending of a pass that no program runs now, its files are
+// opened, the whole database is counted again and the mark cleared.
+void finishPendingCounts();
+
+}  // namespace vm::import

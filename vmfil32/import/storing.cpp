@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/records/error.h"
+#include "runtime/records/joblock.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
@@ -16,10 +17,12 @@
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/import/jobframe.h"
 #include "vmfil32/import/ownaddr.h"
+#include "vmfil32/import/recount.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/storemsg.h"
 #include "vmfil32/import/support.h"
 #include "vmfil32/import/targets.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/idcounter.h"
@@ -133,6 +136,9 @@ struct StoringPass::Impl {
   uint8_t kind = 0;
   std::vector<int> files;
   bool countsLost = false;
+  bool recountAll = false;  // the target was marked before this pass: counted whole
+  std::unique_ptr<DatabaseRecount> recount;
+  rt::JobLock countsLock;  // held while this pass owns the target's mark
   int32_t tickCount = 0;
   std::vector<Section> sections;
   std::map<uint32_t, PersonCount> persons;
@@ -156,6 +162,7 @@ struct StoringPass::Impl {
   void closeFiles() {
     for (int n : files) OP_CLOSE(OpCloseCounted, n);
     files.clear();
+    countsLock.release();
   }
   void openFiles() {
     files = fileSet(kind);
@@ -200,6 +207,9 @@ struct StoringPass::Impl {
     phase = PhaseStore;
     freeLists();
     countsLost = false;
+    lockCountsOf(countsLock);
+    recountAll = (vm::databaseMarks(targetId) & MarkCountsPending) != 0;
+    if (!vm::setDatabaseMark(targetId, MarkCountsPending, true)) return StoringFailed;
     tickCount = 0;
     NewHR.clear();
     NHR.INTERNAL = targetId;
@@ -534,9 +544,12 @@ struct StoringPass::Impl {
   }
 
   uint8_t count(StoringJob& e) {
-    if (phase == PhaseCountPersons && countsLost) {
+    if (phase == PhaseCountPersons && (countsLost || recountAll)) {
       freeLists();
-      return finishTarget(e);
+      phase = PhaseRecount;
+      recount = std::make_unique<DatabaseRecount>(kind);
+      e.showStatus(kCountingPersons);
+      return StateStoring;
     }
     if (queueIndex == 0) takeWork();
     rt::RecordFile& file = phase == PhaseCountPersons  ? Person
@@ -564,12 +577,26 @@ struct StoringPass::Impl {
       e.showStatus("Counting messages per section");
       return StateStoring;
     }
-    return finishTarget(e);
+    return finishTarget(e, true);
   }
 
-  // The database's message count; then the next target.
-  uint8_t finishTarget(StoringJob& e) {
-    ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr);
+  // ---- 30: the whole database counted again ----
+
+  uint8_t recountStep(StoringJob& e) {
+    if (!recount->step(TickBudget())) return StateStoring;
+    const bool failed = recount->failed();
+    recount.reset();
+    if (failed) return StoringFailed;
+    return finishTarget(e, true);
+  }
+
+  // The database's message count; the mark goes once every count is
+  // right again; then the next target.
+  uint8_t finishTarget(StoringJob& e, bool countsRight) {
+    if (ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr) == 1 &&
+        countsRight)
+      vm::setDatabaseMark(targetId, MarkCountsPending, false);
+    countsLock.release();
     e.showStatus("Importing messages");
     phase = PhaseNextTarget;
     return StateStoring;
@@ -612,6 +639,7 @@ uint8_t StoringPass::run(StoringJob& e) {
     case PhaseCountPersons:
     case PhaseCountThreads:
     case PhaseCountSections: return d_->count(e);
+    case PhaseRecount: return d_->recountStep(e);
     case PhaseIndex: return d_->buildIndex(e);
     default: return StateFinish;
   }

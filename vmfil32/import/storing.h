@@ -22,6 +22,7 @@ enum StoringPhase : uint8_t {
   PhaseCountThreads = 6,     // the thread counts (forum, newsgroup)
   PhaseCountSections = 12,   // the section counts (forum)
   PhaseCarbonCopies = 22,    // the carbon-copy recipients (mail)
+  PhaseRecount = 30,         // the whole database counted again (DatabaseRecount)
   PhaseIndex = 88,           // the already-imported index
   PhaseNextTarget = 102,     // NextTarget: the next database, or the end of the pass
 };
@@ -29,7 +30,13 @@ enum StoringPhase : uint8_t {
 // A transaction is open only within one phase of one target; it is
 // committed after more than 400 changed records, at the end of every phase,
 // and in the carbon-copy and counting phases at the end of every tick.
-// What was committed stays when the import ends early.
+// What was committed stays when the import ends early. From the first
+// message stored into a database until its counts are written, the
+// database carries MarkCountsPending: an import that ends early, or a
+// crash, leaves the mark, and the next import of that database (or its
+// next open) counts the whole database again instead of adding the new
+// messages to counts that may be wrong; so does a pass whose count lists
+// could not grow.
 class StoringPass : public ImportEngine::Storing {
  public:
   StoringPass();

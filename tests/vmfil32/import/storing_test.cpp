@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/vmfil32/import/storing_fixture.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/persons.h"
 #include "vmfil32/store/userevents.h"
@@ -236,6 +237,39 @@ TEST_F(Storing, ForumRepliesThreadsAndSectionsThenAReimport) {
   EXPECT_EQ(MsgNmbr.records(), 7);
   EXPECT_EQ(message(1).DUMMY, 0);
   EXPECT_EQ(Threads.records(), 5);
+}
+
+// A forum whose last storing pass was interrupted (its mark left, its
+// counts of persons, threads, sections and messages wrong): the next
+// import counts the whole database again, and the mark goes.
+TEST_F(Storing, ANextImportCountsAMarkedForumWhole) {
+  std::vector<Msg> script = {forum(1, "Welcome", "Ann"), forum(2, "Re", "Bob", 1),
+                             forum(3, "Other", "Cy", 0, 2, "Off topic")};
+  import(script);
+  ASSERT_EQ(problems(), Problems{});
+  FOR.ID = 0;
+  const uint32_t dirNumber = database("Test Forum");
+  const uint32_t id = FOR.ID;
+  {
+    Open files(dirNumber);
+    for (rt::RecordFile* f : {&Threads, &Sections, &Person}) {
+      f->set();
+      while (f->next() == 0) {
+        THR.MSGCOUNT = 40;  // each buffer in turn; only the current file's matters
+        SEC.MSGCOUNT = 40;
+        PER.FROMCOUNT = 40;
+        PER.TOCOUNT = 40;
+        ASSERT_EQ(f->put(), 0);
+      }
+    }
+  }
+  ASSERT_TRUE(vm::setDatabaseMark(id, MarkCountsPending, true));
+  ASSERT_NE(problems(), Problems{});
+  script.push_back(forum(4, "Welcome", "Di"));
+  import(script);
+  EXPECT_EQ(ProgressNew, 1u);
+  EXPECT_EQ(problems(), Problems{});
+  EXPECT_EQ(vm::databaseMarks(id), 0);
 }
 
 // A reply stored before its parent joined the thread of its own subject;
