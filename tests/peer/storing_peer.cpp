@@ -10,16 +10,12 @@
 //                     of them has committed
 // The point is found by the pass's own progress between ticks, so the kill
 // lands there however fast or slow the machine is.
-#include <signal.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "runtime/ui/message.h"
+#include "tests/peer/crash_peer.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/import/ownaddr.h"
@@ -32,17 +28,6 @@
 
 namespace {
 
-void say(const std::string& s) {
-  std::printf("%s\n", s.c_str());
-  std::fflush(stdout);
-}
-
-[[noreturn]] void killedAt(const std::string& point) {
-  say("at " + point);
-  ::raise(SIGKILL);
-  for (;;) ::pause();
-}
-
 struct QuietHost : vm::import::ImportEngine::Host {
   void postToWizard(int) override {}
   void postToSelf(int) override {}
@@ -53,12 +38,7 @@ struct QuietHost : vm::import::ImportEngine::Host {
   void closeWindow() override {}
 };
 
-struct PrintedBoxes : rt::ui::MessageSink {
-  int show(const rt::ui::MessageBox& box) override {
-    std::fprintf(stderr, "box %s|%s\n", box.caption.c_str(), box.text.c_str());
-    return rt::ui::ButtonOk;
-  }
-};
+using testpeer::killedAt;
 
 }  // namespace
 
@@ -66,12 +46,9 @@ int main(int argc, char** argv) {
   if (argc < 4) return 2;
   const std::string home = argv[1], point = argv[3];
   const uint32_t database = static_cast<uint32_t>(std::atoi(argv[2]));
-  PrintedBoxes boxes;
+  testpeer::YesToEveryBox boxes;
   rt::ui::setMessageSink(&boxes);
-  Mem.Net = home;
-  Mem.FileDir = home + "/data";
-  Mem.TempDir = home + "/TEMP";
-  MasIdxPath = home + "/words";
+  testpeer::useProgramDirectory(home);
   int32_t v = 0;
   std::string t;
   if (Konfig(KonfigLoad1, 0, v, t) != 1) return 3;
@@ -107,6 +84,6 @@ int main(int argc, char** argv) {
       killedAt(point);
   }
   engine.close();
-  say("missed " + point);
+  testpeer::say("missed " + point);
   return 4;
 }

@@ -13,14 +13,12 @@
 //                     prints "done"
 // The point is found by the run's own progress between its ticks, so the
 // kill lands there however fast or slow the machine is.
-#include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "runtime/ui/message.h"
+#include "tests/peer/crash_peer.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/directories.h"
 #include "vmfil32/store/filetable.h"
@@ -32,17 +30,6 @@ namespace {
 
 constexpr uint32_t kDatabase = 500;
 
-void say(const std::string& s) {
-  std::printf("%s\n", s.c_str());
-  std::fflush(stdout);
-}
-
-[[noreturn]] void killedAt(const std::string& point) {
-  say("at " + point);
-  ::raise(SIGKILL);
-  for (;;) ::pause();
-}
-
 struct QuietHost : vm::words::IndexerHost {
   bool done = false;
   void showStatus(const std::string&) override {}
@@ -53,13 +40,7 @@ struct QuietHost : vm::words::IndexerHost {
   void finished() override { done = true; }
 };
 
-// Every box is answered with Yes (the full run's question) and printed on stderr.
-struct YesToAll : rt::ui::MessageSink {
-  int show(const rt::ui::MessageBox& box) override {
-    std::fprintf(stderr, "box %s|%s\n", box.caption.c_str(), box.text.c_str());
-    return rt::ui::ButtonYes;
-  }
-};
+using testpeer::killedAt;
 
 }  // namespace
 
@@ -67,12 +48,9 @@ int main(int argc, char** argv) {
   if (argc < 6) return 2;
   const std::string home = argv[1], point = argv[3];
   const uint8_t mode = static_cast<uint8_t>(std::atoi(argv[2]));
-  YesToAll boxes;
+  testpeer::YesToEveryBox boxes;  // Yes: the full run's question
   rt::ui::setMessageSink(&boxes);
-  Mem.Net = home;
-  Mem.FileDir = home + "/data";
-  Mem.TempDir = home + "/TEMP";
-  MasIdxPath = home + "/words";
+  testpeer::useProgramDirectory(home);
   Mem.Dirnamn = "F1";
   Mem.ForumNumber = kDatabase;
   std::string text;
@@ -111,6 +89,6 @@ int main(int argc, char** argv) {
   }
   vm::words::storeIndexBook(kDatabase, ix.book());
   OP_CLOSE(OpCloseCounted, FnForums);
-  say(point == "none" ? "done" : "missed " + point);
+  testpeer::say(point == "none" ? "done" : "missed " + point);
   return ix.result() == 1 ? 0 : 4;
 }

@@ -83,11 +83,13 @@ class IndexTest : public storetest::StoreTest {
     Threads.add();
   }
 
-  void addMessage(uint32_t id, const std::string& text, bool header = true) {
+  // A message of thread 77 (its heading is indexed with it); of no thread
+  // when `thread` is 0.
+  void addMessage(uint32_t id, const std::string& text, bool header = true, uint32_t thread = 77) {
     if (header) {
       MsgNmbr.clear();
       MSG.MSGNUMBER = id;
-      MSG.THREADNUMBER = 77;
+      MSG.THREADNUMBER = thread;
       ASSERT_EQ(MsgNmbr.add(), 0);
     }
     MsgText.clear();

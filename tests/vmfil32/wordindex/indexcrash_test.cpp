@@ -56,13 +56,7 @@ class IndexCrash : public indextest::IndexTest {
       const uint32_t id = static_cast<uint32_t>(1000 + i);
       std::string text;
       for (const std::string& w : wordsOf(i)) text += w + " ";
-      MsgNmbr.clear();
-      MSG.MSGNUMBER = id;
-      ASSERT_EQ(MsgNmbr.add(), 0);
-      MsgText.clear();
-      TXT.MSGNUMBER = id;
-      TXT_MsgText = text;
-      ASSERT_EQ(MsgText.add(), 0);
+      addMessage(id, text, true, 0);
       for (const std::string& w : wordsOf(i)) expected[w].insert(id);
       ++messages;
     }
@@ -102,58 +96,61 @@ class IndexCrash : public indextest::IndexTest {
     return state;
   }
 
+  void killAndComplete(uint8_t mode, const char* point, uint8_t says);
+
   vm::words::IndexerLimits limits;
   Index expected;
   uint32_t messages = 0;
+  int next = 1;  // the number of the next message added
 };
 
-// Each kill point of each kind of run: what the next start's check says,
-// and the run it recommends (with its bookkeeping from the database list)
-// completes the index.
-TEST_F(IndexCrash, AfterAKillAnywhereTheCheckTellsTheTruthAndItsRunCompletesTheIndex) {
-  struct Case {
-    uint8_t mode;
-    const char* point;
-    uint8_t says;
-  } cases[] = {
-      {IndexFull, "removal", FixupFull},     {IndexFull, "indexing", FixupPartial},
-      {IndexFull, "flush", FixupPartial},    {IndexFull, "keys", FixupPartial},
-      {IndexPartial, "indexing", FixupPartial}, {IndexPartial, "flush", FixupPartial},
-      {IndexPartial, "keys", FixupNothing},
-  };
-  int next = 1;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode == IndexFull ? "full, " : "partial, ") + c.point);
-    // An index of every message so far; the partial run meets as many new ones.
+// A run of `mode` over an index of every message so far (a partial run
+// meets as many new ones) is killed at `point`: the next start's check says
+// `says`, and the run it recommends (with the bookkeeping of the database
+// list) completes the index.
+void IndexCrash::killAndComplete(uint8_t mode, const char* point, uint8_t says) {
+  SCOPED_TRACE(std::string(mode == IndexFull ? "full, " : "partial, ") + point);
+  addMessages(next, next + kMessages / 2 - 1);
+  next += kMessages / 2;
+  readBook();
+  ASSERT_EQ(run(IndexFull, limits), 1);
+  storeBook();
+  if (mode == IndexPartial) {
     addMessages(next, next + kMessages / 2 - 1);
     next += kMessages / 2;
-    readBook();
-    ASSERT_EQ(run(IndexFull, limits), 1);
-    storeBook();
-    if (c.mode == IndexPartial) {
-      addMessages(next, next + kMessages / 2 - 1);
-      next += kMessages / 2;
-    }
-    crashAt(c.mode, c.point);
-    const uint8_t says = check();
-    EXPECT_EQ(says, c.says);
-    if (says != FixupNothing) {
-      readBook();
-      ASSERT_EQ(run(says == FixupFull ? IndexFull : IndexPartial, limits), 1);
-      storeBook();
-    }
-    EXPECT_EQ(check(), FixupNothing);
-    EXPECT_EQ(vm::databaseMarks(indextest::kDatabase), 0);
-    std::map<std::string, int32_t> counts;
-    EXPECT_EQ(stored(&counts), expected);
-    for (const auto& [word, messages] : expected)
-      EXPECT_EQ(counts[word], static_cast<int32_t>(messages.size())) << word;
-    readBook();
-    EXPECT_EQ(book.recsLastTime, messages);
-    OP_CLOSE(OpOpenShared, FnStopWords);
-    EXPECT_EQ(StopWords.hasRecords(), 0);
-    OP_CLOSE(OpCloseCounted, FnStopWords);
   }
+  crashAt(mode, point);
+  const uint8_t said = check();
+  EXPECT_EQ(said, says);
+  if (said != FixupNothing) {
+    readBook();
+    ASSERT_EQ(run(said == FixupFull ? IndexFull : IndexPartial, limits), 1);
+    storeBook();
+  }
+  EXPECT_EQ(check(), FixupNothing);
+  EXPECT_EQ(vm::databaseMarks(indextest::kDatabase), 0);
+  std::map<std::string, int32_t> counts;
+  EXPECT_EQ(stored(&counts), expected);
+  for (const auto& [word, messages] : expected)
+    EXPECT_EQ(counts[word], static_cast<int32_t>(messages.size())) << word;
+  readBook();
+  EXPECT_EQ(book.recsLastTime, messages);
+  OP_CLOSE(OpOpenShared, FnStopWords);
+  EXPECT_EQ(StopWords.hasRecords(), 0);
+  OP_CLOSE(OpCloseCounted, FnStopWords);
+}
+
+TEST_F(IndexCrash, AFullRunKilledAnywhereIsResumedOrRunAgain) {
+  killAndComplete(IndexFull, "removal", FixupFull);
+  killAndComplete(IndexFull, "indexing", FixupPartial);
+  killAndComplete(IndexFull, "flush", FixupPartial);
+  killAndComplete(IndexFull, "keys", FixupPartial);
+}
+
+TEST_F(IndexCrash, APartialRunKilledAnywhereResumesAfterWhatItStored) {
+  killAndComplete(IndexPartial, "indexing", FixupPartial);
+  killAndComplete(IndexPartial, "flush", FixupPartial);
+  killAndComplete(IndexPartial, "keys", FixupNothing);
 }
 
 }  // namespace
