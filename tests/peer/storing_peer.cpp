@@ -25,6 +25,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/tickbudget.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   int32_t v = 0;
   std::string t;
   if (Konfig(KonfigLoad1, 0, v, t) != 1) return 3;
+  vm::setTickBudgetMilliseconds(0);  // one batch a tick: the points lie between ticks
   vm::import::setFreeSpaceSource([](const std::string&) {
     return std::optional<vm::import::RawSpace>(vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
   });

@@ -583,7 +583,7 @@ struct StoringPass::Impl {
   // ---- 30: the whole database counted again ----
 
   uint8_t recountStep(StoringJob& e) {
-    if (!recount->step(TickBudget())) return StateStoring;
+    if (!recount->step(e.tickBudget())) return StateStoring;
     const bool failed = recount->failed();
     recount.reset();
     if (failed) return StoringFailed;
