@@ -1,0 +1,191 @@
+// Databases of every kind for the purge and count tests: imported through
+// the storing pass, then marked, given topics, aliases and a word index by
+// hand; and the job run to its end with a recording host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "runtime/records/transaction.h"
+#include "tests/vmfil32/import/store_invariants.h"
+#include "tests/vmfil32/import/storing_fixture.h"
+#include "vellam32/maintenance/purgejob.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/purge_mark.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace purgetest {
+
+using importtest::Msg;
+
+struct RecordingHost : vm::maintenance::PurgeHost {
+  void showStatus(const std::string& t) override { status.push_back(t); }
+  void showProgress(int r) override { range = r; }
+  void setProgress(int v) override {
+    EXPECT_LE(v, range) << (status.empty() ? "" : status.back());
+    value = v;
+  }
+  void endProgress() override {}
+  void showNumbers(int64_t a, int64_t b, int64_t c) override { numbers = {a, b, c}; }
+  void enableAbort(bool on) override { abortEnabled = on; }
+  void jobEnded() override { ++ends; }
+  std::vector<std::string> status;
+  std::vector<int64_t> numbers;
+  int range = 0, value = 0, ends = 0;
+  bool abortEnabled = true;
+};
+
+class PurgeTest : public importtest::StoringTest {
+ protected:
+  // The database of this name made the active one; its row.
+  ForumsRecord activate(const std::string& name) {
+    database(name);
+    vm::setActiveDatabase(FOR);
+    return FOR;
+  }
+  ForumsRecord row(const std::string& name) {
+    database(name);
+    return FOR;
+  }
+
+  // One job over the active database from Start to its end; the messages
+  // it deleted.
+  int64_t run(int32_t request, int weeks = 0) {
+    host = RecordingHost{};
+    vm::maintenance::PurgeJob job(host, request);
+    EXPECT_TRUE(job.open());
+    job.start(weeks);
+    for (int i = 0; i < 100000 && job.running(); ++i) job.tick();
+    EXPECT_FALSE(job.running());
+    EXPECT_FALSE(job.transactionOpen());
+    result = job.result();
+    job.closeFiles();
+    return job.deleted();
+  }
+
+  // Sets the mark of the record of `file` found by `key` from the buffer.
+  static void mark(rt::RecordFile& file, const rt::Key& key, uint8_t& field, uint8_t value) {
+    ASSERT_EQ(file.get(key), 0) << file.name();
+    field = value;
+    ASSERT_EQ(file.put(), 0);
+  }
+  // "Test Forum" with messages 1 to n, each in a thread of its own and
+  // marked delete, with topic links and a word index; its row.
+  ForumsRecord allMarkedDelete(uint32_t n) {
+    std::vector<Msg> script;
+    std::set<uint32_t> all;
+    for (uint32_t id = 1; id <= n; ++id) {
+      script.push_back(importtest::forum(id, "S" + std::to_string(id), "Ann"));
+      all.insert(id);
+    }
+    import(script);
+    EXPECT_EQ(result, 1);
+    const ForumsRecord db = row("Test Forum");
+    {
+      Open files(db.DIRNUMBER);
+      rt::Transaction t({&MsgNmbr}, 5);
+      for (uint32_t id = 1; id <= n; ++id) markMessage(id, PurgeMarkDelete);
+      EXPECT_EQ(t.commit(), 0);
+    }
+    linksAndWords(db.DIRNUMBER, all);
+    return db;
+  }
+  static void markMessage(uint32_t id, uint8_t value) {
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = id;
+    mark(MsgNmbr, MSG_IdKey, MSG.DUMMY, value);
+  }
+  static void markThreadOf(uint32_t id, uint8_t value) {
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = id;
+    ASSERT_EQ(MsgNmbr.get(MSG_IdKey), 0);
+    Threads.clear();
+    THR.THREADNUMBER = MSG.THREADNUMBER;
+    mark(Threads, THR_ThreadKey, THR.DUMMY, value);
+  }
+  static void markSectionOf(uint32_t id, uint8_t value) {
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = id;
+    ASSERT_EQ(MsgNmbr.get(MSG_IdKey), 0);
+    Sections.clear();
+    SEC.SECSYSID = MSG.SECSYSID;
+    mark(Sections, SEC_SysIdKey, SEC.DUMMY, value);
+  }
+
+  // Topic 5 ("Kept") on every message, a link to topic 9 that is not in
+  // Codes on the first, and a word index: word 1 in every message, word
+  // 1000 + n in message n alone.
+  void linksAndWords(uint32_t dirNumber, const std::set<uint32_t>& ids) {
+    importtest::StoringTest::Open files(dirNumber);
+    OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);
+    rt::Transaction all({&Codes, &SIndex, &WordList, &MasIdx}, 5);
+    ASSERT_EQ(all.error(), 0);
+    Codes.clear();
+    COD.TYPE = CodeTopic;
+    COD.ID = 5;
+    COD.INDEX = "Kept";
+    COD.COUNT = static_cast<uint32_t>(ids.size());
+    ASSERT_EQ(Codes.add(), 0);
+    auto word = [](int32_t id, const std::string& text, int32_t count) {
+      WordList.clear();
+      WOR.WORDID = id;
+      WOR.THEWORD = text;
+      WOR.WORDCOUNT = count;
+      ASSERT_EQ(WordList.add(), 0);
+    };
+    word(1, "COMMON", static_cast<int32_t>(ids.size()));
+    for (uint32_t id : ids) {
+      SIndex.clear();
+      SIN.ID = 5;
+      SIN.MSGNUMBER = id;
+      ASSERT_EQ(SIndex.add(), 0);
+      word(static_cast<int32_t>(1000 + id), "W" + std::to_string(id), 1);
+      for (uint32_t w : {1u, 1000 + id}) {
+        MasIdx.clear();
+        MAS.SYSID = id;
+        MAS.WORDID = w;
+        ASSERT_EQ(MasIdx.add(), 0);
+      }
+    }
+    SIndex.clear();
+    SIN.ID = 9;
+    SIN.MSGNUMBER = *ids.begin();
+    ASSERT_EQ(SIndex.add(), 0);
+    ASSERT_EQ(all.commit(), 0);
+    OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
+  }
+
+  // An alias of the person of this person string.
+  static void aliasOf(const std::string& personString, const std::string& alias) {
+    Person.clear();
+    PER.PERSONSTRING = personString;
+    ASSERT_EQ(Person.get(PER_StringKey), 0) << personString;
+    PLINK.clear();
+    PLI.PERSONSTRING = alias;
+    PLI.PERSONID = PER.PERSONID;
+    ASSERT_EQ(PLINK.add(), 0);
+  }
+
+  // A purge that must leave exactly the survivors: sound, and a second
+  // purge deletes nothing.
+  void purgeAndCheck(const std::string& name, const std::set<uint32_t>& expected) {
+    const ForumsRecord db = activate(name);
+    const std::set<uint32_t> before = storecheck::headers(db);
+    EXPECT_EQ(run(RequestPurge), static_cast<int64_t>(before.size() - expected.size()));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(storecheck::headers(db), expected);
+    EXPECT_EQ(storecheck::problems(row(name)), std::vector<std::string>{});
+    activate(name);
+    EXPECT_EQ(run(RequestPurge), 0) << "a second purge";
+    EXPECT_EQ(storecheck::headers(db), expected);
+    EXPECT_EQ(storecheck::problems(row(name)), std::vector<std::string>{});
+  }
+
+  RecordingHost host;
+};
+
+}  // namespace purgetest

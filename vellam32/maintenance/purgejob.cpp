@@ -1,0 +1,362 @@
+// The step machine of the purge and the count: opening, the transaction
+// frame of every batch, the free-space checks, the progress and the end.
+#include "vellam32/maintenance/purgejob.h"
+
+#include "runtime/records/error.h"
+#include "vellam32/maintenance/purgewalk.h"
+#include "vmfil32/import/freespace.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/text_utils.h"
+#include "vmfil32/store/tickbudget.h"
+#include "vmfil32/store/tuning.h"
+
+namespace vm::maintenance {
+
+namespace {
+
+constexpr int32_t kCommitAfter = 400;             // changed records pending before a commit
+constexpr uint32_t kJobSpaceMinimum = 5000000;    // bytes free after a commit, or the job ends
+constexpr uint32_t kBulkSpaceMinimum = 10000000;  // bytes free before a bulk step goes on as it is
+
+}  // namespace
+
+PurgeJob::PurgeJob(PurgeHost& host, int32_t request)
+    : host_(host), job_(rt::newJobId()), request_(request) {}
+
+PurgeJob::~PurgeJob() {
+  rt::JobScope scope(job_);
+  if (rt::inTransaction()) rt::rollbackTransaction();
+  closeFiles();
+}
+
+std::vector<int> PurgeJob::fileNumbers() const {
+  switch (kind_) {
+    case KindForum:
+    case KindNewsgroup:
+      return {FnThreads,  FnMsgNmbr, FnMsgText, FnSIndex,   FnCodes, FnPerson,
+              FnSections, FnForums,  FnPLINK,   FnWordList, FnMasIdx};
+    case KindMail:
+      return {FnMail,  FnMsgText, FnPerson, FnCCR,      FnForums,
+              FnPLINK, FnSIndex,  FnCodes,  FnWordList, FnMasIdx};
+    default:
+      return {};
+  }
+}
+
+bool PurgeJob::open() {
+  kind_ = Mem.ForumType;
+  if (kind_ < KindForum || kind_ > KindNewsgroup) kind_ = 0;
+  for (int n : fileNumbers()) OP_CLOSE(OpOpenShared, n);
+  filesOpen_ = kind_ != 0;
+  ownerId_ = 0;
+  Forums.clear();
+  FOR.ID = Mem.ForumNumber;
+  if (filesOpen_ && Forums.get(FOR_ForumKey) == rt::NoError) {
+    Mem.ForumCheck = FOR.DUMMY;
+    ownerId_ = kind_ == KindMail ? uint32_t{FOR.PERSONID} : 0;
+  } else {
+    Mem.ForumCheck = 0;
+  }
+  batchSize_ = SpeedVal(SpeedValue, 27);
+  prepare();
+  return filesOpen_;
+}
+
+void PurgeJob::closeFiles() {
+  walk_.reset();
+  if (filesOpen_)
+    for (int n : fileNumbers()) OP_CLOSE(OpCloseCounted, n);
+  filesOpen_ = false;
+}
+
+// Preparing a job: its first step and the numbers at opening.
+void PurgeJob::prepare() {
+  result_ = 2;
+  ended_ = ending_ = false;
+  pendingDeleted_.clear();
+  committedDeleted_.clear();
+  wordAt_ = 0;
+  wordCounts_.clear();
+  deleted_ = 0;
+  if (kind_ == 0) {
+    firstStep_ = StepIdle;
+    return;
+  }
+  rt::RecordFile& headers = kind_ == KindMail ? Mail : MsgNmbr;
+  messages_ = headers.records();
+  first_ = messages_;
+  if (request_ == RequestPurge) {
+    second_ = 0;
+    third_ = messages_;
+    firstStep_ = kind_ == KindMail ? StepRoundMailTimes : StepPrepareThreadPurge;
+    return;
+  }
+  const int64_t persons = Person.records();
+  second_ = kind_ == KindMail ? persons - 1 : Threads.records();
+  third_ = persons;
+  firstStep_ = kind_ == KindMail    ? StepUpdateMailPartnerCounts
+               : kind_ == KindForum ? StepUpdatePersonCounts
+                                    : StepUpdateReplyReceivers;
+}
+
+void PurgeJob::start(int weeks) {
+  if (kind_ == 0) return;
+  weeks_ = weeks;
+  step_ = firstStep_;
+  if (request_ == RequestPurge && weeks_ > 0 && kind_ != KindMail) step_ = StepMarkAgedThreads;
+  batch_ = changes_ = 0;
+  rt::JobScope scope(job_);
+  switch (step_) {
+    case StepRoundMailTimes:
+      startProgress(Mail.records());
+      host_.showStatus("Preparing for mail duplicate elimination");
+      walk_ = Walk::over(Mail, nullptr);
+      break;
+    case StepUpdateReplyReceivers:
+      startProgress(MsgNmbr.records());
+      host_.showStatus("Updating message receiver information");
+      walk_ = Walk::over(MsgNmbr, nullptr);
+      break;
+    case StepUpdatePersonCounts:
+    case StepUpdateMailPartnerCounts:
+      startProgress(Person.records());
+      host_.showStatus(kind_ == KindMail && Mem.DoTask == TaskRunning
+                           ? "Updating message counts per mailpartner"
+                           : "Updating message counts per person");
+      walk_ = Walk::over(Person, nullptr);
+      break;
+    default:
+      break;
+  }
+}
+
+void PurgeJob::tick() {
+  if (step_ == StepIdle) return;
+  rt::JobScope scope(job_);
+  vm::TickBudget budget;
+  do {
+    const uint8_t before = step_;
+    if (!runStep()) {
+      fail();
+      return;
+    }
+    if (step_ == StepIdle) return;
+    if (!commitWhenFull()) {
+      fail();
+      return;
+    }
+    (void)before;
+  } while (!budget.spent());
+}
+
+bool PurgeJob::runStep() {
+  switch (step_) {
+    case StepPreparePersonPurge:
+      return preparePersonPurge();
+    case StepDeleteObsoletePersonMail:
+      return deleteObsoletePersonMail();
+    case StepDeleteObsoleteMail:
+      return deleteObsoleteMail();
+    case StepRemoveOrphanCarbonCopies:
+      return removeOrphanCarbonCopies();
+    case StepUpdateMailPartnerCounts:
+      return updateMailPartnerCounts();
+    case StepFinish:
+      finish();
+      return true;
+    case StepRemoveOrphanPersonLinksMail:
+    case StepRemoveOrphanPersonLinks:
+      return removeOrphanPersonLinks();
+    case StepUpdateWordCounts:
+      return updateWordCounts();
+    case StepRemoveOrphanSearchIndexes:
+      return removeOrphanSearchIndexes();
+    case StepUpdateTopicCounts:
+      return updateTopicCounts();
+    case StepPurgeOrphanWordIndexes:
+      return purgeOrphanWordIndexes();
+    case StepRebuildWordCountKey:
+      return rebuildWordCountKey();
+    case StepPrepareThreadPurge:
+      return prepareThreadPurge();
+    case StepDeleteObsoleteThreads:
+      return deleteObsoleteThreads();
+    case StepDeleteObsoleteMessages:
+      return deleteObsoleteMessages();
+    case StepUpdatePersonCounts:
+      return updatePersonCounts();
+    case StepUpdateThreadCounts:
+      return updateThreadCounts();
+    case StepUpdateSectionCounts:
+      return updateSectionCounts();
+    case StepUpdateReplyReceivers:
+      return updateReplyReceivers();
+    case StepQueueObsoleteSections:
+      return queueObsoleteSections();
+    case StepSelectNextObsoleteSection:
+      return selectNextObsoleteSection();
+    case StepDeleteSectionMessages:
+      return deleteSectionMessages();
+    case StepRoundMailTimes:
+      return roundMailTimes();
+    case StepIdentifyDuplicateMail:
+      return identifyDuplicateMail();
+    case StepMarkAgedThreads:
+      return markAgedThreads();
+    case StepSetAgedThreadsDeleted:
+      return setAgedThreadsDeleted();
+    default:
+      step_ = StepIdle;
+      return true;
+  }
+}
+
+bool PurgeJob::transactionOpen() const {
+  rt::JobScope scope(job_);
+  return rt::inTransaction();
+}
+
+// Step 1 of the frame: a transaction over the files the step changes.
+bool PurgeJob::openTransaction(const std::vector<rt::RecordFile*>& files) {
+  if (rt::inTransaction()) return true;
+  rt::beginTransaction(files, 5);
+  if (CheckTransaction() != 0) return false;
+  changes_ = 0;
+  return true;
+}
+
+// Commits the open transaction (none is open after a rollback): its
+// deletions are then for good, and the free space is checked.
+bool PurgeJob::commit() {
+  if (!rt::inTransaction()) {
+    dropPending();  // rolled back by a failed change
+    return true;
+  }
+  if (rt::commitTransaction() != rt::NoError) {
+    dropPending();
+    return false;
+  }
+  committedDeleted_.insert(committedDeleted_.end(), pendingDeleted_.begin(), pendingDeleted_.end());
+  pendingDeleted_.clear();
+  changes_ = 0;
+  return spaceOk();
+}
+
+// The deletions of a transaction that is gone did not happen.
+void PurgeJob::dropPending() {
+  deleted_ -= static_cast<int64_t>(pendingDeleted_.size());
+  pendingDeleted_.clear();
+  changes_ = 0;
+  showDeleted();
+}
+
+bool PurgeJob::commitWhenFull() { return changes_ > kCommitAfter ? commit() : true; }
+
+bool PurgeJob::spaceOk() { return CheckSpace(kJobSpaceMinimum, Mem.FileDir.clip()) == 0; }
+
+// The bulk-deleting steps' second check: with too little room the step's
+// files are closed at once and opened again; the step goes on with the
+// record after the last one it handled.
+bool PurgeJob::bulkSpaceOk(const std::vector<int>& files) {
+  if (rt::inTransaction() && !commit()) return false;
+  if (CheckSpace(kBulkSpaceMinimum, Mem.FileDir.clip()) == 0) return true;
+  for (int n : files) OP_CLOSE(OpCloseCounted, n);
+  for (int n : files) OP_CLOSE(OpOpenShared, n);
+  return true;
+}
+
+// A failed change, transaction or work-list add: what is not committed is
+// gone; the job ends (after the word-index steps of committed deletions).
+void PurgeJob::fail() {
+  if (rt::inTransaction()) rt::rollbackTransaction();
+  dropPending();
+  changes_ = 0;
+  result_ = 2;
+  if (!earlyEnd()) end();
+}
+
+// A job stopped before its end with committed deletions whose word
+// occurrences are not yet removed goes through the word-index steps first.
+bool PurgeJob::earlyEnd() {
+  if (ending_ || wordAt_ >= committedDeleted_.size()) return false;
+  ending_ = true;
+  walk_.reset();
+  step_ = StepPurgeOrphanWordIndexes;
+  return true;
+}
+
+void PurgeJob::stop() {
+  rt::JobScope scope(job_);
+  if (step_ == StepIdle) return;
+  if (!commit()) dropPending();
+  if (step_ == StepPurgeOrphanWordIndexes || step_ == StepUpdateWordCounts ||
+      step_ == StepRebuildWordCountKey) {
+    ending_ = true;  // already on its way: the word steps end the job
+    return;
+  }
+  if (!earlyEnd()) end();
+}
+
+void PurgeJob::windUp() {
+  rt::JobScope scope(job_);
+  if (step_ != StepIdle && !ending_) stop();
+  while (ending_ && step_ != StepIdle) tick();
+  if (!commit()) dropPending();
+}
+
+void PurgeJob::endStep(uint8_t next) {
+  walk_.reset();
+  step_ = next;
+  batch_ = 0;
+}
+
+void PurgeJob::startProgress(int64_t total) {
+  int16_t scaled = 0;
+  CalcMax(static_cast<double>(total), divisor_, scaled);
+  if (divisor_ < 1) divisor_ = 1;
+  sum_ = 0;
+  sinceRedraw_ = 0;
+  hundredth_ = total / 100 > 0 ? total / 100 : 1;
+  host_.showProgress(scaled);
+}
+
+void PurgeJob::advance(int64_t records) {
+  sum_ += static_cast<double>(records) / divisor_;
+  sinceRedraw_ += records;
+  if (sinceRedraw_ < hundredth_) return;
+  sinceRedraw_ = 0;
+  host_.setProgress(static_cast<int>(sum_));
+}
+
+void PurgeJob::showDeleted() { host_.showNumbers(messages_, deleted_, messages_ - deleted_); }
+
+// The batch ends when its counter exceeds the batch size.
+bool PurgeJob::batchFull() {
+  if (batch_ <= batchSize_) return false;
+  batch_ = 0;
+  return true;
+}
+
+void PurgeJob::finish() {
+  result_ = 1;
+  end();
+}
+
+void PurgeJob::end() {
+  walk_.reset();
+  step_ = StepIdle;
+  ending_ = false;
+  host_.endProgress();
+  if (ended_) return;
+  ended_ = true;
+  host_.jobEnded();
+}
+
+}  // namespace vm::maintenance

@@ -1,0 +1,215 @@
+// The purge and the count of the active database, as the step machine that
+// the PurgeMess window drives from its timer. The purge deletes what is
+// effectively marked delete (messages, threads, sections, the partners of
+// mails, duplicate mails, optionally aged threads), then removes what
+// pointed at it (carbon copies, aliases, topic links, word occurrences) and
+// recounts persons, threads, sections and the database; the count does
+// only the recount. Each tick runs batches of the current step within the
+// tick's time budget; changes go in transactions committed after more than
+// 400 changed records, with the free-space checks after each commit.
+//
+// Deletions that were committed are remembered until the word index has
+// lost their occurrences: a job that ends early (Abort, an error, a close)
+// runs the word-index steps before it ends, so no occurrence is left
+// pointing at a deleted message.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/text/str.h"
+
+struct ThreadsRecord;
+
+namespace vm::maintenance {
+
+// PurgeStep: the step the next tick runs (the numbers are fixed values).
+enum PurgeStep : uint8_t {
+  StepIdle = 0,
+  StepPreparePersonPurge = 3,
+  StepDeleteObsoletePersonMail = 4,
+  StepDeleteObsoleteMail = 5,
+  StepRemoveOrphanCarbonCopies = 6,
+  StepUpdateMailPartnerCounts = 7,
+  StepFinish = 8,
+  StepRemoveOrphanPersonLinksMail = 9,
+  StepUpdateWordCounts = 10,
+  StepRemoveOrphanSearchIndexes = 11,
+  StepUpdateTopicCounts = 12,
+  StepPurgeOrphanWordIndexes = 13,
+  StepRebuildWordCountKey = 14,
+  StepPrepareThreadPurge = 15,
+  StepDeleteObsoleteThreads = 16,
+  StepDeleteObsoleteMessages = 17,
+  StepUpdatePersonCounts = 18,
+  StepUpdateThreadCounts = 19,
+  StepUpdateSectionCounts = 20,
+  StepRemoveOrphanPersonLinks = 21,
+  StepUpdateReplyReceivers = 22,
+  StepQueueObsoleteSections = 23,
+  StepSelectNextObsoleteSection = 24,
+  StepDeleteSectionMessages = 25,
+  StepRoundMailTimes = 97,
+  StepIdentifyDuplicateMail = 98,
+  StepMarkAgedThreads = 99,
+  StepSetAgedThreadsDeleted = 100,
+};
+
+// What the job shows and asks of its window.
+class PurgeHost {
+ public:
+  virtual ~PurgeHost() = default;
+  virtual void showStatus(const std::string& text) = 0;
+  // The bar over 0..range (created), its value, and its end (destroyed).
+  virtual void showProgress(int range) = 0;
+  virtual void setProgress(int value) = 0;
+  virtual void endProgress() = 0;
+  // The three numbers (their meaning depends on the job, see the window).
+  virtual void showNumbers(int64_t first, int64_t second, int64_t third) = 0;
+  virtual void enableAbort(bool on) = 0;
+  // The job has ended: the window closes (PurgeStep is 0 then).
+  virtual void jobEnded() = 0;
+};
+
+class PurgeJob {
+ public:
+  // `request` RequestPurge or RequestCount; the active database (Mem) is
+  // the one purged or counted.
+  PurgeJob(PurgeHost& host, int32_t request);
+  ~PurgeJob();
+  PurgeJob(const PurgeJob&) = delete;
+  PurgeJob& operator=(const PurgeJob&) = delete;
+
+  // Opens the files of the database's kind and prepares the first step;
+  // false for a database of no known kind (nothing is opened).
+  bool open();
+  // Closes the files (counted); the work lists go.
+  void closeFiles();
+  // Starts the prepared job; `weeks` > 0 purges threads older than that.
+  void start(int weeks = 0);
+  // One tick of the current step.
+  void tick();
+  // Stops the job: committed deletions still leave the word index first
+  // (the job then ends through jobEnded), else it ends at once.
+  void stop();
+  // Runs what must run before the window closes (the word-index steps of
+  // an early end) without a timer, and commits an open transaction.
+  void windUp();
+
+  uint8_t step() const { return step_; }
+  int32_t request() const { return request_; }
+  uint8_t kind() const { return kind_; }
+  uint8_t result() const { return result_; }  // 1 finished, 2 unfinished
+  bool running() const { return step_ != StepIdle; }
+  bool transactionOpen() const;
+  int64_t messages() const { return messages_; }
+  int64_t deleted() const { return deleted_; }
+  // The numbers shown at opening.
+  int64_t firstNumber() const { return first_; }
+  int64_t secondNumber() const { return second_; }
+  int64_t thirdNumber() const { return third_; }
+
+  struct Walk;  // the sequence of a step (purgewalk.h)
+
+ private:
+  // The step machine (purgejob.cpp).
+  void prepare();
+  bool runStep();
+  bool openTransaction(const std::vector<rt::RecordFile*>& files);
+  bool commit();
+  bool commitWhenFull();
+  void dropPending();
+  bool spaceOk();
+  bool bulkSpaceOk(const std::vector<int>& files);
+  void fail();
+  void endStep(uint8_t next);
+  void startProgress(int64_t total);
+  void advance(int64_t records = 1);
+  void showDeleted();
+  void finish();
+  void end();
+  bool earlyEnd();
+  bool batchFull();
+  std::vector<int> fileNumbers() const;
+
+  // Deleting messages (purgejob_delete.cpp).
+  enum class Deleted { Done, TextMissing, Failed };
+  Deleted deleteMessage(uint32_t id, rt::RecordFile& headers, const rt::Key& idKey);
+  bool deleteThreadMessages(uint32_t thread, const rt::Str<10>& alpha, bool& keep);
+  bool deleteThread(uint32_t thread);
+  bool deleteThreadOf(const ThreadsRecord& thread);
+  void walkMarked(uint8_t next, rt::RecordFile& file, const rt::Key& statusKey, const void* marked);
+  bool markAgedThreads();
+  bool setAgedThreadsDeleted();
+  bool prepareThreadPurge();
+  bool deleteObsoleteThreads();
+  bool deleteObsoleteMessages();
+  bool queueObsoleteSections();
+  bool selectNextObsoleteSection();
+  bool deleteSectionMessages();
+
+  // Mail steps (purgejob_mail.cpp).
+  bool roundMailTimes();
+  bool identifyDuplicateMail();
+  bool preparePersonPurge();
+  bool deleteObsoletePersonMail();
+  bool deleteObsoleteMail();
+  bool removeOrphanCarbonCopies();
+
+  // Index, link and count steps (purgejob_counts.cpp).
+  bool removeOrphanPersonLinks();
+  bool purgeOrphanWordIndexes();
+  bool updateWordCounts();
+  bool rebuildWordCountKey();
+  bool removeOrphanSearchIndexes();
+  bool updateTopicCounts();
+  bool updateReplyReceivers();
+  bool updatePersonCounts();
+  bool updateThreadCounts();
+  bool updateSectionCounts();
+  bool updateMailPartnerCounts();
+  bool storeDatabaseCount(int64_t messages);
+  void beginSearchIndexStep();
+  void beginPersonLinkStep();
+  void afterWordSteps();
+
+  PurgeHost& host_;
+  rt::JobId job_;
+  int32_t request_;
+  uint8_t kind_ = 0;
+  uint8_t step_ = StepIdle;
+  uint8_t result_ = 2;
+  uint8_t firstStep_ = StepIdle;
+  bool filesOpen_ = false;
+  bool ending_ = false;  // stopped early: the word-index steps, then the end
+  bool ended_ = false;
+  int32_t batchSize_ = 300;
+  int32_t batch_ = 0;
+  int32_t changes_ = 0;
+  uint32_t ownerId_ = 0;
+  int weeks_ = 0;
+  int64_t messages_ = 0, deleted_ = 0;
+  int64_t first_ = 0, second_ = 0, third_ = 0;
+  // Progress: the divisor of the bar's range, the running sum, the records
+  // since the last redraw and a hundredth of the total.
+  int32_t divisor_ = 1;
+  double sum_ = 0;
+  int64_t sinceRedraw_ = 0, hundredth_ = 1;
+
+  std::unique_ptr<Walk> walk_;
+  // Messages deleted in the open transaction, and those committed.
+  std::vector<uint32_t> pendingDeleted_, committedDeleted_;
+  size_t wordAt_ = 0;                      // the next committed deletion to clear
+  std::map<int32_t, int32_t> wordCounts_;  // occurrences removed per word
+  std::vector<uint32_t> agedThreads_;
+  std::vector<uint32_t> obsoleteSections_;
+  size_t sectionAt_ = 0;
+  uint32_t sectionId_ = 0;
+};
+
+}  // namespace vm::maintenance

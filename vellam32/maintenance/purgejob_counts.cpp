@@ -1,0 +1,394 @@
+// The index, link and count steps of the purge, which also make up the
+// count: aliases of deleted persons, topic links of deleted messages and
+// topics, word occurrences of deleted messages and the word counts, the
+// receivers of newsgroup replies, and the counts of persons, threads,
+// sections and the database. Persons, threads and sections left without
+// messages go (never the owner of a mail database).
+#include <algorithm>
+#include <limits>
+#include <set>
+
+#include "runtime/records/error.h"
+#include "vellam32/maintenance/purgejob.h"
+#include "vellam32/maintenance/purgewalk.h"
+#include "vmfil32/import/recount.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/persons.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace vm::maintenance {
+
+namespace {
+
+// Rewrites the named fields of the record image at a position.
+template <class Record>
+bool putFields(rt::RecordFile& file, const Record& r, int64_t position,
+               const std::vector<std::string>& fields) {
+  if (file.putRows(reinterpret_cast<const char*>(&r), &position, 1, &fields) == rt::NoError)
+    return true;
+  BulkErased(file, -1, UpdRollback);  // reported as a failed change, rolled back
+  return false;
+}
+
+}  // namespace
+
+void PurgeJob::beginPersonLinkStep() {
+  startProgress(PLINK.records());
+  host_.showStatus("Removing orphan duplicates");
+  endStep(kind_ == KindMail ? StepRemoveOrphanPersonLinksMail : StepRemoveOrphanPersonLinks);
+  walk_ = Walk::over(PLINK, nullptr);
+}
+
+// Steps 9 and 21: the aliases of persons that are gone.
+bool PurgeJob::removeOrphanPersonLinks() {
+  if (!openTransaction({&PLINK})) return false;
+  PlinkRecord p{};
+  while (walk_->next(p)) {
+    advance();
+    ++batch_;
+    ++changes_;
+    Person.clear();
+    PER.PERSONID = p.PERSONID;
+    if (Person.getPrefix(PER_PersonKey, 1) != rt::NoError) {
+      PLINK.clear();
+      PLI.PERSONID = p.PERSONID;
+      if (!BulkErased(PLINK, PLINK.eraseByKey(PLI_PersonKey, 1), UpdRollback)) return false;
+    }
+    if (batchFull()) return true;
+  }
+  if (!commit()) return false;
+  if (kind_ == KindMail) {
+    endStep(StepPurgeOrphanWordIndexes);
+  } else if (kind_ == KindNewsgroup) {
+    startProgress(MsgNmbr.records());
+    host_.showStatus("Updating message receiver information");
+    endStep(StepUpdateReplyReceivers);
+    walk_ = Walk::over(MsgNmbr, nullptr);
+  } else {
+    startProgress(Person.records());
+    host_.showStatus("Updating message counts per person");
+    endStep(StepUpdatePersonCounts);
+    walk_ = Walk::over(Person, nullptr);
+  }
+  return true;
+}
+
+// Step 13: the occurrences of every committed deletion leave the master
+// index, counted per word; a tick at a time, so that a purge of many
+// messages keeps the window responsive.
+bool PurgeJob::purgeOrphanWordIndexes() {
+  if (!walk_) {
+    std::sort(committedDeleted_.begin() + static_cast<std::ptrdiff_t>(wordAt_),
+              committedDeleted_.end());
+    startProgress(static_cast<int64_t>(committedDeleted_.size() - wordAt_));
+    host_.showStatus("Purging orphaned word indexes");
+    walk_ = Walk::over(MasIdx, nullptr);  // marks the step begun
+  }
+  const bool locked = MasIdx.lock(5) == rt::NoError;
+  MasIdx.stream();
+  while (wordAt_ < committedDeleted_.size()) {
+    MAS.SYSID = committedDeleted_[wordAt_++];
+    MAS.WORDID = 0;
+    advance();
+    ++batch_;
+    const MasIdxRecord from = MAS;
+    for (const MasIdxRecord& m : recordsOf<MasIdxRecord>(MasIdx, &MAS_by_SysID, &from, 1)) {
+      ++wordCounts_[static_cast<int32_t>(m.WORDID)];
+      ++batch_;
+    }
+    MAS = from;
+    if (!BulkErased(MasIdx, MasIdx.eraseByKey(MAS_by_SysID, 1), UpdRelease)) continue;
+    if (batchFull()) break;
+  }
+  MasIdx.endStream();
+  if (locked) MasIdx.unlock();
+  if (wordAt_ < committedDeleted_.size()) return true;
+  committedDeleted_.clear();
+  wordAt_ = 0;
+  if (wordCounts_.empty()) {
+    afterWordSteps();
+    return true;
+  }
+  startProgress(static_cast<int64_t>(wordCounts_.size()));
+  host_.showStatus("Updating index counts per indexed word");
+  endStep(StepUpdateWordCounts);
+  return true;
+}
+
+// Step 10: each word loses the occurrences removed; a word left at 0 goes.
+bool PurgeJob::updateWordCounts() {
+  if (!openTransaction({&WordList})) return false;
+  while (!wordCounts_.empty()) {
+    const auto [word, count] = *wordCounts_.begin();
+    wordCounts_.erase(wordCounts_.begin());
+    advance();
+    ++batch_;
+    WordList.clear();
+    WOR.WORDID = word;
+    if (WordList.get(WOR_by_WordId) == rt::NoError) {
+      ++changes_;
+      WOR.WORDCOUNT = WOR.WORDCOUNT - count;
+      const bool gone = WOR.WORDCOUNT <= 0;
+      if (!UppDat(WordList, gone ? UpdDelete : UpdPut, UpdRollback)) return false;
+    }
+    if (batchFull()) return true;
+  }
+  host_.showStatus("Flushing buffers");
+  if (!commit()) return false;
+  host_.showStatus("Rebuilding word list");
+  endStep(StepRebuildWordCountKey);
+  return true;
+}
+
+// Step 14: the count key stays current with every write here, so the
+// database's flag that it must be rebuilt is cleared.
+bool PurgeJob::rebuildWordCountKey() {
+  Mem.WordListIndexNeedsUpdate = 0;
+  Forums.clear();
+  FOR.ID = Mem.ForumNumber;
+  if (HoldRec(Forums, &FOR_ForumKey, 1, 0, "") == 1) {
+    FOR.WORDLISTINDEXNEEDSUPDATE = 0;
+    UppDat(Forums, UpdPut, UpdRelease);
+  }
+  afterWordSteps();
+  return true;
+}
+
+void PurgeJob::afterWordSteps() {
+  if (ending_) {
+    end();
+    return;
+  }
+  if (kind_ == KindMail)
+    beginSearchIndexStep();
+  else
+    beginPersonLinkStep();
+}
+
+// Step 11: topic links of messages that are gone, then of topics that are
+// gone.
+bool PurgeJob::removeOrphanSearchIndexes() {
+  if (!openTransaction({&SIndex})) return false;
+  rt::RecordFile& headers = kind_ == KindMail ? Mail : MsgNmbr;
+  const rt::Key& idKey = kind_ == KindMail ? MAI_IdKey : MSG_IdKey;
+  SIndexRecord s{};
+  uint32_t remembered = 0;
+  while (walk_->next(s)) {
+    advance();
+    ++batch_;
+    if (s.MSGNUMBER != remembered) {
+      remembered = s.MSGNUMBER;
+      headers.clear();
+      if (kind_ == KindMail)
+        MAI.MAILID = s.MSGNUMBER;
+      else
+        MSG.MSGNUMBER = s.MSGNUMBER;
+      if (headers.getPrefix(idKey, 1) != rt::NoError) {
+        SIndex.clear();
+        SIN.MSGNUMBER = s.MSGNUMBER;
+        const int64_t n = SIndex.eraseByKey(SIN_MsgKey, 1);
+        if (!BulkErased(SIndex, n, UpdRollback)) return false;
+        changes_ += static_cast<int32_t>(n);
+      }
+    }
+    if (batchFull()) return true;
+  }
+  if (!commit()) return false;
+  // The topics that links name, each once (a skip over the ID key).
+  std::set<uint32_t> used;
+  SIndexRecord from{};
+  for (;;) {
+    auto w = Walk::over(SIndex, &SIN_IdKey, &from);
+    if (!w->next(s)) break;
+    if (s.ID != 0) used.insert(uint32_t{s.ID});
+    if (s.ID == std::numeric_limits<uint32_t>::max()) break;
+    from.ID = s.ID + 1;
+    from.MSGNUMBER = std::numeric_limits<uint32_t>::max();
+  }
+  for (const CodesRecord& c : recordsOf<CodesRecord>(Codes, nullptr)) used.erase(uint32_t{c.ID});
+  for (auto it = used.rbegin(); it != used.rend(); ++it) {
+    if (!openTransaction({&SIndex})) return false;
+    SIndex.clear();
+    SIN.ID = *it;
+    if (!BulkErased(SIndex, SIndex.eraseByKey(SIN_IdKey, 1), UpdRollback)) return false;
+    if (!commit()) return false;
+  }
+  startProgress(Codes.records());
+  host_.showStatus("Updating key word index counts");
+  endStep(StepUpdateTopicCounts);
+  walk_ = Walk::over(Codes, nullptr);
+  return true;
+}
+
+// Step 12.
+bool PurgeJob::updateTopicCounts() {
+  if (!openTransaction({&Codes})) return false;
+  CodesRecord c{};
+  while (walk_->next(c)) {
+    advance();
+    ++batch_;
+    ++changes_;
+    SIndexRecord from{};
+    from.ID = c.ID;
+    from.MSGNUMBER = std::numeric_limits<uint32_t>::max();
+    const auto n = static_cast<uint32_t>(countOf(SIndex, &SIN_IdKey, &from, 1));
+    if (n != c.COUNT) {
+      c.COUNT = n;
+      if (!putFields(Codes, c, walk_->position(), {"COUNT"})) return false;
+    }
+    if (batchFull()) return true;
+  }
+  if (!commit()) return false;
+  if (kind_ == KindMail) {
+    startProgress(Person.records());
+    host_.showStatus("Updating message counts per person");
+    endStep(StepUpdateMailPartnerCounts);
+    walk_ = Walk::over(Person, nullptr);
+  } else {
+    endStep(StepPurgeOrphanWordIndexes);
+  }
+  return true;
+}
+
+// Step 22: a reply's receiver is the sender of the message it replies to.
+bool PurgeJob::updateReplyReceivers() {
+  if (!openTransaction({&MsgNmbr})) return false;
+  MsgNmbrRecord reply{};
+  while (walk_->next(reply)) {
+    advance();
+    if (reply.REFNUMBER == 0) continue;
+    ++batch_;
+    ++changes_;
+    MsgNmbr.clear();
+    MSG.MSGNUMBER = reply.REFNUMBER;
+    if (MsgNmbr.getPrefix(MSG_IdKey, 1) == rt::NoError && MSG.FROMID != reply.TOID) {
+      reply.TOID = MSG.FROMID;
+      reply.TOALPHA = MSG.FROMALPHA;
+      if (!putFields(MsgNmbr, reply, walk_->position(), {"TOID", "TOALPHA"})) return false;
+    }
+    if (batchFull()) return true;
+  }
+  if (!commit()) return false;
+  startProgress(Person.records());
+  host_.showStatus("Updating message counts per person");
+  endStep(StepUpdatePersonCounts);
+  walk_ = Walk::over(Person, nullptr);
+  return true;
+}
+
+// Steps 18 and 7: each person's counts, from its messages; a person left
+// without any goes with its aliases.
+bool PurgeJob::updatePersonCounts() {
+  if (!openTransaction({&Person, &PLINK})) return false;
+  PersonRecord p{};
+  while (walk_->next(p)) {
+    advance();
+    ++batch_;
+    ++changes_;
+    PER = p;
+    const uint8_t r =
+        kind_ == KindMail ? CFromToMail(p.PERSONID == ownerId_ ? 1 : 0) : FFromToMsg();
+    if (r == RecountChanged) {
+      if (!putFields(Person, PER, walk_->position(), {"FROMCOUNT", "TOCOUNT"})) return false;
+    } else if (r == RecountNoMessages) {
+      Person.clear();
+      PER.PERSONID = p.PERSONID;
+      if (Person.get(PER_PersonKey) == rt::NoError &&
+          vm::deletePerson(ownerId_) == vm::PersonDeletion::Failed)
+        return false;
+    }
+    if (batchFull()) return true;
+  }
+  if (!commit()) return false;
+  if (kind_ == KindMail) {
+    if (!storeDatabaseCount(Mail.records())) return false;
+    endStep(StepFinish);
+    return true;
+  }
+  startProgress(Threads.records());
+  host_.showStatus("Updating message counts per thread");
+  endStep(StepUpdateThreadCounts);
+  walk_ = Walk::over(Threads, nullptr);
+  return true;
+}
+
+bool PurgeJob::updateMailPartnerCounts() { return updatePersonCounts(); }
+
+// Step 19.
+bool PurgeJob::updateThreadCounts() {
+  if (!openTransaction({&Threads})) return false;
+  ThreadsRecord t{};
+  while (walk_->next(t)) {
+    advance();
+    ++batch_;
+    ++changes_;
+    MsgNmbrRecord from{};
+    from.THREADALPHA = t.ALPHA;
+    from.THREADNUMBER = t.THREADNUMBER;
+    const auto n = static_cast<uint32_t>(countOf(MsgNmbr, &MSG_Threadkey, &from, 2));
+    if (n == 0) {
+      Threads.clear();
+      THR.THREADNUMBER = t.THREADNUMBER;
+      if (!BulkErased(Threads, Threads.eraseByKey(THR_ThreadKey, 1), UpdRollback)) return false;
+    } else if (n != t.MSGCOUNT) {
+      t.MSGCOUNT = n;
+      if (!putFields(Threads, t, walk_->position(), {"MSGCOUNT"})) return false;
+    }
+    if (batchFull()) return true;
+  }
+  if (!commit()) return false;
+  startProgress(Sections.records());
+  host_.showStatus("Updating message counts per section");
+  endStep(StepUpdateSectionCounts);
+  walk_ = Walk::over(Sections, nullptr);
+  return true;
+}
+
+// Step 20.
+bool PurgeJob::updateSectionCounts() {
+  if (!openTransaction({&Sections})) return false;
+  SectionsRecord s{};
+  while (walk_->next(s)) {
+    advance();
+    ++batch_;
+    ++changes_;
+    ThreadsRecord from{};
+    from.SECSYSID = s.SECSYSID;
+    uint32_t n = 0;
+    for (const ThreadsRecord& t : recordsOf<ThreadsRecord>(Threads, &THR_SecKey, &from, 1))
+      n += t.MSGCOUNT;
+    if (n == 0) {
+      Sections.clear();
+      SEC.SECSYSID = s.SECSYSID;
+      if (!BulkErased(Sections, Sections.eraseByKey(SEC_SysIdKey, 1), UpdRollback)) return false;
+    } else if (n != s.MSGCOUNT) {
+      s.MSGCOUNT = n;
+      if (!putFields(Sections, s, walk_->position(), {"MSGCOUNT"})) return false;
+    }
+    if (batchFull()) return true;
+  }
+  if (!commit()) return false;
+  if (!storeDatabaseCount(MsgNmbr.records())) return false;
+  endStep(StepFinish);
+  return true;
+}
+
+// The database's message count, current again.
+bool PurgeJob::storeDatabaseCount(int64_t messages) {
+  Forums.clear();
+  FOR.ID = Mem.ForumNumber;
+  if (HoldRec(Forums, &FOR_ForumKey, 1, 0, "") != 1) return true;
+  FOR.MSGCOUNT = static_cast<uint32_t>(messages);
+  FOR.COUNTFLAG = 0;
+  UppDat(Forums, UpdPut, UpdRelease);
+  return true;
+}
+
+}  // namespace vm::maintenance
