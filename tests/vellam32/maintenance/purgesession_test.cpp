@@ -1,0 +1,204 @@
+#include "vellam32/maintenance/purgesession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/vellam32/maintenance/purge_fixture.h"
+#include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/task_files.h"
+#include "vmfil32/store/userevents.h"
+#include "vmfil32/tasks/nexttask.h"
+
+namespace {
+
+using vm::maintenance::PurgeSession;
+using Problems = std::vector<std::string>;
+
+struct WindowHost : vm::maintenance::PurgeWindowHost {
+  void showStatus(const std::string& t) override { status = t; }
+  void showProgress(int) override {}
+  void setProgress(int) override {}
+  void endProgress() override {}
+  void showNumbers(int64_t a, int64_t b, int64_t c) override { numbers = {a, b, c}; }
+  void enableAbort(bool) override {}
+  void jobEnded() override { session->jobEnded(); }
+  void showTexts(const Texts& t) override { texts = t; }
+  void setTitle(const std::string& t) override { texts.title = t; }
+  void showRunning() override { running = true; }
+  void runTimer(bool on) override { timer = on; }
+  void focusAbort() override { abortFocused = true; }
+  void postToFrame(int event) override { frame.push_back(event); }
+  void postToWindow(const std::string& name, int event) override {
+    windows.push_back(name + " " + std::to_string(event));
+  }
+  void leave() override { left = true; }
+
+  PurgeSession* session = nullptr;
+  Texts texts;
+  std::string status;
+  std::vector<int64_t> numbers;
+  std::vector<int> frame;
+  std::vector<std::string> windows;
+  bool running = false, timer = false, abortFocused = false, left = false;
+};
+
+class PurgeWindowLogic : public purgetest::PurgeTest {
+ protected:
+  void TearDown() override {
+    vm::maintenance::setPurgeStepReport({});
+    NextTask(TaskOpClear);
+    while (NextTask(TaskOpIsBusy)) NextTask(TaskOpBusyDown);
+    Mem.DoTask = TaskIdle;
+    PurgeTest::TearDown();
+  }
+  // A session opened with the request over the active database.
+  std::unique_ptr<PurgeSession> open(int32_t request) {
+    auto s = std::make_unique<PurgeSession>(window);
+    window.session = s.get();
+    GlobalRequest = request;
+    s->open();
+    return s;
+  }
+  // Ticks until the window has left.
+  void drive(PurgeSession& s) {
+    for (int i = 0; i < 100000 && !window.left; ++i) s.tick();
+    EXPECT_TRUE(window.left);
+  }
+  // Makes the held step of the run (the task engine's batch) this one.
+  static void holdStep(uint8_t type, uint32_t database) {
+    BatchesRecord b{};
+    b.TYPE = type;
+    b.DATABASE = database;
+    NextTask(TaskOpSetBatch, static_cast<int32_t>(sizeof b), &b);
+  }
+  WindowHost window;
+};
+
+TEST_F(PurgeWindowLogic, TextsOfEachJobAndKind) {
+  import({importtest::forum(1, "A", "Ann"), importtest::forum(2, "B", "Bob")});
+  addMailDatabase("Owen Owner", "owen@home.org");
+  activate("Test Forum");
+  auto purge = open(RequestPurge);
+  EXPECT_EQ(window.texts.title, " Message Purging ");
+  EXPECT_EQ(window.texts.prompts[1], "Number of deleted messages:");
+  EXPECT_TRUE(window.texts.agedOption);
+  EXPECT_EQ(window.numbers, (std::vector<int64_t>{2, 0, 2}));
+  purge.reset();
+  activate("Owen Owner");
+  auto count = open(RequestCount);
+  EXPECT_EQ(window.texts.title, " Message Counting ");
+  EXPECT_EQ(window.texts.prompts[1], "Number of mailpartners:");
+  EXPECT_FALSE(window.texts.agedOption);
+  EXPECT_EQ(window.numbers, (std::vector<int64_t>{0, 0, 1}));  // the owner alone
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 1) << "no scheduled run while the window waits";
+  EXPECT_EQ(count->start(0), PurgeSession::Started::Running);
+  EXPECT_EQ(window.texts.title, " Counting Messages .. Please Wait!");
+  drive(*count);
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 0) << "lowered by the window that raised it";
+  EXPECT_EQ(window.windows, std::vector<std::string>{"BrowseMail " + std::to_string(EvRecount)});
+  EXPECT_EQ(window.frame, std::vector<int>{EvRecount});
+}
+
+// A database marked delete is removed whole after the question, or left.
+TEST_F(PurgeWindowLogic, ADatabaseMarkedDeleteIsRemovedWholeOrLeft) {
+  import({importtest::forum(1, "A", "Ann")});
+  database("Test Forum");
+  OP_CLOSE(OpOpenShared, FnForums);
+  FOR.DUMMY = PurgeMarkDelete;
+  ASSERT_EQ(Forums.put(), 0);
+  for (int answer : {rt::ui::ButtonCancel, rt::ui::ButtonOk}) {
+    SCOPED_TRACE(answer);
+    window = WindowHost{};
+    boxes.shown.clear();
+    boxes.answers = {answer};
+    activate("Test Forum");
+    auto s = open(RequestPurge);
+    const auto started = s->start(0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, " Database marked for deletion!");
+    EXPECT_EQ(boxes.shown[0].text,
+              "Do you really want to delete all messages in this database? If you do, the entire "
+              "database directory will be removed.");
+    if (answer == rt::ui::ButtonCancel) {
+      EXPECT_EQ(started, PurgeSession::Started::Cancelled);
+      EXPECT_TRUE(window.abortFocused);
+      EXPECT_FALSE(window.left);
+      s->close();
+    } else {
+      EXPECT_EQ(started, PurgeSession::Started::DatabaseRemoved);
+      EXPECT_EQ(window.frame, std::vector<int>{EvDeleteDatabase});
+      EXPECT_TRUE(window.left);
+    }
+    EXPECT_EQ(storecheck::headers(row("Test Forum")).size(), 1u) << "nothing purged";
+  }
+  OP_CLOSE(OpCloseCounted, FnForums);
+}
+
+// A scheduled run over two databases and a third that is gone: each is
+// purged once, the missing one is reported as an error, and the window
+// hands the step after them to the frame.
+TEST_F(PurgeWindowLogic, AScheduledRunOverTwoDatabasesAndAMissingOne) {
+  import({importtest::forum(1, "A", "Ann")});
+  import({importtest::article("<a@x>", "", "Start", "Ann")});
+  const ForumsRecord forum = row("Test Forum"), news = row("comp.test");
+  for (const ForumsRecord& db : {forum, news}) {
+    importtest::StoringTest::Open files(db.DIRNUMBER);
+    MsgNmbr.set();
+    ASSERT_EQ(MsgNmbr.next(), 0);
+    MSG.DUMMY = PurgeMarkDelete;
+    ASSERT_EQ(MsgNmbr.put(), 0);
+  }
+  const uint32_t missing = news.ID + 100;
+  // The run: purge the forum, the missing database, the newsgroup; then index.
+  std::vector<std::pair<uint8_t, uint32_t>> steps = {
+      {TaskStepPurge, missing}, {TaskStepPurge, news.ID}, {TaskStepIndex, forum.ID}};
+  struct Report {
+    uint8_t result, step;
+    uint32_t database;
+    bool operator==(const Report&) const = default;
+  };
+  std::vector<Report> reports;
+  vm::maintenance::setPurgeStepReport(
+      [&](int32_t, uint8_t result, uint8_t step, uint32_t database) -> uint8_t {
+        reports.push_back({result, step, database});
+        if (steps.empty()) return TaskStepsDone;
+        auto [type, db] = steps.front();
+        steps.erase(steps.begin());
+        holdStep(type, db);
+        return type;
+      });
+  Mem.DoTask = TaskRunning;
+  holdStep(TaskStepPurge, forum.ID);
+  activate("Test Forum");
+  auto s = open(RequestPurge);
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 1);
+  EXPECT_EQ(window.texts.title, " Scheduled Message Purging [Test Forum]");
+  drive(*s);
+  EXPECT_EQ(reports, (std::vector<Report>{{ResultOK, TaskStepPurge, forum.ID},
+                                          {ResultError, TaskStepPurge, missing},
+                                          {ResultOK, TaskStepPurge, news.ID}}));
+  EXPECT_EQ(window.frame, std::vector<int>{EvTaskIndex});
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+  EXPECT_TRUE(storecheck::headers(forum).empty());
+  EXPECT_TRUE(storecheck::headers(news).empty());
+  EXPECT_EQ(storecheck::problems(), Problems{});
+}
+
+// Closed during a scheduled job: the run is wound up, also after a restart.
+TEST_F(PurgeWindowLogic, ClosedDuringAScheduledJob) {
+  import({importtest::forum(1, "A", "Ann")});
+  const ForumsRecord forum = row("Test Forum");
+  Mem.DoTask = TaskRunning;
+  holdStep(TaskStepCount, forum.ID);
+  activate("Test Forum");
+  auto s = open(RequestCount);
+  s->close();
+  EXPECT_EQ(Mem.DoTask, TaskEnding);
+  EXPECT_EQ(window.frame, std::vector<int>{EvTaskAborted});
+  EXPECT_TRUE(window.left);
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+}
+
+}  // namespace
