@@ -22,6 +22,7 @@ namespace vm::maintenance {
 namespace {
 
 constexpr int32_t kCommitAfter = 400;             // changed records pending before a commit
+constexpr int kCommitEveryMs = 500;               // and the time since the last one
 constexpr uint32_t kJobSpaceMinimum = 5000000;    // bytes free after a commit, or the job ends
 constexpr uint32_t kBulkSpaceMinimum = 10000000;  // bytes free before a bulk step goes on as it is
 
@@ -32,6 +33,7 @@ PurgeJob::PurgeJob(PurgeHost& host, int32_t request)
 
 PurgeJob::~PurgeJob() {
   rt::JobScope scope(job_);
+  if (committing_) rt::finishCommitTransaction();
   if (rt::inTransaction()) rt::rollbackTransaction();
   closeFiles();
 }
@@ -82,8 +84,9 @@ void PurgeJob::prepare() {
   ended_ = ending_ = false;
   pendingDeleted_.clear();
   committedDeleted_.clear();
-  wordAt_ = 0;
+  wordAt_ = wordCommittedAt_ = 0;
   wordCounts_.clear();
+  wordCountsCommitted_.clear();
   deleted_ = 0;
   if (kind_ == 0) {
     firstStep_ = StepIdle;
@@ -140,20 +143,23 @@ void PurgeJob::start(int weeks) {
 void PurgeJob::tick() {
   if (step_ == StepIdle) return;
   rt::JobScope scope(job_);
+  if (committing_) {
+    if (!rt::commitEnded()) return;  // the commit of the last tick still runs
+    if (!endCommit()) {
+      fail();
+      return;
+    }
+  }
   vm::TickBudget budget;
   do {
-    const uint8_t before = step_;
     if (!runStep()) {
       fail();
       return;
     }
     if (step_ == StepIdle) return;
-    if (!commitWhenFull()) {
-      fail();
-      return;
-    }
-    (void)before;
   } while (!budget.spent());
+  if (walk_) walk_->settle();
+  if (!commitWhenFull()) fail();
 }
 
 bool PurgeJob::runStep() {
@@ -220,7 +226,7 @@ bool PurgeJob::runStep() {
 
 bool PurgeJob::transactionOpen() const {
   rt::JobScope scope(job_);
-  return rt::inTransaction();
+  return committing_ || rt::inTransaction();
 }
 
 // Step 1 of the frame: a transaction over the files the step changes.
@@ -235,6 +241,7 @@ bool PurgeJob::openTransaction(const std::vector<rt::RecordFile*>& files) {
 // Commits the open transaction (none is open after a rollback): its
 // deletions are then for good, and the free space is checked.
 bool PurgeJob::commit() {
+  if (committing_ && !endCommit()) return false;
   if (!rt::inTransaction()) {
     dropPending();  // rolled back by a failed change
     return true;
@@ -243,29 +250,83 @@ bool PurgeJob::commit() {
     dropPending();
     return false;
   }
-  committedDeleted_.insert(committedDeleted_.end(), pendingDeleted_.begin(), pendingDeleted_.end());
-  pendingDeleted_.clear();
-  changes_ = 0;
+  committed();
   return spaceOk();
 }
 
-// The deletions of a transaction that is gone did not happen.
+// After a tick with more than 400 changes pending (and at most twice a
+// second, as a commit writes every page the tick changed): the commit runs
+// on a thread of its own while the window goes on; the next tick that sees
+// it ended finishes it.
+bool PurgeJob::commitWhenFull() {
+  if (changes_ <= kCommitAfter) return true;
+  if (std::chrono::steady_clock::now() - lastCommit_ < std::chrono::milliseconds(kCommitEveryMs))
+    return true;
+  if (!rt::inTransaction()) return commit();
+  if (rt::startCommitTransaction() != rt::NoError) {
+    dropPending();
+    return false;
+  }
+  committing_ = true;
+  return true;
+}
+
+// The background commit has ended (or is waited for): its changes are for
+// good, and the free-space checks follow.
+bool PurgeJob::endCommit() {
+  committing_ = false;
+  if (rt::finishCommitTransaction() != rt::NoError) {
+    dropPending();
+    return false;
+  }
+  committed();
+  return spaceOk() && bulkSpaceOk();
+}
+
+void PurgeJob::committed() {
+  lastCommit_ = std::chrono::steady_clock::now();
+  committedDeleted_.insert(committedDeleted_.end(), pendingDeleted_.begin(), pendingDeleted_.end());
+  pendingDeleted_.clear();
+  wordCommittedAt_ = wordAt_;
+  wordCountsCommitted_ = wordCounts_;
+  changes_ = 0;
+}
+
+// The deletions of a transaction that is gone did not happen, and the word
+// occurrences it removed are back.
 void PurgeJob::dropPending() {
   deleted_ -= static_cast<int64_t>(pendingDeleted_.size());
   pendingDeleted_.clear();
+  wordAt_ = wordCommittedAt_;
+  wordCounts_ = wordCountsCommitted_;
   changes_ = 0;
   showDeleted();
 }
 
-bool PurgeJob::commitWhenFull() { return changes_ > kCommitAfter ? commit() : true; }
-
 bool PurgeJob::spaceOk() { return CheckSpace(kJobSpaceMinimum, Mem.FileDir.clip()) == 0; }
 
-// The bulk-deleting steps' second check: with too little room the step's
-// files are closed at once and opened again; the step goes on with the
-// record after the last one it handled.
-bool PurgeJob::bulkSpaceOk(const std::vector<int>& files) {
-  if (rt::inTransaction() && !commit()) return false;
+// The bulk-deleting steps' second check, after a tick that committed and
+// did not finish the step: with too little room the step's files are
+// closed at once and opened again; the step goes on with the record after
+// the last one it handled.
+bool PurgeJob::bulkSpaceOk() {
+  std::vector<int> files;
+  switch (step_) {
+    case StepDeleteObsoleteThreads:
+      files = {FnMsgNmbr, FnMsgText, FnThreads};
+      break;
+    case StepDeleteObsoleteMessages:
+      files = {FnMsgNmbr, FnMsgText};
+      break;
+    case StepDeleteObsoletePersonMail:
+      files = {FnMail, FnMsgText, FnPerson};
+      break;
+    case StepDeleteObsoleteMail:
+      files = {FnMail, FnMsgText};
+      break;
+    default:
+      return true;
+  }
   if (CheckSpace(kBulkSpaceMinimum, Mem.FileDir.clip()) == 0) return true;
   for (int n : files) OP_CLOSE(OpCloseCounted, n);
   for (int n : files) OP_CLOSE(OpOpenShared, n);
@@ -275,6 +336,7 @@ bool PurgeJob::bulkSpaceOk(const std::vector<int>& files) {
 // A failed change, transaction or work-list add: what is not committed is
 // gone; the job ends (after the word-index steps of committed deletions).
 void PurgeJob::fail() {
+  if (committing_) endCommit();
   if (rt::inTransaction()) rt::rollbackTransaction();
   dropPending();
   changes_ = 0;

@@ -14,6 +14,7 @@
 // pointing at a deleted message.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -124,8 +125,10 @@ class PurgeJob {
   bool commit();
   bool commitWhenFull();
   void dropPending();
+  bool endCommit();
+  void committed();
   bool spaceOk();
-  bool bulkSpaceOk(const std::vector<int>& files);
+  bool bulkSpaceOk();
   void fail();
   void endStep(uint8_t next);
   void startProgress(int64_t total);
@@ -201,11 +204,16 @@ class PurgeJob {
   double sum_ = 0;
   int64_t sinceRedraw_ = 0, hundredth_ = 1;
 
+  std::chrono::steady_clock::time_point lastCommit_{};
   std::unique_ptr<Walk> walk_;
   // Messages deleted in the open transaction, and those committed.
   std::vector<uint32_t> pendingDeleted_, committedDeleted_;
   size_t wordAt_ = 0;                      // the next committed deletion to clear
   std::map<int32_t, int32_t> wordCounts_;  // occurrences removed per word
+  // The same as of the last commit, for a rollback.
+  size_t wordCommittedAt_ = 0;
+  std::map<int32_t, int32_t> wordCountsCommitted_;
+  bool committing_ = false;  // a commit runs on its own thread
   std::vector<uint32_t> agedThreads_;
   std::vector<uint32_t> obsoleteSections_;
   size_t sectionAt_ = 0;

@@ -81,8 +81,8 @@ bool PurgeJob::removeOrphanPersonLinks() {
 }
 
 // Step 13: the occurrences of every committed deletion leave the master
-// index, counted per word; a tick at a time, so that a purge of many
-// messages keeps the window responsive.
+// index, counted per word; in batches and transactions like the other
+// steps, so that a purge of many messages keeps the window responsive.
 bool PurgeJob::purgeOrphanWordIndexes() {
   if (!walk_) {
     std::sort(committedDeleted_.begin() + static_cast<std::ptrdiff_t>(wordAt_),
@@ -91,8 +91,7 @@ bool PurgeJob::purgeOrphanWordIndexes() {
     host_.showStatus("Purging orphaned word indexes");
     walk_ = Walk::over(MasIdx, nullptr);  // marks the step begun
   }
-  const bool locked = MasIdx.lock(5) == rt::NoError;
-  MasIdx.stream();
+  if (!openTransaction({&MasIdx})) return false;
   while (wordAt_ < committedDeleted_.size()) {
     MAS.SYSID = committedDeleted_[wordAt_++];
     MAS.WORDID = 0;
@@ -104,14 +103,14 @@ bool PurgeJob::purgeOrphanWordIndexes() {
       ++batch_;
     }
     MAS = from;
-    if (!BulkErased(MasIdx, MasIdx.eraseByKey(MAS_by_SysID, 1), UpdRelease)) continue;
-    if (batchFull()) break;
+    const int64_t n = MasIdx.eraseByKey(MAS_by_SysID, 1);
+    if (!BulkErased(MasIdx, n, UpdRollback)) return false;
+    changes_ += static_cast<int32_t>(n);
+    if (batchFull()) return true;
   }
-  MasIdx.endStream();
-  if (locked) MasIdx.unlock();
-  if (wordAt_ < committedDeleted_.size()) return true;
+  if (!commit()) return false;
   committedDeleted_.clear();
-  wordAt_ = 0;
+  wordAt_ = wordCommittedAt_ = 0;
   if (wordCounts_.empty()) {
     afterWordSteps();
     return true;

@@ -141,10 +141,12 @@ bool PurgeJob::setAgedThreadsDeleted() {
   return true;
 }
 
-// The next step walks the records marked delete in a status key.
+// The next step walks the records marked delete in a status key. Its bar
+// runs over the records of the file: counting those marked would read them
+// all in one tick.
 void PurgeJob::walkMarked(uint8_t next, rt::RecordFile& file, const rt::Key& statusKey,
                           const void* marked) {
-  startProgress(countOf(file, &statusKey, marked, 1));
+  startProgress(file.records());
   endStep(next);
   walk_ = Walk::over(file, &statusKey, marked, 1);
 }
@@ -175,7 +177,7 @@ bool PurgeJob::deleteObsoleteThreads() {
     if (!deleteThreadOf(t)) return false;
     if (batchFull()) {
       showDeleted();
-      return changes_ <= 400 || bulkSpaceOk({FnMsgNmbr, FnMsgText, FnThreads});
+      return true;
     }
   }
   showDeleted();
@@ -196,7 +198,7 @@ bool PurgeJob::deleteObsoleteMessages() {
     if (deleteMessage(m.MSGNUMBER, MsgNmbr, MSG_IdKey) == Deleted::Failed) return false;
     if (batchFull()) {
       showDeleted();
-      return changes_ <= 400 || bulkSpaceOk({FnMsgNmbr, FnMsgText});
+      return true;
     }
   }
   showDeleted();

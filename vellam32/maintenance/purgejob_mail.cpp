@@ -190,7 +190,7 @@ bool PurgeJob::deleteObsoletePersonMail() {
     }
     if (batchFull()) {
       showDeleted();
-      return changes_ <= 400 || bulkSpaceOk({FnMail, FnMsgText, FnPerson});
+      return true;
     }
   }
   showDeleted();
@@ -210,7 +210,7 @@ bool PurgeJob::deleteObsoleteMail() {
     if (deleteMessage(m.MAILID, Mail, MAI_IdKey) == Deleted::Failed) return false;
     if (batchFull()) {
       showDeleted();
-      return changes_ <= 400 || bulkSpaceOk({FnMail, FnMsgText});
+      return true;
     }
   }
   showDeleted();

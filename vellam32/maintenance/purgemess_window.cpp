@@ -49,7 +49,6 @@ PurgeMessWindow::PurgeMessWindow() {
     numbers_[i] = new QLineEdit;
     numbers_[i]->setReadOnly(true);
     numbers_[i]->setAlignment(Qt::AlignRight);
-    numbers_[i]->setMaxLength(6);
     vm::setReadOnlyLook(numbers_[i]);
     const QFontMetrics metrics(numbers_[i]->font());
     numbers_[i]->setFixedWidth(metrics.horizontalAdvance(QStringLiteral("00000000")) + 12);

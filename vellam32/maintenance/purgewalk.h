@@ -1,11 +1,12 @@
 // The sequences of the purge steps: a cursor over a file in key or file
-// order that keeps only the key values and position of its last row
-// between ticks, so that a step goes on where it stood after another window
-// used the file, and reads without the memos.
+// order that keeps only the key values and position of the last record
+// handled between ticks, so that a step goes on where it stood after
+// another window used the file, and reads without the memos.
 #pragma once
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/records/error.h"
@@ -23,7 +24,8 @@ struct PurgeJob::Walk {
                                     const void* from = nullptr, int equalParts = 0) {
     auto w = std::make_unique<Walk>(file, key);
     if (from) {
-      w->cursor.seek(static_cast<const char*>(from));
+      w->start.assign(static_cast<const char*>(from), file.recordSize());
+      w->cursor.seek(w->start.data());
       w->cursor.setEqualParts(equalParts);
     } else {
       w->cursor.toStart();
@@ -31,35 +33,84 @@ struct PurgeJob::Walk {
     return w;
   }
 
-  // The next record into `out`; false at the end.
+  // The next record into `out`; false at the end. Records are read a chunk
+  // at a time, so that the step's own writes between them do not make the
+  // cursor read ahead again after every record.
   template <class Record>
   bool next(Record& out) {
-    if (cursor.next(row) != rt::NoError) return false;
-    std::memcpy(&out, row.image.data(), sizeof out);
+    if (at == chunk.size()) {
+      chunk.resize(kChunk);
+      size_t n = 0;
+      while (n < kChunk && cursor.next(chunk[n]) == rt::NoError) ++n;
+      chunk.resize(n);
+      at = 0;
+      if (n == 0) return false;
+    }
+    last = at++;
+    std::memcpy(&out, chunk[last].image.data(), sizeof out);
+    consumed = true;
     return true;
   }
-  int64_t position() const { return row.position; }
+  int64_t position() const { return chunk[last].position; }
 
+  // At the end of a tick: the records read ahead are dropped, so that the
+  // next tick reads them as they are then, after the last one handled.
+  void settle() {
+    if (at == chunk.size()) return;
+    if (consumed)
+      cursor.seekAfter(chunk[last].image.data(), chunk[last].position);
+    else if (!start.empty())
+      cursor.seek(start.data());
+    else
+      cursor.toStart();
+    chunk.clear();
+    at = 0;
+  }
+
+  static constexpr size_t kChunk = 256;
   rt::Cursor cursor;
-  rt::Row row;
+  std::vector<rt::Row> chunk;
+  size_t at = 0, last = 0;
+  bool consumed = false;
+  std::string start;  // the key values the walk began from
 };
 
-// Every record of a sequence (see Walk::over).
+// A cursor over a sequence (see Walk::over), for reads without writes
+// between them.
+inline rt::Cursor cursorOver(rt::RecordFile& file, const rt::Key* key, const void* from,
+                             int equalParts) {
+  rt::Cursor c(file, key);
+  c.setWithMemos(false);
+  if (from) {
+    c.seek(static_cast<const char*>(from));
+    c.setEqualParts(equalParts);
+  } else {
+    c.toStart();
+  }
+  return c;
+}
+
+// Every record of a sequence.
 template <class Record>
 std::vector<Record> recordsOf(rt::RecordFile& file, const rt::Key* key, const void* from = nullptr,
                               int equalParts = 0) {
-  auto w = PurgeJob::Walk::over(file, key, from, equalParts);
+  rt::Cursor c = cursorOver(file, key, from, equalParts);
   std::vector<Record> out;
+  rt::Row row;
   Record r{};
-  while (w->next(r)) out.push_back(r);
+  while (c.next(row) == rt::NoError) {
+    std::memcpy(&r, row.image.data(), sizeof r);
+    out.push_back(r);
+  }
   return out;
 }
 
 // The number of records of a sequence.
 inline int64_t countOf(rt::RecordFile& file, const rt::Key* key, const void* from, int equalParts) {
-  auto w = PurgeJob::Walk::over(file, key, from, equalParts);
+  rt::Cursor c = cursorOver(file, key, from, equalParts);
   int64_t n = 0;
-  while (w->cursor.next(w->row) == rt::NoError) ++n;
+  rt::Row row;
+  while (c.next(row) == rt::NoError) ++n;
   return n;
 }
 

@@ -117,7 +117,7 @@ class PurgeTest : public importtest::StoringTest {
   }
 
   // Topic 5 ("Kept") on every message, a link to topic 9 that is not in
-  // Codes on the first, and a word index: word 1 in every message, word
+  // Codes on the last, and a word index: word 1 in every message, word
   // 1000 + n in message n alone.
   void linksAndWords(uint32_t dirNumber, const std::set<uint32_t>& ids) {
     importtest::StoringTest::Open files(dirNumber);
@@ -153,7 +153,7 @@ class PurgeTest : public importtest::StoringTest {
     }
     SIndex.clear();
     SIN.ID = 9;
-    SIN.MSGNUMBER = *ids.begin();
+    SIN.MSGNUMBER = *ids.rbegin();
     ASSERT_EQ(SIndex.add(), 0);
     ASSERT_EQ(all.commit(), 0);
     OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);

@@ -274,10 +274,14 @@ TEST_F(Purge, AFailedDeleteRollsBackAndTheNextRunCompletes) {
   activate("Test Forum");
   const int64_t first = run(RequestPurge);
   EXPECT_EQ(result, 2);
-  EXPECT_GT(first, 0) << "committed before the failure";
-  EXPECT_LT(first, 400);
+  EXPECT_LT(first, 399);
+  EXPECT_EQ(static_cast<int64_t>(storecheck::headers(db).size()), 450 - first)
+      << "what was committed before the failure is gone, nothing after it";
   EXPECT_NE(lastBox().second.find("The last transaction is rolled back."), std::string::npos);
-  EXPECT_EQ(storecheck::problems(row("Test Forum"), storecheck::Check::Links), Problems{});
+  // The link to a topic that is not in Codes waits for the step that ends
+  // the purge; nothing refers to a deleted message.
+  EXPECT_EQ(storecheck::problems(row("Test Forum"), storecheck::Check::Links),
+            Problems{"Test Forum: topic link of topic 9"});
   ASSERT_EQ(sqlite3_exec(sql, "DROP TRIGGER no_delete;", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(sql);
   activate("Test Forum");
@@ -309,9 +313,12 @@ TEST_F(Purge, AnAbortAfterCommittedDeletionsClearsTheirWords) {
   job.closeFiles();
   EXPECT_LT(deleted, 600);
   EXPECT_EQ(static_cast<int64_t>(storecheck::headers(db).size()), 600 - deleted);
-  // The counts are left to a later count; the word index holds nothing of the deleted.
-  for (const std::string& p : storecheck::problems(row("Test Forum"), storecheck::Check::Links))
-    ADD_FAILURE() << p;
+  // The counts are left to a later count; nothing refers to a deleted
+  // message. The link to a topic that is not in Codes goes with its
+  // message or waits for the step that ends a purge.
+  const bool lastStays = storecheck::headers(db).count(600) == 1;
+  EXPECT_EQ(storecheck::problems(row("Test Forum"), storecheck::Check::Links),
+            lastStays ? Problems{"Test Forum: topic link of topic 9"} : Problems{});
 }
 
 TEST_F(Purge, LowFreeSpace) {

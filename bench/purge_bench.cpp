@@ -1,0 +1,211 @@
+// The purge and the count of a large forum database through the real
+// PurgeMess window and its timer: N messages in threads of ten, every
+// other message marked delete, two word occurrences a message and a topic
+// on every tenth. Reports how long the purge and then the count keep the
+// window at work and the longest the event loop waited meanwhile.
+//
+//   purge_bench [messages]      default: 1000000
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runtime/records/transaction.h"
+#include "runtime/ui/message.h"
+#include "runtime/ui/procedure.h"
+#include "runtime/ui/registry.h"
+#include "vellam32/frame/programwindows.h"
+#include "vellam32/maintenance/purgemess_window.h"
+#include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/directories.h"
+#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/globals.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
+#include "vmfil32/store/purge_mark.h"
+#include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/wordindex_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+constexpr uint32_t kPerThread = 10;
+constexpr uint32_t kSections = 10;
+constexpr uint32_t kPersons = 10000;
+constexpr uint32_t kWords = 1000;
+
+std::string personName(uint32_t id) { return "Pers" + std::to_string(100000 + id); }
+
+template <class Record>
+void insertAll(rt::RecordFile& file, const std::vector<Record>& rows) {
+  if (file.insertRows(reinterpret_cast<const char*>(rows.data()), rows.size()) != 0)
+    std::fprintf(stderr, "insert into %s failed\n", file.name().c_str());
+}
+
+// The messages, their texts, threads, sections, persons, topics and words.
+void fill(uint32_t messages) {
+  const uint32_t threads = (messages + kPerThread - 1) / kPerThread;
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnThreads, FnSections, FnPerson, FnSIndex, FnCodes,
+           FnWordList, FnMasIdx);
+  rt::Transaction txn(
+      {&MsgNmbr, &MsgText, &Threads, &Sections, &Person, &SIndex, &Codes, &WordList, &MasIdx}, 5);
+  std::vector<SectionsRecord> sections(kSections);
+  for (uint32_t s = 0; s < kSections; ++s) {
+    sections[s] = SectionsRecord{};
+    sections[s].SECTIONNUMBER = static_cast<uint8_t>(s + 1);
+    sections[s].SECSYSID = s + 1;
+    sections[s].DESCRIPTION = "Section " + std::to_string(s + 1);
+    sections[s].MSGCOUNT = threads / kSections * kPerThread;
+  }
+  insertAll(Sections, sections);
+  std::vector<ThreadsRecord> thr(threads);
+  for (uint32_t t = 0; t < threads; ++t) {
+    thr[t] = ThreadsRecord{};
+    thr[t].THREADNUMBER = t + 1;
+    thr[t].SECSYSID = t % kSections + 1;
+    thr[t].setHEADING("Thread " + std::to_string(1000000 + t));
+    thr[t].MSGCOUNT = kPerThread;
+  }
+  insertAll(Threads, thr);
+  std::vector<PersonRecord> persons(kPersons);
+  for (uint32_t p = 0; p < kPersons; ++p) {
+    persons[p] = PersonRecord{};
+    persons[p].PERSONID = p + 1;
+    persons[p].LASTNAME = personName(p + 1);
+    persons[p].PERSONSTRING = personName(p + 1) + " " + std::to_string(p + 1) + ",1";
+  }
+  insertAll(Person, persons);
+  std::vector<WordListRecord> words(kWords);
+  for (uint32_t w = 0; w < kWords; ++w) {
+    words[w] = WordListRecord{};
+    words[w].WORDID = static_cast<int32_t>(w + 1);
+    words[w].THEWORD = "WORD" + std::to_string(w + 1);
+    words[w].WORDCOUNT = static_cast<int32_t>(2 * messages / kWords);
+  }
+  insertAll(WordList, words);
+  Codes.clear();
+  COD.TYPE = CodeTopic;
+  COD.ID = 5;
+  COD.INDEX = "Topic";
+  Codes.add();
+  constexpr uint32_t kSlice = 100000;
+  std::vector<MsgNmbrRecord> msgs;
+  std::vector<MsgTextRecord> texts;
+  std::vector<MasIdxRecord> pairs;
+  std::vector<SIndexRecord> links;
+  for (uint32_t from = 1; from <= messages; from += kSlice) {
+    msgs.clear(), texts.clear(), pairs.clear(), links.clear();
+    for (uint32_t i = from; i < from + kSlice && i <= messages; ++i) {
+      MsgNmbrRecord m{};
+      m.MSGNUMBER = i;
+      const uint32_t t = (i - 1) / kPerThread;
+      m.THREADNUMBER = t + 1;
+      m.SECSYSID = t % kSections + 1;
+      m.THREADALPHA = thr[t].ALPHA;
+      m.FROMID = i % kPersons + 1;
+      m.FROMALPHA = personName(m.FROMID).substr(0, 10);
+      m.TOID = (i + 1) % kPersons + 1;
+      m.TOALPHA = personName(m.TOID).substr(0, 10);
+      m.DATE = 80000 + static_cast<int32_t>(i / 1000);
+      m.DUMMY = i % 2 == 0 ? PurgeMarkDelete : PurgeMarkNormal;
+      msgs.push_back(m);
+      texts.push_back(MsgTextRecord{i, m.DATE, 0});
+      pairs.push_back(MasIdxRecord{i, i % kWords + 1});
+      pairs.push_back(MasIdxRecord{i, (i % kWords + kWords / 2) % kWords + 1});
+      if (i % 10 == 0) links.push_back(SIndexRecord{5, i});
+    }
+    insertAll(MsgNmbr, msgs);
+    insertAll(MsgText, texts);
+    insertAll(MasIdx, pairs);
+    insertAll(SIndex, links);
+  }
+  txn.commit();
+  OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnThreads, FnSections, FnPerson, FnSIndex, FnCodes,
+           FnWordList, FnMasIdx);
+}
+
+void setUp(const std::string& root, uint32_t messages) {
+  for (const char* d : {"CFG", "data", "TEMP", "words", "data/F1"})
+    std::filesystem::create_directories(root + "/" + d);
+  Mem = MemGlobals{};
+  Mem.Net = root;
+  Mem.FileDir = root + "/data";
+  Mem.TempDir = root + "/TEMP";
+  MasIdxPath = root + "/words";
+  std::string text;
+  uint8_t b = 0;
+  int32_t l = 0;
+  LPVars(DirLoad, 0, text, b, l);
+  OP_CLOSE(OpOpenShared, FnForums);
+  Forums.clear();
+  FOR.ID = 1;
+  FOR.DESCRIPTION = "Big Forum";
+  FOR.DIRNUMBER = 1;
+  FOR.TYPE = 1;
+  Forums.add();
+  OP_CLOSE(OpCloseCounted, FnForums);
+  Mem.ForumNumber = 1;
+  Mem.ForumType = 1;
+  Mem.Description = "Big Forum";
+  Mem.Dirnamn = "F1";
+  auto t = Clock::now();
+  fill(messages);
+  std::printf("%u messages written in %.1f s\n", messages, msSince(t) / 1000);
+}
+
+// One job of the window from Start until it has closed: its time and the
+// longest wait of the event loop.
+void run(int32_t request, const char* name) {
+  GlobalRequest = request;
+  v32::startProgramWindow("PurgeMess", 50000);
+  QPointer<v32::PurgeMessWindow> w;
+  while (!w) {
+    QCoreApplication::processEvents();
+    const int id = rt::ui::TmGetId("NotToolsGroup", "", "PurgeMess");
+    if (id) w = dynamic_cast<v32::PurgeMessWindow*>(rt::ui::Procedure::find(id));
+  }
+  const QString before = w->numberText(0);
+  auto t = Clock::now();
+  w->startButton()->click();
+  double longest = 0;
+  auto last = Clock::now();
+  while (w) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    longest = std::max(longest, msSince(last));
+    last = Clock::now();
+  }
+  std::printf("%s of %s messages: %.1f s, longest wait of the event loop %.0f ms\n", name,
+              before.toLatin1().constData(), msSince(t) / 1000, longest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const uint32_t messages = argc > 1 ? static_cast<uint32_t>(std::atoll(argv[1])) : 1000000;
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / "vellamor-purge-bench";
+  std::filesystem::remove_all(root);
+  setenv("VELLAMOR_HOME", root.c_str(), 1);
+  QApplication app(argc, argv);
+  rt::ui::MessageRecorder boxes;
+  setUp(root.string(), messages);
+  run(RequestPurge, "purge");
+  run(RequestCount, "count");
+  for (const rt::ui::MessageBox& b : boxes.shown)
+    std::printf("  box: %s: %s\n", b.caption.c_str(), b.text.c_str());
+  rt::shutdownRecords();
+  std::filesystem::remove_all(root);
+  return 0;
+}
