@@ -151,15 +151,19 @@ void PurgeJob::tick() {
     }
   }
   vm::TickBudget budget;
+  budget_ = &budget;
+  bool ok = true;
   do {
-    if (!runStep()) {
-      fail();
-      return;
-    }
-    if (step_ == StepIdle) return;
-  } while (!budget.spent());
+    ok = runStep();
+  } while (ok && step_ != StepIdle && !committing_ && !budget.spent());
+  budget_ = nullptr;
+  if (!ok) {
+    fail();
+    return;
+  }
+  if (step_ == StepIdle) return;
   if (walk_) walk_->settle();
-  if (!commitWhenFull()) fail();
+  if (!committing_ && !commitWhenFull()) fail();
 }
 
 bool PurgeJob::runStep() {
@@ -258,6 +262,20 @@ bool PurgeJob::commit() {
 // second, as a commit writes every page the tick changed): the commit runs
 // on a thread of its own while the window goes on; the next tick that sees
 // it ended finishes it.
+// At the end of a step: a large transaction is committed on its thread and
+// the step ends on a later tick, when nothing is left to commit.
+PurgeJob::Commit PurgeJob::commitStep() {
+  if (changes_ > kCommitAfter && rt::inTransaction()) {
+    if (rt::startCommitTransaction() != rt::NoError) {
+      dropPending();
+      return Commit::Failed;
+    }
+    committing_ = true;
+    return Commit::Later;
+  }
+  return commit() ? Commit::Done : Commit::Failed;
+}
+
 bool PurgeJob::commitWhenFull() {
   if (changes_ <= kCommitAfter) return true;
   if (std::chrono::steady_clock::now() - lastCommit_ < std::chrono::milliseconds(kCommitEveryMs))
@@ -399,9 +417,10 @@ void PurgeJob::advance(int64_t records) {
 
 void PurgeJob::showDeleted() { host_.showNumbers(messages_, deleted_, messages_ - deleted_); }
 
-// The batch ends when its counter exceeds the batch size.
+// The batch ends when its counter exceeds the batch size, or when the
+// tick's time is up.
 bool PurgeJob::batchFull() {
-  if (batch_ <= batchSize_) return false;
+  if (batch_ <= batchSize_ && !(budget_ && budget_->spent())) return false;
   batch_ = 0;
   return true;
 }

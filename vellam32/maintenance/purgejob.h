@@ -27,6 +27,10 @@
 
 struct ThreadsRecord;
 
+namespace vm {
+class TickBudget;
+}
+
 namespace vm::maintenance {
 
 // PurgeStep: the step the next tick runs (the numbers are fixed values).
@@ -123,6 +127,8 @@ class PurgeJob {
   bool runStep();
   bool openTransaction(const std::vector<rt::RecordFile*>& files);
   bool commit();
+  enum class Commit { Done, Later, Failed };
+  Commit commitStep();
   bool commitWhenFull();
   void dropPending();
   bool endCommit();
@@ -205,6 +211,7 @@ class PurgeJob {
   int64_t sinceRedraw_ = 0, hundredth_ = 1;
 
   std::chrono::steady_clock::time_point lastCommit_{};
+  const vm::TickBudget* budget_ = nullptr;  // of the tick that runs
   std::unique_ptr<Walk> walk_;
   // Messages deleted in the open transaction, and those committed.
   std::vector<uint32_t> pendingDeleted_, committedDeleted_;

@@ -63,7 +63,7 @@ bool PurgeJob::removeOrphanPersonLinks() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   if (kind_ == KindMail) {
     endStep(StepPurgeOrphanWordIndexes);
   } else if (kind_ == KindNewsgroup) {
@@ -108,7 +108,7 @@ bool PurgeJob::purgeOrphanWordIndexes() {
     changes_ += static_cast<int32_t>(n);
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   committedDeleted_.clear();
   wordAt_ = wordCommittedAt_ = 0;
   if (wordCounts_.empty()) {
@@ -140,7 +140,7 @@ bool PurgeJob::updateWordCounts() {
     if (batchFull()) return true;
   }
   host_.showStatus("Flushing buffers");
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   host_.showStatus("Rebuilding word list");
   endStep(StepRebuildWordCountKey);
   return true;
@@ -199,7 +199,7 @@ bool PurgeJob::removeOrphanSearchIndexes() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   // The topics that links name, each once (a skip over the ID key).
   std::set<uint32_t> used;
   SIndexRecord from{};
@@ -244,7 +244,7 @@ bool PurgeJob::updateTopicCounts() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   if (kind_ == KindMail) {
     startProgress(Person.records());
     host_.showStatus("Updating message counts per person");
@@ -274,7 +274,7 @@ bool PurgeJob::updateReplyReceivers() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   startProgress(Person.records());
   host_.showStatus("Updating message counts per person");
   endStep(StepUpdatePersonCounts);
@@ -305,7 +305,7 @@ bool PurgeJob::updatePersonCounts() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   if (kind_ == KindMail) {
     if (!storeDatabaseCount(Mail.records())) return false;
     endStep(StepFinish);
@@ -342,7 +342,7 @@ bool PurgeJob::updateThreadCounts() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   startProgress(Sections.records());
   host_.showStatus("Updating message counts per section");
   endStep(StepUpdateSectionCounts);
@@ -373,7 +373,7 @@ bool PurgeJob::updateSectionCounts() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   if (!storeDatabaseCount(MsgNmbr.records())) return false;
   endStep(StepFinish);
   return true;

@@ -136,7 +136,7 @@ bool PurgeJob::setAgedThreadsDeleted() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   endStep(StepPrepareThreadPurge);
   return true;
 }
@@ -181,7 +181,7 @@ bool PurgeJob::deleteObsoleteThreads() {
     }
   }
   showDeleted();
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   MsgNmbrRecord marked{};
   marked.DUMMY = PurgeMarkDelete;
   walkMarked(StepDeleteObsoleteMessages, MsgNmbr, MSG_StatusKey, &marked);
@@ -202,7 +202,7 @@ bool PurgeJob::deleteObsoleteMessages() {
     }
   }
   showDeleted();
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   host_.showStatus("Deleting messages in obsolete sections");
   endStep(StepQueueObsoleteSections);
   return true;

@@ -86,7 +86,7 @@ bool PurgeJob::roundMailTimes() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   endStep(StepIdentifyDuplicateMail);
   return true;
 }
@@ -194,7 +194,7 @@ bool PurgeJob::deleteObsoletePersonMail() {
     }
   }
   showDeleted();
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   MailRecord marked{};
   marked.DUMMY = PurgeMarkDelete;
   walkMarked(StepDeleteObsoleteMail, Mail, MAI_StatusKey, &marked);
@@ -214,7 +214,7 @@ bool PurgeJob::deleteObsoleteMail() {
     }
   }
   showDeleted();
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   startProgress(CCRFile.records());
   endStep(StepRemoveOrphanCarbonCopies);
   walk_ = Walk::over(CCRFile, &CCR_IdKey);
@@ -239,7 +239,7 @@ bool PurgeJob::removeOrphanCarbonCopies() {
     }
     if (batchFull()) return true;
   }
-  if (!commit()) return false;
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   beginPersonLinkStep();
   return true;
 }

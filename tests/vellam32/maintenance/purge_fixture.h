@@ -59,7 +59,7 @@ class PurgeTest : public importtest::StoringTest {
     vm::maintenance::PurgeJob job(host, request);
     EXPECT_TRUE(job.open());
     job.start(weeks);
-    for (int i = 0; i < 100000 && job.running(); ++i) job.tick();
+    while (job.running()) job.tick();  // a tick that finds its commit still running does nothing
     EXPECT_FALSE(job.running());
     EXPECT_FALSE(job.transactionOpen());
     result = job.result();

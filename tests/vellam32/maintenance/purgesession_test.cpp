@@ -63,7 +63,7 @@ class PurgeWindowLogic : public purgetest::PurgeTest {
   }
   // Ticks until the window has left.
   void drive(PurgeSession& s) {
-    for (int i = 0; i < 100000 && !window.left; ++i) s.tick();
+    while (!window.left) s.tick();
     EXPECT_TRUE(window.left);
   }
   // Makes the held step of the run (the task engine's batch) this one.
