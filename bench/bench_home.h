@@ -12,6 +12,7 @@
 #include "runtime/records/error.h"
 #include "vellam32/frame/startup.h"
 #include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/directories.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 
@@ -67,6 +68,22 @@ inline bool activeDatabase(uint32_t id, const char* name, uint32_t dirNumber, ui
   Mem.Description = name;
   Mem.Dirnamn = dir;
   return ok;
+}
+
+// The program's directories under `root` (configuration, data, temporary,
+// word index) in the globals, made on disk, and the directory record loaded.
+inline void programDirectories(const std::string& root) {
+  for (const char* d : {"CFG", "data", "TEMP", "words"})
+    std::filesystem::create_directories(root + "/" + d);
+  Mem = MemGlobals{};
+  Mem.Net = root;
+  Mem.FileDir = root + "/data";
+  Mem.TempDir = root + "/TEMP";
+  MasIdxPath = root + "/words";
+  std::string text;
+  uint8_t b = 0;
+  int32_t l = 0;
+  LPVars(DirLoad, 0, text, b, l);
 }
 
 }  // namespace bench

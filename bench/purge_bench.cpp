@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_home.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/procedure.h"
@@ -136,17 +137,8 @@ void fill(uint32_t messages) {
 }
 
 void setUp(const std::string& root, uint32_t messages) {
-  for (const char* d : {"CFG", "data", "TEMP", "words", "data/F1"})
-    std::filesystem::create_directories(root + "/" + d);
-  Mem = MemGlobals{};
-  Mem.Net = root;
-  Mem.FileDir = root + "/data";
-  Mem.TempDir = root + "/TEMP";
-  MasIdxPath = root + "/words";
-  std::string text;
-  uint8_t b = 0;
-  int32_t l = 0;
-  LPVars(DirLoad, 0, text, b, l);
+  bench::programDirectories(root);
+  std::filesystem::create_directories(root + "/data/F1");
   OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.ID = 1;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_home.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/procedure.h"
@@ -47,16 +48,7 @@ struct YesSink : rt::ui::MessageSink {
 };
 
 void setUp(const std::string& root, int databases, int64_t pairs) {
-  for (const char* d : {"CFG", "data", "TEMP", "words"}) std::filesystem::create_directories(root + "/" + d);
-  Mem = MemGlobals{};
-  Mem.Net = root;
-  Mem.FileDir = root + "/data";
-  Mem.TempDir = root + "/TEMP";
-  MasIdxPath = root + "/words";
-  std::string text;
-  uint8_t b = 0;
-  int32_t l = 0;
-  LPVars(DirLoad, 0, text, b, l);
+  bench::programDirectories(root);
   OP_CLOSE(OpOpenShared, FnForums);
   for (int d = 1; d <= databases; ++d) {
     Forums.clear();
