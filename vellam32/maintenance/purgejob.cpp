@@ -23,7 +23,6 @@ namespace {
 
 constexpr int32_t kCommitAfter = 400;             // changed records pending before a commit
 constexpr int kCommitEveryMs = 500;               // and the time since the last one
-constexpr uint32_t kJobSpaceMinimum = 5000000;    // bytes free after a commit, or the job ends
 constexpr uint32_t kBulkSpaceMinimum = 10000000;  // bytes free before a bulk step goes on as it is
 
 }  // namespace
@@ -321,7 +320,7 @@ void PurgeJob::dropPending() {
   showDeleted();
 }
 
-bool PurgeJob::spaceOk() { return CheckSpace(kJobSpaceMinimum, Mem.FileDir.clip()) == 0; }
+bool PurgeJob::spaceOk() { return CheckSpace(kJobFreeSpaceMinimum, Mem.FileDir.clip()) == 0; }
 
 // The bulk-deleting steps' second check, after a tick that committed and
 // did not finish the step: with too little room the step's files are
