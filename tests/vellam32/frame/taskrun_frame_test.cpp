@@ -118,6 +118,7 @@ TEST_F(FrameTaskRun, WindowsThatCannotStartEndTheirStepsWithAnError) {
   // No Import Wizard and no purge window: the import is an error, and the
   // run ends; with a database noted all the same, its purge is an error too.
   vm::registerSemaWindow(SemaImportWizard, {});
+  v32::registerProgramWindow("PurgeMess", {});
   startRun();
   EXPECT_EQ(Mem.DoTask, TaskIdle);
   EXPECT_EQ(items(1), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultError}}));
