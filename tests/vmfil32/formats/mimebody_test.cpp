@@ -323,25 +323,28 @@ TEST(ConvertMsgBody, KindsOfBody) {
 TEST(ConvertMsgBody, DecodesTheFormOfTheBody) {
   using TE = TransferEncoding;
   struct Case {
-    BodyForm form;
+    uint8_t kind;
+    TE encoding;
+    const char* charset;
     std::vector<std::string> lines;
     std::string text;
   } cases[] = {
-      {{BodyPlain, TE::Base64, "", 0}, {"SGVsbG8gd29ybGQ="}, "Hello world"},
-      {{BodyPlain, TE::Base64, "", 0}, {"bGluZSAxCmxpbmUgMgpsaW5l", "IDMNCg=="}, "line 1\r\nline 2\r\nline 3\r\n"},
-      {{BodyPlain, TE::Base64, "", 0}, {"", "", "SGk="}, "Hi"},
-      {{BodyPlain, TE::Base64, "", 0}, {"DQpIaQ=="}, "Hi"},  // blank lines it begins with go
-      {{BodyPlain, TE::QuotedPrintable, "iso-8859-1", 0}, {"caf=E9 au lait, long li=", "ne =3D ok"},
+      {BodyPlain, TE::Base64, "", {"SGVsbG8gd29ybGQ="}, "Hello world"},
+      {BodyPlain, TE::Base64, "", {"bGluZSAxCmxpbmUgMgpsaW5l", "IDMNCg=="}, "line 1\r\nline 2\r\nline 3\r\n"},
+      {BodyPlain, TE::Base64, "", {"", "", "SGk="}, "Hi"},
+      {BodyPlain, TE::Base64, "", {"DQpIaQ=="}, "Hi"},  // blank lines it begins with go
+      {BodyPlain, TE::QuotedPrintable, "iso-8859-1", {"caf=E9 au lait, long li=", "ne =3D ok"},
        "caf\xE9 au lait, long line = ok\r\n"},
-      {{BodyPlain, TE::QuotedPrintable, "utf-8", 0}, {"Gr=C3=BC=C3=9Fe"}, "Gr\xFC\xDF" "e\r\n"},
-      {{BodyPlain, TE::AsItStands, "utf-8", 0}, {"Gr\xC3\xBC\xC3\x9F" "e"}, "Gr\xFC\xDF" "e\r\n"},
-      {{BodyPlain, TE::AsItStands, "", 0}, {"caf=E9 ends in =", "joined?"}, "caf=E9 ends in =\r\njoined?\r\n"},
-      {{BodyHtml, TE::QuotedPrintable, "utf-8", 0}, {"<p>K=C3=B6ln</p>"}, "K\xF6ln\r\n\r\n"},
-      {{BodyHtml, TE::Base64, "", 0}, {"PGI+Ym9sZDwvYj4="}, "bold "},
+      {BodyPlain, TE::QuotedPrintable, "utf-8", {"Gr=C3=BC=C3=9Fe"}, "Gr\xFC\xDF" "e\r\n"},
+      {BodyPlain, TE::AsItStands, "utf-8", {"Gr\xC3\xBC\xC3\x9F" "e"}, "Gr\xFC\xDF" "e\r\n"},
+      {BodyPlain, TE::AsItStands, "", {"caf=E9 ends in =", "joined?"}, "caf=E9 ends in =\r\njoined?\r\n"},
+      {BodyHtml, TE::QuotedPrintable, "utf-8", {"<p>K=C3=B6ln</p>"}, "K\xF6ln\r\n\r\n"},
+      {BodyHtml, TE::Base64, "", {"PGI+Ym9sZDwvYj4="}, "bold "},
   };
   for (const Case& c : cases) {
     const LineQueue q = queueOf(c.lines);
-    EXPECT_EQ(ConvertMsgBody(c.form, q, 1, q.size()), c.text) << c.lines.front();
+    const BodyForm form{c.kind, c.encoding, c.charset, 0};
+    EXPECT_EQ(ConvertMsgBody(form, q, 1, q.size()), c.text) << c.lines.front();
   }
 }
 
