@@ -148,6 +148,25 @@ TEST_F(MailHitsTest, APageWithoutItsOwnHitPointsBeforeTheNextOne) {
   EXPECT_EQ(selected(b), "ox");
 }
 
+// Back at a bookmark set on the KeyWord tab, the text shows the word's hits
+// again, also when the current mail is the same.
+TEST_F(MailHitsTest, ABookmarkOnTheKeyWordTabComesBackWithItsHits) {
+  addMail(101, 80000, 100, "S", kBaker, kOwner, kOwner, 0, "an ox and an ox");
+  addWord(900, "OX", 1);
+  indexWord(900, 101);
+  MailBrowse b;
+  onKeyWord(b, "ox");
+  ASSERT_EQ(hitsOf(b).size(), 2u);
+  b.toggleBookmark();
+  b.selectTab(v32::TabDate);
+  ASSERT_EQ(+b.context().XMAILID, 101u);
+  EXPECT_TRUE(b.text().hits().empty()) << "no hits outside the KeyWord tab";
+  b.toggleBookmark();
+  EXPECT_EQ(b.tab(), v32::TabKeyWord);
+  EXPECT_EQ(hitsOf(b).size(), 2u);
+  EXPECT_EQ(selected(b), "ox");
+}
+
 TEST_F(MailHitsTest, AStandardSearchHitInTheSubjectShowsTheSubjectLine) {
   addMail(101, 80000, 100, "Lunch at noon", kBaker, kOwner, kOwner, 0, "See you at lunch.");
   addMail(102, 80001, 100, "Other", kOwner, kBaker, kOwner, 0, "Nothing here.");
