@@ -14,6 +14,7 @@
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/export/export_layouts.h"
+#include "vmfil32/export/setwalk.h"
 #include "vmfil32/formats/codepages.h"
 #include "vmfil32/store/browse_context.h"
 #include "vmfil32/store/filetable.h"
@@ -43,17 +44,12 @@ struct Run {
   int32_t wrap = 78;
   bool hardCR = false;
   int32_t format = FormatTapcis;
-  ContextGroup ctx;
-  MailContextGroup mailCtx;
-  std::string pairAlpha;
-  uint32_t pairId = 0;
-  std::unique_ptr<rt::Cursor> walk;
-  bool backwards = false;
   bool msgStringOpen = false;
   bool filesReady = false;
   bool failed = false;
 };
 Run run;
+SetWalk walk;
 rt::TextFile inBoxFile, outBoxFile;
 
 // One message as the layouts need it.
@@ -215,7 +211,7 @@ void closeFiles() {
 
 uint8_t endRun() {
   closeFiles();
-  run.walk.reset();
+  walk.reset();
   if (run.msgStringOpen) OP_CLOSE(OpCloseCounted, FnMsgString);
   run.msgStringOpen = false;
   run.filesReady = false;
@@ -284,124 +280,10 @@ void copyToClipboard(uint32_t id) {
   if (QGuiApplication::instance()) QGuiApplication::clipboard()->setText(rt::toQt(out));
 }
 
-// Positions the walk of a set scope. Forward walks start at the first
-// record of the group, backward walks after its last.
-void startWalk() {
-  auto walk = [](rt::RecordFile& file, const rt::Key& key, const void* image, int equal, bool back) {
-    run.walk = std::make_unique<rt::Cursor>(file, &key);
-    run.walk->setWithMemos(false);
-    if (image) run.walk->seek(static_cast<const char*>(image));
-    run.walk->setEqualParts(equal);
-    run.backwards = back;
-  };
-  constexpr uint32_t kTop = std::numeric_limits<uint32_t>::max();
-  constexpr int32_t kBottom = std::numeric_limits<int32_t>::min();
-  const uint8_t s = run.scope;
-  if (s == ScopeKeyWord) {
-    MasIdxRecord r{};
-    r.WORDID = run.kind == KindMail ? run.mailCtx.XSINDEXID : run.ctx.XSINDEXID;
-    walk(MasIdx, MAS_by_WordId, &r, 1, false);
-  } else if (s == ScopeTopic) {
-    SIndexRecord r{run.kind == KindMail ? run.mailCtx.XTOPICSID : run.ctx.XTOPICSID, kTop};
-    walk(SIndex, SIN_IdKey, &r, 1, false);
-  } else if (s == ScopeSearch) {
-    walk(Search, SEA_IdKey, nullptr, 0, false);
-  } else if (run.kind == KindMail) {
-    MailRecord r{};
-    r.DATE = r.TIME = kBottom;
-    if (s == ScopeSender || s == ScopeReceiver) {
-      r.FROMALPHA = run.mailCtx.XSENDERALPHA.view();
-      r.FROMID = run.mailCtx.XSENDID;
-      r.TOALPHA = run.mailCtx.XRECEIVERALPHA.view();
-      r.TOID = run.mailCtx.XRECEIVEID;
-      walk(Mail, s == ScopeSender ? MAI_FromKey : MAI_ToKey, &r, 2, true);
-    } else if (s == ScopeThread) {
-      r.PAIRALPHA = run.pairAlpha;
-      r.PAIRID = run.pairId;
-      walk(Mail, MAI_PairKey, &r, 2, true);
-    } else if (s == ScopeDatabase) {
-      walk(Mail, MAI_DateKey, nullptr, 0, true);
-    }
-  } else {
-    MsgNmbrRecord r{};
-    r.FROMALPHA = run.ctx.XSENDERALPHA.view();
-    r.FROMID = run.ctx.XSENDID;
-    r.TOALPHA = run.ctx.XRECEIVERALPHA.view();
-    r.TOID = run.ctx.XRECEIVEID;
-    r.MSGNUMBER = kTop;
-    if (s == ScopeSender) {
-      walk(MsgNmbr, MSG_FromKey, &r, 2, false);
-    } else if (s == ScopeReceiver) {
-      walk(MsgNmbr, MSG_ToKey, &r, 2, false);
-    } else if (s == ScopeThread) {
-      r.THREADALPHA = run.ctx.XTHREADALPHA.view();
-      r.THREADNUMBER = run.ctx.XTHREADNUMBER;
-      r.MSGNUMBER = 0;
-      walk(MsgNmbr, MSG_Threadkey, &r, 2, false);
-    } else if (s == ScopeSection) {
-      MsgNmbrRecord start{};
-      start.SECSYSID = run.ctx.XSECSYSID;
-      walk(MsgNmbr, MSG_SECkey, &start, 1, false);
-    } else if (s == ScopeDatabase) {
-      walk(MsgNmbr, MSG_DateKey, nullptr, 0, true);
-    }
-  }
-}
-
-// The id of the next message of the walk; false at its end.
-bool nextOfWalk(uint32_t& id) {
-  if (!run.walk) return false;
-  rt::Row row;
-  if ((run.backwards ? run.walk->previous(row) : run.walk->next(row)) != 0) return false;
-  const char* image = row.image.data();
-  const rt::RecordFile& file = run.walk->key()->file();
-  if (&file == &Mail) {
-    id = reinterpret_cast<const MailRecord*>(image)->MAILID;
-  } else if (&file == &MasIdx) {
-    id = reinterpret_cast<const MasIdxRecord*>(image)->SYSID;
-  } else if (&file == &SIndex) {
-    id = reinterpret_cast<const SIndexRecord*>(image)->MSGNUMBER;
-  } else if (&file == &Search) {
-    id = reinterpret_cast<const SearchRecord*>(image)->ID;
-  } else {
-    id = reinterpret_cast<const MsgNmbrRecord*>(image)->MSGNUMBER;
-  }
-  return true;
-}
-
-// Takes the current message's sender, receiver, thread, section or partner
-// into the context copy; false when the message cannot be read.
-bool takeCurrent(uint32_t id) {
-  if (run.kind == KindMail) {
-    MailContext(ContextFetch, run.mailCtx);
-    MAI.MAILID = id;
-    if (Mail.get(MAI_IdKey) != 0) return false;
-    run.mailCtx.XSENDID = MAI.FROMID;
-    run.mailCtx.XSENDERALPHA = MAI.FROMALPHA.view();
-    run.mailCtx.XRECEIVEID = MAI.TOID;
-    run.mailCtx.XRECEIVERALPHA = MAI.TOALPHA.view();
-    run.pairAlpha = MAI.PAIRALPHA.clip();
-    run.pairId = MAI.PAIRID;
-    return true;
-  }
-  Context(ContextFetch, run.ctx);
-  MSG.MSGNUMBER = id;
-  if (MsgNmbr.get(MSG_IdKey) != 0) return false;
-  run.ctx.XSENDID = MSG.FROMID;
-  run.ctx.XSENDERALPHA = MSG.FROMALPHA.view();
-  run.ctx.XRECEIVEID = MSG.TOID;
-  run.ctx.XRECEIVERALPHA = MSG.TOALPHA.view();
-  run.ctx.XTHREADALPHA = MSG.THREADALPHA.view();
-  run.ctx.XTHREADNUMBER = MSG.THREADNUMBER;
-  THR.THREADNUMBER = MSG.THREADNUMBER;
-  run.ctx.XSECSYSID = Threads.get(THR_ThreadKey) == 0 ? THR.SECSYSID : MSG.SECSYSID;
-  return true;
-}
-
 uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<int32_t> toDate,
                 std::optional<int32_t> fromDate, std::optional<uint8_t> dateFilter,
                 const std::optional<std::string>& outBoxName, const std::optional<std::string>& inBoxName) {
-  if (run.walk || run.msgStringOpen || inBoxFile.isOpen() || outBoxFile.isOpen()) endRun();
+  if (walk.walking() || run.msgStringOpen || inBoxFile.isOpen() || outBoxFile.isOpen()) endRun();
   run = Run{};
   run.mode = mode == ExportAppend ? ExportAppend : ExportCreate;
   run.scope = scope;
@@ -443,7 +325,7 @@ uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<i
     if (run.inBox.empty()) run.inBox = "SaveMsg.Txt";
     run.outBox.clear();
   }
-  if (!takeCurrent(messageId)) return endRun();
+  if (!walk.begin(run.kind == KindMail, messageId)) return endRun();
   if (scope == ScopeClipboard) {
     copyToClipboard(messageId);
     return endRun();
@@ -452,7 +334,7 @@ uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<i
     writeMessage(messageId);
     return endRun();
   }
-  startWalk();
+  walk.startWalk(scope);
   return 0;
 }
 
@@ -466,7 +348,7 @@ uint8_t CopyMsg(uint8_t mode, uint8_t scope, uint8_t phase, uint32_t messageId, 
       return openRun(mode, scope, messageId, toDate, fromDate, dateFilter, outBoxName, inBoxName);
     case PhaseNext: {
       uint32_t id = 0;
-      if (!nextOfWalk(id)) return endRun();
+      if (!walk.next(id)) return endRun();
       if (!writeMessage(id)) return endRun();
       return 0;
     }

@@ -23,19 +23,7 @@
 #include <optional>
 #include <string>
 
-// MessageSetScope.
-enum MessageSetScope : uint8_t {
-  ScopeClipboard = 0,  // the current message, to the clipboard
-  ScopeMessage = 1,    // the current message, to the file(s)
-  ScopeSender = 2,
-  ScopeReceiver = 3,
-  ScopeThread = 4,     // forum and newsgroup: its thread; mail: its partner
-  ScopeSection = 5,    // forum and newsgroup only
-  ScopeDatabase = 6,
-  ScopeKeyWord = 7,    // messages holding the context's word (XSINDEXID)
-  ScopeTopic = 8,      // messages with the context's topic (XTOPICSID)
-  ScopeSearch = 9,     // the last search result
-};
+#include "vmfil32/export/setwalk.h"
 
 // MessageSetAction values that the writer takes as its mode.
 enum ExportMode : uint8_t {
