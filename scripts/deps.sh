@@ -2,7 +2,7 @@
 # Installs the build and test dependencies on Debian 12 when any is missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev
-      googletest libbenchmark-dev python3 python3-dbf)
+      googletest libbenchmark-dev python3 python3-dbf poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

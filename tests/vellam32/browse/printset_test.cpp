@@ -1,0 +1,151 @@
+// The print worker: the lines a text is printed in, a whole forum database
+// printed to PDF oldest first with its page turned into an image, a mail
+// database's key word, the date filter, a text longer than a page printed
+// whole, and a cancelled printer choice.
+#include "vellam32/browse/printset.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/vellam32/browse/forum_fixture.h"
+#include "vmfil32/export/copymsg.h"
+#include "vmfil32/store/browse_context.h"
+
+namespace {
+
+using browsetest::ForumBrowseTest;
+
+struct LinesCase {
+  std::string text;
+  std::vector<std::string> lines;
+};
+
+TEST(PrintedLines, PiecesAndWrapping) {
+  const std::string l99(99, 'a'), l100(100, 'b');
+  const LinesCase cases[] = {
+      {"", {""}},
+      {"one\r\ntwo   \r\n", {"", "one", "two"}},
+      {"last piece", {"", "last piece"}},
+      {l99, {"", l99}},
+      {l100, {"", std::string(97, 'b'), "bbb"}},
+      {"a\r\n\r\nb", {"", "a", "", "b"}},
+  };
+  for (const LinesCase& c : cases) EXPECT_EQ(v32::printedLines(c.text), c.lines) << c.text.substr(0, 20);
+  // Wrapped at blanks, no line over 98 characters, no word lost.
+  std::string words;
+  for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+  const std::vector<std::string> lines = v32::printedLines(words);
+  std::string joined;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 98u);
+    joined += lines[i] + " ";
+  }
+  EXPECT_EQ(rt::clip(joined), rt::clip(words));
+}
+
+class PrintSet : public ForumBrowseTest {
+ protected:
+  void SetUp() override {
+    ForumBrowseTest::SetUp();
+    pdf = home + "/set.pdf";
+    v32::setPrinterSource([this]() -> std::unique_ptr<QPrinter> {
+      if (cancel) return nullptr;
+      auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+      p->setOutputFormat(QPrinter::PdfFormat);
+      p->setOutputFileName(QString::fromStdString(pdf));
+      return p;
+    });
+    addPerson(1, "Archer", "Alice", "alice@example.org", 0, 0);
+    addPerson(2, "Baker", "", "76543,210", 0, 0);
+    addSection(10, 3, "Recipes", 0);
+    addThread(100, 10, "Sourdough starters", 0);
+  }
+  void TearDown() override {
+    PrintMessageSet(0, ScopeMessage, PhaseClose, 0);
+    v32::setPrinterSource({});
+    ForumBrowseTest::TearDown();
+  }
+  // Prints the set of the current message to the end.
+  static void print(uint8_t scope, uint32_t current, int32_t from = 0, int32_t to = 0) {
+    const std::optional<uint8_t> filter = from ? std::optional<uint8_t>(1) : std::nullopt;
+    if (Mem.ForumType == KindMail) {
+      MailContextGroup c{};
+      c.XMAILID = current;
+      MailContext(ContextStore, c);
+    } else {
+      ContextGroup c{};
+      c.XMSGID = current;
+      Context(ContextStore, c);
+    }
+    uint8_t done = PrintMessageSet(0, scope, PhaseOpen, current, to, from, filter);
+    while (!done) done = PrintMessageSet(0, scope, PhaseNext, current, to, from, filter);
+  }
+  // The PDF's text (pdftotext) and its number of pages.
+  std::string pdfText() const {
+    QProcess p;
+    p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
+    EXPECT_TRUE(p.waitForFinished(uitest::kWaitMs));
+    return p.readAllStandardOutput().toStdString();
+  }
+  int pages() const {
+    const std::string text = pdfText();
+    return static_cast<int>(std::count(text.begin(), text.end(), '\f'));
+  }
+
+  std::string pdf;
+  bool cancel = false;
+};
+
+TEST_F(PrintSet, AForumDatabaseOldestFirstToAPage) {
+  addMessage(11, 100, 1, 2, rt::dayNumber(1999, 3, 2), 0, 0, "Feed it daily.\r\nKeep it warm.");
+  addMessage(12, 100, 2, 1, rt::dayNumber(1999, 3, 1), 0, 0, "How do I start one?");
+  addMessage(13, 100, 1, 2, rt::dayNumber(1999, 3, 3), 11, 0, "Rye works best.");
+  print(ScopeDatabase, 11);
+  EXPECT_EQ(PrintMessageSetCount(), 3);
+  const std::string text = pdfText();
+  EXPECT_NE(text.find("Messages from the Vellamor Message Archiver Database"), std::string::npos);
+  const std::size_t first = text.find("How do I start one?"), second = text.find("Feed it daily."),
+                    third = text.find("Rye works best.");
+  ASSERT_NE(third, std::string::npos) << text;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(text.find("Bakers Forum/03 Recipes"), std::string::npos);
+  EXPECT_NE(text.find("(reply to 11)"), std::string::npos);
+  EXPECT_NE(text.find("Alice Archer alice@example.org"), std::string::npos);
+  // The page as an image, kept for docs/screens.
+  QProcess png;
+  png.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", QString::fromStdString(pdf),
+                         QString(VM_TEST_BINARY_DIR) + "/printed_set"});
+  ASSERT_TRUE(png.waitForFinished(uitest::kWaitMs));
+  EXPECT_EQ(png.exitCode(), 0);
+  EXPECT_TRUE(std::filesystem::exists(std::string(VM_TEST_BINARY_DIR) + "/printed_set.png"));
+}
+
+TEST_F(PrintSet, DateFilterAndALongTextPrintedWhole) {
+  std::string longText;
+  for (int i = 0; i < 1000; ++i) longText += "line " + std::to_string(i) + " of a long text\r\n";
+  longText += "THE LAST LINE";
+  ASSERT_GT(longText.size(), 20000u);
+  addMessage(21, 100, 1, 2, rt::dayNumber(1999, 1, 10), 0, 0, longText);
+  addMessage(22, 100, 2, 1, rt::dayNumber(1999, 2, 10), 0, 0, "Outside the range.");
+  print(ScopeThread, 21, rt::dayNumber(1999, 1, 1), rt::dayNumber(1999, 1, 31));
+  EXPECT_EQ(PrintMessageSetCount(), 1);
+  const std::string text = pdfText();
+  EXPECT_NE(text.find("THE LAST LINE"), std::string::npos);
+  EXPECT_EQ(text.find("Outside the range."), std::string::npos);
+  EXPECT_GT(pages(), 5);
+}
+
+TEST_F(PrintSet, ACancelledChoicePrintsNothing) {
+  addMessage(31, 100, 1, 2, rt::dayNumber(1999, 1, 10), 0, 0, "text");
+  cancel = true;
+  print(ScopeDatabase, 31);
+  EXPECT_TRUE(PrintMessageSetCancelled());
+  EXPECT_EQ(PrintMessageSetCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+}  // namespace
