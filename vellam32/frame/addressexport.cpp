@@ -1,33 +1,10 @@
 #include "vellam32/frame/addressexport.h"
 
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <utility>
-
-#include "runtime/text/cp1252.h"
-#include "runtime/ui/message.h"
-#include "runtime/ui/registry.h"
-#include "vellam32/frame/programwindows.h"
-#include "vmfil32/forms/copyaddress_window.h"
-#include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/record_kinds.h"
-#include "vmfil32/store/settings.h"
-#include "vmfil32/store/windowsettings.h"
 
 namespace v32 {
 namespace {
-
-using vm::exporting::AddressBookResult;
-
-constexpr uint8_t kPlaceSlot = 24;  // of the second window position table
-
-const bool addressExportRegistered =
-    registerProgramWindow("AddressExport", [] { return new AddressExportWindow; });
 
 uint8_t activeKind() {
   return Mem.ForumType == KindMail ? KindMail : Mem.ForumType == KindNewsgroup ? KindNewsgroup : KindForum;
@@ -35,107 +12,28 @@ uint8_t activeKind() {
 
 }  // namespace
 
-AddressExportWindow::AddressExportWindow() : kind_(activeKind()), format_(vm::exporting::storedAddressFormat(kind_)) {
-  (void)addressExportRegistered;
-  GlobalRequest = 0;
-  GlobalResponse = 0;
-  setRegistration(std::string(rt::ui::FindGroup), "AddressExport");
-  setHelpTopic("~Export_Address_Book");
-  setWindowTitle(QString::fromLatin1(kAddressExportCaption));
-  OP_CLOSE(OpOpenShared, FnPerson);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(QStringLiteral(" Output address book format")));
-  list_ = new QListWidget;
-  list_->setObjectName(QStringLiteral("formats"));
-  layout->addWidget(list_);
-  layout->addWidget(new QLabel(QStringLiteral(" Address book file name in \\TEMP directory ")));
-  name_ = new QLineEdit;
-  name_->setObjectName(QStringLiteral("filename"));
-  name_->setMaxLength(static_cast<int>(vm::exporting::kAddressNameSize));
-  layout->addWidget(name_);
-  start_ = new QPushButton(QStringLiteral("Start"));
-  start_->setObjectName(QStringLiteral("start"));
-  layout->addWidget(start_, 0, Qt::AlignRight);
-  const QFont font = vm::configuredFont(CfgTextFont);
-  list_->setFont(font);
-  name_->setFont(font);
+AddressExportLogic::AddressExportLogic()
+    : kind_(activeKind()),
+      format_(vm::exporting::storedAddressFormat(kind_)),
+      choices_(vm::exporting::addressBookFormats(kind_)) {}
 
-  choices_ = vm::exporting::addressBookFormats(kind_);
-  int current = 0;
-  for (std::size_t i = 0; i < choices_.size(); ++i) {
-    list_->addItem(QString::fromLatin1(choices_[i].text));
-    if (choices_[i].format == format_) current = static_cast<int>(i);
-  }
-  list_->setFixedHeight(list_->sizeHintForRow(0) * 4 + 2 * list_->frameWidth());
-  list_->setCurrentRow(current);
-  name_->setText(rt::toQt(vm::exporting::proposedAddressBook(format_)));
-  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { choose(row); });
-  connect(name_, &QLineEdit::editingFinished, this, [this] { checkName(); });
-  connect(name_, &QLineEdit::textEdited, this, [this] { refused_ = false; });
-  connect(start_, &QPushButton::clicked, this, [this] {
-    Busy busy(this);
-    startRun();
-  });
-  vm::restorePlace(*this, vm::PositionTable::Second, kPlaceSlot);
+int AddressExportLogic::currentRow() const {
+  for (std::size_t i = 0; i < choices_.size(); ++i)
+    if (choices_[i].format == format_) return static_cast<int>(i);
+  return 0;
 }
 
-AddressExportWindow::~AddressExportWindow() = default;
+std::string AddressExportLogic::proposedName() const { return vm::exporting::proposedAddressBook(format_); }
 
-vm::CopyAddressWindow* AddressExportWindow::progress() const { return running_ ? vm::runningCopyAddress() : nullptr; }
-
-void AddressExportWindow::choose(int row) {
-  if (row < 0 || row >= static_cast<int>(choices_.size())) return;
+bool AddressExportLogic::choose(int row) {
+  if (row < 0 || row >= static_cast<int>(choices_.size())) return false;
   format_ = choices_[static_cast<std::size_t>(row)].format;
-  name_->setText(rt::toQt(vm::exporting::proposedAddressBook(format_)));
   vm::exporting::storeAddressFormat(kind_, format_);
+  return true;
 }
 
-bool AddressExportWindow::checkName() {
-  const QString name = name_->text();
-  if (!name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char('/'))) return true;
-  refused_ = true;
-  rt::ui::beep();
-  rt::ui::message("Do not include the path, just the filename!", "Filename error", rt::ui::Icon::Exclamation);
-  name_->clear();
-  name_->setFocus();
-  return false;
-}
-
-void AddressExportWindow::startRun() {
-  if (running_ || std::exchange(refused_, false)) return;
-  if (!checkName()) {
-    refused_ = false;
-    return;
-  }
-  QPointer<AddressExportWindow> self = this;
-  const AddressBookResult started = vm::CopyAddress(format_, rt::fromQt(name_->text()), [self](const AddressBookResult& r) {
-    if (self) self->runEnded(r);
-  });
-  if (started.status != AddressBookResult::Running) {
-    runEnded(started);
-    return;
-  }
-  running_ = true;
-  start_->setEnabled(false);
-}
-
-void AddressExportWindow::runEnded(const AddressBookResult& result) {
-  running_ = false;
-  start_->setEnabled(true);
-  if (result.status == AddressBookResult::NoPersons) {
-    rt::ui::message("The database holds no persons: no address book was written.", kAddressExportCaption);
-  } else if (result.status == AddressBookResult::Failed) {
-    rt::ui::message("The address book cannot be written:|" + result.path + "|" + result.reason, "Export Error!",
-                    rt::ui::Icon::Exclamation);
-  }
-}
-
-void AddressExportWindow::onRefocus() { update(); }
-
-void AddressExportWindow::onClosing() {
-  if (auto* p = progress()) p->closeWindow();
-  vm::storePlace(*this, vm::PositionTable::Second, kPlaceSlot);
-  OP_CLOSE(OpCloseCounted, FnPerson);
+bool AddressExportLogic::holdsPath(const std::string& name) {
+  return name.find_first_of("\\/") != std::string::npos;
 }
 
 }  // namespace v32

@@ -1,61 +1,38 @@
-// The address book export window (AddressExport): the layouts the active
-// database's kind offers, the name of the file in the temporary directory
-// (proposed by the layout, never a path) and "Start", which writes every
-// person through the address book writer and its progress window. The
-// chosen layout is remembered for the kind. A file that cannot be made or
-// written is reported with its name and the reason; closing the window
-// during a run ends the run with its file closed at an entry boundary.
+// What the address book export window decides, apart from its widgets: the
+// layouts the active database's kind offers, the layout remembered for the
+// kind and the file name each proposes, and whether a typed name may be
+// used (a name only, never a path).
 #pragma once
 
-#include <QPointer>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "runtime/ui/window.h"
 #include "vmfil32/export/copyaddress.h"
-
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
-namespace vm {
-class CopyAddressWindow;
-}
 
 namespace v32 {
 
-inline constexpr const char* kAddressExportCaption = " Export Address Book";
-
-class AddressExportWindow : public rt::ui::Window {
+class AddressExportLogic {
  public:
-  AddressExportWindow();
-  ~AddressExportWindow() override;
+  // For the active database's kind, at the layout remembered for it.
+  AddressExportLogic();
 
+  const std::vector<vm::exporting::FormatChoice>& choices() const { return choices_; }
+  // The row of the current layout in choices().
+  int currentRow() const;
   int32_t format() const { return format_; }
-  QListWidget* formatList() const { return list_; }
-  QLineEdit* nameEntry() const { return name_; }
-  QPushButton* startButton() const { return start_; }
-  // The progress window of the run going on, or nullptr.
-  vm::CopyAddressWindow* progress() const;
-
- protected:
-  void onRefocus() override;
-  void onClosing() override;
+  // The name proposed for the current layout.
+  std::string proposedName() const;
+  // Takes the layout of the row and remembers it for the kind; false for a
+  // row that is none.
+  bool choose(int row);
+  // Whether the name holds a path (a backslash or a slash).
+  static bool holdsPath(const std::string& name);
 
  private:
-  void choose(int row);
-  bool checkName();
-  void startRun();
-  void runEnded(const vm::exporting::AddressBookResult& result);
-
   uint8_t kind_;
   int32_t format_;
   std::vector<vm::exporting::FormatChoice> choices_;
-  QListWidget* list_;
-  QLineEdit* name_;
-  QPushButton* start_;
-  bool running_ = false;
-  bool refused_ = false;  // a name just refused: the click that moved the focus starts nothing
 };
 
 }  // namespace v32

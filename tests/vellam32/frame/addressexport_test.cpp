@@ -2,7 +2,7 @@
 // each kind of database and the names they propose, a name with a path
 // refused, a book written through the progress window, the window closed
 // during a run, and a file that cannot be made.
-#include "vellam32/frame/addressexport.h"
+#include "vellam32/frame/addressexport_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +65,29 @@ class AddressExport : public MailBrowseTest {
     pump();
   }
 };
+
+// The logic alone: the layout remembered per kind, the names, the path check.
+TEST_F(AddressExport, LogicWithoutAWindow) {
+  for (const auto& [name, path] : std::vector<std::pair<std::string, bool>>{
+           {"Book.Txt", false}, {"", false}, {"C:\\Book.Txt", true}, {"sub/Book.Txt", true}})
+    EXPECT_EQ(v32::AddressExportLogic::holdsPath(name), path) << name;
+  v32::AddressExportLogic mail;
+  EXPECT_EQ(mail.format(), FormatTapcis);
+  EXPECT_EQ(mail.currentRow(), 2);
+  EXPECT_FALSE(mail.choose(4));
+  ASSERT_TRUE(mail.choose(3));
+  EXPECT_EQ(mail.format(), FormatUnix);
+  EXPECT_EQ(mail.proposedName(), "Address.Txt");
+  EXPECT_EQ(v32::AddressExportLogic().currentRow(), 3);
+  // Another kind keeps its own.
+  Mem.ForumType = KindForum;
+  v32::AddressExportLogic forum;
+  EXPECT_EQ(forum.format(), FormatTapcis);
+  ASSERT_TRUE(forum.choose(0));
+  EXPECT_EQ(forum.proposedName(), "Address.Ab");
+  Mem.ForumType = KindMail;
+  EXPECT_EQ(v32::AddressExportLogic().format(), FormatUnix);
+}
 
 TEST_F(AddressExport, LayoutsAndNamesOfEachKind) {
   AddressExportWindow* w = open();
