@@ -258,7 +258,7 @@ TEST_F(RecodeTest, MailPartnerAndSender) {
 
 // 1000 messages: the buffered writes go out after the 401st and 802nd
 // calls and at the end.
-TEST_F(RecodeTest, ALongRunFlushesAndUnlocks) {
+TEST_F(RecodeTest, ALongRunFlushesThreeTimes) {
   for (uint32_t id = 6; id <= 1000; ++id) addMessage(id, 200, 1, 2, 40);
   run(ActionDelete, ScopeDatabase, 1, 0, 1, 100);
   EXPECT_EQ(RecodeMessageSetCounts().changed, 1000);
