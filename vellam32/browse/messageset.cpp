@@ -288,6 +288,7 @@ std::string MessageSetLogic::resultText() const {
   }
   if (action_ == ActionPrint) {
     if (PrintMessageSetCancelled()) return "Printing cancelled!";
+    if (PrintMessageSetFailed()) return "Printing failed!";
     return PrintMessageSetCount() > 0 ? t.result : t.nothing;
   }
   const RecodeCounts c = RecodeMessageSetCounts();

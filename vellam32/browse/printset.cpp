@@ -10,6 +10,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/text/str.h"
+#include "runtime/ui/message.h"
 #include "runtime/ui/picture.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/export_layouts.h"
@@ -52,9 +53,12 @@ class Report {
     textFont_ = QFont(QStringLiteral("Times New Roman"), 10);
     area_ = printer_->pageLayout().paintRectPixels(printer_->resolution());
     area_.moveTo(0, 0);
-    startPage();
+    if (usable()) startPage();
   }
   ~Report() { painter_.end(); }
+  // Whether the pages can be drawn (the printer or its file could be opened).
+  bool usable() const { return painter_.isActive(); }
+  QString where() const { return printer_->outputFileName().isEmpty() ? printer_->printerName() : printer_->outputFileName(); }
 
   void band(const std::vector<std::pair<std::string, std::string>>& fields) {
     line({}, bandFont_);
@@ -96,6 +100,7 @@ struct Run {
   int32_t fromDate = 0, toDate = 0;
   int32_t count = 0;
   bool cancelled = false;
+  bool failed = false;
   bool msgStringOpen = false;
   std::string datePicture;
   std::unique_ptr<Report> report;
@@ -234,6 +239,12 @@ uint8_t openRun(uint8_t scope, uint32_t messageId, std::optional<int32_t> toDate
   run.report = std::make_unique<Report>(std::move(printer), QString::fromLatin1(
       run.mail ? "Mail from the Vellamor Message Archiver Database"
                : "Messages from the Vellamor Message Archiver Database"));
+  if (!run.report->usable()) {
+    run.failed = true;
+    rt::ui::message("The pages cannot be printed:|" + rt::fromQt(run.report->where()), "Print Error!",
+                    rt::ui::Icon::Exclamation);
+    return endRun();
+  }
   if (scope == ScopeMessage) {
     printMessage(messageId);
     return endRun();
@@ -280,3 +291,4 @@ uint8_t PrintMessageSet(uint8_t /*action*/, uint8_t scope, uint8_t phase, uint32
 
 int32_t PrintMessageSetCount() { return v32::run.count; }
 bool PrintMessageSetCancelled() { return v32::run.cancelled; }
+bool PrintMessageSetFailed() { return v32::run.failed; }

@@ -31,6 +31,8 @@ uint8_t PrintMessageSet(uint8_t action, uint8_t scope, uint8_t phase, uint32_t m
 // cancelled at the printer's choice (nothing printed then).
 int32_t PrintMessageSetCount();
 bool PrintMessageSetCancelled();
+// Whether the printer (or its file) could not be used: reported, nothing printed.
+bool PrintMessageSetFailed();
 
 namespace v32 {
 

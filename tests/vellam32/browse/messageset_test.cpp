@@ -12,6 +12,9 @@
 #include <QRadioButton>
 
 #include "runtime/ui/registry.h"
+#include "vellam32/browse/browseforum.h"
+#include "vellam32/frame/dispatcher.h"
+#include "vellam32/frame/programwindows.h"
 #include "tests/vellam32/browse/forum_fixture.h"
 #include "vellam32/browse/browsetools.h"
 #include "vmfil32/export/copymsg.h"
@@ -201,6 +204,40 @@ TEST_F(MessageSet, ASectionMarkedDeleteAndBack) {
   ASSERT_EQ(Sections.get(SEC_SysIdKey), 0);
   EXPECT_EQ(SEC.DUMMY, 0);
   EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+}
+
+// From the forum browse: the frame's status command reaches the browse,
+// which starts the window on its current message; the browse hears of the
+// recoded marks and of the window's end.
+TEST_F(MessageSet, FromTheBrowseByTheFramesCommand) {
+  v32::registerProgramWindow("BrowseMsgNmbr", [] { return new v32::BrowseForumWindow; });
+  RunMenuCommand(CmdBrowseMessages);
+  pump();
+  const int browse = rt::ui::TmGetId("", "", "BrowseMsgNmbr");
+  ASSERT_NE(browse, 0);
+  RunMenuCommand(CmdMessageStatus);
+  pump();
+  MessageSetWindow* w = window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->registeredName(), "StatusProc");
+  EXPECT_EQ(w->windowTitle(), "Set Message Status");
+  const uint32_t current = w->logic().currentMessage();
+  ASSERT_NE(current, 0u);
+  w->actionButton(ActionKeep)->click();
+  runScope(w, ScopeMessage);
+  EXPECT_EQ(marks()[current - 1], 1);
+  EXPECT_EQ(w->statusText(), "Message status recoded!");
+  // The command again brings the same window forward.
+  RunMenuCommand(CmdMessageStatus);
+  pump();
+  EXPECT_EQ(window(), w);
+  w->closeWindow();
+  pump();
+  EXPECT_EQ(window(), nullptr);
+  auto* b = dynamic_cast<v32::BrowseForumWindow*>(rt::ui::Procedure::find(browse));
+  ASSERT_NE(b, nullptr);
+  b->closeWindow();
+  pump();
 }
 
 // One message a tick: closed during the run, the window ends the worker's

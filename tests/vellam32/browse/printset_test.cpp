@@ -1,7 +1,7 @@
 // The print worker: the lines a text is printed in, a whole forum database
-// printed to PDF oldest first with its page turned into an image, a mail
-// database's key word, the date filter, a text longer than a page printed
-// whole, and a cancelled printer choice.
+// printed to PDF oldest first with its page turned into an image, the date
+// filter, a text longer than a page printed whole, a file that cannot be
+// written and a cancelled printer choice.
 #include "vellam32/browse/printset.h"
 
 #include <QPrinter>
@@ -137,6 +137,17 @@ TEST_F(PrintSet, DateFilterAndALongTextPrintedWhole) {
   EXPECT_NE(text.find("THE LAST LINE"), std::string::npos);
   EXPECT_EQ(text.find("Outside the range."), std::string::npos);
   EXPECT_GT(pages(), 5);
+}
+
+TEST_F(PrintSet, AFileThatCannotBeWrittenIsReported) {
+  addMessage(41, 100, 1, 2, rt::dayNumber(1999, 1, 10), 0, 0, "text");
+  pdf = home + "/no such directory/set.pdf";
+  print(ScopeDatabase, 41);
+  EXPECT_TRUE(PrintMessageSetFailed());
+  EXPECT_EQ(PrintMessageSetCount(), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Print Error!");
+  EXPECT_EQ(boxes.shown[0].text, "The pages cannot be printed:|" + pdf);
 }
 
 TEST_F(PrintSet, ACancelledChoicePrintsNothing) {
