@@ -82,11 +82,7 @@ RebuildMenyWindow::RebuildMenyWindow() : StarterWindow("RebuildIt", kPlaceSlot),
 }
 
 QPushButton* RebuildMenyWindow::button(const char* name, const char* text, const char* tip) {
-  auto* b = new QPushButton(QString::fromLatin1(text), this);
-  b->setObjectName(name);
-  b->setToolTip(QString::fromLatin1(tip));
-  b->setAutoDefault(false);
-  return b;
+  return vm::jobButton(this, name, text, tip);
 }
 
 void RebuildMenyWindow::onCloseRequest(int number) { logic_.closeRequest(number); }

@@ -1,6 +1,7 @@
 #include "vmfil32/store/field_look.h"
 
 #include <QPalette>
+#include <QPushButton>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -44,6 +45,14 @@ QTextEdit* explanationBox(QWidget* parent, const char* name, std::initializer_li
   t->setMinimumSize(width + 2 * t->frameWidth() + t->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                     static_cast<int>(height) + 2 * t->frameWidth() + 4);
   return t;
+}
+
+QPushButton* jobButton(QWidget* parent, const QString& name, const char* text, const char* tip) {
+  auto* b = new QPushButton(rt::toQt(text), parent);
+  b->setObjectName(name);
+  b->setToolTip(rt::toQt(tip));
+  b->setAutoDefault(false);
+  return b;
 }
 
 }  // namespace vm

@@ -1,12 +1,15 @@
 // The look of read-only value fields as the preferences set it: the
 // read-only background colour (settings item 23) and the entry field font
 // (item 35), both read from the loaded settings when applied; and the
-// read-only boxes of the explanatory texts in that look.
+// read-only boxes of the explanatory texts in that look; and the push
+// buttons of the job windows.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
+class QPushButton;
+class QString;
 class QTextEdit;
 class QWidget;
 
@@ -21,5 +24,9 @@ void setReadOnlyLook(QWidget* field);
 // scroll bar. It holds no text yet.
 QTextEdit* explanationBox(QWidget* parent, const char* name, std::initializer_list<uint8_t> texts,
                           int widthChars = 72);
+
+// A push button named `name` with its Windows-1252 caption and tooltip,
+// never the default button of its window (Enter does not press it).
+QPushButton* jobButton(QWidget* parent, const QString& name, const char* text, const char* tip);
 
 }  // namespace vm

@@ -72,14 +72,6 @@ const QIcon& noIcon() {
   return icon;
 }
 
-QPushButton* makeButton(QWidget* parent, const QString& name, const char* text, const char* tip) {
-  auto* b = new QPushButton(QString::fromLatin1(text), parent);
-  b->setObjectName(name);
-  b->setToolTip(QString::fromLatin1(tip));
-  b->setAutoDefault(false);
-  return b;
-}
-
 }  // namespace
 
 // The grid over the logic's rule rows: code, character, and an icon for each
@@ -169,16 +161,16 @@ QWidget* SetupWizardWindow::buildPage(SetupPage page) {
   buttons->addStretch();
   const QString n = QString::number(page);
   if (page != SetupWelcome)
-    buttons->addWidget(back_[page] = makeButton(w, "back" + n, "&Back", "Go back to the previous page."));
+    buttons->addWidget(back_[page] = vm::jobButton(w, "back" + n, "&Back", "Go back to the previous page."));
   if (page == SetupSearchPause) {
-    next_[page] = makeButton(w, "finish", "&Finish", "Save all the options on ALL the pages and exit.");
+    next_[page] = vm::jobButton(w, "finish", "&Finish", "Save all the options on ALL the pages and exit.");
   } else {
     const bool capital = page == SetupNumbers || page == SetupFooters;
-    next_[page] = makeButton(w, "next" + n, "&Next",
+    next_[page] = vm::jobButton(w, "next" + n, "&Next",
                              capital ? "Go to the Next page of options." : "Go to the next page of options.");
   }
   buttons->addWidget(next_[page]);
-  buttons->addWidget(cancel_[page] = makeButton(w, "cancel" + n, "&Cancel", "Exit without saving."));
+  buttons->addWidget(cancel_[page] = vm::jobButton(w, "cancel" + n, "&Cancel", "Exit without saving."));
   layout->addLayout(buttons);
   return w;
 }
@@ -337,7 +329,7 @@ QWidget* SetupWizardWindow::ruleControls(QWidget* parent) {
   }
   legendGrid->setColumnStretch(1, 1);
 
-  save_ = makeButton(w, "saveReindex", "Save && Reindex", "Destroy indexes and save new word definitions");
+  save_ = vm::jobButton(w, "saveReindex", "Save && Reindex", "Destroy indexes and save new word definitions");
   saveStatus_ = new QLabel(w);
   saveStatus_->setObjectName("saveStatus");
   saveStatus_->setWordWrap(true);
