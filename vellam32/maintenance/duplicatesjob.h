@@ -26,6 +26,8 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
+#include "vmfil32/import/recount.h"
+#include "vmfil32/store/person_files.h"
 
 namespace vm {
 class TickBudget;
@@ -190,6 +192,10 @@ class DuplicatesJob {
   std::vector<SuspectEntry> suspects_;
   std::vector<MergeEntry> merges_;
   std::size_t at_ = 0;  // entries of steps 11, 4 and 5 still to do (from the last down)
+  // The recount of step 1 in hand: the person and its position.
+  std::unique_ptr<vm::import::PersonRecount> recount_;
+  PersonRecord recountPerson_{};
+  int64_t recountAt_ = 0;
 };
 
 }  // namespace vm::maintenance

@@ -23,6 +23,7 @@ namespace vm::maintenance {
 namespace {
 
 constexpr int32_t kCountBatchFactor = 20;  // messages recounted per batch, per batch-size unit
+constexpr uint32_t kRecountSlice = 2000;   // headers a person's recount reads at a time
 
 // One side of a message that names a person: the key over its short name
 // and ID, the two columns, and how a header is given another person. The
@@ -364,20 +365,27 @@ bool DuplicatesJob::writeKeeperMark(const MergeEntry& e) {
   return UppDat(Person, UpdPut, UpdRollback) == 1;
 }
 
-// Step 1: every person recounted; one left without messages is removed
-// (never the owner of a mail database).
+// Step 1: every person recounted, in slices of headers so that a person of
+// a million messages takes many ticks; one left without messages is
+// removed (never the owner of a mail database).
 bool DuplicatesJob::updateCounts() {
   return changingBatch(
       {&Person, &PLINK},
       [this] {
-        int64_t position = 0;
-        const Item item = nextPerson(position);
-        if (item != Item::Done) return item;
-        const uint8_t r = kind_ == KindMail ? CFromToMail(uint32_t{PER.PERSONID} == ownerId_ ? 1 : 0)
-                                            : FFromToMsg();
-        batch_ += 1 + static_cast<int32_t>((PER.FROMCOUNT + PER.TOCOUNT) / kCountBatchFactor);
+        if (!recount_) {
+          const Item item = nextPerson(recountAt_);
+          if (item != Item::Done) return item;
+          recountPerson_ = PER;
+          recount_ = std::make_unique<vm::import::PersonRecount>(kind_ == KindMail);
+        }
+        const bool done = recount_->step(kRecountSlice);
+        batch_ += kRecountSlice / kCountBatchFactor;
+        if (!done) return Item::Done;
+        PER = recountPerson_;
+        const uint8_t r = recount_->result(uint32_t{PER.PERSONID} == ownerId_ ? 1 : 0);
+        recount_.reset();
         if (r != RecountChanged && r != RecountNoMessages) return Item::Done;
-        return writeBack(position, r == RecountChanged ? UpdPut : UpdDelete) ? Item::Done : Item::Failed;
+        return writeBack(recountAt_, r == RecountChanged ? UpdPut : UpdDelete) ? Item::Done : Item::Failed;
       },
       [this] {
         persons_.reset();

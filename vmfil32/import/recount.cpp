@@ -1,6 +1,8 @@
 #include "vmfil32/import/recount.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <limits>
 #include <string_view>
 #include <unordered_map>
@@ -32,52 +34,44 @@ namespace {
 
 constexpr std::size_t kShort = 10;
 
-// Counts the headers of `key` from the image `start` on while `alpha` and
-// `id` of a row (read from the image by the accessors) are the person's.
-template <class Record, class Alpha, class Id>
-uint32_t countFrom(const rt::Key& key, const Record& start, Alpha alphaOf, Id idOf) {
-  const rt::Str<kShort> alpha(PER.LASTNAME.view().substr(0, kShort));
-  const uint32_t id = PER.PERSONID;
-  rt::Cursor cursor(key.file(), &key);
-  cursor.setWithMemos(false);
-  cursor.seek(reinterpret_cast<const char*>(&start));
-  rt::Row row;
-  uint32_t n = 0;
-  Record r;
-  while (cursor.next(row) == rt::NoError) {
-    std::memcpy(&r, row.image.data(), sizeof r);
-    const rt::Str<kShort> a = alphaOf(r);
-    if (idOf(r) != id || rt::compareNoCase(a.view(), alpha.view()) != 0) break;
-    if (a == alpha) ++n;
+// The key of one side of a person's headers and the image it starts from.
+struct SideStart {
+  const rt::Key* key;
+  std::string image;
+};
+
+SideStart sideStart(bool mail, bool sent, uint32_t id, const rt::Str<25>& last) {
+  const std::string_view alpha = last.view().substr(0, kShort);
+  if (mail) {
+    MailRecord r{};
+    r.FROMALPHA = alpha;
+    r.TOALPHA = alpha;
+    r.FROMID = r.TOID = id;
+    r.DATE = r.TIME = std::numeric_limits<int32_t>::max();
+    r.MAILID = std::numeric_limits<uint32_t>::max();
+    return {sent ? &MAI_FromKey : &MAI_ToKey, std::string(reinterpret_cast<const char*>(&r), sizeof r)};
   }
-  return n;
-}
-
-uint32_t mailCount(bool sent) {
-  MailRecord r{};
-  r.FROMALPHA = PER.LASTNAME.view().substr(0, kShort);
-  r.TOALPHA = r.FROMALPHA;
-  r.FROMID = r.TOID = PER.PERSONID;
-  r.DATE = r.TIME = std::numeric_limits<int32_t>::max();
-  r.MAILID = std::numeric_limits<uint32_t>::max();
-  if (sent)
-    return countFrom(MAI_FromKey, r, [](const MailRecord& m) { return m.FROMALPHA; },
-                     [](const MailRecord& m) { return uint32_t{m.FROMID}; });
-  return countFrom(MAI_ToKey, r, [](const MailRecord& m) { return m.TOALPHA; },
-                   [](const MailRecord& m) { return uint32_t{m.TOID}; });
-}
-
-uint32_t messageCount(bool sent) {
   MsgNmbrRecord r{};
-  r.FROMALPHA = PER.LASTNAME.view().substr(0, kShort);
-  r.TOALPHA = r.FROMALPHA;
-  r.FROMID = r.TOID = PER.PERSONID;
+  r.FROMALPHA = alpha;
+  r.TOALPHA = alpha;
+  r.FROMID = r.TOID = id;
   r.MSGNUMBER = std::numeric_limits<uint32_t>::max();
-  if (sent)
-    return countFrom(MSG_FromKey, r, [](const MsgNmbrRecord& m) { return m.FROMALPHA; },
-                     [](const MsgNmbrRecord& m) { return uint32_t{m.FROMID}; });
-  return countFrom(MSG_ToKey, r, [](const MsgNmbrRecord& m) { return m.TOALPHA; },
-                   [](const MsgNmbrRecord& m) { return uint32_t{m.TOID}; });
+  return {sent ? &MSG_FromKey : &MSG_ToKey, std::string(reinterpret_cast<const char*>(&r), sizeof r)};
+}
+
+// The short name and ID of a header on one side.
+void sideOf(bool mail, bool sent, const std::string& image, rt::Str<kShort>& alpha, uint32_t& id) {
+  if (mail) {
+    MailRecord r;
+    std::memcpy(&r, image.data(), sizeof r);
+    alpha = sent ? r.FROMALPHA : r.TOALPHA;
+    id = sent ? r.FROMID : r.TOID;
+  } else {
+    MsgNmbrRecord r;
+    std::memcpy(&r, image.data(), sizeof r);
+    alpha = sent ? r.FROMALPHA : r.TOALPHA;
+    id = sent ? r.FROMID : r.TOID;
+  }
 }
 
 uint8_t compare(uint32_t sent, uint32_t received) {
@@ -89,8 +83,56 @@ uint8_t compare(uint32_t sent, uint32_t received) {
 
 }  // namespace
 
-uint8_t CFromToMail(uint8_t keepEmpty) {
-  uint32_t sent = mailCount(true), received = mailCount(false);
+namespace vm::import {
+
+PersonRecount::PersonRecount(bool mail)
+    : mail_(mail), id_(PER.PERSONID), last_(PER.LASTNAME) {}
+
+PersonRecount::~PersonRecount() = default;
+
+bool PersonRecount::step(uint32_t rows) {
+  while (side_ < 2) {
+    const bool sent = side_ == 0;
+    if (!cursor_) {
+      const SideStart start = sideStart(mail_, sent, id_, last_);
+      cursor_ = std::make_unique<rt::Cursor>(start.key->file(), start.key);
+      cursor_->setWithMemos(false);
+      cursor_->seek(start.image.data());
+    }
+    const rt::Str<kShort> alpha(last_.view().substr(0, kShort));
+    rt::Row row;
+    bool more = false;
+    while (cursor_->next(row) == rt::NoError) {
+      rt::Str<kShort> a;
+      uint32_t id = 0;
+      sideOf(mail_, sent, row.image, a, id);
+      if (id != id_ || rt::compareNoCase(a.view(), alpha.view()) != 0) break;
+      if (a == alpha) ++counts_[side_];
+      if (rows != 0 && --rows == 0) {
+        more = true;
+        break;
+      }
+    }
+    if (more) return false;
+    cursor_.reset();
+    ++side_;
+  }
+  return true;
+}
+
+}  // namespace vm::import
+
+namespace {
+
+template <class Result>
+uint8_t recountAtOnce(bool mail, Result result) {
+  vm::import::PersonRecount r(mail);
+  while (!r.step(0)) {
+  }
+  return result(r.sent(), r.received());
+}
+
+uint8_t mailResult(uint32_t sent, uint32_t received, uint8_t keepEmpty) {
   if (sent == 0 && received == 0) {
     if (keepEmpty == 0) return RecountNoMessages;
     if (keepEmpty != 1) return RecountSame;
@@ -101,13 +143,24 @@ uint8_t CFromToMail(uint8_t keepEmpty) {
   return compare(sent, received);
 }
 
-uint8_t FFromToMsg() {
-  uint32_t sent = messageCount(true), received = messageCount(false);
+uint8_t messageResult(uint32_t sent, uint32_t received) {
   if (sent == 0 && received == 0) return RecountNoMessages;
   return compare(sent, received);
 }
 
+}  // namespace
+
+uint8_t CFromToMail(uint8_t keepEmpty) {
+  return recountAtOnce(true, [keepEmpty](uint32_t s, uint32_t r) { return mailResult(s, r, keepEmpty); });
+}
+
+uint8_t FFromToMsg() { return recountAtOnce(false, messageResult); }
+
 namespace vm::import {
+
+uint8_t PersonRecount::result(uint8_t keepEmpty) const {
+  return mail_ ? mailResult(sent(), received(), keepEmpty) : messageResult(sent(), received());
+}
 
 namespace {
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/records/recordfile.h"
+#include "runtime/text/str.h"
+
 enum RecountResult : uint8_t {
   RecountSame = 0,        // the counts are right; nothing to write
   RecountChanged = 2,     // the counts in the buffer were changed; the caller writes them
@@ -76,5 +79,34 @@ bool lockCountsOf(rt::JobLock& lock);
 // MarkCountsPending of a pass that no program runs now, its files are
 // opened, the whole database is counted again and the mark cleared.
 void finishPendingCounts();
+
+// The same recount in slices, for a job that must not count a person of a
+// million messages (a mail database's owner) in one timer tick. It counts
+// the person that is in the Person record buffer when it is made; another
+// user of the buffer in between does not matter. The headers are read on
+// their keys from where the last slice ended.
+class PersonRecount {
+ public:
+  explicit PersonRecount(bool mail);  // Mail open, else MsgNmbr
+  ~PersonRecount();
+  PersonRecount(const PersonRecount&) = delete;
+  PersonRecount& operator=(const PersonRecount&) = delete;
+
+  // Counts up to `rows` more headers (0: all); true when both counts are done.
+  bool step(uint32_t rows);
+  uint32_t sent() const { return counts_[0]; }
+  uint32_t received() const { return counts_[1]; }
+  // Once done: the answer of CFromToMail (with `keepEmpty`) or FFromToMsg,
+  // applied to the person in the Person record buffer.
+  uint8_t result(uint8_t keepEmpty = 0) const;
+
+ private:
+  bool mail_;
+  uint32_t id_;
+  rt::Str<25> last_;
+  int side_ = 0;  // 0 the messages sent, 1 those received, 2 done
+  uint32_t counts_[2] = {0, 0};
+  std::unique_ptr<rt::Cursor> cursor_;
+};
 
 }  // namespace vm::import

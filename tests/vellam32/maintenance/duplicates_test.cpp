@@ -6,6 +6,7 @@
 
 #include "tests/vellam32/maintenance/duplicates_fixture.h"
 #include "vellam32/maintenance/duplicatesjob.h"
+#include "vmfil32/import/recount.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/purge_mark.h"
 
@@ -185,6 +186,32 @@ TEST_F(Duplicates, MailPartnersMergeIntoTheOwnerAndTheLatestSender) {
     EXPECT_EQ(found, 2);
   }
   EXPECT_EQ(storecheck::problems(), std::vector<std::string>{});
+}
+
+// A recount in slices of three headers gives what one recount at once does.
+TEST_F(Duplicates, ARecountInSlicesCountsAsOneAtOnce) {
+  addMailDatabase("Owen Owner", "owen@home.org");
+  std::vector<Msg> script;
+  for (int i = 0; i < 14; ++i)
+    script.push_back(i % 4 ? mail("Ann Berg", "ann@x.org", "Owen Owner", "owen@home.org", 1, 80000 + i)
+                           : mail("Owen Owner", "owen@home.org", "Ann Berg", "ann@x.org", 2, 80000 + i));
+  import(script);
+  ASSERT_EQ(result, 1);
+  const ForumsRecord db = activate("Owen Owner");
+  Open files(db.DIRNUMBER);
+  for (const auto& [string, p] : persons()) {
+    PER = p;
+    vm::import::PersonRecount sliced(true);
+    int slices = 1;
+    while (!sliced.step(3)) ++slices;
+    PER = p;
+    PER.FROMCOUNT = PER.TOCOUNT = 99;
+    CFromToMail(1);
+    EXPECT_EQ(sliced.sent(), uint32_t{PER.FROMCOUNT}) << string;
+    EXPECT_EQ(sliced.received(), uint32_t{PER.TOCOUNT}) << string;
+    EXPECT_EQ(sliced.sent() + sliced.received(), 14u) << string;
+    EXPECT_GE(slices, 4) << string;
+  }
 }
 
 Msg post(uint32_t number, const std::string& from, int32_t date, const std::string& to = "All") {
