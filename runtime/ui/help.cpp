@@ -123,11 +123,31 @@ void HelpViewer::showTopic(const std::string& name) {
 }
 
 void HelpViewer::showContents() {
-  QString html = "<h2>" + tr("Contents") + "</h2><ul>";
-  if (book_)
+  QString html = "<h2>" + tr("Contents") + "</h2>";
+  const HelpTopic* contents = book_ ? book_->find("Contents") : nullptr;
+  if (contents) {
+    // Each line names a topic (a link) or, when it names none, a heading.
+    bool inList = false;
+    std::istringstream in(contents->text);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::string name = trimmed(line);
+      if (name.empty()) continue;
+      const HelpTopic* t = book_->find(name);
+      if (t && !inList) html += "<ul>";
+      if (!t && inList) html += "</ul>";
+      inList = t != nullptr;
+      html += t ? "<li><a href=\"#" + escaped(t->name) + "\">" + escaped(t->title) + "</a></li>"
+                : "<h3>" + escaped(name) + "</h3>";
+    }
+    if (inList) html += "</ul>";
+  } else if (book_) {
+    html += "<ul>";
     for (const HelpTopic& t : book_->topics())
       html += "<li><a href=\"#" + escaped(t.name) + "\">" + escaped(t.title) + "</a></li>";
-  showPage(tr("Contents"), html + "</ul>");
+    html += "</ul>";
+  }
+  showPage(tr("Contents"), html);
 }
 
 void HelpViewer::showSearch(const std::string& words) {

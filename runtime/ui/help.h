@@ -4,7 +4,9 @@
 // topic (without " | title" the title is made from the name); the lines up
 // to the next topic are its text. Topic names compare without regard to
 // case and to a leading "~". A topic with no text, or one the file does not
-// hold, shows its title alone.
+// hold, shows its title alone. The contents page is the topic "Contents"
+// when the file holds one: each of its lines names a topic, shown as a
+// link, or is a heading; without it the contents list every topic.
 #pragma once
 
 #include <QString>
