@@ -8,6 +8,8 @@
 
 #include "runtime/records/error.h"
 #include "runtime/text/cp1252.h"
+#include "runtime/text/str.h"
+#include "runtime/text/upper.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/import/filelists.h"
@@ -360,42 +362,82 @@ void ImportWizard::setFilter(uint8_t filter) {
   if (filterAvailable_) ImportFilter = filter == FilterCreateOnly ? FilterCreateOnly : FilterAll;
 }
 
-void ImportWizard::lookupMail(const std::string& typed) {
-  ImportTargetKind = KindMail;
-  uint32_t id = mailId_;
-  std::string name = typed;
-  uint8_t kind = KindMail;
+namespace {
+
+// The database of `kind` that the typed text names: a whole name (in any
+// letter case) decides at once, other text opens the selection list.
+uint32_t lookUpTarget(uint8_t kind, const std::string& typed, uint32_t id, std::string& name) {
+  ForumsRecord row;
+  if (vm::databaseNamed(typed, kind, row)) {
+    name = row.DESCRIPTION.clip();
+    return row.ID;
+  }
+  name = typed;
   if (ForumLup(id, name, 1, 1, kind) == 1 && id != 0) {
-    mailId_ = id;
-    mailName_ = rt::clip(name);
+    name = rt::clip(name);
+    return id;
+  }
+  name.clear();
+  return 0;
+}
+
+// Whether the entry holds text other than the target's name.
+bool typedOther(const std::string& typed, const std::string& name) {
+  std::string t = rt::clip(typed);
+  return !t.empty() && rt::toUpper(t) != rt::toUpper(name);
+}
+
+}  // namespace
+
+void ImportWizard::setMailTarget(uint32_t id, const std::string& name) {
+  mailId_ = id;
+  mailName_ = id ? name : std::string();
+  if (id) {
     std::string a, b;
     uint8_t r = 0;
     OwnAddr(OwnAddrLoad, mailId_, a, r, b);
   } else {
-    mailId_ = 0;
-    mailName_.clear();
     OwnerName.clear();
     OwnerAddress.clear();
     Mem.PersonID = 0;
   }
   ImportTargetName = mailName_;
+}
+
+void ImportWizard::setForumTarget(uint32_t id, const std::string& name) {
+  forumId_ = id;
+  forumName_ = id ? name : std::string();
+  ImportTargetName = forumName_;
+}
+
+void ImportWizard::lookupMail(const std::string& typed) {
+  ImportTargetKind = KindMail;
+  std::string name;
+  uint32_t id = lookUpTarget(KindMail, typed, mailId_, name);
+  setMailTarget(id, name);
   host_.refresh();
 }
 
 void ImportWizard::lookupForum(const std::string& typed) {
   ImportTargetKind = KindForum;
-  uint32_t id = forumId_;
-  std::string name = typed;
-  uint8_t kind = KindForum;
-  if (ForumLup(id, name, 1, 1, kind) == 1 && id != 0) {
-    forumId_ = id;
-    forumName_ = rt::clip(name);
-  } else {
-    forumId_ = 0;
-    forumName_.clear();
-  }
-  ImportTargetName = forumName_;
+  std::string name;
+  uint32_t id = lookUpTarget(KindForum, typed, forumId_, name);
+  setForumTarget(id, name);
   host_.refresh();
+}
+
+void ImportWizard::typedTargets(const std::string& mail, const std::string& forum) {
+  ForumsRecord row;
+  if (ImportMailMsg && typedOther(mail, mailName_)) {
+    ImportTargetKind = KindMail;
+    bool named = vm::databaseNamed(mail, KindMail, row);
+    setMailTarget(named ? uint32_t(row.ID) : 0, named ? row.DESCRIPTION.clip() : std::string());
+  }
+  if (forumNamed() && ImportForumMsg && typedOther(forum, forumName_)) {
+    ImportTargetKind = KindForum;
+    bool named = vm::databaseNamed(forum, KindForum, row);
+    setForumTarget(named ? uint32_t(row.ID) : 0, named ? row.DESCRIPTION.clip() : std::string());
+  }
 }
 
 bool ImportWizard::kindsNext() {

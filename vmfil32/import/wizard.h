@@ -141,6 +141,10 @@ class ImportWizard {
   // The mail or forum entry accepted, or its lookup pressed.
   void lookupMail(const std::string& typed);
   void lookupForum(const std::string& typed);
+  // The entries' texts as the user leaves the page: a typed name of an
+  // existing database of the entry's kind (in any letter case) becomes its
+  // target, other typed text leaves the entry without one.
+  void typedTargets(const std::string& mail, const std::string& forum);
   // False when the definition check refused (the focus stays).
   bool kindsNext();
   void kindsBack();
@@ -176,6 +180,8 @@ class ImportWizard {
   void dropMail();
   void dropForum();
   void dropTopic();
+  void setMailTarget(uint32_t id, const std::string& name);
+  void setForumTarget(uint32_t id, const std::string& name);
   void defaultMailDatabase();
   void fillTypes();
   void unattendedStart();

@@ -289,6 +289,7 @@ void ImportMeny::connectPages() {
   connect(forumEntry_, &QLineEdit::returnPressed, this, forumLookup);
   connect(forumLookup_, &QPushButton::clicked, this, forumLookup);
   connect(next_[PageKinds], &QPushButton::clicked, this, busy([this] {
+            wizard_.typedTargets(rt::fromQt(mailEntry_->text()), rt::fromQt(forumEntry_->text()));
             if (wizard_.kindsNext()) {
               if (wizard_.page() == PageFiles) select_->setFocus();
               else next_[PageMethod]->setFocus();

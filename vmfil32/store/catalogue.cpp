@@ -103,6 +103,25 @@ bool rowByDirNumber(uint32_t n, ForumsRecord& out) {
   return out.DIRNUMBER == n;
 }
 
+bool databaseNamed(std::string_view typed, uint8_t kind, ForumsRecord& out) {
+  const std::string want = rt::toUpper(rt::clipped(typed));
+  if (want.empty()) return false;
+  OP_CLOSE(OpOpenShared, FnForums);
+  ForumsRecord probe{};
+  probe.DESCRIPTION = want;
+  rt::Cursor c(Forums, &FOR_AlphaKey);
+  c.seek(imageOf(probe));
+  rt::Row row;
+  bool found = false;
+  while (!found && c.next(row) == rt::NoError) {
+    out = forumsRecordOf(row);
+    if (rt::toUpper(out.DESCRIPTION.clip()) != want) break;
+    found = out.TYPE == kind;
+  }
+  OP_CLOSE(OpCloseCounted, FnForums);
+  return found;
+}
+
 }  // namespace vm
 
 using vm::databaseDirectory;

@@ -115,6 +115,10 @@ std::string topDirectory(std::string_view global);
 // The directory `dirnamn` under a top directory global; "" when that is blank.
 std::string databaseDirectory(std::string_view top, const std::string& dirnamn);
 
+// The database of `kind` whose name is `typed` (trailing blanks and letter
+// case aside) into `out`; false when the list holds none.
+bool databaseNamed(std::string_view typed, uint8_t kind, ForumsRecord& out);
+
 // A row of the list as a cursor read it.
 ForumsRecord forumsRecordOf(const rt::Row& row);
 

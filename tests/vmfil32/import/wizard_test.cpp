@@ -507,3 +507,47 @@ TEST_F(WizardTest, ClosingWaitsForTheImportGroupAndReselectsTheDatabase) {
 }
 
 }  // namespace
+
+TEST_F(WizardTest, ATypedNameOfADatabaseOfTheKindIsTheTarget) {
+  uint32_t mail = database("Mail Box", KindMail, 7);
+  database("Mail Box Two", KindMail, 8);
+  uint32_t forum = database("Mail Box Forum", KindForum, 9);
+  // No list may open: a typed whole name decides.
+  vm::setDatabaseList([](uint8_t, uint32_t&, std::string&, uint8_t&) -> uint8_t {
+    ADD_FAILURE() << "the list opened";
+    return 0;
+  });
+  struct Case {
+    const char* typed;
+    uint32_t id;
+    const char* name;
+  } cases[] = {
+      {"Mail Box", mail, "Mail Box"},
+      {"mail box", mail, "Mail Box"},
+      {"MAIL BOX  ", mail, "Mail Box"},
+      {"Mail Box Forum", 0, ""},  // a forum database is not a mail target
+      {"Mail Bo", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    boxes.shown.clear();
+    ImportWizard w(host);
+    toKinds(w, "Unix Mail");
+    w.typedTargets(c.typed, "");
+    EXPECT_EQ(w.mailDatabase(), c.id);
+    EXPECT_EQ(w.mailName(), c.name);
+    EXPECT_EQ(w.kindsNext(), c.id != 0);
+    EXPECT_EQ(boxes.shown.empty(), c.id != 0);
+  }
+  ImportWizard w(host);
+  toKinds(w, "Unix Mail");
+  w.lookupMail("mail box two");
+  EXPECT_EQ(w.mailName(), "Mail Box Two") << "Enter on a whole name takes it without the list";
+  w.typedTargets("Mail Box Two", "");
+  EXPECT_EQ(w.mailName(), "Mail Box Two");
+
+  ImportWizard t(host);
+  toKinds(t, "TAPCIS 5.x");
+  t.typedTargets("", "mail box forum");
+  EXPECT_EQ(t.forumDatabase(), forum);
+}
