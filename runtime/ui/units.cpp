@@ -1,6 +1,7 @@
 #include "runtime/ui/units.h"
 
 #include <QFontMetrics>
+#include <QWidget>
 #include <algorithm>
 
 namespace rt::ui {
@@ -45,6 +46,16 @@ QSize DialogUnits::toPixels(const QSize& du) const {
 
 QSize DialogUnits::fromPixels(const QSize& px) const {
   return {fromPixelsX(px.width()), fromPixelsY(px.height())};
+}
+
+QRect placeInPixels(const QWidget& widget, const QRect& du) {
+  QRect px = DialogUnits(widget.font()).toPixels(du);
+  QSize need = widget.minimumSizeHint().expandedTo(widget.minimumSize());
+  px.setWidth(std::max(px.width(), need.width()));
+  int height = need.height();
+  if (widget.hasHeightForWidth()) height = std::max(height, widget.heightForWidth(px.width()));
+  px.setHeight(std::max(px.height(), height));
+  return px;
 }
 
 }  // namespace rt::ui

@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 namespace rt::ui {
 
 class DialogUnits {
@@ -34,5 +36,12 @@ class DialogUnits {
  private:
   int cx_, cy_;
 };
+
+// A place in dialog units as pixels of the widget's font, never smaller than
+// its contents need: the minimum of its layout and, where a wrapped text
+// makes the height depend on the width, the height at the place's width.
+// A dialog placed at a stored or declared size therefore never squeezes its
+// entry fields below the height of their font.
+QRect placeInPixels(const QWidget& widget, const QRect& du);
 
 }  // namespace rt::ui

@@ -44,7 +44,7 @@ void storePlace(const rt::ui::Window& window, PositionTable table, uint8_t slot)
 
 void restorePlace(QWidget& dialog, PositionTable table, uint8_t slot) {
   QRect du = storedPlace(table, slot);
-  if (du.isValid()) dialog.setGeometry(rt::ui::DialogUnits(dialog.font()).toPixels(du));
+  if (du.isValid()) dialog.setGeometry(rt::ui::placeInPixels(dialog, du));
 }
 
 void storePlace(const QWidget& dialog, PositionTable table, uint8_t slot) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -233,3 +234,35 @@ TEST_F(MailForm, TheFormTakesItsColourFontAndPlaceFromTheSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every entry field and button shown as high as its font needs.
+void expectNothingClipped(QDialog* d) {
+  for (QWidget* w : d->findChildren<QWidget*>()) {
+    if (!w->isVisible() || (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPushButton*>(w)))
+      continue;
+    SCOPED_TRACE(w->objectName().toStdString());
+    EXPECT_GE(w->height(), w->sizeHint().height());
+    EXPECT_GE(w->height(), QFontMetrics(w->font()).height());
+  }
+}
+
+}  // namespace
+
+TEST_F(MailForm, EveryEntryIsAsHighAsItsFontNeedsAtEveryFontSize) {
+  for (int32_t size : {8, 14}) {
+    SCOPED_TRACE(size);
+    std::string face = "DejaVu Sans";
+    Konfig(KonfigSet2, CfgEntryFont, size, face);
+    uint32_t next = 2;
+    Forums.clear();
+    runForm(1, [size](QDialog* d) {
+      QApplication::processEvents();
+      expectNothingClipped(d);
+      if (size == 8) {
+        d->grab().toImage().save(QString(VM_TEST_BINARY_DIR) + "/mail_database_form.png");
+      }
+    }, next);
+  }
+}
