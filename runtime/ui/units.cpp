@@ -48,13 +48,18 @@ QSize DialogUnits::fromPixels(const QSize& px) const {
   return {fromPixelsX(px.width()), fromPixelsY(px.height())};
 }
 
-QRect placeInPixels(const QWidget& widget, const QRect& du) {
-  QRect px = DialogUnits(widget.font()).toPixels(du);
+QSize fittedSize(const QWidget& widget, QSize px) {
   QSize need = widget.minimumSizeHint().expandedTo(widget.minimumSize());
   px.setWidth(std::max(px.width(), need.width()));
   int height = need.height();
   if (widget.hasHeightForWidth()) height = std::max(height, widget.heightForWidth(px.width()));
   px.setHeight(std::max(px.height(), height));
+  return px;
+}
+
+QRect placeInPixels(const QWidget& widget, const QRect& du) {
+  QRect px = DialogUnits(widget.font()).toPixels(du);
+  px.setSize(fittedSize(widget, px.size()));
   return px;
 }
 

@@ -43,5 +43,7 @@ class DialogUnits {
 // A dialog placed at a stored or declared size therefore never squeezes its
 // entry fields below the height of their font.
 QRect placeInPixels(const QWidget& widget, const QRect& du);
+// A size in pixels grown to what the widget's contents need, as above.
+QSize fittedSize(const QWidget& widget, QSize px);
 
 }  // namespace rt::ui

@@ -44,7 +44,13 @@ void storePlace(const rt::ui::Window& window, PositionTable table, uint8_t slot)
 
 void restorePlace(QWidget& dialog, PositionTable table, uint8_t slot) {
   QRect du = storedPlace(table, slot);
-  if (du.isValid()) dialog.setGeometry(rt::ui::placeInPixels(dialog, du));
+  if (du.isValid()) {
+    dialog.setGeometry(rt::ui::placeInPixels(dialog, du));
+  } else {
+    // Without a place the window system would cut a tall dialog to a part
+    // of the screen and squeeze its fields.
+    dialog.resize(rt::ui::fittedSize(dialog, dialog.sizeHint()));
+  }
 }
 
 void storePlace(const QWidget& dialog, PositionTable table, uint8_t slot) {
