@@ -151,13 +151,7 @@ uint8_t ReadGravityNews(uint8_t& mode, Targets& targets, uint32_t& counter, doub
 }
 
 std::unique_ptr<SourceReader> makeGravityReader() {
-  StreamReaderCalls calls;
-  calls.file = &RawFile;
-  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
-    return ReadGravityNews(mode, targets, counter, progress);
-  };
-  calls.release = [] { gravity().release(); };
-  return makeStreamReader(std::move(calls));
+  return makeNewsReader(ReadGravityNews, [] { gravity().release(); });
 }
 
 }  // namespace vm::import

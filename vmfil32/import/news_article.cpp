@@ -2,6 +2,7 @@
 
 #include "vmfil32/import/reader.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/source_files.h"
 
 namespace vm::import {
 
@@ -30,6 +31,16 @@ void storeNewsArticle(uint8_t& mode, Targets& targets, const LineQueue& queue, c
     writeArticle(queue, header);
   }
   mode = ModeContinue;
+}
+
+std::unique_ptr<SourceReader> makeNewsReader(NewsReadCall read, void (*release)()) {
+  StreamReaderCalls calls;
+  calls.file = &RawFile;
+  calls.read = [read](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
+    return read(mode, targets, counter, progress);
+  };
+  calls.release = release;
+  return makeStreamReader(std::move(calls));
 }
 
 }  // namespace vm::import

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "vmfil32/formats/linequeue.h"
 #include "vmfil32/formats/mimebody.h"
@@ -38,6 +39,11 @@ void writeArticle(const LineQueue& queue, const ArticleHeader& header);
 // skip rules; else section 1, named by the group's first 30 characters,
 // and written. `mode` goes through the states of the contract to 99.
 void storeNewsArticle(uint8_t& mode, Targets& targets, const LineQueue& queue, const ArticleHeader& header);
+
+// The source reader of a news type over the raw source file: `read` is its
+// call of the contract, `release` frees what it holds between files.
+using NewsReadCall = uint8_t (*)(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
+std::unique_ptr<SourceReader> makeNewsReader(NewsReadCall read, void (*release)());
 
 // One call of the contract on a news reader's state: the first call
 // (mode 199) prepares it, every further call converts a batch and is true

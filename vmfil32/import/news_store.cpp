@@ -323,13 +323,7 @@ uint8_t ReadNetscapeNews(uint8_t& mode, Targets& targets, uint32_t& counter, dou
 }
 
 std::unique_ptr<SourceReader> makeNewsStoreReader() {
-  StreamReaderCalls calls;
-  calls.file = &RawFile;
-  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
-    return ReadIeNews(mode, targets, counter, progress);
-  };
-  calls.release = [] { newsStore().release(); };
-  return makeStreamReader(std::move(calls));
+  return makeNewsReader(ReadIeNews, [] { newsStore().release(); });
 }
 
 }  // namespace vm::import

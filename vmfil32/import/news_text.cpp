@@ -376,13 +376,7 @@ uint8_t ReadNewsText(uint8_t& mode, Targets& targets, uint32_t& counter, double&
 }
 
 std::unique_ptr<SourceReader> makeNewsTextReader() {
-  StreamReaderCalls calls;
-  calls.file = &RawFile;
-  calls.read = [](uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t, double& progress) {
-    return ReadNewsText(mode, targets, counter, progress);
-  };
-  calls.release = [] { newsText().release(); };
-  return makeStreamReader(std::move(calls));
+  return makeNewsReader(ReadNewsText, [] { newsText().release(); });
 }
 
 }  // namespace vm::import
