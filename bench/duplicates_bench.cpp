@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/event_timing.h"
 #include "bench/bench_home.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
@@ -36,28 +37,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The event loop's longest stop: the longest event delivered from the loop
-// itself (not from inside another event's handling).
-class TimingApp : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    if (depth_++ > 0) {
-      const bool r = QApplication::notify(receiver, event);
-      --depth_;
-      return r;
-    }
-    const auto t0 = Clock::now();
-    const bool r = QApplication::notify(receiver, event);
-    longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
-    --depth_;
-    return r;
-  }
-  double longest = 0;
-
- private:
-  int depth_ = 0;
-};
+using bench::TimingApp;
 
 constexpr uint32_t kOwner = 1;
 constexpr uint32_t kFirstPerson = 10;

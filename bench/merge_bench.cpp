@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/event_timing.h"
 #include "bench/import_bench.h"
 #include "bench/synthetic_reader.h"
 #include "runtime/ui/registry.h"
@@ -35,37 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The event loop's longest stop: the time of the longest event delivered
-// from the loop itself (not from inside another event's handling).
-class TimingApp : public QApplication {
- public:
-  using QApplication::QApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    if (depth_++ > 0) {
-      const bool r = QApplication::notify(receiver, event);
-      --depth_;
-      return r;
-    }
-    const int state = watched ? watched->engine().state() : -1;
-    const auto t0 = Clock::now();
-    const bool r = QApplication::notify(receiver, event);
-    const double d = std::chrono::duration<double>(Clock::now() - t0).count();
-    if (d > longest) {
-      longest = d;
-      longestState = state;
-    }
-    if (state != -1 && state != vm::import::MergeIdle) longestRunning = std::max(longestRunning, d);
-    --depth_;
-    return r;
-  }
-  double longest = 0;
-  int longestState = -1;    // the merge's state at the start of that event
-  double longestRunning = 0;  // the longest event while the merge was not idle
-  QPointer<vm::import::MergeIt> watched;
-
- private:
-  int depth_ = 0;
-};
+using bench::TimingApp;
 
 // Fills mail database `name` (owner `owner`, `address`) with `count` mails
 // numbered from `first` on.
@@ -131,12 +102,15 @@ int main(int argc, char** argv) {
   const auto t0 = Clock::now();
   double converted = 0;
   app.longest = 0;
+  QPointer<vm::import::MergeIt> watched;
+  app.stateOf = [&watched] { return watched ? int(watched->engine().state()) : TimingApp::kNoState; };
+  app.idleState = vm::import::MergeIdle;
   rt::ui::startWindow([] { return new vm::import::MergeIt; }, 50000);
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     const int id = rt::ui::TmGetId("", "", "MergeIt");
     auto* w = id ? dynamic_cast<vm::import::MergeIt*>(rt::ui::Procedure::find(id)) : nullptr;
-    app.watched = w;
+    watched = w;
     if (w && converted == 0 && w->engine().state() == vm::import::MergeStore)
       converted = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!w) app.quit();
