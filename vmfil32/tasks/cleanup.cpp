@@ -9,6 +9,7 @@
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/schedule.h"
 #include "vmfil32/tasks/tasklog.h"
 
 namespace {
@@ -79,16 +80,11 @@ void buildSteps(CleanUpState& s) {
 
 // A run whose task ended early must be activated again in the task form.
 void deactivateTask(uint32_t taskId) {
-  OP_CLOSE(OpOpenShared, FnTasks);
-  Tasks.clear();
-  TAS.ID = taskId;
-  if (HoldRec(Tasks, &TAS_IDKEY, 1, 0, "") == 1) {
-    TAS.ACTIVE = 0;
-    TAS.RUNNOWDATE = 0;
-    TAS.RUNNOWTIME = 0;
-    UppDat(Tasks, UpdPut, UpdRelease);
-  }
-  OP_CLOSE(OpCloseCounted, FnTasks);
+  vm::tasks::changeStoredTask(taskId, [](TasksRecord& t) {
+    t.ACTIVE = 0;
+    t.RUNNOWDATE = 0;
+    t.RUNNOWTIME = 0;
+  });
 }
 
 // FinishTaskRun: the run's log line is finished, a run that ended early

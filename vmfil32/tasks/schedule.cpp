@@ -57,14 +57,7 @@ bool isDue(const TasksRecord& t, vm::tasks::Now n) {
 
 // Writes the copy over the stored task, when it can be held.
 void writeTask(const TasksRecord& copy) {
-  OP_CLOSE(OpOpenShared, FnTasks);
-  Tasks.clear();
-  TAS.ID = copy.ID;
-  if (HoldRec(Tasks, &TAS_IDKEY, 1, 0, "") == 1) {
-    TAS = copy;
-    UppDat(Tasks, UpdPut, UpdRelease);
-  }
-  OP_CLOSE(OpCloseCounted, FnTasks);
+  vm::tasks::changeStoredTask(copy.ID, [&copy](TasksRecord& t) { t = copy; });
 }
 
 [[maybe_unused]] const bool registered =
@@ -126,6 +119,19 @@ void ScheduleNextRun(int32_t size, void* task) {
 }
 
 namespace vm::tasks {
+
+bool changeStoredTask(uint32_t id, const std::function<void(TasksRecord&)>& change) {
+  OP_CLOSE(OpOpenShared, FnTasks);
+  Tasks.clear();
+  TAS.ID = id;
+  bool written = false;
+  if (HoldRec(Tasks, &TAS_IDKEY, 1, 0, "") == 1) {
+    change(TAS);
+    written = UppDat(Tasks, UpdPut, UpdRelease) == 1;
+  }
+  OP_CLOSE(OpCloseCounted, FnTasks);
+  return written;
+}
 
 int32_t nextRunDate(const TasksRecord& task, int32_t today) {
   int w = rt::weekday(today);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "vmfil32/store/task_files.h"
 
@@ -37,6 +38,11 @@ bool FindDueTask(int32_t size, void* buffer);
 void ScheduleNextRun(int32_t size, void* task);
 
 namespace vm::tasks {
+
+// Reads and holds the stored task of that ID, lets `change` change it and
+// writes it (the files opened and closed here). False, with nothing
+// written, when the task cannot be held (the hold's report says why).
+bool changeStoredTask(uint32_t id, const std::function<void(TasksRecord&)>& change);
 
 // The next date of a task run or skipped on `today`; 0 when it does not
 // repeat. Weekly: always after today. Monthly: a day beyond the end of its

@@ -1,5 +1,7 @@
 #include "vmfil32/tasks/taskclock.h"
 
+#include <chrono>
+
 #include "runtime/text/datetime.h"
 
 namespace vm::tasks {
@@ -21,7 +23,21 @@ ClockSource& clock() {
   return c;
 }
 
+int64_t steadyHundredths() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 10;
+}
+
+ElapsedSource& elapsed() {
+  static ElapsedSource c = steadyHundredths;
+  return c;
+}
+
 }  // namespace
+
+void setElapsedClock(ElapsedSource c) { elapsed() = c ? std::move(c) : ElapsedSource(steadyHundredths); }
+
+int64_t elapsedNow() { return elapsed()(); }
 
 void setClock(ClockSource c) { clock() = c ? std::move(c) : ClockSource(localNow); }
 

@@ -29,6 +29,14 @@ using ClockSource = std::function<Now()>;
 void setClock(ClockSource clock);
 Now now();
 
+// A monotonic count of hundredths of a second, by which waits (the task
+// processing window's countdown) are measured: never set back with the
+// date and time. The steady clock until another is set (the tests set a
+// simulated one); an empty function sets the steady clock again.
+using ElapsedSource = std::function<int64_t()>;
+void setElapsedClock(ElapsedSource clock);
+int64_t elapsedNow();
+
 // A stored (one-based) time of day from hundredths after midnight, and back;
 // a stored 0 gives 0.
 constexpr int32_t storedTime(int32_t hundredths) { return hundredths + 1; }

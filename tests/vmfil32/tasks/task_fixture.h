@@ -50,6 +50,7 @@ class TaskTest : public storetest::StoreTest {
     StoreTest::SetUp();
     setAt(2026, 3, 10, hhmm(13, 0));
     setClock([this] { return clock; });
+    setElapsedClock([this] { return elapsed; });
     setFramePoster([this](int e) { events.push_back(e), posted.push_back(e); });
     PostponedDate = PostponedTime = 0;
     NextTask(TaskOpClear);
@@ -60,13 +61,16 @@ class TaskTest : public storetest::StoreTest {
   }
   void TearDown() override {
     setClock({});
+    setElapsedClock({});
     setFramePoster({});
     StoreTest::TearDown();
   }
 
   void setAt(int y, int m, int d, int32_t time) { clock = {rt::dayNumber(y, m, d), time}; }
   int32_t today() const { return clock.date; }
+  // Moves the date and time and the monotonic clock alike.
   void advance(int32_t hundredths) {
+    elapsed += hundredths;
     int64_t t = int64_t{clock.time} + hundredths;
     clock.date += static_cast<int32_t>(t / rt::kHundredthsPerDay);
     clock.time = static_cast<int32_t>(t % rt::kHundredthsPerDay);
@@ -185,6 +189,7 @@ class TaskTest : public storetest::StoreTest {
   }
 
   Now clock;
+  int64_t elapsed = 1000000;
   std::deque<int> events;
   std::vector<int> posted;
   std::map<uint32_t, ImportScript> imports;  // by procedure
