@@ -20,6 +20,7 @@
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/stephandover.h"
 
 namespace v32 {
 namespace {
@@ -320,12 +321,9 @@ void FrameLogic::RunScheduledStep() {
 
 void FrameLogic::failScheduledStep(const BatchesRecord& step) {
   if (Mem.DoTask != TaskRunning) return;
-  uint8_t next = CleanUp(CleanUpOpStepResult, 0, nullptr, 0, ResultError,
-                         static_cast<uint8_t>(step.TYPE), static_cast<int32_t>(step.DATABASE));
-  if (next == TaskStepsDone)
-    host_.post(EvTasksDone, 0);
-  else if (int event = vm::tasks::stepEvent(next); event != 0)
-    host_.post(event, 0);
+  const uint8_t next =
+      vm::tasks::reportStep(0, ResultError, static_cast<uint8_t>(step.TYPE), step.DATABASE);
+  if (const int event = vm::tasks::nextStepEvent(next)) host_.post(event, 0);
 }
 
 // A scheduled import starts the Import Wizard; without one to start, the

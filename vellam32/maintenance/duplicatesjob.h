@@ -26,6 +26,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
+#include "vellam32/maintenance/jobhost.h"
 #include "vmfil32/import/recount.h"
 #include "vmfil32/store/person_files.h"
 
@@ -86,18 +87,11 @@ struct DuplicateNumbers {
 // `ownerId` (a mail database's owner; 0 for none) always.
 std::vector<MergeEntry> chooseKeepers(const std::vector<SuspectEntry>& suspects, uint32_t ownerId);
 
-// What the job shows and tells its window.
-class DuplicatesHost {
+// What the job shows and tells its window: besides status, bar and end,
+// its four numbers.
+class DuplicatesHost : public JobHost {
  public:
-  virtual ~DuplicatesHost() = default;
-  virtual void showStatus(const std::string& text) = 0;
-  // A bar over 0..total (re-created for each step), its value, its end.
-  virtual void showProgress(int64_t total) = 0;
-  virtual void setProgress(int64_t value) = 0;
-  virtual void endProgress() = 0;
   virtual void showNumbers(const DuplicateNumbers& numbers) = 0;
-  // The job has ended (finished, result 1, or failed, result 2); its step is 0.
-  virtual void jobEnded() = 0;
 };
 
 class DuplicatesJob {

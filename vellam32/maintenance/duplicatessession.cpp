@@ -7,8 +7,8 @@
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/stopwatch.h"
 #include "vmfil32/store/userevents.h"
-#include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/stephandover.h"
 
 namespace vm::maintenance {
 
@@ -31,11 +31,6 @@ const DuplicateTexts kNews = {
 constexpr uint8_t kStopwatchForum = 6, kStopwatchMail = 9;
 
 uint8_t stopwatchOf(uint8_t kind) { return kind == KindMail ? kStopwatchMail : kStopwatchForum; }
-
-// The event by which the frame learns the next step of the run.
-int eventOfStep(uint8_t next) {
-  return next == TaskStepsDone ? int{EvTasksDone} : vm::tasks::stepEvent(next);
-}
 
 }  // namespace
 
@@ -135,15 +130,13 @@ void DuplicatesSession::jobEnded() {
     stop();
     return;
   }
-  next_ = CleanUp(CleanUpOpStepResult, 0, nullptr, seconds_, job_.result(), TaskStepDuplicates,
-                  static_cast<int32_t>(Mem.ForumNumber));
+  next_ = vm::tasks::reportStep(seconds_, job_.result(), TaskStepDuplicates, Mem.ForumNumber);
   if (next_ != TaskStepDuplicates) {
     stop();
     return;
   }
   job_.closeFiles();  // the next database of the same step
-  SemaFore(SemaSelectBatchDatabase);
-  if (!job_.open()) {
+  if (!vm::tasks::selectNextDatabase(next_, {TaskStepDuplicates}) || !job_.open()) {
     stop();
     return;
   }
@@ -158,13 +151,9 @@ void DuplicatesSession::deferred() {
   if (!scheduled()) view_.storePlace();
   view_.runTimer(false);
   const bool wasScheduled = scheduled();
-  if (wasScheduled && job_.result() != 1) {
-    Mem.DoTask = TaskEnding;
-    vm::tasks::postToFrame(EvTaskAborted);
-  }
+  if (wasScheduled && job_.result() != 1) vm::tasks::abortRun();
   job_.closeFiles();
-  if (wasScheduled && job_.result() == 1)
-    if (const int event = eventOfStep(next_)) vm::tasks::postToFrame(event);
+  if (wasScheduled && job_.result() == 1) vm::tasks::postNextStep(next_);
   if (busyRaised_) NextTask(TaskOpBusyDown);
   busyRaised_ = false;
   view_.closeNow();

@@ -24,6 +24,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
+#include "vellam32/maintenance/jobhost.h"
 
 struct ThreadsRecord;
 
@@ -65,20 +66,13 @@ enum PurgeStep : uint8_t {
   StepSetAgedThreadsDeleted = 100,
 };
 
-// What the job shows and asks of its window.
-class PurgeHost {
+// What the job shows and asks of its window: besides status, bar (over the
+// bar's own range) and end (the window closes), its three numbers (their
+// meaning depends on the job, see the window) and whether Abort is offered.
+class PurgeHost : public JobHost {
  public:
-  virtual ~PurgeHost() = default;
-  virtual void showStatus(const std::string& text) = 0;
-  // The bar over 0..range (created), its value, and its end (destroyed).
-  virtual void showProgress(int range) = 0;
-  virtual void setProgress(int value) = 0;
-  virtual void endProgress() = 0;
-  // The three numbers (their meaning depends on the job, see the window).
   virtual void showNumbers(int64_t first, int64_t second, int64_t third) = 0;
   virtual void enableAbort(bool on) = 0;
-  // The job has ended: the window closes (PurgeStep is 0 then).
-  virtual void jobEnded() = 0;
 };
 
 class PurgeJob {

@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/event.h"
@@ -137,13 +138,15 @@ void PurgeMessWindow::agedToggled(bool on) {
 
 void PurgeMessWindow::showStatus(const std::string& text) { status_->setText(rt::toQt(text)); }
 
-void PurgeMessWindow::showProgress(int range) {
-  bar_->setRange(0, range > 0 ? range : 1);
+void PurgeMessWindow::showProgress(int64_t range) {
+  bar_->setRange(0, static_cast<int>(std::clamp<int64_t>(range, 1, std::numeric_limits<int>::max())));
   bar_->setValue(0);
   bar_->show();
 }
 
-void PurgeMessWindow::setProgress(int value) { bar_->setValue(std::min(value, bar_->maximum())); }
+void PurgeMessWindow::setProgress(int64_t value) {
+  bar_->setValue(static_cast<int>(std::min<int64_t>(value, bar_->maximum())));
+}
 
 void PurgeMessWindow::endProgress() { bar_->hide(); }
 

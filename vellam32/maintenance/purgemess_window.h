@@ -43,8 +43,8 @@ class PurgeMessWindow : public rt::ui::Window, private vm::maintenance::PurgeWin
  private:
   // PurgeWindowHost.
   void showStatus(const std::string& text) override;
-  void showProgress(int range) override;
-  void setProgress(int value) override;
+  void showProgress(int64_t range) override;
+  void setProgress(int64_t value) override;
   void endProgress() override;
   void showNumbers(int64_t first, int64_t second, int64_t third) override;
   void enableAbort(bool on) override;

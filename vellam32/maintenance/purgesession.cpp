@@ -1,17 +1,14 @@
 #include "vellam32/maintenance/purgesession.h"
 
 #include "runtime/ui/message.h"
-#include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/entrypoints.h"
-#include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/stopwatch.h"
-#include "vmfil32/store/task_files.h"
 #include "vmfil32/store/userevents.h"
-#include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/stephandover.h"
 
 namespace vm::maintenance {
 
@@ -19,11 +16,6 @@ namespace {
 
 constexpr uint8_t kForumStopwatch = 7;
 constexpr uint8_t kMailStopwatch = 8;
-
-PurgeStepReport& stepReport() {
-  static PurgeStepReport r;
-  return r;
-}
 
 bool isPurge(int32_t request) { return request == RequestPurge; }
 
@@ -56,19 +48,7 @@ PurgeWindowHost::Texts textsOf(int32_t request, uint8_t kind, bool scheduled) {
   return t;
 }
 
-// Whether the database list still holds the database.
-bool databaseListed(uint32_t id) {
-  OP_CLOSE(OpOpenShared, FnForums);
-  Forums.clear();
-  FOR.ID = id;
-  const bool found = id != 0 && Forums.get(FOR_ForumKey) == 0;
-  OP_CLOSE(OpCloseCounted, FnForums);
-  return found;
-}
-
 }  // namespace
-
-void setPurgeStepReport(PurgeStepReport report) { stepReport() = std::move(report); }
 
 PurgeSession::PurgeSession(PurgeWindowHost& host) : host_(host) {}
 
@@ -171,12 +151,6 @@ void PurgeSession::afterJob() {
     close();
 }
 
-uint8_t PurgeSession::report(uint8_t result, uint8_t step, uint32_t database) {
-  if (stepReport()) return stepReport()(seconds_, result, step, database);
-  return CleanUp(CleanUpOpStepResult, 0, nullptr, seconds_, result, step,
-                 static_cast<int32_t>(database));
-}
-
 // The job ran to its end.
 void PurgeSession::finish() {
   host_.endProgress();
@@ -195,33 +169,22 @@ void PurgeSession::finish() {
     close();
     return;
   }
-  next_ = report(ResultOK, stepCode(), Mem.ForumNumber);
-  if ((next_ == TaskStepPurge || next_ == TaskStepCount) && restart()) return;
-  close();
+  next_ = vm::tasks::reportStep(seconds_, ResultOK, stepCode(), Mem.ForumNumber);
+  if (!restart()) close();
 }
 
 // The next step of the run is another purge or count: the window takes the
-// next database of the run. A step whose database is gone is reported as an
-// error and the run goes on with the step after it; the database purged
-// last is never taken in its place.
+// next database of the run (the finished job stays until the next one
+// replaces it).
 bool PurgeSession::restart() {
-  while (next_ == TaskStepPurge || next_ == TaskStepCount) {
-    job_->closeFiles();  // the finished job stays until the next one replaces it
-    BatchesRecord step{};
-    NextTask(TaskOpGetBatch, static_cast<int32_t>(sizeof step), &step);
-    SemaFore(SemaSelectBatchDatabase);
-    if (Mem.ForumNumber != step.DATABASE || !databaseListed(step.DATABASE)) {
-      const uint8_t code = next_;
-      next_ = report(ResultError, code, step.DATABASE);
-      continue;
-    }
-    request_ = next_ == TaskStepPurge ? RequestPurge : RequestCount;
-    started_ = false;
-    prepare();
-    scheduledStart();
-    return true;
-  }
-  return false;
+  if (next_ != TaskStepPurge && next_ != TaskStepCount) return false;
+  job_->closeFiles();
+  if (!vm::tasks::selectNextDatabase(next_, {TaskStepPurge, TaskStepCount})) return false;
+  request_ = next_ == TaskStepPurge ? RequestPurge : RequestCount;
+  started_ = false;
+  prepare();
+  scheduledStart();
+  return true;
 }
 
 void PurgeSession::close() {
@@ -230,16 +193,10 @@ void PurgeSession::close() {
   if (job_) job_->windUp();
   host_.runTimer(false);
   if (Mem.DoTask != TaskRunning) host_.postToFrame(EvRecount);
-  if (scheduled_ && (!job_ || job_->result() != 1) && Mem.DoTask == TaskRunning) {
-    Mem.DoTask = TaskEnding;
-    host_.postToFrame(EvTaskAborted);
-  }
+  if (scheduled_ && (!job_ || job_->result() != 1)) vm::tasks::abortRun();
   host_.endProgress();
   if (job_) job_->closeFiles();
-  if (scheduled_ && next_ == TaskStepsDone)
-    host_.postToFrame(EvTasksDone);
-  else if (scheduled_ && vm::tasks::stepEvent(next_) != 0)
-    host_.postToFrame(vm::tasks::stepEvent(next_));
+  if (scheduled_) vm::tasks::postNextStep(next_);
   if (busyRaised_) NextTask(TaskOpBusyDown);
   busyRaised_ = false;
   GlobalResponse = 2;

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,13 +36,6 @@ class PurgeWindowHost : public PurgeHost {
   virtual void postToWindow(const std::string& name, int event) = 0;
   virtual void leave() = 0;
 };
-
-// Where the end of a scheduled step is reported (seconds, result, step code,
-// database); the next step's code. The task engine's CleanUp unless a test
-// sets another.
-using PurgeStepReport =
-    std::function<uint8_t(int32_t seconds, uint8_t result, uint8_t step, uint32_t database)>;
-void setPurgeStepReport(PurgeStepReport report);
 
 class PurgeSession {
  public:
@@ -79,7 +71,6 @@ class PurgeSession {
   void afterJob();
   void finish();
   bool restart();
-  uint8_t report(uint8_t result, uint8_t step, uint32_t database);
   uint8_t stepCode() const;
   uint8_t stopwatchSlot() const;
 

@@ -21,8 +21,8 @@
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/stopwatch.h"
 #include "vmfil32/store/userevents.h"
-#include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/stephandover.h"
 #include "vmfil32/wordindex/fixup.h"
 #include "vmfil32/wordindex/indexwindow.h"
 
@@ -31,11 +31,6 @@ namespace vm::words {
 namespace {
 
 constexpr int kDefaultSpeed = 4;
-
-StepReport& stepReport() {
-  static StepReport r;
-  return r;
-}
 
 const bool kRegistered = vm::registerSemaWindow(SemaAutoIndex, [] { return new AutoIndex; });
 
@@ -48,21 +43,7 @@ std::string stateText(uint8_t state) {
   }
 }
 
-// The frame's event for the next step of a scheduled run; 0 for none.
-int nextStepEvent(uint8_t code) {
-  switch (code) {
-    case TaskStepPurge: return EvTaskPurge;
-    case TaskStepIndex: return EvTaskIndex;
-    case TaskStepCount: return EvTaskCount;
-    case TaskStepDuplicates: return EvTaskDuplicates;
-    case TaskStepsDone: return EvTasksDone;
-    default: return 0;
-  }
-}
-
 }  // namespace
-
-void setStepReport(StepReport report) { stepReport() = std::move(report); }
 
 AutoIndex::AutoIndex() {
   (void)kRegistered;
@@ -255,12 +236,7 @@ void AutoIndex::leave() {
   left_ = true;
   setTimer(0);
   if (Mem.DoTask == TaskRunning) {
-    uint32_t database = Mem.ForumNumber;
-    uint8_t next = stepReport()
-                       ? stepReport()(elapsed_, result_, TaskStepIndex, database)
-                       : CleanUp(CleanUpOpStepResult, 0, nullptr, elapsed_, result_, TaskStepIndex,
-                                 static_cast<int32_t>(database));
-    if (int event = nextStepEvent(next)) rt::ui::postToFrame(event);
+    vm::tasks::postNextStep(vm::tasks::reportStep(elapsed_, result_, TaskStepIndex, Mem.ForumNumber));
   } else if (Mem.DoTask == TaskIdle) {
     rt::ui::postToFrame(EvDatabaseSelected);
   }

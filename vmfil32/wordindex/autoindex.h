@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "runtime/ui/window.h"
 
@@ -16,13 +15,6 @@ class QPushButton;
 namespace vm::words {
 
 struct IndexBook;
-
-// Where the end of a scheduled word-index step is reported (the elapsed
-// seconds, the result, step code 4 and the database); it gives the code of
-// the next step. The task engine's CleanUp (op 4) unless one is set here.
-using StepReport = std::function<uint8_t(int32_t seconds, uint8_t result, uint8_t step,
-                                         uint32_t database)>;
-void setStepReport(StepReport report);
 
 class AutoIndex : public rt::ui::Window {
   Q_OBJECT

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/vmfil32/import/store_invariants.h"
+#include "tests/vellam32/maintenance/job_fixture.h"
 #include "tests/vmfil32/import/storing_fixture.h"
 #include "vellam32/maintenance/duplicatesjob.h"
 #include "vmfil32/store/catalogue.h"
@@ -23,30 +24,13 @@ namespace duptest {
 
 using importtest::Msg;
 
-struct RecordingHost : vm::maintenance::DuplicatesHost {
-  void showStatus(const std::string& t) override { status.push_back(t); }
-  void showProgress(int64_t total) override { range = total; }
-  void setProgress(int64_t v) override {
-    EXPECT_LE(v, range) << (status.empty() ? "" : status.back());
-  }
-  void endProgress() override {}
+struct RecordingHost : jobtest::Recording<vm::maintenance::DuplicatesHost> {
   void showNumbers(const vm::maintenance::DuplicateNumbers& n) override { numbers = n; }
-  void jobEnded() override { ++ends; }
-  std::vector<std::string> status;
   vm::maintenance::DuplicateNumbers numbers;
-  int64_t range = 0;
-  int ends = 0;
 };
 
-class DuplicatesTest : public importtest::StoringTest {
+class DuplicatesTest : public jobtest::JobTest {
  protected:
-  // The database of this name made the active one; its row.
-  ForumsRecord activate(const std::string& name) {
-    database(name);
-    vm::setActiveDatabase(FOR);
-    return FOR;
-  }
-
   // The job over the active database from Begin to its end; `onTick` sees
   // the job after each tick. A spent budget makes every tick one batch.
   void run(std::function<void(const vm::maintenance::DuplicatesJob&)> onTick = nullptr,

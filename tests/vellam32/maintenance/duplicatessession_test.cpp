@@ -10,19 +10,15 @@
 #include "vmfil32/store/userevents.h"
 #include "vmfil32/tasks/cleanup.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/stephandover.h"
 
 namespace {
 
 using importtest::Msg;
 using vm::maintenance::DuplicatesSession;
 
-struct FakeView : vm::maintenance::DuplicatesView {
-  void showStatus(const std::string& t) override { status = t; }
-  void showProgress(int64_t) override {}
-  void setProgress(int64_t) override {}
-  void endProgress() override {}
+struct FakeView : jobtest::Recording<vm::maintenance::DuplicatesView> {
   void showNumbers(const vm::maintenance::DuplicateNumbers&) override {}
-  void jobEnded() override {}
   void showTexts(const std::string& t, const vm::maintenance::DuplicateTexts& texts) override {
     title = t;
     heading = texts.heading;
@@ -32,7 +28,7 @@ struct FakeView : vm::maintenance::DuplicatesView {
   void postDeferred() override { deferred = true; }
   void storePlace() override { ++placesStored; }
   void closeNow() override { closed = true; }
-  std::string status, title, heading;
+  std::string title, heading;
   bool startShown = true, timer = false, deferred = false, closed = false;
   int placesStored = 0;
 };
@@ -63,6 +59,8 @@ class DuplicatesSessionTest : public duptest::DuplicatesTest {
   }
   void TearDown() override {
     vm::tasks::setFramePoster({});
+    vm::tasks::setStepReport({});
+    NextTask(TaskOpClear);
     Mem.DoTask = TaskIdle;
     while (NextTask(TaskOpIsBusy)) NextTask(TaskOpBusyDown);
     DuplicatesTest::TearDown();
@@ -151,6 +149,40 @@ TEST_F(DuplicatesSessionTest, AScheduledRunHandsOverToTheCount) {
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
   EXPECT_EQ(s.job().numbers().merged, 1);
   CleanUp(CleanUpOpAbort);
+}
+
+// The next step of the run merges a database that is gone: it is reported
+// as failed and the run goes on with the step after it; the database merged
+// before is not merged again in its place.
+TEST_F(DuplicatesSessionTest, AScheduledStepOfAMissingDatabaseIsReportedFailed) {
+  struct Report {
+    uint8_t result, step;
+    uint32_t database;
+    bool operator==(const Report&) const = default;
+  };
+  const uint32_t missing = db.ID + 100;
+  std::vector<Report> reports;
+  vm::tasks::setStepReport([&](int32_t, uint8_t result, uint8_t step, uint32_t database) -> uint8_t {
+    reports.push_back({result, step, database});
+    if (reports.size() > 1) return TaskStepCount;
+    BatchesRecord next{};
+    next.TYPE = TaskStepDuplicates;
+    next.DATABASE = missing;
+    NextTask(TaskOpSetBatch, static_cast<int32_t>(sizeof next), &next);
+    return TaskStepDuplicates;
+  });
+  Mem.DoTask = TaskRunning;
+  {
+    DuplicatesSession s(view);
+    ASSERT_TRUE(s.open());
+    drive(s);
+    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(s.nextStep(), TaskStepCount);
+  }
+  EXPECT_EQ(reports, (std::vector<Report>{{ResultOK, TaskStepDuplicates, db.ID},
+                                          {ResultError, TaskStepDuplicates, missing}}));
+  EXPECT_EQ(posted, std::vector<int>{EvTaskCount});
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
 }
 
 }  // namespace

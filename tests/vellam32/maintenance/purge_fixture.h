@@ -11,6 +11,7 @@
 
 #include "runtime/records/transaction.h"
 #include "tests/vmfil32/import/store_invariants.h"
+#include "tests/vellam32/maintenance/job_fixture.h"
 #include "tests/vmfil32/import/storing_fixture.h"
 #include "vellam32/maintenance/purgejob.h"
 #include "vmfil32/store/catalogue.h"
@@ -22,36 +23,15 @@ namespace purgetest {
 
 using importtest::Msg;
 
-struct RecordingHost : vm::maintenance::PurgeHost {
-  void showStatus(const std::string& t) override { status.push_back(t); }
-  void showProgress(int r) override { range = r; }
-  void setProgress(int v) override {
-    EXPECT_LE(v, range) << (status.empty() ? "" : status.back());
-    value = v;
-  }
-  void endProgress() override {}
+struct RecordingHost : jobtest::Recording<vm::maintenance::PurgeHost> {
   void showNumbers(int64_t a, int64_t b, int64_t c) override { numbers = {a, b, c}; }
   void enableAbort(bool on) override { abortEnabled = on; }
-  void jobEnded() override { ++ends; }
-  std::vector<std::string> status;
   std::vector<int64_t> numbers;
-  int range = 0, value = 0, ends = 0;
   bool abortEnabled = true;
 };
 
-class PurgeTest : public importtest::StoringTest {
+class PurgeTest : public jobtest::JobTest {
  protected:
-  // The database of this name made the active one; its row.
-  ForumsRecord activate(const std::string& name) {
-    database(name);
-    vm::setActiveDatabase(FOR);
-    return FOR;
-  }
-  ForumsRecord row(const std::string& name) {
-    database(name);
-    return FOR;
-  }
-
   // One job over the active database from Start to its end; the messages
   // it deleted.
   int64_t run(int32_t request, int weeks = 0) {

@@ -10,17 +10,14 @@
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/store/userevents.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/stephandover.h"
 
 namespace {
 
 using vm::maintenance::PurgeSession;
 using Problems = std::vector<std::string>;
 
-struct WindowHost : vm::maintenance::PurgeWindowHost {
-  void showStatus(const std::string& t) override { status = t; }
-  void showProgress(int) override {}
-  void setProgress(int) override {}
-  void endProgress() override {}
+struct WindowHost : jobtest::Recording<vm::maintenance::PurgeWindowHost> {
   void showNumbers(int64_t a, int64_t b, int64_t c) override { numbers = {a, b, c}; }
   void enableAbort(bool) override {}
   void jobEnded() override { session->jobEnded(); }
@@ -37,7 +34,6 @@ struct WindowHost : vm::maintenance::PurgeWindowHost {
 
   PurgeSession* session = nullptr;
   Texts texts;
-  std::string status;
   std::vector<int64_t> numbers;
   std::vector<int> frame;
   std::vector<std::string> windows;
@@ -46,8 +42,14 @@ struct WindowHost : vm::maintenance::PurgeWindowHost {
 
 class PurgeWindowLogic : public purgetest::PurgeTest {
  protected:
+  // The run's events reach the frame through the task engine's poster.
+  void SetUp() override {
+    PurgeTest::SetUp();
+    vm::tasks::setFramePoster([this](int e) { window.frame.push_back(e); });
+  }
   void TearDown() override {
-    vm::maintenance::setPurgeStepReport({});
+    vm::tasks::setStepReport({});
+    vm::tasks::setFramePoster({});
     NextTask(TaskOpClear);
     while (NextTask(TaskOpIsBusy)) NextTask(TaskOpBusyDown);
     Mem.DoTask = TaskIdle;
@@ -160,7 +162,7 @@ TEST_F(PurgeWindowLogic, AScheduledRunOverTwoDatabasesAndAMissingOne) {
     bool operator==(const Report&) const = default;
   };
   std::vector<Report> reports;
-  vm::maintenance::setPurgeStepReport(
+  vm::tasks::setStepReport(
       [&](int32_t, uint8_t result, uint8_t step, uint32_t database) -> uint8_t {
         reports.push_back({result, step, database});
         if (steps.empty()) return TaskStepsDone;

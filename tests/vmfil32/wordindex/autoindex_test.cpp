@@ -10,6 +10,7 @@
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/stephandover.h"
 #include "vmfil32/wordindex/indexwindow.h"
 
 namespace {
@@ -30,14 +31,14 @@ class AutoIndexTest : public indextest::IndexTest {
     vm::words::IndexerLimits fast;
     fast.tickMilliseconds = 5;
     vm::words::setIndexerLimits(&fast);
-    vm::words::setStepReport([this](int32_t s, uint8_t r, uint8_t step, uint32_t db) {
+    vm::tasks::setStepReport([this](int32_t s, uint8_t r, uint8_t step, uint32_t db) {
       ++report.calls;
       report = Report{report.calls, s, r, step, db};
       return uint8_t{14};
     });
   }
   void TearDown() override {
-    vm::words::setStepReport({});
+    vm::tasks::setStepReport({});
     vm::words::setIndexerLimits(nullptr);
     while (NextTask(TaskOpIsBusy)) NextTask(TaskOpBusyDown);
     IndexTest::TearDown();

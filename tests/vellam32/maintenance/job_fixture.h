@@ -1,0 +1,47 @@
+// What the tests of the maintenance jobs share: a host that records what
+// every job shows (status lines, the bar's range and value, its ends) and
+// fails the test when a bar's value passes its range; and the storing
+// fixture with a database made the active one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/vmfil32/import/storing_fixture.h"
+#include "vmfil32/store/catalogue.h"
+
+namespace jobtest {
+
+template <class Host>
+struct Recording : Host {
+  void showStatus(const std::string& t) override { status.push_back(t); }
+  void showProgress(int64_t r) override { range = r; }
+  void setProgress(int64_t v) override {
+    EXPECT_LE(v, range) << (status.empty() ? "" : status.back());
+    value = v;
+  }
+  void endProgress() override {}
+  void jobEnded() override { ++ends; }
+  std::vector<std::string> status;
+  int64_t range = 0, value = 0;
+  int ends = 0;
+};
+
+class JobTest : public importtest::StoringTest {
+ protected:
+  // The database of this name made the active one; its row.
+  ForumsRecord activate(const std::string& name) {
+    database(name);
+    vm::setActiveDatabase(FOR);
+    return FOR;
+  }
+  ForumsRecord row(const std::string& name) {
+    database(name);
+    return FOR;
+  }
+};
+
+}  // namespace jobtest
