@@ -97,6 +97,13 @@ Route route(Store& s) {
 
 }  // namespace db
 
+// The changed pages a transaction keeps in memory, per store, before it
+// writes any of them to the store ahead of its commit (pages beyond the
+// cache's size are dirty ones and go again after the commit). A write of
+// pages in the middle of a transaction first syncs the journal, so that
+// this spill would put the commit's syncs into the job's tick.
+constexpr int kSpillPages = 32768;
+
 // A connection whose main database is the first store, with the others attached.
 int openConnection(Txn& t, int busyMs) {
   t.conn = std::make_unique<db::Conn>();
@@ -112,6 +119,11 @@ int openConnection(Txn& t, int busyMs) {
       db::setSqliteError(t.conn->db, rc, "attach");
       return fail(ErrTransaction, "Transaction Error: " + errorText());
     }
+  }
+  for (size_t i = 0; i < t.stores.size(); ++i) {
+    const std::string schema = i == 0 ? "main" : "s" + std::to_string(i);
+    if (t.conn->exec("PRAGMA " + schema + ".cache_spill=" + std::to_string(kSpillPages)))
+      return fail(ErrTransaction, "Transaction Error: " + errorText());
   }
   // Attaching changed the schema: statements are prepared anew from here on.
   t.conn->dropStatements();

@@ -520,6 +520,27 @@ TEST_F(RecordFileTest, ACommitOnItsOwnThreadCommitsOrRollsBackAsAWhole) {
   EXPECT_EQ(rt::rollbackTransaction(), 0);
 }
 
+// A transaction that changes more pages than a connection's cache holds
+// keeps them in memory until its commit: writing them to the store before
+// would sync the journal in the middle of the job's work.
+TEST_F(RecordFileTest, ATransactionLargerThanTheCacheWritesItsStoreOnlyAtTheCommit) {
+  const std::filesystem::path store = dir + "/vellamor.db";
+  const auto before = std::filesystem::file_size(store);
+  rt::Transaction t({&file}, 5);
+  ASSERT_EQ(t.error(), 0) << rt::errorText();
+  const std::string text(60000, 't');
+  for (uint32_t id = 1; id <= 800; ++id) {  // 48 MB of memos
+    file.clear();
+    rec.ID = id;
+    file.memo() = text;
+    ASSERT_EQ(file.add(), 0) << rt::errorText();
+  }
+  EXPECT_EQ(std::filesystem::file_size(store), before);
+  ASSERT_EQ(t.commit(), 0) << rt::errorText();
+  EXPECT_GT(std::filesystem::file_size(store), before + 48000000);
+  EXPECT_EQ(file.records(), 800);
+}
+
 TEST_F(RecordFileTest, PutsInATransactionLeaveTheRecordAsAWholePutWould) {
   add(1, "one", 10, 1);
   add(2, "two", 20, 2);
