@@ -5,7 +5,6 @@
 // window at work and the longest the event loop waited meanwhile.
 //
 //   purge_bench [messages]      default: 1000000
-#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "bench/bench_home.h"
+#include "bench/event_timing.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/procedure.h"
@@ -157,8 +157,8 @@ void setUp(const std::string& root, uint32_t messages) {
 }
 
 // One job of the window from Start until it has closed: its time and the
-// longest wait of the event loop.
-void run(int32_t request, const char* name) {
+// event loop's longest stop, with the step the job was in.
+void run(bench::TimingApp& app, int32_t request, const char* name) {
   GlobalRequest = request;
   v32::startProgramWindow("PurgeMess", 50000);
   QPointer<v32::PurgeMessWindow> w;
@@ -168,17 +168,19 @@ void run(int32_t request, const char* name) {
     if (id) w = dynamic_cast<v32::PurgeMessWindow*>(rt::ui::Procedure::find(id));
   }
   const QString before = w->numberText(0);
+  app.stateOf = [&w] {
+    const vm::maintenance::PurgeJob* job = w ? w->session().job() : nullptr;
+    return job ? int{job->step()} : bench::TimingApp::kNoState;
+  };
+  app.idleState = vm::maintenance::StepIdle;
+  app.longest = app.longestRunning = 0;
+  app.longestState = bench::TimingApp::kNoState;
   auto t = Clock::now();
   w->startButton()->click();
-  double longest = 0;
-  auto last = Clock::now();
-  while (w) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    longest = std::max(longest, msSince(last));
-    last = Clock::now();
-  }
-  std::printf("%s of %s messages: %.1f s, longest wait of the event loop %.0f ms\n", name,
-              before.toLatin1().constData(), msSince(t) / 1000, longest);
+  while (w) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  app.stateOf = nullptr;
+  std::printf("%s of %s messages: %.1f s, longest stop of the event loop %.0f ms (in step %d)\n", name,
+              before.toLatin1().constData(), msSince(t) / 1000, app.longest * 1000, app.longestState);
 }
 
 }  // namespace
@@ -190,11 +192,11 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / "vellamor-purge-bench";
   std::filesystem::remove_all(root);
   setenv("VELLAMOR_HOME", root.c_str(), 1);
-  QApplication app(argc, argv);
+  bench::TimingApp app(argc, argv);
   rt::ui::MessageRecorder boxes;
   setUp(root.string(), messages);
-  run(RequestPurge, "purge");
-  run(RequestCount, "count");
+  run(app, RequestPurge, "purge");
+  run(app, RequestCount, "count");
   for (const rt::ui::MessageBox& b : boxes.shown)
     std::printf("  box: %s: %s\n", b.caption.c_str(), b.text.c_str());
   rt::shutdownRecords();
