@@ -426,10 +426,11 @@ void LookupList::open(uint32_t personId) {
     list_->fillFromBuffer();
 }
 
-void LookupList::setSortOrder(uint8_t order) {
+void LookupList::setSortOrder(uint8_t order, bool fromTop) {
   if (kind_ != LookupKind::Person || (order != SortByName && order != SortByAddress)) return;
-  const rt::ui::ListRow* row = list_->selected();
+  const rt::ui::ListRow* row = fromTop ? nullptr : list_->selected();
   const int64_t at = row && Person.getPosition(row->position) == 0 ? row->position : 0;
+  locator_.clear();
   sort_ = order;
   setSource();
   if (at != 0)

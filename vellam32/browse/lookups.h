@@ -95,9 +95,11 @@ class LookupList {
   // `personId` when it is not 0 (at the first person when it is gone).
   void open(uint32_t personId = 0);
 
-  // Persons: 1 by last name, 2 by address; the list stays on the selected person.
+  // Persons: 1 by last name, 2 by address; the list stays on the selected
+  // person, or starts at the first of the new order (`fromTop`). The
+  // type-ahead starts anew.
   uint8_t sortOrder() const { return sort_; }
-  void setSortOrder(uint8_t order);
+  void setSortOrder(uint8_t order, bool fromTop = false);
 
   // Whether the mark keys mark (sections, threads; persons of a mail database).
   bool marksOffered() const;

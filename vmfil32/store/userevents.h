@@ -62,6 +62,7 @@ enum UserEvent : int {
   EvTopicsChanged = 1367,        // topics or their attachments changed
   EvRestoreContext = 1368,       // restore the view from the browse context
   EvProfessionalSearch = 1395,   // run the professional search
+  EvPersonsChanged = 1351,       // persons merged: the persons browse counts them again
   EvContextChanged = 1397,       // browse -> message-set windows: the context changed
   EvMessageSetClosed = 1398,     // message-set window -> browse: gone
   EvNotifyMessageSets = 1399,    // a browse to itself: tell the message-set windows
