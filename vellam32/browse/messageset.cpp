@@ -2,6 +2,7 @@
 
 #include "runtime/text/datetime.h"
 #include "runtime/text/str.h"
+#include "vellam32/browse/browsecore.h"
 #include "vellam32/browse/printset.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/store/forum_files.h"
@@ -184,40 +185,56 @@ uint32_t MessageSetLogic::currentMessage() const { return mail() ? mailCtx_.XMAI
 
 std::string MessageSetLogic::shown(uint8_t scope) const { return scope <= 9 ? shown_[scope] : std::string(); }
 
+std::optional<uint8_t> MessageSetLogic::mark(uint8_t scope) const {
+  return scope <= 9 ? marks_[scope] : std::nullopt;
+}
+
+void MessageSetLogic::readMail() {
+  MailContext(ContextFetch, mailCtx_);
+  MAI.MAILID = mailCtx_.XMAILID;
+  if (Mail.get(MAI_IdKey) != 0) return;
+  const uint32_t from = MAI.FROMID, to = MAI.TOID, pair = MAI.PAIRID;
+  marks_[ScopeMessage] = MAI.DUMMY;
+  shown_[ScopeMessage] = MAI.SUBJECT.clip();
+  shown_[ScopeSender] = personName(from);
+  shown_[ScopeReceiver] = personName(to);
+  shown_[ScopeThread] = personName(pair);
+  PER.PERSONID = pair;
+  if (pair && Person.get(PER_PersonKey) == 0) marks_[ScopeThread] = PER.DUMMY;
+}
+
+void MessageSetLogic::readMessage() {
+  Context(ContextFetch, ctx_);
+  MSG.MSGNUMBER = ctx_.XMSGID;
+  if (MsgNmbr.get(MSG_IdKey) != 0) return;
+  const uint32_t from = MSG.FROMID, to = MSG.TOID;
+  marks_[ScopeMessage] = MSG.DUMMY;
+  shown_[ScopeMessage] = std::to_string(MSG.MSGNUMBER);
+  THR.THREADNUMBER = MSG.THREADNUMBER;
+  SEC.SECSYSID = MSG.SECSYSID;
+  if (Threads.get(THR_ThreadKey) == 0) {
+    shown_[ScopeThread] = rt::clip(THR.HEADING());
+    marks_[ScopeThread] = THR.DUMMY;
+    SEC.SECSYSID = THR.SECSYSID;
+  }
+  if (kind_ == KindForum && Sections.get(SEC_SysIdKey) == 0) {
+    shown_[ScopeSection] = SEC.DESCRIPTION.clip();
+    marks_[ScopeSection] = SEC.DUMMY;
+  }
+  shown_[ScopeSender] = personName(from);
+  shown_[ScopeReceiver] = personName(to);
+}
+
 void MessageSetLogic::readContext() {
   for (std::string& s : shown_) s.clear();
-  if (mail()) {
-    MailContext(ContextFetch, mailCtx_);
-    MAI.MAILID = mailCtx_.XMAILID;
-    if (Mail.get(MAI_IdKey) == 0) {
-      const uint32_t from = MAI.FROMID, to = MAI.TOID, pair = MAI.PAIRID;
-      shown_[ScopeMessage] = MAI.SUBJECT.clip();
-      shown_[ScopeSender] = personName(from);
-      shown_[ScopeReceiver] = personName(to);
-      shown_[ScopeThread] = personName(pair);
-    }
-  } else {
-    Context(ContextFetch, ctx_);
-    MSG.MSGNUMBER = ctx_.XMSGID;
-    if (MsgNmbr.get(MSG_IdKey) == 0) {
-      const uint32_t from = MSG.FROMID, to = MSG.TOID;
-      shown_[ScopeMessage] = std::to_string(MSG.MSGNUMBER);
-      THR.THREADNUMBER = MSG.THREADNUMBER;
-      SEC.SECSYSID = MSG.SECSYSID;
-      if (Threads.get(THR_ThreadKey) == 0) {
-        shown_[ScopeThread] = rt::clip(THR.HEADING());
-        SEC.SECSYSID = THR.SECSYSID;
-      }
-      if (Sections.get(SEC_SysIdKey) == 0) shown_[ScopeSection] = SEC.DESCRIPTION.clip();
-      shown_[ScopeSender] = personName(from);
-      shown_[ScopeReceiver] = personName(to);
-    }
-  }
+  for (std::optional<uint8_t>& m : marks_) m.reset();
+  if (mail())
+    readMail();
+  else
+    readMessage();
   shown_[ScopeDatabase] = Mem.Description.clip();
-  const uint32_t word = mail() ? mailCtx_.XSINDEXID : ctx_.XSINDEXID;
-  WOR.WORDID = static_cast<int32_t>(word);
-  if (scopeEnabled(ScopeKeyWord) && WordList.isOpen() && WordList.get(WOR_by_WordId) == 0)
-    shown_[ScopeKeyWord] = WOR.THEWORD.clip();
+  if (scopeEnabled(ScopeKeyWord)) shown_[ScopeKeyWord] = indexedWordOf(mail() ? mailCtx_.XSINDEXID : ctx_.XSINDEXID).name;
+  if (scopeEnabled(ScopeTopic)) shown_[ScopeTopic] = topicOf(mail() ? mailCtx_.XTOPICSID : ctx_.XTOPICSID).name;
   if (!scopeEnabled(scope_)) scope_ = ScopeMessage;
 }
 

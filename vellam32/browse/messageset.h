@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ class MessageSetLogic {
   void readContext();
   uint32_t currentMessage() const;
   std::string shown(uint8_t scope) const;
+  // The status mark of what a scope stands for (the message, its thread or
+  // mail partner, its section), by which its choice is coloured; none for
+  // the other scopes or when it cannot be read.
+  std::optional<uint8_t> mark(uint8_t scope) const;
 
   StartCheck check() const;
 
@@ -112,6 +117,8 @@ class MessageSetLogic {
   std::string warningText() const;
 
  private:
+  void readMail();
+  void readMessage();
   uint8_t work(uint8_t phase);
   void storeFormat() const;
 
@@ -128,6 +135,7 @@ class MessageSetLogic {
   ContextGroup savedCtx_;
   MailContextGroup savedMailCtx_;
   std::string shown_[10];
+  std::optional<uint8_t> marks_[10];
   uint8_t step_ = 0;
   bool done_ = false, abort_ = false, aborted_ = false, running_ = false;
 };

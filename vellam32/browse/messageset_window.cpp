@@ -21,6 +21,7 @@
 #include "vellam32/browse/browsewidgets.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/export/setwalk.h"
+#include "vmfil32/store/field_look.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/record_kinds.h"
@@ -37,6 +38,17 @@ namespace {
 constexpr uint8_t kPlaceSlot = 23;  // of the second window position table
 
 const bool messageSetRegistered = registerBrowseTool("MessageSetWindow", [] { return new MessageSetWindow; });
+
+// A status mark's colour: the keep and delete colours of the settings;
+// none (the style's own) for normal.
+QColor markColour(uint8_t mark) {
+  if (mark == 1) return vm::configuredColor(CfgKeepColor);
+  if (mark == 2) return vm::configuredColor(CfgDeleteColor);
+  return {};
+}
+void colourText(QWidget* widget, const QColor& colour) {
+  widget->setStyleSheet(colour.isValid() ? QStringLiteral("color: %1").arg(colour.name()) : QString());
+}
 
 QRadioButton* radio(const char* text, const QString& name) {
   auto* r = new QRadioButton(QString::fromLatin1(text));
@@ -88,6 +100,10 @@ MessageSetWindow::MessageSetWindow() {
   connect(abort_, &QPushButton::clicked, this, [this] { logic_->abort(); });
   if (actions_[logic_->action()]) actions_[logic_->action()]->setChecked(true);
   showFormat();
+  const QFont font = vm::configuredFont(CfgTextFont);
+  for (QWidget* w : {static_cast<QWidget*>(formats_), static_cast<QWidget*>(inBox_), static_cast<QWidget*>(outBox_),
+                     static_cast<QWidget*>(from_), static_cast<QWidget*>(to_)})
+    if (w) w->setFont(font);
   vm::restorePlace(*this, vm::PositionTable::Second, kPlaceSlot);
 }
 
@@ -187,14 +203,10 @@ QWidget* MessageSetWindow::makeStatusPanel() {
   actions_[ActionKeep] = radio(" Keep status ", "keep");
   actions_[ActionDelete] = radio(" Delete status ", "delete");
   auto* group = new QButtonGroup(box);
-  const std::pair<uint8_t, int32_t> colours[] = {{ActionKeep, CfgKeepColor}, {ActionDelete, CfgDeleteColor}};
   for (uint8_t a : {ActionNormal, ActionKeep, ActionDelete}) {
     group->addButton(actions_[a], a);
     l->addWidget(actions_[a]);
-  }
-  for (const auto& [a, item] : colours) {
-    const QColor c = vm::configuredColor(static_cast<uint8_t>(item));
-    if (c.isValid()) actions_[a]->setStyleSheet(QStringLiteral("color: %1").arg(c.name()));
+    colourText(actions_[a], markColour(static_cast<uint8_t>(a - ActionNormal)));
   }
   connect(group, &QButtonGroup::idClicked, this, [this](int a) { logic_->setAction(static_cast<uint8_t>(a)); });
   return box;
@@ -207,9 +219,12 @@ QGroupBox* MessageSetWindow::makeScopes() {
   const QFont font = vm::configuredFont(CfgTextFont);
   int row = 0;
   for (uint8_t s = ScopeMessage; s <= ScopeSearch; ++s) {
-    scopes_[s] = new QRadioButton(rt::toQt(logic_->scopeText(s)));
+    // Parented to the group even when the kind hides them (out of the layout).
+    scopes_[s] = new QRadioButton(rt::toQt(logic_->scopeText(s)), scopeGroup_);
     scopes_[s]->setObjectName(QStringLiteral("scope%1").arg(s));
-    shown_[s] = new QLabel;
+    shown_[s] = new QLabel(scopeGroup_);
+    shown_[s]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    vm::setReadOnlyLook(shown_[s]);
     shown_[s]->setFont(font);
     shown_[s]->setMinimumWidth(shown_[s]->fontMetrics().averageCharWidth() * 30);
     group->addButton(scopes_[s], s);
@@ -219,6 +234,8 @@ QGroupBox* MessageSetWindow::makeScopes() {
       continue;
     }
     grid->addWidget(scopes_[s], row, 0);
+    // The search result has nothing to show beside it.
+    if (s == ScopeSearch) shown_[s]->hide();
     grid->addWidget(shown_[s], row++, 1);
   }
   connect(group, &QButtonGroup::idClicked, this, [this](int s) { logic_->setScope(static_cast<uint8_t>(s)); });
@@ -266,6 +283,7 @@ void MessageSetWindow::showContext() {
   for (uint8_t s = ScopeMessage; s <= ScopeSearch; ++s) {
     if (!logic_->scopeShown(s)) continue;
     scopes_[s]->setEnabled(logic_->scopeEnabled(s));
+    colourText(scopes_[s], markColour(logic_->mark(s).value_or(0)));
     shown_[s]->setText(rt::toQt(logic_->shown(s)));
   }
   scopes_[logic_->scope()]->setChecked(true);
@@ -356,6 +374,7 @@ void MessageSetWindow::setIdle(bool enableGroups) {
 }
 
 QString MessageSetWindow::statusText() const { return status_->text(); }
+QString MessageSetWindow::shownText(uint8_t scope) const { return shown_[scope] ? shown_[scope]->text() : QString(); }
 
 std::string MessageSetWindow::browseName() const {
   const char* name = logic_->mail() ? "BrowseMail" : "BrowseMsgNmbr";

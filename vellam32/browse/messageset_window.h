@@ -41,6 +41,8 @@ class MessageSetWindow : public rt::ui::Window {
   QLineEdit* fromEntry() const { return from_; }
   QLineEdit* toEntry() const { return to_; }
   QString statusText() const;
+  // The value shown beside a scope.
+  QString shownText(uint8_t scope) const;
 
  protected:
   void onOpen() override;

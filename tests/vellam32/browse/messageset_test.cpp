@@ -1,30 +1,38 @@
 // The message-set window beside a forum or mail browse: the export of each
-// scope through the window, its names and layouts, the checks before a run
-// (date range, topic, the whole database marked delete), a topic attached
-// and removed over a thread, a section re-marked, and the window closed
-// during a run.
+// scope through the window on both kinds of database (the linked scopes on
+// the browse's key word, topic and search orders), its names and layouts,
+// the checks before a run (date range, topic, the whole database marked
+// delete), a topic attached and removed over a thread, a section re-marked,
+// the window started from either browse by the frame's command, and the
+// window closed during a run.
 #include "vellam32/browse/messageset_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "runtime/ui/registry.h"
 #include "vellam32/browse/browseforum.h"
+#include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/userevents.h"
 #include "tests/vellam32/browse/forum_fixture.h"
 #include "vellam32/browse/browsetools.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/recodeset.h"
 #include "vmfil32/store/browse_context.h"
+#include "vmfil32/store/settings.h"
 #include "vmfil32/store/tickbudget.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace {
 
 using browsetest::ForumBrowseTest;
+using browsetest::MailBrowseTest;
 using frametest::pump;
 using v32::MessageSetLogic;
 using v32::MessageSetWindow;
@@ -32,7 +40,83 @@ using v32::StartCheck;
 
 const char* nameOf(int32_t request) { return v32::setRequest(request).name; }
 
-class MessageSet : public ForumBrowseTest {
+// What both kinds of database share: the window opened by its request,
+// a scope run to its result, and the linked scopes checked on the browse's
+// orders that allow them.
+template <class Base>
+class MessageSetOn : public Base {
+ protected:
+  void TearDown() override {
+    if (auto* w = window()) w->closeWindow();
+    pump();
+    vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
+    Base::TearDown();
+  }
+  static MessageSetWindow* window() {
+    for (int32_t r : {RequestExport, RequestPrint, RequestClassify, RequestStatus})
+      if (int id = rt::ui::TmGetId(rt::ui::FindGroup, "", nameOf(r)))
+        return dynamic_cast<MessageSetWindow*>(rt::ui::Procedure::find(id));
+    return nullptr;
+  }
+  static MessageSetWindow* open(int32_t request) {
+    GlobalRequest = request;
+    v32::startBrowseTool("MessageSetWindow", nameOf(request), 30000);
+    pump();
+    return window();
+  }
+  // Chooses the scope and runs the window to its result.
+  static void runScope(MessageSetWindow* w, uint8_t scope) {
+    w->scopeButton(scope)->click();
+    QTest::mouseClick(w->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(frametest::waitFor([w] { return !w->logic().running(); }));
+    pump(1);
+  }
+
+  // The colour each scope's choice is drawn in: the keep or delete colour
+  // of what it stands for, none for the rest.
+  static void expectColours(MessageSetWindow* w, const std::vector<std::pair<uint8_t, int>>& marks) {
+    const QString keep = vm::configuredColor(CfgKeepColor).name(), del = vm::configuredColor(CfgDeleteColor).name();
+    for (uint8_t s = ScopeMessage; s <= ScopeSearch; ++s) {
+      int mark = 0;
+      for (const auto& [scope, m] : marks)
+        if (scope == s) mark = m;
+      const QString sheet = w->scopeButton(s)->styleSheet();
+      EXPECT_EQ(sheet.contains(keep), mark == 1) << int(s) << " " << sheet.toStdString();
+      EXPECT_EQ(sheet.contains(del), mark == 2) << int(s) << " " << sheet.toStdString();
+    }
+  }
+
+  // A scope that follows the browse's key word, topic or search order.
+  struct Linked {
+    uint8_t scope;
+    uint8_t order;       // the browse's order that allows it
+    const char* shown;   // beside the scope
+    int count;           // messages exported
+  };
+  // For each: the browse's context changes to the order (`showOrder`), the
+  // window hears of it, only that linked scope is open, and its export
+  // counts the linked messages that are there. A chosen linked scope that
+  // the next order does not allow falls back to the message.
+  static void exportLinked(MessageSetWindow* w, const std::vector<Linked>& cases,
+                           const std::function<void(uint8_t order)>& showOrder) {
+    for (const Linked& c : cases) {
+      SCOPED_TRACE(int(c.scope));
+      const uint8_t before = w->logic().scope();
+      showOrder(c.order);
+      rt::ui::postEvent(EvContextChanged, 0, w->registeredName());
+      pump();
+      EXPECT_EQ(w->logic().scope(), before >= ScopeKeyWord ? uint8_t{ScopeMessage} : before);
+      for (uint8_t s : {ScopeKeyWord, ScopeTopic, ScopeSearch})
+        EXPECT_EQ(w->scopeButton(s)->isEnabled(), s == c.scope) << int(s);
+      EXPECT_EQ(w->shownText(c.scope), QString::fromLatin1(c.shown));
+      runScope(w, c.scope);
+      EXPECT_EQ(CopyMsgCount(), c.count);
+      EXPECT_EQ(w->statusText(), "Messages exported!");
+    }
+  }
+};
+
+class MessageSet : public MessageSetOn<ForumBrowseTest> {
  protected:
   void SetUp() override {
     ForumBrowseTest::SetUp();
@@ -54,36 +138,11 @@ class MessageSet : public ForumBrowseTest {
     topictest::addTopic(7, "Sourdough");
     show(1);
   }
-  void TearDown() override {
-    if (auto* w = window()) w->closeWindow();
-    pump();
-    vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
-    ForumBrowseTest::TearDown();
-  }
   static void show(uint32_t id) {
     ContextGroup c{};
     c.XMSGID = id;
     c.SORTORDER = 1;
     Context(ContextStore, c);
-  }
-  static MessageSetWindow* window() {
-    for (int32_t r : {RequestExport, RequestPrint, RequestClassify, RequestStatus})
-      if (int id = rt::ui::TmGetId(rt::ui::FindGroup, "", nameOf(r)))
-        return dynamic_cast<MessageSetWindow*>(rt::ui::Procedure::find(id));
-    return nullptr;
-  }
-  static MessageSetWindow* open(int32_t request) {
-    GlobalRequest = request;
-    v32::startBrowseTool("MessageSetWindow", nameOf(request), 30000);
-    pump();
-    return window();
-  }
-  // Chooses the scope and runs the window to its result.
-  static void runScope(MessageSetWindow* w, uint8_t scope) {
-    w->scopeButton(scope)->click();
-    QTest::mouseClick(w->startButton(), Qt::LeftButton);
-    ASSERT_TRUE(frametest::waitFor([w] { return !w->logic().running(); }));
-    pump(1);
   }
   static std::vector<int> marks() {
     std::vector<int> out;
@@ -118,6 +177,47 @@ TEST_F(MessageSet, ExportOfEachScopeThroughTheWindow) {
   Mem.Description = "Computer Club";
   w->formatList()->setCurrentIndex(0);
   EXPECT_EQ(w->inBoxEntry()->text(), "Computer.SAV");
+}
+
+// The key word, topic and search result of a forum browse: a word link to
+// a message that is gone is passed over.
+TEST_F(MessageSet, LinkedScopesThroughTheWindow) {
+  addWord(900, "BREAD", 4);
+  for (uint32_t id : {1u, 2u, 5u, 555u}) indexWord(900, id);
+  for (uint32_t id : {2u, 4u}) topictest::attachTopic(7, id);
+  MessageSetWindow* w = open(RequestExport);
+  ASSERT_NE(w, nullptr);
+  for (uint32_t id : {3u, 6u}) {
+    Search.clear();
+    SEA.ID = id;
+    ASSERT_EQ(Search.add(), 0);
+  }
+  exportLinked(w, {{ScopeKeyWord, 7, "BREAD", 3}, {ScopeTopic, 8, "Sourdough", 2}, {ScopeSearch, 9, "", 2}},
+               [](uint8_t order) {
+                 ContextGroup c{};
+                 c.XMSGID = 1;
+                 c.SORTORDER = order;
+                 c.XSINDEXID = 900;
+                 c.XTOPICSID = 7;
+                 Context(ContextStore, c);
+               });
+}
+
+// A deleted message of a kept thread in a deleted section; after the
+// window hears of a plain message the colours go.
+TEST_F(MessageSet, ScopesColouredByTheirMarks) {
+  addSection(30, 3, "Marked", 0, 2);
+  addThread(400, 30, "Kept", 0, 1);
+  addMessage(7, 400, 1, 2, 1006, 0, 2);
+  show(7);
+  MessageSetWindow* w = open(RequestExport);
+  ASSERT_NE(w, nullptr);
+  expectColours(w, {{ScopeMessage, 2}, {ScopeThread, 1}, {ScopeSection, 2}});
+  EXPECT_EQ(w->shownText(ScopeSection), "Marked");
+  show(1);
+  rt::ui::postEvent(EvContextChanged, 0, w->registeredName());
+  pump();
+  expectColours(w, {});
 }
 
 TEST_F(MessageSet, ChecksBeforeARun) {
@@ -263,6 +363,153 @@ TEST_F(MessageSet, ClosingDuringARunEndsTheWorker) {
   // The file is written and free: another run changes it at once.
   EXPECT_EQ(RecodeMessageSet(ActionNormal, PhaseOpen, ScopeMessage, 5), 1);
   EXPECT_EQ(RecodeMessageSetCounts().changed, 1);
+}
+
+// A mail database: Olga (1) owns it; Ann (2) and Cole (3) write to her.
+class MailMessageSet : public MessageSetOn<MailBrowseTest> {
+ protected:
+  void SetUp() override {
+    MailBrowseTest::SetUp();
+    addPerson(1, "Owner", "Olga", "olga@home", 0, 0);
+    addPerson(2, "Adams", "Ann", "ann@adams", 0, 0);
+    addPerson(3, "Cole", "", "cole@nowhere", 0, 0);
+    // Mail: day, time, subject, from, to, owner.
+    addMail(101, 1000, 100, "Lunch", 2, 1, 1, 0, "one");
+    addMail(102, 1001, 100, "Re: Lunch", 1, 2, 1, 0, "two");
+    addMail(103, 1002, 100, "Invoice", 3, 1, 1, 0, "three");
+    addMail(104, 1003, 100, "Re: Invoice", 1, 3, 1, 0, "four");
+    addMail(105, 1004, 100, "Dinner", 2, 1, 1, 0, "five");
+    addTopic(700, "Food", 3);
+    for (uint32_t id : {101u, 103u, 104u}) attachTopic(700, id);
+    addWord(900, "INVOICE", 3);
+    for (uint32_t id : {102u, 104u, 555u}) indexWord(900, id);
+    show(101, 1);
+  }
+  // The browse on mail `id` in its order `order` (1-5 plain, 6 key word,
+  // 7 topic, 8 search result), on the word and topic above.
+  static void show(uint32_t id, uint8_t order) {
+    MailContextGroup c{};
+    c.XMAILID = id;
+    c.SORTORDER = order;
+    c.XSINDEXID = 900;
+    c.XTOPICSID = 700;
+    MailContext(ContextStore, c);
+  }
+};
+
+TEST_F(MailMessageSet, ExportOfEachScopeThroughTheWindow) {
+  MessageSetWindow* w = open(RequestExport);
+  ASSERT_NE(w, nullptr);
+  // The mail layouts, TAPCIS by default into one file.
+  QStringList formats;
+  for (int i = 0; i < w->formatList()->count(); ++i) formats << w->formatList()->itemText(i);
+  EXPECT_EQ(formats, (QStringList{"Eudora", "OzWin II", "TAPCIS", "Unix RFC822"}));
+  EXPECT_EQ(w->formatList()->currentText(), "TAPCIS");
+  EXPECT_EQ(w->inBoxEntry()->text(), "SaveMail.Txt");
+  EXPECT_FALSE(w->outBoxEntry()->isVisibleTo(w));
+  // The scopes of a mail database and what they show for mail 101.
+  EXPECT_FALSE(w->scopeButton(ScopeSection)->isVisibleTo(w));
+  const std::tuple<uint8_t, const char*, const char*> shown[] = {
+      {ScopeMessage, " Message", "Lunch"},         {ScopeSender, " Sender", "Ann Adams"},
+      {ScopeReceiver, " Receiver", "Olga Owner"},  {ScopeThread, " Mail Partner", "Ann Adams"},
+      {ScopeDatabase, " Mail database", "Office Mail"}};
+  for (const auto& [scope, text, value] : shown) {
+    EXPECT_EQ(w->scopeButton(scope)->text(), QString::fromLatin1(text));
+    EXPECT_EQ(w->shownText(scope), QString::fromLatin1(value)) << text;
+  }
+  const std::pair<uint8_t, int> counts[] = {
+      {ScopeMessage, 1}, {ScopeSender, 2}, {ScopeReceiver, 3}, {ScopeThread, 3}, {ScopeDatabase, 5}};
+  for (const auto& [scope, count] : counts) {
+    runScope(w, scope);
+    EXPECT_EQ(CopyMsgCount(), count) << int(scope);
+    EXPECT_EQ(w->statusText(), "Messages exported!");
+  }
+  for (uint32_t id : {103u, 105u}) {
+    Search.clear();
+    SEA.ID = id;
+    ASSERT_EQ(Search.add(), 0);
+  }
+  exportLinked(w, {{ScopeKeyWord, 6, "INVOICE", 2}, {ScopeTopic, 7, "Food", 3}, {ScopeSearch, 8, "", 2}},
+               [](uint8_t order) { show(101, order); });
+  // Eudora writes an in-box and an out-box.
+  w->formatList()->setCurrentIndex(0);
+  EXPECT_EQ(w->inBoxEntry()->text(), "InBox.MBX");
+  EXPECT_EQ(w->outBoxEntry()->text(), "OutBox.MBX");
+  EXPECT_TRUE(w->outBoxEntry()->isVisibleTo(w));
+  show(101, 1);
+  rt::ui::postEvent(EvContextChanged, 0, w->registeredName());
+  pump();
+  runScope(w, ScopeThread);
+  EXPECT_EQ(CopyMsgCount(), 3);
+  EXPECT_EQ(w->statusText(), "Messages exported!");
+}
+
+// A kept mail of a partner marked delete.
+TEST_F(MailMessageSet, ScopesColouredByTheirMarks) {
+  addPerson(4, "Dunn", "Dora", "dora@dunn", 0, 0, 2);
+  addMail(106, 1005, 100, "Marked", 4, 1, 1, 1);
+  show(106, 1);
+  MessageSetWindow* w = open(RequestStatus);
+  ASSERT_NE(w, nullptr);
+  expectColours(w, {{ScopeMessage, 1}, {ScopeThread, 2}});
+  EXPECT_EQ(w->shownText(ScopeThread), "Dora Dunn");
+}
+
+// From the mail browse, each of the frame's four commands starts the
+// window of its request; a topic attached over the current mail's partner
+// reaches every mail of that partner.
+TEST_F(MailMessageSet, FromTheMailBrowseByTheFramesCommands) {
+  v32::registerProgramWindow("BrowseMail", [] { return new v32::BrowseMailWindow; });
+  RunMenuCommand(CmdBrowseMessages);
+  pump();
+  const int browse = rt::ui::TmGetId("", "", "BrowseMail");
+  ASSERT_NE(browse, 0);
+  const std::tuple<int32_t, const char*, const char*> commands[] = {
+      {CmdExportMessages, "ExportProc", "Export messages"},
+      {CmdPrintMessages, "PrintProc", "Print Messages"},
+      {CmdMessageStatus, "StatusProc", "Set Message Status"},
+      {CmdClassifySets, "ClassifyProc", "Classify Messages"}};
+  for (const auto& [command, name, title] : commands) {
+    if (auto* open = window()) open->closeWindow();
+    pump();
+    RunMenuCommand(command);
+    pump();
+    MessageSetWindow* w = window();
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(w->registeredName(), name);
+    EXPECT_EQ(w->windowTitle(), title);
+    EXPECT_EQ(w->scopeButton(ScopeThread)->text(), " Mail Partner");
+  }
+  MessageSetWindow* w = window();
+  const uint32_t current = w->logic().currentMessage();
+  ASSERT_NE(current, 0u);
+  MAI.MAILID = current;
+  ASSERT_EQ(Mail.get(MAI_IdKey), 0);
+  const uint32_t partner = MAI.PAIRID;
+  addTopic(701, "Meals", 0);
+  w->topicEntry()->setText("Meals");
+  w->topicEntry()->setFocus();
+  QTest::keyClick(w->topicEntry(), Qt::Key_Return);
+  pump();
+  ASSERT_EQ(w->logic().topicId, 701u);
+  runScope(w, ScopeThread);
+  EXPECT_EQ(w->statusText(), "Topics attached!");
+  std::vector<uint32_t> linked, expected;
+  for (uint32_t id = 101; id <= 105; ++id) {
+    SIN.ID = 701;
+    SIN.MSGNUMBER = id;
+    if (SIndex.get(SIN_IdKey) == 0) linked.push_back(id);
+    MAI.MAILID = id;
+    if (Mail.get(MAI_IdKey) == 0 && MAI.PAIRID == partner) expected.push_back(id);
+  }
+  EXPECT_EQ(linked, expected);
+  EXPECT_EQ(RecodeMessageSetCounts().changed, static_cast<int>(expected.size()));
+  w->closeWindow();
+  pump();
+  auto* b = dynamic_cast<v32::BrowseMailWindow*>(rt::ui::Procedure::find(browse));
+  ASSERT_NE(b, nullptr);
+  b->closeWindow();
+  pump();
 }
 
 }  // namespace
