@@ -199,6 +199,8 @@ bool inTransaction() {
   return t && !t->committing;
 }
 
+bool anyTransactionOpen() { return !active().empty(); }
+
 int startCommitTransaction() {
   Txn* t = ownTxn();
   if (!t || t->committing) return fail(ErrTransaction, "Transaction Error: no transaction is active");

@@ -39,6 +39,8 @@ int beginTransaction(const std::vector<RecordFile*>& files, int timeoutSeconds);
 int commitTransaction();
 int rollbackTransaction();
 bool inTransaction();
+// Whether any job of this process has a transaction open (or committing).
+bool anyTransactionOpen();
 
 // A commit on a thread of its own, for a job whose commit may write tens of
 // megabytes while its window must keep ticking. After the start the job's

@@ -134,6 +134,13 @@ int ListView::visibleRows() const {
   return std::max(1, row > 0 ? h / row : 1);
 }
 
+int ListView::heightForRows(int rows) const {
+  const QHeaderView* header = table_->horizontalHeader();
+  const int headerHeight = header->isHidden() ? 0 : header->sizeHint().height();
+  return rows * table_->verticalHeader()->defaultSectionSize() + headerHeight +
+         2 * table_->frameWidth() + table_->horizontalScrollBar()->sizeHint().height();
+}
+
 void ListView::updatePageSize() {
   if (!autoPageSize_) return;
   int n = visibleRows();

@@ -58,6 +58,9 @@ class ListView : public QWidget {
   // Whether the engine's page size follows the rows the list shows (on by default).
   void setAutoPageSize(bool on) { autoPageSize_ = on; }
   int visibleRows() const;
+  // The height in pixels at which the list shows `rows` whole rows (with
+  // room for a horizontal scroll bar).
+  int heightForRows(int rows) const;
 
   // Column widths in dialog units of the list's font.
   std::vector<int> columnWidthsDu() const;

@@ -57,6 +57,15 @@ QSize fittedSize(const QWidget& widget, QSize px) {
   return px;
 }
 
+QRect fittedToArea(QRect px, const QRect& area) {
+  if (area.width() <= 0 || area.height() <= 0) return px;
+  px.setWidth(std::min(px.width(), area.width()));
+  px.setHeight(std::min(px.height(), area.height()));
+  px.moveLeft(std::clamp(px.x(), area.left(), area.left() + area.width() - px.width()));
+  px.moveTop(std::clamp(px.y(), area.top(), area.top() + area.height() - px.height()));
+  return px;
+}
+
 QRect placeInPixels(const QWidget& widget, const QRect& du) {
   QRect px = DialogUnits(widget.font()).toPixels(du);
   px.setSize(fittedSize(widget, px.size()));

@@ -45,5 +45,8 @@ class DialogUnits {
 QRect placeInPixels(const QWidget& widget, const QRect& du);
 // A size in pixels grown to what the widget's contents need, as above.
 QSize fittedSize(const QWidget& widget, QSize px);
+// A place in pixels moved and, where it is larger, cut to lie within `area`
+// (the screen, or the frame's client area); an empty area changes nothing.
+QRect fittedToArea(QRect px, const QRect& area);
 
 }  // namespace rt::ui

@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 
@@ -60,8 +61,22 @@ QWidget* Window::outerWidget() const {
   return const_cast<Window*>(this);
 }
 
-void Window::setGeometryDu(const QRect& du) {
-  outerWidget()->setGeometry(DialogUnits(font()).toPixels(du));
+void Window::setGeometryDu(const QRect& du) { setFittedGeometry(DialogUnits(font()).toPixels(du)); }
+
+void Window::setFittedGeometry(const QRect& px) {
+  QWidget* outer = outerWidget();
+  QRect place = fittedToArea(px, placeArea());
+  place.setSize(fittedSize(*outer, place.size()));
+  outer->setGeometry(place);
+}
+
+QRect Window::placeArea() const {
+  if (QMdiSubWindow* sub = subWindow()) {
+    if (QMdiArea* area = sub->mdiArea()) return QRect(QPoint(0, 0), area->viewport()->size());
+    return {};
+  }
+  const QScreen* s = screen();
+  return s ? s->availableGeometry() : QRect();
 }
 
 QRect Window::geometryDu() const { return DialogUnits(font()).fromPixels(outerWidget()->geometry()); }
@@ -145,7 +160,18 @@ void Window::onEvent(int number, int control) {
   }
 }
 
+void Window::placeEvent(QEvent* e) {
+  if (e->type() != QEvent::Move && e->type() != QEvent::Resize) return;
+  if (opened_ && !closing_ && !isIconized()) emit placeChanged();
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == subWindow()) placeEvent(e);
+  return QWidget::eventFilter(watched, e);
+}
+
 bool Window::event(QEvent* e) {
+  if (isWindow()) placeEvent(e);
   if (e->type() == NumberedEvent::eventType()) {
     deliver(*static_cast<NumberedEvent*>(e));
     return true;
@@ -171,6 +197,7 @@ int startWindow(const std::function<Window*()>& factory, int stackSize) {
   if (FrameWindow* frame = FrameWindow::instance()) {
     QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(w);
     QObject::connect(sub, &QMdiSubWindow::windowStateChanged, w,
                      [w](Qt::WindowStates before, Qt::WindowStates now) {
                        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive))

@@ -54,8 +54,15 @@ class Window : public QWidget, public Procedure {
 
   // Position and size in dialog units of the window's font: of the MDI
   // sub-window within the frame's MDI area, or of the top-level window.
+  // The window is placed within its area and never smaller than its
+  // contents need (which wins where the area is too small for them).
   void setGeometryDu(const QRect& du);
   QRect geometryDu() const;
+  // Where the window may lie, in the coordinates of its place: the frame's
+  // client area (the MDI area's viewport) or the screen's available area.
+  QRect placeArea() const;
+  // Sets the place in pixels, fitted as setGeometryDu fits it.
+  void setFittedGeometry(const QRect& px);
   void setMinimumSizeDu(int width, int height);
   bool isIconized() const;
   // The MDI sub-window that holds this window, or the window itself.
@@ -71,6 +78,8 @@ class Window : public QWidget, public Procedure {
 
  signals:
   void windowClosed(int windowId);
+  // The user moved or sized the open window (not while it is iconized).
+  void placeChanged();
 
  protected:
   // Every numbered event, inside the window's handler. The default handles
@@ -86,6 +95,7 @@ class Window : public QWidget, public Procedure {
   virtual void onClosing() {}                         // before it goes: store positions
 
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
@@ -93,6 +103,7 @@ class Window : public QWidget, public Procedure {
   void opened();
   void activated();
   void tick();
+  void placeEvent(QEvent* e);
 
   std::string group_, name_, helpTopic_;
   bool registered_ = false;

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <string>
 
@@ -235,6 +237,87 @@ void applyBrowseSplitter(QSplitter* splitter, const QFont& font, int splitterSlo
   const int text = std::max<int>(s.WIDTH[2], minText);
   const rt::ui::DialogUnits units(font);
   splitter->setSizes({units.toPixelsY(list), units.toPixelsY(text + textAbove)});
+}
+
+namespace {
+
+int minimumHeight(const QWidget* w) { return std::max(w->minimumHeight(), w->minimumSizeHint().height()); }
+
+// Gives the list at least `list` pixels, growing the window where the text
+// would drop below its minimum height.
+void showListHeight(rt::ui::Window& window, QSplitter* splitter, int list) {
+  QList<int> sizes = splitter->sizes();
+  if (sizes.size() != 2 || sizes[0] >= list) return;
+  const int missing = list + minimumHeight(splitter->widget(1)) - (sizes[0] + sizes[1]);
+  if (missing > 0) {
+    QRect place = window.outerWidget()->geometry();
+    place.setHeight(place.height() + missing);
+    window.setFittedGeometry(place);
+    sizes = splitter->sizes();
+  }
+  const int total = sizes[0] + sizes[1];
+  const int text = std::max(total - list, minimumHeight(splitter->widget(1)));
+  splitter->setSizes({total - text, text});
+}
+
+// Keeps a browse that opened without a place of its own filling the
+// frame's client area while the frame is still taking its size (a window
+// system maximizes a frame some time after it is shown), until the user
+// gives the browse another place.
+class AreaFiller : public QObject {
+ public:
+  AreaFiller(rt::ui::Window& window, QSize declared)
+      : QObject(&window), window_(window), declared_(declared) {
+    fill();
+    if (QWidget* viewport = areaViewport()) viewport->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Resize) return false;
+    if (window_.outerWidget()->geometry() == filled_) {
+      fill();
+    } else {
+      deleteLater();  // the user has placed the browse
+    }
+    return false;
+  }
+
+ private:
+  QWidget* areaViewport() const {
+    QMdiSubWindow* sub = window_.subWindow();
+    return sub && sub->mdiArea() ? sub->mdiArea()->viewport() : nullptr;
+  }
+  void fill() {
+    const QRect area = window_.placeArea();
+    window_.setFittedGeometry(QRect(area.topLeft(), declared_.expandedTo(area.size())));
+    filled_ = window_.outerWidget()->geometry();
+  }
+
+  rt::ui::Window& window_;
+  QSize declared_;
+  QRect filled_;
+};
+
+}  // namespace
+
+void placeBrowse(rt::ui::Window& window, int positionSlot) {
+  const auto slot = static_cast<uint8_t>(positionSlot);
+  WinSlot s;
+  WindowPos(LayoutGet, slot, &s);
+  const QRect du(s.X, s.Y, s.W, s.H);
+  if (!vm::windowSlotIsBuiltIn(1, slot) || !window.subWindow()) {
+    if (s.W > 0 && s.H > 0) window.setGeometryDu(du);
+  } else {
+    const QSize declared = rt::ui::DialogUnits(window.font()).toPixels(du.size());
+    new AreaFiller(window, declared);
+  }
+}
+
+void showListRows(rt::ui::Window& window, rt::ui::ListView* view, QSplitter* splitter,
+                  int splitterSlot, int rows) {
+  if (vm::listSlotIsBuiltIn(static_cast<uint8_t>(splitterSlot)))
+    showListHeight(window, splitter, view->heightForRows(rows));
 }
 
 }  // namespace v32

@@ -93,5 +93,13 @@ void storeBrowsePlacement(rt::ui::Window& window, int positionSlot, rt::ui::List
                           int textExtra);
 void applyBrowseSplitter(QSplitter* splitter, const QFont& font, int splitterSlot, int minList,
                          int minText, int textAbove);
+// The browse's place when it opens: a stored place fitted to the frame's
+// client area; without one, the whole client area (or the slot's size,
+// where that is larger).
+void placeBrowse(rt::ui::Window& window, int positionSlot);
+// Without stored splitter values the list shows at least `rows` rows (the
+// window grows when the text would not keep its minimum height below them).
+void showListRows(rt::ui::Window& window, rt::ui::ListView* view, QSplitter* splitter,
+                  int splitterSlot, int rows);
 
 }  // namespace v32

@@ -27,6 +27,7 @@
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
+#include "vmfil32/store/placekeeper.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/windowsettings.h"
 
@@ -35,6 +36,7 @@ namespace {
 
 constexpr int kMinListHeight = 33;  // dialog units
 constexpr int kMinTextHeight = 30;
+constexpr int kFirstRows = 15;  // rows the list shows without stored splitter values
 
 MainFrameWindow* frame() { return MainFrameWindow::current(); }
 
@@ -109,12 +111,7 @@ void BrowseWindow::start(std::unique_ptr<BrowseLogic> logic) {
   defaultTabColor_ = tabs_->tabTextColor(0);
 
   setMinimumSizeDu(kind_.minWidth, kind_.minHeight);
-  WinSlot place;
-  WindowPos(LayoutGet, static_cast<uint8_t>(positionSlot()), &place);
-  if (place.W > 0 && place.H > 0) setGeometryDu(QRect(place.X, place.Y, place.W, place.H));
   view_->applyColumnWidths(vm::listColumns(), kind_.listSlot);
-  applyBrowseSplitter(splitter_, font(), kind_.splitterSlot, kMinListHeight, kMinTextHeight,
-                      kind_.textAbove);
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     Busy busy(this);
@@ -132,7 +129,9 @@ void BrowseWindow::start(std::unique_ptr<BrowseLogic> logic) {
         (sizes[0] <= view_->minimumHeight() || sizes[1] <= text_->minimumHeight()))
       rt::ui::beep();
     rt::ui::postTo(this, EvSplitterDropped);
+    placeKeeper_->changed();
   });
+  placeKeeper_ = vm::keepPlaceOnChange(*this, [this] { storePositions(); });
 
   if (logic_->filesOpen()) logic_->open();
 }
@@ -327,9 +326,18 @@ void BrowseWindow::onOpen() {
     closeWindow();  // the database is busy: the program goes on without this browse
     return;
   }
+  place();
   settled();
   if (Mem.ForumCheck == 2) rt::ui::postTo(this, EvDeleteDatabase);
   opened();
+}
+
+// Placed once it stands in the frame, whose client area it may fill.
+void BrowseWindow::place() {
+  placeBrowse(*this, positionSlot());
+  applyBrowseSplitter(splitter_, font(), kind_.splitterSlot, kMinListHeight, kMinTextHeight,
+                      kind_.textAbove);
+  showListRows(*this, view_, splitter_, kind_.splitterSlot, kFirstRows);
 }
 
 void BrowseWindow::onFirstFocus() {

@@ -19,6 +19,10 @@
 
 class QTabBar;
 
+namespace vm {
+class PlaceKeeper;
+}
+
 namespace v32 {
 
 class BrowseWindow : public rt::ui::Window {
@@ -72,6 +76,7 @@ class BrowseWindow : public rt::ui::Window {
   void fieldAccepted(uint8_t tab, bool lookup);
   void toolbarButton(int button);
   void storePositions();
+  void place();
   int positionSlot() const;
   void setControlsEnabled(bool on, bool hitButtons);
 
@@ -96,6 +101,7 @@ class BrowseWindow : public rt::ui::Window {
   uint8_t shownTab_ = 0;
   bool closingDown_ = false;
   BrowseToolState tools_;
+  vm::PlaceKeeper* placeKeeper_ = nullptr;
 };
 
 }  // namespace v32

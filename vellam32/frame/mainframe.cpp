@@ -250,7 +250,8 @@ void MainFrameWindow::openFrame() {
   WinSlot slot;
   WindowPos(LayoutGet, kFrameSlot, &slot);
   if (notMaximized != 0 && slot.W > 0 && slot.H > 0) {
-    setGeometry(du.toPixels(QRect(slot.X, slot.Y, slot.W, slot.H)));
+    const QRect place = du.toPixels(QRect(slot.X, slot.Y, slot.W, slot.H));
+    setGeometry(screen ? rt::ui::fittedToArea(place, screen->availableGeometry()) : place);
     show();
   } else {
     showMaximized();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/records/error.h"
+#include "runtime/records/transaction.h"
 #include "vmfil32/store/control_areas.h"
 #include "vmfil32/store/version.h"
 
@@ -214,6 +215,33 @@ namespace vm {
 rt::ui::ColumnWidthStore& listColumns() {
   static ListColumnStore store;
   return store;
+}
+
+namespace {
+
+bool slotIsBuiltIn(const Table& t, int fields, uint8_t slot) {
+  if (slot < 1 || slot > t.slots) return false;
+  for (int f = 0; f < fields; ++f) {
+    const auto i = static_cast<std::size_t>(f * t.slots + slot - 1);
+    if (t.values[i] != t.defaults[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool windowSlotIsBuiltIn(uint8_t table, uint8_t slot) {
+  return slotIsBuiltIn(table == 2 ? gWindows2 : gWindows, kWindowFields, slot);
+}
+
+bool listSlotIsBuiltIn(uint8_t slot) { return slotIsBuiltIn(gColumns, kListColumns, slot); }
+
+bool saveLayoutsWhenFree() {
+  if (rt::anyTransactionOpen()) return false;
+  WindowPos(LayoutSave);
+  WindowPos2(LayoutSave);
+  ListCol(LayoutSave);
+  return true;
 }
 
 bool resetLayoutsIfOlder(int32_t storedVersion) {

@@ -4,7 +4,8 @@
 // ListCol one table of 20 list slots of five column widths. Each table lives
 // in library memory: it is loaded once at start, windows take their values
 // when they open and give them back when they close, and the frame saves all
-// three tables when the program ends. Each has a built-in default table,
+// three tables when the program ends (a window the user moves or sizes also
+// has them saved a moment later, vm::PlaceKeeper). Each has a built-in default table,
 // which is also written once into a defaults record and never read back.
 //
 // Values are in the units the windows report and take them: dialog units.
@@ -77,6 +78,16 @@ namespace vm {
 // ListCol as the store that the lists take their widths from and give them
 // back to. Slots 1 and 2 pass their five values as they are.
 rt::ui::ColumnWidthStore& listColumns();
+
+// Whether a slot holds its built-in values still (no window has given it a
+// place of its own): of the first (1) or second (2) window table, or of the
+// column table.
+bool windowSlotIsBuiltIn(uint8_t table, uint8_t slot);
+bool listSlotIsBuiltIn(uint8_t slot);
+
+// Saves the three tables unless a transaction of this process is open
+// (whose stores a save would wait for); false when it did not save.
+bool saveLayoutsWhenFree();
 
 // Resets all three tables to their built-in defaults (in memory) when the
 // stored program version is older than this one; true when it did. The next

@@ -8,6 +8,7 @@
 #include "runtime/ui/units.h"
 #include "runtime/ui/window.h"
 #include "vmfil32/store/layouts.h"
+#include "vmfil32/store/placekeeper.h"
 #include "vmfil32/store/settings.h"
 
 namespace vm {
@@ -36,6 +37,7 @@ void keepPlace(PositionTable table, uint8_t slot, const QRect& du) {
 void restorePlace(rt::ui::Window& window, PositionTable table, uint8_t slot) {
   QRect du = storedPlace(table, slot);
   if (du.isValid()) window.setGeometryDu(du);
+  keepPlaceOnChange(window, [&window, table, slot] { storePlace(window, table, slot); });
 }
 
 void storePlace(const rt::ui::Window& window, PositionTable table, uint8_t slot) {

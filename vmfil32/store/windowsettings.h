@@ -20,7 +20,8 @@ namespace vm {
 enum class PositionTable : uint8_t { First = 1, Second = 2 };
 
 // A window or dialog takes the slot's place (dialog units of its font) when
-// the slot holds a size, and gives its place back unless it is minimized.
+// the slot holds a size, and gives its place back unless it is minimized;
+// a window also keeps its place in the slot as the user moves or sizes it.
 // A dialog is never placed smaller than its contents need; without a stored
 // place it opens at the size its contents need.
 void restorePlace(rt::ui::Window& window, PositionTable table, uint8_t slot);

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QVBoxLayout>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "runtime/ui/idle.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/units.h"
 #include "runtime/ui/window.h"
 #include "tests/runtime/ui/ui_driver.h"
 
@@ -337,6 +340,54 @@ TEST(FrameWindowTest, WindowsBecomeMdiChildrenAndTheFrameGetsItsEvents) {
   frame->closeFrame();
   delete frame;
   EXPECT_FALSE(postToFrame(kPing));
+}
+
+}  // namespace
+
+namespace {
+
+// A window whose contents need room: a column of entry fields.
+class FormProbe : public Window {
+ public:
+  FormProbe() {
+    auto* layout = new QVBoxLayout(this);
+    for (int i = 0; i < 8; ++i) layout->addWidget(new QLineEdit(QStringLiteral("field")));
+  }
+};
+
+TEST(FrameWindowTest, APlaceInDialogUnitsLiesInTheClientAreaAndHoldsTheContents) {
+  auto* frame = new FrameWindow;
+  frame->resize(900, 700);
+  frame->show();
+  pump();
+  FormProbe* w = nullptr;
+  startWindow([&] { return w = new FormProbe; }, 50000);
+  pump();
+  const QRect area = w->placeArea();
+  ASSERT_EQ(area.size(), frame->mdiArea()->viewport()->size());
+  struct Case {
+    QRect du;
+    bool kept;  // placed as given
+  } cases[] = {
+      {{10, 10, 250, 200}, true},
+      {{1500, 1200, 250, 200}, false},  // beyond the area: moved into it
+      {{0, 0, 1990, 1990}, false},      // larger than the area: cut to it
+      {{20, 20, 8, 8}, false},          // too small for its fields: grown
+  };
+  for (const Case& c : cases) {
+    w->setGeometryDu(c.du);
+    const QRect px = w->subWindow()->geometry();
+    EXPECT_TRUE(area.contains(px)) << c.du.x() << "," << c.du.width();
+    EXPECT_GE(px.height(), w->subWindow()->minimumSizeHint().height());
+    EXPECT_GE(px.width(), w->subWindow()->minimumSizeHint().width());
+    if (c.kept) {
+      EXPECT_EQ(px, DialogUnits(w->font()).toPixels(c.du));
+    }
+  }
+  w->closeWindow();
+  pump();
+  frame->closeFrame();
+  delete frame;
 }
 
 }  // namespace

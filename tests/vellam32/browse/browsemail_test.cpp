@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -15,8 +16,10 @@
 
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
+#include "vmfil32/store/layouts.h"
 #include "tests/peer/peer_process.h"
 #include "tests/vellam32/browse/mail_fixture.h"
+#include "vellam32/browse/browsekind.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
@@ -257,6 +260,64 @@ TEST_F(BrowseMailWindowTest, TheFrameShowsTheBrowseOfTheActiveMailDatabase) {
   w->listView()->table()->setFocus();
   pump();
   frame->grab().toImage().save(QString(VM_TEST_BINARY_DIR) + "/mailbrowse.png");
+  frame->closeFrame();
+  delete frame;
+  pump();
+}
+
+}  // namespace
+
+namespace {
+
+// The mail browse's window slot of this screen.
+uint8_t mailBrowseSlot() {
+  return static_cast<uint8_t>(Mem.ScrRes == 1 ? v32::kMailBrowse.smallScreenSlot
+                                              : v32::kMailBrowse.largeScreenSlot);
+}
+
+// The slot's place as the control file holds it.
+WinSlot savedPlace(uint8_t slot) {
+  WindowPos(LayoutLoad);
+  WinSlot s;
+  WindowPos(LayoutGet, slot, &s);
+  return s;
+}
+
+TEST_F(BrowseMailWindowTest, AFirstBrowseFillsTheFrameAndItsPlaceIsSavedAsItChanges) {
+  Mem.ForumNumber = 0;
+  auto* frame = new v32::MainFrameWindow(0);
+  frame->openFrame();
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  BrowseMailWindow* w = window();
+  const QRect area = w->placeArea();
+  EXPECT_EQ(w->subWindow()->geometry(), area) << "the whole client area";
+  EXPECT_GE(w->listView()->visibleRows(), 15);
+  pump();
+  frame->grab().toImage().save(QString(VM_TEST_BINARY_DIR) + "/mailbrowse_first.png");
+
+  // The user's place reaches the control file while the browse stays open.
+  w->subWindow()->setGeometry(QRect(area.x() + 8, area.y() + 6, area.width() - 30, area.height() - 20));
+  const QRect du = w->geometryDu();
+  EXPECT_TRUE(frametest::waitFor([&] {
+    WinSlot s = savedPlace(mailBrowseSlot());
+    return s.X == du.x() && s.Y == du.y() && s.W == du.width() && s.H == du.height();
+  }));
+  w->closeWindow();
+  pump();
+
+  // A stored place comes back as it was; one beyond the client area is
+  // moved and cut to lie within it.
+  RunMenuCommand(CmdBrowseMessages);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  EXPECT_EQ(window()->geometryDu(), du);
+  window()->closeWindow();
+  pump();
+  WinSlot beyond{1200, 900, 1990, 1990};
+  WindowPos(LayoutStore, mailBrowseSlot(), &beyond);
+  RunMenuCommand(CmdBrowseMessages);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  EXPECT_TRUE(area.contains(window()->subWindow()->geometry()));
+  EXPECT_GE(window()->listView()->visibleRows(), 15);
   frame->closeFrame();
   delete frame;
   pump();
