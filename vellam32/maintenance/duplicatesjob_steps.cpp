@@ -9,6 +9,7 @@
 
 #include "runtime/records/error.h"
 #include "vellam32/maintenance/duplicatesjob.h"
+#include "vellam32/maintenance/personsides.h"
 #include "vmfil32/formats/forum_address.h"
 #include "vmfil32/import/recount.h"
 #include "vmfil32/store/message_files.h"
@@ -24,105 +25,6 @@ namespace {
 
 constexpr int32_t kCountBatchFactor = 20;  // messages recounted per batch, per batch-size unit
 constexpr uint32_t kRecountSlice = 2000;   // headers a person's recount reads at a time
-
-// One side of a message that names a person: the key over its short name
-// and ID, the two columns, and how a header is given another person. The
-// short name is cut to the field (10 characters, a mail's partner 25).
-template <class Record>
-struct Side {
-  const rt::Key* key;
-  std::vector<std::string> fields;
-  void (*set)(Record&, uint32_t id, std::string_view name);
-};
-
-const std::vector<Side<MsgNmbrRecord>>& forumSides() {
-  static const std::vector<Side<MsgNmbrRecord>> sides = {
-      {&MSG_FromKey, {"FROMALPHA", "FROMID"},
-       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }},
-      {&MSG_ToKey, {"TOALPHA", "TOID"},
-       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }},
-  };
-  return sides;
-}
-
-const std::vector<Side<MailRecord>>& mailSides() {
-  static const std::vector<Side<MailRecord>> sides = {
-      {&MAI_FromKey, {"FROMALPHA", "FROMID"},
-       [](MailRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }},
-      {&MAI_ToKey, {"TOALPHA", "TOID"},
-       [](MailRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }},
-      {&MAI_PairKey, {"PAIRALPHA", "PAIRID"},
-       [](MailRecord& r, uint32_t id, std::string_view n) { r.PAIRID = id, r.PAIRALPHA = n; }},
-  };
-  return sides;
-}
-
-// The key values from which a walk finds a person's headers first: the
-// descending parts (number, date, time) at their highest.
-void highest(MsgNmbrRecord& r) { r.MSGNUMBER = std::numeric_limits<uint32_t>::max(); }
-void highest(MailRecord& r) {
-  r.DATE = r.TIME = std::numeric_limits<int32_t>::max();
-  r.MAILID = std::numeric_limits<uint32_t>::max();
-}
-
-// Calls `each` with every header of one side of the person (ID, short name
-// without regard to case) and its position; false when a read failed.
-template <class Record, class Each>
-bool forEachOf(const Side<Record>& side, uint32_t id, std::string_view name, Each each) {
-  Record start{};
-  highest(start);
-  side.set(start, id, name);
-  rt::Cursor cursor(side.key->file(), side.key);
-  cursor.setWithMemos(false);
-  cursor.seek(reinterpret_cast<const char*>(&start));
-  cursor.setEqualParts(2);
-  rt::Row row;
-  int rc;
-  while ((rc = cursor.next(row)) == rt::NoError) {
-    Record r;
-    std::memcpy(&r, row.image.data(), sizeof r);
-    each(r, row.position);
-  }
-  return rc == rt::ErrRecordNotAvailable;
-}
-
-// Gives every header of the person on each side (ID `from`, short name
-// `fromName`) to the person `to`, `toName`; the sides are re-pointed each on
-// its own, so a mail between two duplicates of one person is re-pointed on
-// both. `written` grows by the headers written. False after the report of
-// a failure (the transaction is rolled back).
-template <class Record>
-bool repoint(const std::vector<Side<Record>>& sides, uint32_t from, std::string_view fromName,
-             uint32_t to, std::string_view toName, int32_t& written) {
-  for (const Side<Record>& side : sides) {
-    std::vector<Record> rows;
-    std::vector<int64_t> at;
-    const bool read = forEachOf(side, from, fromName, [&](Record& r, int64_t position) {
-      side.set(r, to, toName);
-      rows.push_back(r);
-      at.push_back(position);
-    });
-    rt::RecordFile& file = side.key->file();
-    if (!read || (!rows.empty() && file.putRows(reinterpret_cast<const char*>(rows.data()),
-                                                at.data(), rows.size(), &side.fields) != rt::NoError)) {
-      BulkErased(file, -1, UpdRollback);
-      return false;
-    }
-    written += static_cast<int32_t>(rows.size());
-  }
-  return true;
-}
-
-// The messages a person sent and the date of the latest.
-template <class Record>
-void countSent(const Side<Record>& from, SuspectEntry& s) {
-  s.FROMCOUNT = 0;
-  s.LASTDATE = 0;
-  forEachOf(from, s.PERSONID, s.ALPHA.clipped(), [&s](const Record& r, int64_t) {
-    ++s.FROMCOUNT;
-    if (s.FROMCOUNT == 1 || r.DATE > s.LASTDATE) s.LASTDATE = r.DATE;
-  });
-}
 
 }  // namespace
 
@@ -228,16 +130,13 @@ bool DuplicatesJob::correctMailPerson() {
 // take the new one.
 bool DuplicatesJob::rekeyPerson(const rt::Str<25>& oldLast) {
   const uint32_t id = PER.PERSONID;
-  const std::string last = PER.LASTNAME.clip();
-  return kind_ == KindMail ? repoint(mailSides(), id, oldLast.clipped(), id, last, changes_)
-                           : repoint(forumSides(), id, oldLast.clipped(), id, last, changes_);
+  return repointHeaders(kind_ == KindMail, id, oldLast.clip(), id, PER.LASTNAME.clip(), changes_);
 }
 
 void DuplicatesJob::countSuspect(SuspectEntry& s) {
-  if (kind_ == KindMail)
-    countSent(mailSides().front(), s);
-  else
-    countSent(forumSides().front(), s);
+  const SentCount sent = countSent(kind_ == KindMail, s.PERSONID, s.ALPHA.clip());
+  s.FROMCOUNT = sent.count;
+  s.LASTDATE = sent.lastDate;
   batch_ += static_cast<int32_t>(s.FROMCOUNT) + 1;
 }
 
@@ -254,9 +153,7 @@ bool DuplicatesJob::recodeMessages() {
 
 bool DuplicatesJob::recodeEntry(const MergeEntry& e) {
   int32_t written = 0;
-  const bool ok = kind_ == KindMail
-                      ? repoint(mailSides(), e.PERSONID, e.ALPHA.clipped(), e.NEWID, e.NEWALPHA.clipped(), written)
-                      : repoint(forumSides(), e.PERSONID, e.ALPHA.clipped(), e.NEWID, e.NEWALPHA.clipped(), written);
+  const bool ok = repointHeaders(kind_ == KindMail, e.PERSONID, e.ALPHA.clip(), e.NEWID, e.NEWALPHA.clip(), written);
   changes_ += written;
   batch_ += written + 1;
   return ok;
@@ -296,45 +193,9 @@ bool DuplicatesJob::deleteEntry(const MergeEntry& e) {
   return !e.WRITEMARK || writeKeeperMark(e);
 }
 
-// The duplicate's aliases lead to the keeper, and so does its own
-// name-and-address string: a string the alias file holds already is led
-// to the keeper once, never added twice.
+// The duplicate's aliases and its own spelling lead to the keeper.
 bool DuplicatesJob::moveAliases(const MergeEntry& e) {
-  const std::string spelling = PER.PERSONSTRING.clip();
-  std::vector<PlinkRecord> rows;
-  std::vector<int64_t> at;
-  rt::Cursor cursor(PLINK, &PLI_PersonKey);
-  cursor.setWithMemos(false);
-  PlinkRecord start{};
-  start.PERSONID = e.PERSONID;
-  cursor.seek(reinterpret_cast<const char*>(&start));
-  cursor.setEqualParts(1);
-  rt::Row row;
-  while (cursor.next(row) == rt::NoError) {
-    PlinkRecord r;
-    std::memcpy(&r, row.image.data(), sizeof r);
-    r.PERSONID = e.NEWID;
-    rows.push_back(r);
-    at.push_back(row.position);
-  }
-  static const std::vector<std::string> personId = {"PERSONID"};
-  if (!rows.empty() && PLINK.putRows(reinterpret_cast<const char*>(rows.data()), at.data(), rows.size(),
-                                     &personId) != rt::NoError) {
-    BulkErased(PLINK, -1, UpdRollback);
-    return false;
-  }
-  changes_ += static_cast<int32_t>(rows.size());
-  PLINK.clear();
-  PLI.PERSONSTRING = spelling;
-  if (PLINK.get(PLI_StringKey) == rt::NoError) {
-    if (uint32_t{PLI.PERSONID} == e.NEWID) return true;
-    PLI.PERSONID = e.NEWID;
-    return UppDat(PLINK, UpdPut, UpdRollback) == 1;
-  }
-  PLINK.clear();
-  PLI.PERSONSTRING = spelling;
-  PLI.PERSONID = e.NEWID;
-  return UppDat(PLINK, UpdAdd, UpdRollback) == 1;
+  return maintenance::moveAliases(e.PERSONID, e.NEWID, PER.PERSONSTRING.clip(), changes_);
 }
 
 // The person in the buffer, read from `position` in a walk, written back
