@@ -71,6 +71,19 @@ uint32_t PersonsBrowse::selectedPerson() {
   return data ? data->id : 0;
 }
 
+bool PersonsBrowse::edit(const std::function<void()>& form) {
+  if (!readSelected()) return false;
+  const int64_t at = list().selected()->position;
+  GlobalRequest = RequestChange;
+  form();
+  if (GlobalResponse != 1) return false;
+  if (Person.getPosition(at) == rt::NoError)
+    list().fillAt(Person.buffer(), at);
+  else
+    list().refresh();
+  return true;
+}
+
 PersonsBrowse::Shown PersonsBrowse::showMessages() {
   if (!readSelected()) return Shown::Gone;
   const bool sent = kind() == KindMail ? newestSentMail() : newestSentForum();

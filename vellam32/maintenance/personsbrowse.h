@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "runtime/ui/listengine.h"
@@ -52,6 +53,11 @@ class PersonsBrowse {
   };
   // Show msg.
   Shown showMessages();
+
+  // Update, or a double click: the form (UpdatePersonName) over the
+  // selected person, read again into PER, with GlobalRequest 2. True when
+  // it saved (GlobalResponse 1): the list is read again at that person.
+  bool edit(const std::function<void()>& form);
 
  private:
   // The newest header the person in PER sent: true, and the context and

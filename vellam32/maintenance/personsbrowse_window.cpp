@@ -17,6 +17,7 @@
 #include "runtime/ui/registry.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
+#include "vellam32/maintenance/personname_window.h"
 #include "vmfil32/store/field_look.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
@@ -67,7 +68,9 @@ BrowsePersonWindow::BrowsePersonWindow() {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   showMsg_ = vm::jobButton(this, QStringLiteral("showmsg"), "&Show msg", "Show messages for this sender");
+  update_ = vm::jobButton(this, QStringLiteral("update"), "&Update", "Change first and last name");
   buttons->addWidget(showMsg_);
+  buttons->addWidget(update_);
   layout->addLayout(buttons);
 
   logic_ = std::make_unique<PersonsBrowse>(view_->engine());
@@ -84,6 +87,11 @@ BrowsePersonWindow::BrowsePersonWindow() {
     Busy busy(this);
     showMessages();
   });
+  connect(update_, &QPushButton::clicked, this, [this] {
+    Busy busy(this);
+    update();
+  });
+  connect(view_, &rt::ui::ListView::rowActivated, this, [this](int) { update(); });
   connect(view_, &rt::ui::ListView::keyPressed, this,
           [this](int k, Qt::KeyboardModifiers modifiers, const QString&) { key(k, modifiers); });
   connect(view_->engine(), &rt::ui::ListEngine::pageFilled, this, [this] { enableButtons(); });
@@ -147,6 +155,15 @@ void BrowsePersonWindow::showMessages() {
   logic_->showMessages();  // a person gone meanwhile: nothing happens
 }
 
-void BrowsePersonWindow::enableButtons() { showMsg_->setEnabled(logic_->hasRows()); }
+void BrowsePersonWindow::update() {
+  focused_ = update_;
+  logic_->edit(UpdatePersonName);
+  view_->table()->setFocus();
+}
+
+void BrowsePersonWindow::enableButtons() {
+  showMsg_->setEnabled(logic_->hasRows());
+  update_->setEnabled(logic_->hasRows());
+}
 
 }  // namespace v32

@@ -28,6 +28,7 @@ class BrowsePersonWindow : public rt::ui::Window {
   rt::ui::ListView* listView() const { return view_; }
   QRadioButton* orderButton(uint8_t order) const { return order == SortByAddress ? byAddress_ : byName_; }
   QPushButton* showMessagesButton() const { return showMsg_; }
+  QPushButton* updateButton() const { return update_; }
 
  protected:
   void onOpen() override;
@@ -40,12 +41,14 @@ class BrowsePersonWindow : public rt::ui::Window {
   void colourOrders();
   void key(int key, Qt::KeyboardModifiers modifiers);
   void showMessages();
+  void update();
   void enableButtons();
 
   rt::ui::ListView* view_ = nullptr;
   QRadioButton* byName_ = nullptr;
   QRadioButton* byAddress_ = nullptr;
   QPushButton* showMsg_ = nullptr;
+  QPushButton* update_ = nullptr;
   QWidget* focused_ = nullptr;
   std::unique_ptr<PersonsBrowse> logic_;
   int32_t response_ = 0;

@@ -11,6 +11,7 @@
 
 #include "runtime/ui/listview.h"
 #include "tests/vellam32/browse/mail_fixture.h"
+#include "tests/vellam32/frame/framed_fixture.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/dispatcher.h"
@@ -20,13 +21,8 @@
 namespace {
 
 using frametest::pump;
+using frametest::runningWindow;
 using v32::BrowsePersonWindow;
-
-template <class W>
-W* running(const char* name) {
-  const int id = rt::ui::TmGetId("", "", name);
-  return id ? dynamic_cast<W*>(rt::ui::Procedure::find(id)) : nullptr;
-}
 
 class PersonsBrowseTest : public browsetest::MailBrowseTest {
  protected:
@@ -37,14 +33,14 @@ class PersonsBrowseTest : public browsetest::MailBrowseTest {
   }
   void TearDown() override {
     for (const char* name : {"BrowsePerson", "BrowseMail"})
-      if (auto* w = running<rt::ui::Window>(name)) w->closeWindow();
+      if (auto* w = runningWindow<rt::ui::Window>(name)) w->closeWindow();
     pump();
     MailBrowseTest::TearDown();
   }
   static BrowsePersonWindow* open() {
     RunMenuCommand(CmdBrowsePersons);
     pump();
-    return running<BrowsePersonWindow>("BrowsePerson");
+    return runningWindow<BrowsePersonWindow>("BrowsePerson");
   }
   // The names (or addresses) of the page in their order.
   static std::vector<std::string> column(BrowsePersonWindow* w, int c) {
@@ -98,8 +94,8 @@ TEST_F(PersonsBrowseTest, ListsThePersonsInBothOrdersAndShowsTheNewestMailASende
   // first ten characters of a longer last name.
   select(w, "Bakerhouse-Smith,Bob");
   QTest::mouseClick(w->showMessagesButton(), Qt::LeftButton);
-  ASSERT_TRUE(frametest::waitFor([] { return running<v32::BrowseMailWindow>("BrowseMail") != nullptr; }));
-  auto* mail = running<v32::BrowseMailWindow>("BrowseMail");
+  ASSERT_TRUE(frametest::waitFor([] { return runningWindow<v32::BrowseMailWindow>("BrowseMail") != nullptr; }));
+  auto* mail = runningWindow<v32::BrowseMailWindow>("BrowseMail");
   ASSERT_TRUE(frametest::waitFor([mail] { return mail->logic().currentMessage() == 12; }));
   EXPECT_EQ(mail->logic().tab(), v32::TabSender);
   EXPECT_EQ(uint32_t{mail->logic().context().XSENDID}, 2u);
@@ -119,7 +115,7 @@ TEST_F(PersonsBrowseTest, ListsThePersonsInBothOrdersAndShowsTheNewestMailASende
   // Started again: the running window comes to the front.
   RunMenuCommand(CmdBrowsePersons);
   pump();
-  EXPECT_EQ(running<BrowsePersonWindow>("BrowsePerson"), w);
+  EXPECT_EQ(runningWindow<BrowsePersonWindow>("BrowsePerson"), w);
   w->closeWindow();
   pump();
   EXPECT_EQ(rt::ui::TmGetId("", "", "BrowsePerson"), 0);
@@ -134,6 +130,7 @@ TEST_F(PersonsBrowseTest, AForumDatabaseTellsItsBrowseAndAnEmptyOneOffersNothing
   EXPECT_EQ(w->helpTopic(), "~Forum_Members");
   EXPECT_EQ(w->logic().list().rows(), 0);
   EXPECT_FALSE(w->showMessagesButton()->isEnabled());
+  EXPECT_FALSE(w->updateButton()->isEnabled());
   w->closeWindow();
   pump();
 
