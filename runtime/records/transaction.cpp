@@ -200,6 +200,11 @@ bool inTransaction() {
 }
 
 bool anyTransactionOpen() { return !active().empty(); }
+bool inTransactionOver(RecordFile& file) {
+  Txn* t = ownTxn();
+  return t && !t->committing && file.isOpen() &&
+         std::find(t->stores.begin(), t->stores.end(), file.store()) != t->stores.end();
+}
 
 int startCommitTransaction() {
   Txn* t = ownTxn();

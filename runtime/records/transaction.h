@@ -41,6 +41,8 @@ int rollbackTransaction();
 bool inTransaction();
 // Whether any job of this process has a transaction open (or committing).
 bool anyTransactionOpen();
+// Whether the current job's transaction (not yet committing) covers the store of this file.
+bool inTransactionOver(RecordFile& file);
 
 // A commit on a thread of its own, for a job whose commit may write tens of
 // megabytes while its window must keep ticking. After the start the job's

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,8 @@ struct StoringPass::Impl {
   // ---- frames ----
 
   JobFrame frame;
+  // New persons, threads and sections take IDs from blocks reserved outside the frame.
+  std::optional<vm::IdBlockScope> ids;
   bool openFrame(const std::vector<rt::RecordFile*>& files) { return frame.open(files); }
   bool commit() { return frame.commit(); }
   bool commitWhenFull() { return frame.commitWhenFull(); }
@@ -182,6 +185,7 @@ struct StoringPass::Impl {
     Targets& queue = e.targets();
     if (queue.empty()) {
       closeFiles();
+      ids.reset();
       phase = PhaseIndex;
       return StateStoring;
     }
@@ -194,6 +198,7 @@ struct StoringPass::Impl {
     targetId = t.ID;
     kind = t.FORUMTYPE;
     openFiles();
+    if (!ids) ids.emplace();
     queue.erase(queue.begin());
     sections.clear();
     if (kind == KindMail) {
@@ -667,6 +672,7 @@ void StoringPass::close() {
   rt::JobScope scope(d_->job);
   d_->commit();
   d_->closeFiles();
+  d_->ids.reset();
   d_->freeLists();
   d_->sections.clear();
 }

@@ -189,11 +189,11 @@ uint8_t giveBackCounter() {
 std::vector<rt::RecordFile*> storingFrame(uint8_t kind) {
   switch (kind) {
     case KindMail:
-      return {&Mail, &MsgText, &Person, &Control, &SIndex, &PLINK};
+      return {&Mail, &MsgText, &Person, &SIndex, &PLINK};
     case KindForum:
       return {&MsgNmbr, &MsgText, &Person, &Sections, &Threads, &Control, &SaveFile, &PLINK};
     case KindNewsgroup:
-      return {&MsgNmbr, &MsgText, &Person, &Sections, &Threads, &Control, &MsgString, &PLINK};
+      return {&MsgNmbr, &MsgText, &Person, &Sections, &Threads, &MsgString, &PLINK};
     default:
       return {};
   }

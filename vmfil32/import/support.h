@@ -65,10 +65,15 @@ namespace vm::import {
 uint8_t giveBackCounter();
 
 // The files of the storing frame of a target kind (Mail, MsgText, Person,
-// Control, SIndex for mail; MsgNmbr, MsgText, Person, Sections, Threads,
-// Control and SaveFile or, for newsgroups, MsgString): and PLINK, whose
-// dead aliases AddPers removes inside the frame, so that a rolled-back
-// frame takes the removal back with the person it added. Empty for other kinds.
+// SIndex for mail; MsgNmbr, MsgText, Person, Sections, Threads and
+// MsgString for newsgroups; for forums those but MsgString, and SaveFile
+// and Control of the configuration directory): and PLINK, whose dead
+// aliases AddPers removes inside the frame, so that a rolled-back frame
+// takes the removal back with the person it added. The frames of mail and
+// newsgroups lie in the database's directory alone and commit one store:
+// their IDs come from blocks reserved outside them (vm::IdBlockScope). A
+// forum's frame covers the configuration directory anyway (SaveFile), so
+// its IDs are taken inside it. Empty for other kinds.
 std::vector<rt::RecordFile*> storingFrame(uint8_t kind);
 
 // One import at a time over the temporary directory (Mem.TempDir), among

@@ -35,6 +35,29 @@ namespace vm {
 void holdIdCounter(uint32_t* copy);
 uint32_t* heldIdCounter();
 
+// IDs from reserved blocks, for a job whose transactions leave Control out
+// (the storing pass): while a scope lives and no hold is in force, NextNr
+// gives out IDs from a block of consecutive IDs that it reserves in a short
+// write transaction of its own over Control, outside every transaction of
+// the caller, before the records that use them are written. The caller's
+// transaction then never covers the configuration store; when it is rolled
+// back or the process dies, the rest of the block is only skipped numbers.
+// When the last scope ends, the unused rest is given back if no other user
+// has taken an ID since the block was reserved. A caller whose transaction
+// covers Control takes its IDs inside it, as without a scope.
+class IdBlockScope {
+ public:
+  IdBlockScope();
+  ~IdBlockScope();
+  IdBlockScope(const IdBlockScope&) = delete;
+  IdBlockScope& operator=(const IdBlockScope&) = delete;
+};
+// How many IDs a block reserves.
+inline constexpr uint32_t kIdBlockSize = 1000;
+// One above the last ID of this process's block (0 without one): no check of
+// the counter sets it lower.
+uint32_t reservedIdsEnd();
+
 // How long NextNr waits for another process's hold before it gives up
 // (1 second). Tests that make several processes race for IDs on a loaded
 // machine set a longer wait.

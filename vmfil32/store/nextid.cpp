@@ -160,10 +160,11 @@ void RebuildRun::CheckNextId() {
   highest = std::max(highest, highestOf(FnForums));
   for (int number : {FnTasks, FnBatches}) highest = std::max(highest, highestInFile(number));
 
-  // An import of this program numbering from its own copy meanwhile keeps
-  // the counter above what it has given out.
+  // An import of this program numbering from its own copy or from its
+  // reserved block meanwhile keeps the counter above what it may give out.
   uint32_t next = highest + 1;
   if (const uint32_t* held = heldIdCounter()) next = std::max(next, *held);
+  next = std::max(next, reservedIdsEnd());
   const uint8_t zeros[ctl::kAreaSize] = {};
   ctl::ensure(CtlConfig1, zeros, ctl::kFirstId);
   ctl::rewrite(CtlConfig1, [next](ControlRecord& rec) { rec.NEXTNUMBER = next; });

@@ -292,6 +292,10 @@ TEST_F(ImportSupport, ARolledBackStoringFrameTakesBackTheAliasAddPersRemoved) {
       EXPECT_EQ(PLINK.records(), 0);
       ASSERT_EQ(commit ? rt::commitTransaction() : rt::rollbackTransaction(), 0);
       EXPECT_EQ(PLINK.records(), commit ? 0 : 1);
+      // One store but for a forum's, which keeps SaveFile and Control of the configuration.
+      std::set<const void*> stores;
+      for (rt::RecordFile* f : vm::import::storingFrame(kind)) stores.insert(f->store());
+      EXPECT_EQ(stores.size(), kind == KindForum ? 2u : 1u);
       EXPECT_EQ(Person.records(), commit ? 1 : 0);
       Person.empty();
       PLINK.empty();

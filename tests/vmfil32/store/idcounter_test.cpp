@@ -12,6 +12,7 @@
 #include "runtime/records/transaction.h"
 #include "tests/vmfil32/store/control_fixture.h"
 #include "vmfil32/store/control_areas.h"
+#include "vmfil32/store/person_files.h"
 #include "vmfil32/store/settings.h"
 
 namespace {
@@ -98,6 +99,43 @@ TEST_F(IdCounter, InsideAJobsTransactionTheCounterGoesWithIt) {
   }
   EXPECT_EQ(control.counter(), 250002u);
   EXPECT_EQ(NextNr(), 250002u);
+}
+
+// While a job reserves blocks, its IDs come from a block reserved in a
+// commit of its own: a rolled-back transaction of the job takes nothing
+// back and no ID is given twice; a transaction over Control takes its IDs
+// inside it, above the block; the unused rest of a block goes back only
+// when nobody took an ID after it.
+TEST_F(IdCounter, WithinABlockScopeIdsComeFromABlockReservedOutsideTheJobsTransaction) {
+  loadSettings();
+  OP_CLOSE(OpOpenShared, FnPerson);
+  storetest::StoredControl control(root);
+  const uint32_t end = 250000 + vm::kIdBlockSize;
+  {
+    vm::IdBlockScope ids;
+    ASSERT_EQ(rt::beginTransaction({&Person}, 5), 0);
+    EXPECT_EQ(NextNr(), 250000u);
+    EXPECT_EQ(NextNr(), 250001u);
+    EXPECT_EQ(vm::reservedIdsEnd(), end);
+    ASSERT_EQ(rt::rollbackTransaction(), 0);
+    EXPECT_EQ(control.counter(), end);
+    EXPECT_EQ(NextNr(), 250002u);
+    ASSERT_EQ(rt::beginTransaction({&Person, &Control}, 5), 0);
+    EXPECT_EQ(NextNr(), end);
+    ASSERT_EQ(rt::commitTransaction(), 0);
+    EXPECT_EQ(NextNr(), 250003u);
+  }
+  EXPECT_EQ(control.counter(), end + 1);
+  EXPECT_EQ(vm::reservedIdsEnd(), 0u);
+  {
+    vm::IdBlockScope ids;
+    vm::IdBlockScope nested;
+    EXPECT_EQ(NextNr(), end + 1);
+    EXPECT_EQ(control.counter(), end + 1 + vm::kIdBlockSize);
+  }
+  EXPECT_EQ(control.counter(), end + 2);
+  EXPECT_EQ(NextNr(), end + 2);
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(IdCounter, TwoUsersTakingIdsAtOnceNeverReceiveTheSameId) {
