@@ -200,6 +200,7 @@ bool inTransaction() {
 }
 
 bool anyTransactionOpen() { return !active().empty(); }
+
 bool inTransactionOver(RecordFile& file) {
   Txn* t = ownTxn();
   return t && !t->committing && file.isOpen() &&

@@ -1,20 +1,31 @@
 #include "vmfil32/import/jobframe.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "runtime/records/error.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/recordops.h"
+#include "vmfil32/store/tickbudget.h"
 
 namespace vm::import {
 
 namespace {
 constexpr int kFrameSeconds = 5;
+
+bool frameError() {
+  rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
+                      "\r\nThe last transaction is rolled back.",
+                  "Warning!");
+  return false;
 }
+}  // namespace
 
 bool JobFrame::open(const std::vector<rt::RecordFile*>& files) {
   if (open_) return true;
+  if (background_ && !finish()) return false;
   rt::beginTransaction(files, kFrameSeconds);
   if (CheckTransaction()) return false;
   open_ = true;
@@ -23,14 +34,44 @@ bool JobFrame::open(const std::vector<rt::RecordFile*>& files) {
 }
 
 bool JobFrame::commit() {
+  if (background_) return finish();
   if (!open_) return true;
   open_ = false;
   if (!rt::inTransaction()) return true;  // a failed write has rolled it back
   if (rt::commitTransaction() == rt::NoError) return true;
-  rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
-                      "\r\nThe last transaction is rolled back.",
-                  "Warning!");
-  return false;
+  return frameError();
+}
+
+bool JobFrame::startCommit() {
+  if (!open_) return true;
+  open_ = false;
+  if (!rt::inTransaction()) return true;  // a failed write has rolled it back
+  if (rt::startCommitTransaction() != rt::NoError) {
+    rt::rollbackTransaction();
+    return frameError();
+  }
+  background_ = true;
+  return true;
+}
+
+bool JobFrame::startCommitWhenFull(const TickBudget& budget) {
+  if (changed_ <= kCommitAfter) return true;
+  // Waiting within the tick's time saves a timer interval a commit.
+  return startCommit() && awaitCommit(budget) != Commit::Failed;
+}
+
+JobFrame::Commit JobFrame::awaitCommit(const TickBudget& budget, bool untilEnded) {
+  if (!background_) return Commit::Ended;
+  while (!rt::commitEnded() && (untilEnded || !budget.spent()))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!rt::commitEnded()) return Commit::Running;
+  return finish() ? Commit::Ended : Commit::Failed;
+}
+
+bool JobFrame::finish() {
+  background_ = false;
+  if (rt::finishCommitTransaction() == rt::NoError) return true;
+  return frameError();
 }
 
 }  // namespace vm::import

@@ -3,6 +3,12 @@
 // timeout and tested at once, committed after more than 400 changed
 // records and at the end of every phase. A failed write inside it has
 // already rolled it back with its report.
+//
+// A full frame may be committed on the transaction's own thread (the
+// commit's sync to disk then runs while the window goes on): the job waits
+// for it within its tick's budget, and a tick that finds it still running
+// leaves the stores alone and lets a later tick finish it. Opening the
+// frame again or committing it finishes a running commit first.
 #pragma once
 
 #include <cstdint>
@@ -12,23 +18,44 @@ namespace rt {
 class RecordFile;
 }
 
+namespace vm {
+class TickBudget;
+}
+
 namespace vm::import {
 
 class JobFrame {
  public:
   // Opens the frame unless it is open; false when it could not be opened
-  // (reported and rolled back by CheckTransaction).
+  // (reported and rolled back by CheckTransaction) or when the commit that
+  // ran before it failed.
   bool open(const std::vector<rt::RecordFile*>& files);
-  // Commits an open frame; false when the commit failed (reported; rolled back).
+  // Commits an open frame, or finishes a running commit; false when the
+  // commit failed (reported; rolled back).
   bool commit();
   // Commits once more than 400 records were changed in the frame.
   bool commitWhenFull() { return changed_ > kCommitAfter ? commit() : true; }
+  // Once more than 400 records were changed, starts the commit on its own
+  // thread and waits for it while `budget` lasts; false when it failed.
+  bool startCommitWhenFull(const TickBudget& budget);
+  // Starts the commit of an open frame on its own thread; false when it
+  // could not start (reported; rolled back).
+  bool startCommit();
+  enum class Commit { Ended, Running, Failed };
+  // A started commit, waited for while `budget` lasts, or until it has
+  // ended when `untilEnded`; finished here once it has ended (a failure
+  // reported). Ended also when no commit was started.
+  Commit awaitCommit(const TickBudget& budget, bool untilEnded = false);
+  // A started commit has not been finished yet.
+  bool commitStarted() const { return background_; }
   void changedOne() { ++changed_; }
   bool isOpen() const { return open_; }
 
  private:
   static constexpr int64_t kCommitAfter = 400;
+  bool finish();
   bool open_ = false;
+  bool background_ = false;
   int64_t changed_ = 0;
 };
 

@@ -160,7 +160,6 @@ struct StoringPass::Impl {
   std::optional<vm::IdBlockScope> ids;
   bool openFrame(const std::vector<rt::RecordFile*>& files) { return frame.open(files); }
   bool commit() { return frame.commit(); }
-  bool commitWhenFull() { return frame.commitWhenFull(); }
 
   void closeFiles() {
     for (int n : files) OP_CLOSE(OpCloseCounted, n);
@@ -250,8 +249,8 @@ struct StoringPass::Impl {
       if (!openFrame(storingFrame(kind))) return StoringFailed;
       if (!storeRows(e, end)) return StoringFailed;
       if (end) break;
-      if (!commitWhenFull()) return StoringFailed;
-    } while (!e.tickBudget().spent());
+      if (!frame.startCommitWhenFull(e.tickBudget())) return StoringFailed;
+    } while (!frame.commitStarted() && !e.tickBudget().spent());
     e.showProgress(done, total);
     e.showCounters();
     if (end) return endOfTarget(e);
@@ -417,7 +416,7 @@ struct StoringPass::Impl {
     if (phase == PhaseCountPersons) e.showStatus(kCountingPersons);
     e.showCounters();
     queueIndex = 0;
-    return commit() ? uint8_t{StateStoring} : StoringFailed;
+    return frame.startCommit() ? uint8_t{StateStoring} : StoringFailed;
   }
 
   // ---- 22: carbon copies ----
@@ -428,16 +427,17 @@ struct StoringPass::Impl {
     do {
       if (!openFrame({&Mail, &CCRFile})) return StoringFailed;
       if (!copyBatch(perTick, end)) return StoringFailed;
-      if (!end && !commitWhenFull()) return StoringFailed;
-    } while (!end && !e.tickBudget().spent());
+      if (!end && !frame.startCommitWhenFull(e.tickBudget())) return StoringFailed;
+    } while (!end && !frame.commitStarted() && !e.tickBudget().spent());
     e.showProgress(copiesDone, copiesTotal);
     if (end) {
       queueIndex = 0;
       phase = PhaseCountPersons;
       e.showStatus(kCountingPersons);
     }
+    if (!end) return frame.startCommit() ? uint8_t{StateStoring} : StoringFailed;
     if (!commit()) return StoringFailed;
-    if (end && CCRFile.lock(kFrameSeconds) == rt::NoError) {
+    if (CCRFile.lock(kFrameSeconds) == rt::NoError) {
       CCRFile.buildKeys();
       CCRFile.unlock();
     }
@@ -564,11 +564,11 @@ struct StoringPass::Impl {
     do {
       if (!openFrame({&file})) return StoringFailed;
       if (!countBatch(perTick)) return StoringFailed;
-      if (queueIndex < work.size() && !commitWhenFull()) return StoringFailed;
-    } while (queueIndex < work.size() && !e.tickBudget().spent());
-    const bool phaseDone = queueIndex >= work.size();
+      if (queueIndex < work.size() && !frame.startCommitWhenFull(e.tickBudget()))
+        return StoringFailed;
+    } while (queueIndex < work.size() && !frame.commitStarted() && !e.tickBudget().spent());
+    if (queueIndex < work.size()) return frame.startCommit() ? uint8_t{StateStoring} : StoringFailed;
     if (!commit()) return StoringFailed;
-    if (!phaseDone) return StateStoring;
     queueIndex = 0;
     work.clear();
     if (phase == PhaseCountPersons && kind != KindMail) {
@@ -637,6 +637,13 @@ uint8_t StoringPass::step(ImportEngine& e) { return run(e); }
 
 uint8_t StoringPass::run(StoringJob& e) {
   rt::JobScope scope(d_->job);
+  // The commit an earlier tick started: the stores are left alone until it
+  // has ended. One batch a tick (a budget of 0) waits for it.
+  switch (d_->frame.awaitCommit(e.tickBudget(), vm::tickBudgetMilliseconds() == 0)) {
+    case JobFrame::Commit::Running: return StateStoring;
+    case JobFrame::Commit::Failed: return StoringFailed;
+    case JobFrame::Commit::Ended: break;
+  }
   switch (d_->phase) {
     case PhaseNextTarget: return d_->nextTarget(e);
     case PhaseStore: return d_->storeBatch(e);

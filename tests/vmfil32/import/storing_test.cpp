@@ -1,6 +1,7 @@
 #include "vmfil32/import/storing.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <set>
@@ -337,13 +338,17 @@ class StoringMany : public Storing {
     for (int i = 1; i <= n; ++i) script.push_back(forum(i, "S" + std::to_string(i), "Ann"));
     return script;
   }
-  // A forum where a text without its header stands where message 440
-  // will be written, so that storing it fails.
-  void forumWithATextAt440(uint32_t& dirNumber) {
+  // The forum the messages go to, made before the import.
+  void testForum(uint32_t& dirNumber) {
     Forums.clear();
     FOR.DESCRIPTION = "Test Forum";
     ASSERT_EQ(vm::addForumDatabase(), 1);
     dirNumber = FOR.DIRNUMBER;
+  }
+  // A forum where a text without its header stands where message 440
+  // will be written, so that storing it fails.
+  void forumWithATextAt440(uint32_t& dirNumber) {
+    ASSERT_NO_FATAL_FAILURE(testForum(dirNumber));
     Open files(dirNumber);
     MsgText.clear();
     TXT.MSGNUMBER = 440;
@@ -385,6 +390,53 @@ TEST_F(StoringMany, ATickStoresBatchAfterBatchWhileItsBudgetLastsAndStillCommits
   EXPECT_EQ(problems(false), Problems{"Test Forum: no header of text 440"});
   Open files(dirNumber);
   EXPECT_EQ(MsgNmbr.records(), 408);
+}
+
+// The commit after more than 400 stored messages runs on a thread of its
+// own: while it cannot end (another user reads the database) the ticks
+// store nothing, and once it has ended the pass goes on to the end. Each
+// look at the clock takes a millisecond, so a tick's budget of one is spent
+// after its first batch.
+TEST_F(StoringMany, TicksWhileTheCommitOfAnEarlierTickRunsLeaveTheStoresAlone) {
+  vm::setTickBudgetMilliseconds(1);
+  vm::setTickClock([] {
+    static vm::TickClock::time_point now;
+    return now += std::chrono::milliseconds(1);
+  });
+  struct RealClock {
+    ~RealClock() { vm::setTickClock(nullptr); }
+  } realClock;
+  uint32_t dirNumber = 0;
+  ASSERT_NO_FATAL_FAILURE(testForum(dirNumber));
+  std::string store;
+  {
+    Open files(dirNumber);
+    store = MsgNmbr.name().substr(0, MsgNmbr.name().find_last_of('/')) + "/vellamor.db";
+  }
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &reader), SQLITE_OK);
+  std::vector<uint32_t> stored;  // ProgressNew after each tick that stored or waited
+  onTick = [&](vm::import::ImportEngine& e) {
+    if (e.state() != vm::import::StateStoring || ProgressNew == 0 || stored.size() >= 12) return;
+    stored.push_back(ProgressNew);
+    const char* sql = stored.size() == 1 ? "BEGIN; SELECT count(*) FROM IDX003;"
+                      : stored.size() == 12 ? "COMMIT;"
+                                            : nullptr;
+    if (sql) {
+      ASSERT_EQ(sqlite3_exec(reader, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    // From here on one batch a tick, which waits for the commit.
+    if (stored.size() == 12) vm::setTickBudgetMilliseconds(0);
+  };
+  import(many(450));
+  sqlite3_close(reader);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(stored, (std::vector<uint32_t>{51, 102, 153, 204, 255, 306, 357, 408, 408, 408, 408, 408}));
+  EXPECT_EQ(ProgressNew, 450u);
+  EXPECT_EQ(problems(), Problems{});
+  EXPECT_TRUE(boxes.shown.empty());
+  Open files(dirNumber);
+  EXPECT_EQ(MsgNmbr.records(), 450);
 }
 
 TEST_F(StoringMany, AbortWhileStoringKeepsWhatWasStored) {
