@@ -19,6 +19,7 @@
 #include "runtime/ui/registry.h"
 #include "vellam32/browse/browsetools.h"
 #include "vellam32/browse/browsewidgets.h"
+#include "vellam32/frame/toolicons.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/export/setwalk.h"
 #include "vmfil32/store/field_look.h"
@@ -78,6 +79,7 @@ MessageSetWindow::MessageSetWindow() {
   if (r.panel == SetPanel::Export) panel_ = makeExportPanel();
   if (r.panel == SetPanel::Topic) panel_ = makeTopicPanel();
   if (r.panel == SetPanel::Status) panel_ = makeStatusPanel();
+  if (r.panel == SetPanel::Logo) panel_ = makeLogoPanel();
   if (panel_) layout->addWidget(panel_);
   layout->addWidget(makeScopes());
   layout->addWidget(makeDates());
@@ -166,6 +168,15 @@ QWidget* MessageSetWindow::makeExportPanel() {
   });
   connect(wrap_, &QLineEdit::editingFinished, this, [this] { logic_->setWrapColumn(wrap_->text().toInt()); });
   return box;
+}
+
+// The print window has no choices of its own: the program's logo stands there.
+QWidget* MessageSetWindow::makeLogoPanel() {
+  auto* logo = new QLabel;
+  logo->setObjectName(QStringLiteral("logo"));
+  logo->setPixmap(programIcon().pixmap(48, 48));
+  logo->setAlignment(Qt::AlignCenter);
+  return logo;
 }
 
 QWidget* MessageSetWindow::makeTopicPanel() {

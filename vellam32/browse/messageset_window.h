@@ -53,6 +53,7 @@ class MessageSetWindow : public rt::ui::Window {
 
  private:
   QWidget* makeExportPanel();
+  QWidget* makeLogoPanel();
   QWidget* makeTopicPanel();
   QWidget* makeStatusPanel();
   QGroupBox* makeScopes();

@@ -11,12 +11,15 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
 
 #include "runtime/ui/registry.h"
 #include "vellam32/browse/browseforum.h"
 #include "vellam32/browse/browsemail.h"
+#include "vellam32/browse/printset.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
@@ -218,6 +221,26 @@ TEST_F(MessageSet, ScopesColouredByTheirMarks) {
   rt::ui::postEvent(EvContextChanged, 0, w->registeredName());
   pump();
   expectColours(w, {});
+}
+
+// A newsgroup database: one layout, no section, its own name for the
+// database scope.
+TEST_F(MessageSet, ANewsgroupDatabase) {
+  Mem.ForumType = KindNewsgroup;
+  MessageSetWindow* w = open(RequestExport);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->formatList()->count(), 1);
+  EXPECT_EQ(w->formatList()->currentText(), "Unix RFC822");
+  EXPECT_EQ(w->inBoxEntry()->text(), "SaveMsg.TXT");
+  EXPECT_FALSE(w->outBoxEntry()->isVisibleTo(w));
+  EXPECT_EQ(w->scopeButton(ScopeDatabase)->text(), " NewsGroup");
+  EXPECT_EQ(w->scopeButton(ScopeThread)->text(), " Thread");
+  EXPECT_FALSE(w->scopeButton(ScopeSection)->isVisibleTo(w));
+  for (const auto& [scope, count] : {std::pair<uint8_t, int>{ScopeThread, 3}, {ScopeDatabase, 6}}) {
+    runScope(w, scope);
+    EXPECT_EQ(CopyMsgCount(), count) << int(scope);
+    EXPECT_EQ(w->statusText(), "Messages exported!");
+  }
 }
 
 TEST_F(MessageSet, ChecksBeforeARun) {
@@ -444,6 +467,26 @@ TEST_F(MailMessageSet, ExportOfEachScopeThroughTheWindow) {
   EXPECT_EQ(w->statusText(), "Messages exported!");
 }
 
+// The print window on the key word of a mail database prints every mail
+// that holds the word.
+TEST_F(MailMessageSet, PrintingTheKeyWordThroughTheWindow) {
+  const std::string pdf = home + "/set.pdf";
+  v32::setPrinterSource([pdf]() -> std::unique_ptr<QPrinter> {
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(QString::fromStdString(pdf));
+    return p;
+  });
+  show(101, 6);
+  MessageSetWindow* w = open(RequestPrint);
+  ASSERT_NE(w, nullptr);
+  runScope(w, ScopeKeyWord);
+  v32::setPrinterSource({});
+  EXPECT_EQ(w->statusText(), "Messages printed!");
+  EXPECT_EQ(PrintMessageSetCount(), 2);
+  EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+}
+
 // A kept mail of a partner marked delete.
 TEST_F(MailMessageSet, ScopesColouredByTheirMarks) {
   addPerson(4, "Dunn", "Dora", "dora@dunn", 0, 0, 2);
@@ -464,12 +507,13 @@ TEST_F(MailMessageSet, FromTheMailBrowseByTheFramesCommands) {
   pump();
   const int browse = rt::ui::TmGetId("", "", "BrowseMail");
   ASSERT_NE(browse, 0);
-  const std::tuple<int32_t, const char*, const char*> commands[] = {
-      {CmdExportMessages, "ExportProc", "Export messages"},
-      {CmdPrintMessages, "PrintProc", "Print Messages"},
-      {CmdMessageStatus, "StatusProc", "Set Message Status"},
-      {CmdClassifySets, "ClassifyProc", "Classify Messages"}};
-  for (const auto& [command, name, title] : commands) {
+  // The command, the window's name and title, and a control of its panel.
+  const std::tuple<int32_t, const char*, const char*, const char*> commands[] = {
+      {CmdExportMessages, "ExportProc", "Export messages", "formats"},
+      {CmdPrintMessages, "PrintProc", "Print Messages", "logo"},
+      {CmdMessageStatus, "StatusProc", "Set Message Status", "keep"},
+      {CmdClassifySets, "ClassifyProc", "Classify Messages", "topic"}};
+  for (const auto& [command, name, title, panel] : commands) {
     if (auto* open = window()) open->closeWindow();
     pump();
     RunMenuCommand(command);
@@ -479,6 +523,7 @@ TEST_F(MailMessageSet, FromTheMailBrowseByTheFramesCommands) {
     EXPECT_EQ(w->registeredName(), name);
     EXPECT_EQ(w->windowTitle(), title);
     EXPECT_EQ(w->scopeButton(ScopeThread)->text(), " Mail Partner");
+    EXPECT_NE(w->findChild<QWidget*>(panel), nullptr) << name;
   }
   MessageSetWindow* w = window();
   const uint32_t current = w->logic().currentMessage();

@@ -1,7 +1,8 @@
 // The print worker: the lines a text is printed in, a whole forum database
 // printed to PDF oldest first with its page turned into an image, the date
 // filter, a text longer than a page printed whole, a file that cannot be
-// written and a cancelled printer choice.
+// written and a cancelled printer choice; the bands of a newsgroup article
+// and of a mail, and a mail database's key word.
 #include "vellam32/browse/printset.h"
 
 #include <QPrinter>
@@ -11,12 +12,14 @@
 #include <sstream>
 
 #include "tests/vellam32/browse/forum_fixture.h"
+#include "tests/vellam32/browse/mail_fixture.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/store/browse_context.h"
 
 namespace {
 
 using browsetest::ForumBrowseTest;
+using browsetest::MailBrowseTest;
 
 struct LinesCase {
   std::string text;
@@ -46,11 +49,13 @@ TEST(PrintedLines, PiecesAndWrapping) {
   EXPECT_EQ(rt::clip(joined), rt::clip(words));
 }
 
-class PrintSet : public ForumBrowseTest {
+// A print run to a PDF file on either kind of fixture, and the file's text.
+template <class Base>
+class PrintOn : public Base {
  protected:
   void SetUp() override {
-    ForumBrowseTest::SetUp();
-    pdf = home + "/set.pdf";
+    Base::SetUp();
+    pdf = this->home + "/set.pdf";
     v32::setPrinterSource([this]() -> std::unique_ptr<QPrinter> {
       if (cancel) return nullptr;
       auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -58,15 +63,11 @@ class PrintSet : public ForumBrowseTest {
       p->setOutputFileName(QString::fromStdString(pdf));
       return p;
     });
-    addPerson(1, "Archer", "Alice", "alice@example.org", 0, 0);
-    addPerson(2, "Baker", "", "76543,210", 0, 0);
-    addSection(10, 3, "Recipes", 0);
-    addThread(100, 10, "Sourdough starters", 0);
   }
   void TearDown() override {
     PrintMessageSet(0, ScopeMessage, PhaseClose, 0);
     v32::setPrinterSource({});
-    ForumBrowseTest::TearDown();
+    Base::TearDown();
   }
   // Prints the set of the current message to the end.
   static void print(uint8_t scope, uint32_t current, int32_t from = 0, int32_t to = 0) {
@@ -94,9 +95,30 @@ class PrintSet : public ForumBrowseTest {
     const std::string text = pdfText();
     return static_cast<int>(std::count(text.begin(), text.end(), '\f'));
   }
+  // Each line is in the text, in this order.
+  void expectInOrder(const std::vector<std::string>& lines) const {
+    const std::string text = pdfText();
+    std::size_t at = 0;
+    for (const std::string& l : lines) {
+      const std::size_t found = text.find(l, at);
+      ASSERT_NE(found, std::string::npos) << l << " after " << at << " in\n" << text;
+      at = found + l.size();
+    }
+  }
 
   std::string pdf;
   bool cancel = false;
+};
+
+class PrintSet : public PrintOn<ForumBrowseTest> {
+ protected:
+  void SetUp() override {
+    PrintOn::SetUp();
+    addPerson(1, "Archer", "Alice", "alice@example.org", 0, 0);
+    addPerson(2, "Baker", "", "76543,210", 0, 0);
+    addSection(10, 3, "Recipes", 0);
+    addThread(100, 10, "Sourdough starters", 0);
+  }
 };
 
 TEST_F(PrintSet, AForumDatabaseOldestFirstToAPage) {
@@ -157,6 +179,65 @@ TEST_F(PrintSet, ACancelledChoicePrintsNothing) {
   EXPECT_TRUE(PrintMessageSetCancelled());
   EXPECT_EQ(PrintMessageSetCount(), 0);
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A newsgroup article's band: its own and its parent's Message-ID, the
+// newsgroup, and a sender without an address by name alone.
+TEST_F(PrintSet, ANewsgroupArticlesBand) {
+  Mem.ForumType = KindNewsgroup;
+  Mem.Description = "comp.lang.c";
+  addPerson(3, "Cook", "Carl", "", 0, 0);
+  addMessage(51, 100, 1, 2, rt::dayNumber(1999, 4, 1), 0, 0, "Question.");
+  addMessage(52, 100, 3, 1, rt::dayNumber(1999, 4, 2), 51, 0, "Answer.");
+  OP_CLOSE(OpOpenShared, FnMsgString);
+  for (const auto& [id, text] : {std::pair<uint32_t, const char*>{51, "<q1@news.example>"}, {52, "<a1@news.example>"}}) {
+    MsgString.clear();
+    MST.MSGNUMBER = id;
+    MST.IDSTRING = text;
+    ASSERT_EQ(MsgString.add(), 0);
+  }
+  OP_CLOSE(OpCloseCounted, FnMsgString);
+  print(ScopeThread, 52);
+  EXPECT_EQ(PrintMessageSetCount(), 2);
+  expectInOrder({"Messages from the Vellamor Message Archiver Database", "Message-Id: <q1@news.example>",
+                 "References:", "Question.", "From: Carl Cook", "To: Alice Archer <alice@example.org>",
+                 "Newsgroups: comp.lang.c", "Subject: Sourdough starters",
+                 "Message-Id: <a1@news.example>", "References: <q1@news.example>", "Answer."});
+}
+
+class MailPrintSet : public PrintOn<MailBrowseTest> {
+ protected:
+  void SetUp() override {
+    PrintOn::SetUp();
+    addPerson(1, "Owner", "Olga", "olga@home", 0, 0);
+    addPerson(2, "Adams", "", "ann@adams", 0, 0);
+    addPerson(3, "", "", "cole@nowhere", 0, 0);
+    addMail(101, rt::dayNumber(1999, 5, 3), 100, "Lunch", 2, 1, 1, 0, "See you at noon.");
+    addMail(102, rt::dayNumber(1999, 5, 1), 100, "Invoice", 1, 3, 1, 0, "Enclosed.");
+    addMail(103, rt::dayNumber(1999, 5, 2), 100, "Dinner", 3, 1, 1, 0, "Not today.");
+  }
+};
+
+// The mail band (a name before the address, the address alone without a
+// last name); the key word scope prints every mail holding the word.
+TEST_F(MailPrintSet, TheMailBandAndTheKeyWord) {
+  addWord(900, "NOON", 2);
+  for (uint32_t id : {103u, 101u}) indexWord(900, id);
+  MailContextGroup c{};
+  c.XMAILID = 101;
+  c.XSINDEXID = 900;
+  MailContext(ContextStore, c);
+  uint8_t done = PrintMessageSet(0, ScopeKeyWord, PhaseOpen, 101);
+  while (!done) done = PrintMessageSet(0, ScopeKeyWord, PhaseNext, 101);
+  EXPECT_EQ(PrintMessageSetCount(), 2);
+  expectInOrder({"Mail from the Vellamor Message Archiver Database", "From: cole@nowhere", "Subject: Dinner",
+                 "To: Olga Owner olga@home", "Not today.", "From: Adams ann@adams", "Subject: Lunch",
+                 "See you at noon."});
+  EXPECT_EQ(pdfText().find("Enclosed."), std::string::npos);
+  // The whole database, oldest first.
+  print(ScopeDatabase, 101);
+  EXPECT_EQ(PrintMessageSetCount(), 3);
+  expectInOrder({"Enclosed.", "Not today.", "See you at noon."});
 }
 
 }  // namespace
