@@ -24,6 +24,7 @@
 #include "runtime/ui/window.h"
 #include "vellam32/browse/browsetext.h"
 #include "vellam32/browse/browsetools.h"
+#include "vellam32/browse/messageset.h"
 #include "vellam32/browse/textview.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/export/copymsg.h"
@@ -85,21 +86,14 @@ bool handleBrowseToolEvent(rt::ui::Window& window, int number, uint32_t currentM
     case EvPrintSet:
     case EvClassifySet:
     case EvStatusSet: {
-      const int32_t request = number == EvExportSet ? RequestExport
-                              : number == EvPrintSet ? RequestPrint
-                              : number == EvClassifySet ? RequestClassify
-                                                        : RequestStatus;
-      const char* name = number == EvExportSet ? "ExportProc"
-                         : number == EvPrintSet ? "PrintProc"
-                         : number == EvClassifySet ? "ClassifyProc"
-                                                   : "StatusProc";
-      if (startMessageSet(request, name)) tools.messageSetOpen = true;
+      const SetRequest* r = setRequestOfEvent(number);
+      if (startMessageSet(r->request, r->name)) tools.messageSetOpen = true;
       return true;
     }
     case EvMessageSetClosed: tools.messageSetOpen = false; return true;
     case EvNotifyMessageSets:
-      for (const char* name : {"ExportProc", "PrintProc", "ClassifyProc", "StatusProc"})
-        if (rt::ui::TmGetId(rt::ui::FindGroup, "", name)) rt::ui::postEvent(EvContextChanged, 0, name);
+      for (const SetRequest& r : setRequests())
+        if (rt::ui::TmGetId(rt::ui::FindGroup, "", r.name)) rt::ui::postEvent(EvContextChanged, 0, r.name);
       return true;
     case EvDeleteDatabase: {
       const int answer = rt::ui::message(

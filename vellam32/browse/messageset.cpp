@@ -4,6 +4,7 @@
 #include "runtime/text/str.h"
 #include "vellam32/browse/browsecore.h"
 #include "vellam32/browse/printset.h"
+#include "vellam32/frame/userevents.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
@@ -13,19 +14,20 @@
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/topic_files.h"
+#include "vmfil32/store/windowsettings.h"
 #include "vmfil32/store/wordindex_files.h"
 
 namespace v32 {
 namespace {
 
 const SetRequest kRequests[] = {
-    {RequestExport, "ExportProc", "Export messages", " Export all messages related to the current:",
+    {RequestExport, EvExportSet, "ExportProc", "Export messages", " Export all messages related to the current:",
      "~Export_Messages", SetPanel::Export, ActionCopy},
-    {RequestPrint, "PrintProc", "Print Messages", " Print all messages related to the current:",
+    {RequestPrint, EvPrintSet, "PrintProc", "Print Messages", " Print all messages related to the current:",
      "~Print_Messages", SetPanel::Logo, ActionPrint},
-    {RequestClassify, "ClassifyProc", "Classify Messages", " Classify all messages related to the current:",
+    {RequestClassify, EvClassifySet, "ClassifyProc", "Classify Messages", " Classify all messages related to the current:",
      "~Classify_Message_Sets", SetPanel::Topic, ActionAttachTopic},
-    {RequestStatus, "StatusProc", "Set Message Status", " Recode all messages related to the current:",
+    {RequestStatus, EvStatusSet, "StatusProc", "Set Message Status", " Recode all messages related to the current:",
      "~Changing_Message_Status", SetPanel::Status, ActionNormal},
 };
 
@@ -54,22 +56,9 @@ const ActionTexts& textsOf(uint8_t action) {
 
 const int32_t kEarliest = rt::dayNumber(1965, 1, 1), kLatest = rt::dayNumber(2099, 1, 1);
 
-uint8_t kindOfActive() {
-  return Mem.ForumType == KindMail ? KindMail : Mem.ForumType == KindNewsgroup ? KindNewsgroup : KindForum;
-}
-
-int32_t setting(uint8_t op, uint8_t item) {
-  int32_t value = 0;
+void storeSetting(uint8_t item, int32_t value) {
   std::string text;
-  Konfig(op, item, value, text);
-  return value;
-}
-void storeSetting(uint8_t op, uint8_t item, int32_t value) {
-  std::string text;
-  Konfig(op, item, value, text);
-}
-uint8_t formatItem(uint8_t kind) {
-  return kind == KindMail ? CfgMailExport : kind == KindNewsgroup ? CfgNewsExport : CfgForumExport;
+  Konfig(KonfigSet2, item, value, text);
 }
 
 std::string personName(uint32_t id) {
@@ -86,6 +75,14 @@ const SetRequest& setRequest(int32_t request) {
   return kRequests[0];
 }
 
+const SetRequest* setRequestOfEvent(int event) {
+  for (const SetRequest& r : kRequests)
+    if (r.event == event) return &r;
+  return nullptr;
+}
+
+std::span<const SetRequest> setRequests() { return kRequests; }
+
 CheckText checkText(StartCheck check) {
   switch (check) {
     case StartCheck::NoTopic: return {"Selection error", "No topic selected!"};
@@ -99,12 +96,11 @@ CheckText checkText(StartCheck check) {
 }
 
 MessageSetLogic::MessageSetLogic(int32_t request)
-    : request_(&setRequest(request)), kind_(kindOfActive()), action_(request_->firstAction) {
-  formats_ = vm::exporting::addressBookFormats(kind_);
-  format_ = setting(KonfigGet3, formatItem(kind_));
-  if (format_ == 0) format_ = kind_ == KindNewsgroup ? vm::exporting::FormatUnix : vm::exporting::FormatTapcis;
-  hardCR_ = setting(KonfigGet2, CfgHardCR) == 1;
-  wrap_ = setting(KonfigGet2, CfgWrapColumn);
+    : request_(&setRequest(request)), kind_(activeKind()), action_(request_->firstAction) {
+  formats_ = vm::exporting::exportFormats(kind_);
+  format_ = vm::exporting::storedExportFormat(kind_);
+  hardCR_ = vm::configuredValue(CfgHardCR) == 1;
+  wrap_ = vm::configuredValue(CfgWrapColumn);
   if (wrap_ <= 0) wrap_ = 78;
   chooseFormat(formatRow());
 }
@@ -140,20 +136,19 @@ void MessageSetLogic::chooseFormat(int row) {
 }
 
 void MessageSetLogic::storeFormat() const {
-  if (kind_ != KindNewsgroup) storeSetting(KonfigSet3, formatItem(kind_), format_);
+  if (kind_ != KindNewsgroup) vm::exporting::storeExportFormat(kind_, format_);
 }
 
 bool MessageSetLogic::outBoxShown() const { return kind_ == KindMail && format_ != vm::exporting::FormatTapcis; }
 bool MessageSetLogic::inBoxPromptShown() const { return outBoxShown(); }
-bool MessageSetLogic::holdsPath(const std::string& name) { return name.find_first_of("\\/") != std::string::npos; }
 
 void MessageSetLogic::setHardCR(bool on) {
   hardCR_ = on;
-  storeSetting(KonfigSet2, CfgHardCR, on ? 1 : 0);
+  storeSetting(CfgHardCR, on ? 1 : 0);
 }
 void MessageSetLogic::setWrapColumn(int32_t column) {
   wrap_ = column;
-  storeSetting(KonfigSet2, CfgWrapColumn, column);
+  storeSetting(CfgWrapColumn, column);
 }
 
 void MessageSetLogic::setDateFilter(bool on) {

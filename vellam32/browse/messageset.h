@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ enum class SetPanel : uint8_t { Export, Logo, Topic, Status };
 
 struct SetRequest {
   int32_t request;
+  int event;                 // the browse's event that starts it (EvExportSet ...)
   const char* name;          // in the window registry
   const char* title;
   const char* scopeCaption;
@@ -37,6 +39,10 @@ struct SetRequest {
 };
 // The request's row (RequestExport ... RequestStatus); export for any other.
 const SetRequest& setRequest(int32_t request);
+// The row of a browse's event; nullptr for any other event.
+const SetRequest* setRequestOfEvent(int event);
+// Every row, in request order.
+std::span<const SetRequest> setRequests();
 
 // What a Start asks first.
 enum class StartCheck : uint8_t {
@@ -71,7 +77,6 @@ class MessageSetLogic {
   std::string inBox, outBox;
   bool outBoxShown() const;
   bool inBoxPromptShown() const;
-  static bool holdsPath(const std::string& name);
   bool hardCR() const { return hardCR_; }
   void setHardCR(bool on);
   int32_t wrapColumn() const { return wrap_; }

@@ -301,12 +301,12 @@ void MessageSetWindow::showContext() {
 }
 
 bool MessageSetWindow::checkName(QLineEdit* entry) {
-  if (!MessageSetLogic::holdsPath(rt::fromQt(entry->text()))) {
+  if (!vm::exporting::holdsPath(rt::fromQt(entry->text()))) {
     (entry == inBox_ ? logic_->inBox : logic_->outBox) = rt::fromQt(entry->text());
     return true;
   }
   rt::ui::beep();
-  rt::ui::message("Do not include the path, just the filename!", "Filename error", rt::ui::Icon::Exclamation);
+  rt::ui::message(vm::exporting::kPathRefusedText, vm::exporting::kPathRefusedCaption, rt::ui::Icon::Exclamation);
   entry->clear();
   (entry == inBox_ ? logic_->inBox : logic_->outBox).clear();
   return false;

@@ -4,18 +4,11 @@
 #include "vmfil32/store/record_kinds.h"
 
 namespace v32 {
-namespace {
-
-uint8_t activeKind() {
-  return Mem.ForumType == KindMail ? KindMail : Mem.ForumType == KindNewsgroup ? KindNewsgroup : KindForum;
-}
-
-}  // namespace
 
 AddressExportLogic::AddressExportLogic()
     : kind_(activeKind()),
-      format_(vm::exporting::storedAddressFormat(kind_)),
-      choices_(vm::exporting::addressBookFormats(kind_)) {}
+      format_(vm::exporting::storedExportFormat(kind_)),
+      choices_(vm::exporting::exportFormats(kind_)) {}
 
 int AddressExportLogic::currentRow() const {
   for (std::size_t i = 0; i < choices_.size(); ++i)
@@ -28,12 +21,8 @@ std::string AddressExportLogic::proposedName() const { return vm::exporting::pro
 bool AddressExportLogic::choose(int row) {
   if (row < 0 || row >= static_cast<int>(choices_.size())) return false;
   format_ = choices_[static_cast<std::size_t>(row)].format;
-  vm::exporting::storeAddressFormat(kind_, format_);
+  vm::exporting::storeExportFormat(kind_, format_);
   return true;
-}
-
-bool AddressExportLogic::holdsPath(const std::string& name) {
-  return name.find_first_of("\\/") != std::string::npos;
 }
 
 }  // namespace v32

@@ -1,7 +1,6 @@
 // What the address book export window decides, apart from its widgets: the
 // layouts the active database's kind offers, the layout remembered for the
-// kind and the file name each proposes, and whether a typed name may be
-// used (a name only, never a path).
+// kind and the file name each proposes.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +25,6 @@ class AddressExportLogic {
   // Takes the layout of the row and remembers it for the kind; false for a
   // row that is none.
   bool choose(int row);
-  // Whether the name holds a path (a backslash or a slash).
-  static bool holdsPath(const std::string& name);
 
  private:
   uint8_t kind_;

@@ -78,10 +78,10 @@ void AddressExportWindow::choose(int row) {
 }
 
 bool AddressExportWindow::checkName() {
-  if (!AddressExportLogic::holdsPath(rt::fromQt(name_->text()))) return true;
+  if (!vm::exporting::holdsPath(rt::fromQt(name_->text()))) return true;
   refused_ = true;
   rt::ui::beep();
-  rt::ui::message("Do not include the path, just the filename!", "Filename error", rt::ui::Icon::Exclamation);
+  rt::ui::message(vm::exporting::kPathRefusedText, vm::exporting::kPathRefusedCaption, rt::ui::Icon::Exclamation);
   name_->clear();
   name_->setFocus();
   return false;

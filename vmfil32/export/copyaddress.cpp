@@ -62,28 +62,30 @@ std::string addressBookEntry(const Party& person, int32_t format) {
   }
 }
 
-std::vector<FormatChoice> addressBookFormats(uint8_t kind) {
+std::vector<FormatChoice> exportFormats(uint8_t kind) {
   if (kind == KindMail)
     return {{FormatEudora, "Eudora"}, {FormatOzWin, "OzWin II"}, {FormatTapcis, "TAPCIS"}, {FormatUnix, "Unix RFC822"}};
   if (kind == KindNewsgroup) return {{FormatUnix, "Unix RFC822"}};
   return {{FormatOzWin, "OzWin II"}, {FormatTapcis, "TAPCIS"}};
 }
 
+bool holdsPath(std::string_view name) { return name.find_first_of("\\/") != std::string_view::npos; }
+
 std::string proposedAddressBook(int32_t format) {
   return format == FormatOzWin ? "Address.Ab" : std::string(kDefaultAddressBook);
 }
 
-int32_t storedAddressFormat(uint8_t kind) {
+int32_t storedExportFormat(uint8_t kind) {
   int32_t value = 0;
   std::string unused;
   Konfig(KonfigGet3, formatItem(kind), value, unused);
-  const std::vector<FormatChoice> offered = addressBookFormats(kind);
+  const std::vector<FormatChoice> offered = exportFormats(kind);
   for (const FormatChoice& c : offered)
     if (c.format == value) return value;
   return kind == KindNewsgroup ? FormatUnix : FormatTapcis;
 }
 
-void storeAddressFormat(uint8_t kind, int32_t format) {
+void storeExportFormat(uint8_t kind, int32_t format) {
   std::string unused;
   Konfig(KonfigSet3, formatItem(kind), format, unused);
 }

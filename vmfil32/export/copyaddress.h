@@ -9,8 +9,10 @@
 // button. The bytes go out in blocks of 10000 and entries are packed into
 // them without separators; a run ended early (Abort, the window closed)
 // writes the block it holds, so the file always ends at an entry boundary.
-// Which layouts each kind of database offers and the names proposed for
-// them are here too, for the export window.
+// Which layouts each kind of database offers, the one remembered for each
+// kind and the names proposed for address books are here too, for the
+// export windows (address books and message sets), with the check that a
+// typed file name is a name only.
 #pragma once
 
 #include <cstdint>
@@ -42,12 +44,20 @@ struct FormatChoice {
   int32_t format;
   const char* text;
 };
-std::vector<FormatChoice> addressBookFormats(uint8_t kind);
+std::vector<FormatChoice> exportFormats(uint8_t kind);
 // The file name proposed for a layout.
 std::string proposedAddressBook(int32_t format);
-// The layout stored for the kind, or the kind's first one when none fits.
-int32_t storedAddressFormat(uint8_t kind);
-void storeAddressFormat(uint8_t kind, int32_t format);
+// The layout stored for the kind (settings 61-63), or the kind's default
+// (TAPCIS, for newsgroups Unix RFC822) when none it offers is stored.
+int32_t storedExportFormat(uint8_t kind);
+void storeExportFormat(uint8_t kind, int32_t format);
+
+// Whether a typed file name holds a path (a backslash or a slash): the
+// files go into the temporary directory, by name only. The box that refuses
+// such a name says this.
+bool holdsPath(std::string_view name);
+inline constexpr const char* kPathRefusedCaption = "Filename error";
+inline constexpr const char* kPathRefusedText = "Do not include the path, just the filename!";
 
 // How a run ended.
 struct AddressBookResult {

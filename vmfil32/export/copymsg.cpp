@@ -287,7 +287,7 @@ uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<i
   run = Run{};
   run.mode = mode == ExportAppend ? ExportAppend : ExportCreate;
   run.scope = scope;
-  run.kind = Mem.ForumType == KindMail ? KindMail : Mem.ForumType == KindNewsgroup ? KindNewsgroup : KindForum;
+  run.kind = activeKind();
   run.inBox = fileName(inBoxName);
   run.outBox = fileName(outBoxName);
   run.dateFilter = dateFilter.value_or(0) == 1;

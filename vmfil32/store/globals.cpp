@@ -1,6 +1,7 @@
 #include "vmfil32/store/globals.h"
 
 #include "runtime/ui/message.h"
+#include "vmfil32/store/record_kinds.h"
 
 MemGlobals Mem;
 
@@ -13,6 +14,10 @@ int32_t GlobalRequest = 0;
 int32_t GlobalResponse = 0;
 
 bool unattendedRun() { return Mem.DoTask == TaskRunning || Mem.DoTask == TaskEnding; }
+
+uint8_t activeKind() {
+  return Mem.ForumType == KindMail ? KindMail : Mem.ForumType == KindNewsgroup ? KindNewsgroup : KindForum;
+}
 
 namespace {
 

@@ -65,3 +65,7 @@ extern int32_t GlobalResponse;     // result of the started window: 2 at its ope
 
 // Whether the run is unattended (Mem.DoTask 2 or 6); the message service asks this.
 bool unattendedRun();
+
+// The kind of the active database (Mem.ForumType): KindMail, KindNewsgroup,
+// else KindForum.
+uint8_t activeKind();

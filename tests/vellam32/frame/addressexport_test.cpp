@@ -70,7 +70,7 @@ class AddressExport : public MailBrowseTest {
 TEST_F(AddressExport, LogicWithoutAWindow) {
   for (const auto& [name, path] : std::vector<std::pair<std::string, bool>>{
            {"Book.Txt", false}, {"", false}, {"C:\\Book.Txt", true}, {"sub/Book.Txt", true}})
-    EXPECT_EQ(v32::AddressExportLogic::holdsPath(name), path) << name;
+    EXPECT_EQ(vm::exporting::holdsPath(name), path) << name;
   v32::AddressExportLogic mail;
   EXPECT_EQ(mail.format(), FormatTapcis);
   EXPECT_EQ(mail.currentRow(), 2);

@@ -66,7 +66,7 @@ TEST(AddressBookEntry, EveryLayoutAndKindOfPerson) {
 TEST(AddressBookEntry, FormatsAndNamesOfEachKind) {
   auto texts = [](uint8_t kind) {
     std::string out;
-    for (const FormatChoice& c : addressBookFormats(kind)) out += std::string(c.text) + ";";
+    for (const FormatChoice& c : exportFormats(kind)) out += std::string(c.text) + ";";
     return out;
   };
   EXPECT_EQ(texts(KindForum), "OzWin II;TAPCIS;");
