@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "runtime/ui/registry.h"
 #include "vellam32/browse/browseforum.h"
@@ -361,6 +363,60 @@ TEST_F(MessageSet, FromTheBrowseByTheFramesCommand) {
   ASSERT_NE(b, nullptr);
   b->closeWindow();
   pump();
+}
+
+// One message a tick: Abort ends the export before the next message,
+// leaves what was written, and keeps the choices for the next Start.
+TEST_F(MessageSet, AbortLeavesWhatWasWritten) {
+  vm::setTickBudgetMilliseconds(0);
+  for (uint32_t id = 10; id < 300; ++id) addMessage(id, 300, 1, 2, 1100);
+  show(5);
+  MessageSetWindow* w = open(RequestExport);
+  ASSERT_NE(w, nullptr);
+  w->scopeButton(ScopeThread)->click();
+  QTest::mouseClick(w->startButton(), Qt::LeftButton);
+  ASSERT_TRUE(frametest::waitFor([] { return CopyMsgCount() >= 3; }));
+  const int written = CopyMsgCount();
+  QTest::mouseClick(w->abortButton(), Qt::LeftButton);
+  ASSERT_TRUE(frametest::waitFor([w] { return !w->logic().running(); }));
+  EXPECT_EQ(CopyMsgCount(), written);
+  EXPECT_EQ(w->statusText(), "Process aborted!");
+  EXPECT_TRUE(w->startButton()->isVisibleTo(w));
+  EXPECT_FALSE(w->abortButton()->isVisibleTo(w));
+  EXPECT_FALSE(w->scopeButton(ScopeThread)->isEnabled()) << "the choices stay as they were";
+  auto headers = [this] {
+    std::ifstream in(rt::clip(Mem.TempDir.view()) + "/SaveMsg.Txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = 0;
+    for (std::size_t at = text.find("#: "); at != std::string::npos; at = text.find("#: ", at + 3)) ++n;
+    return n;
+  };
+  EXPECT_EQ(headers(), written);
+  // Start again: the same set, now to its end.
+  vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
+  QTest::mouseClick(w->startButton(), Qt::LeftButton);
+  ASSERT_TRUE(frametest::waitFor([w] { return !w->logic().running(); }));
+  EXPECT_EQ(w->statusText(), "Messages exported!");
+  EXPECT_EQ(CopyMsgCount(), 292);
+  EXPECT_EQ(headers(), 292);
+  EXPECT_TRUE(w->scopeButton(ScopeThread)->isEnabled());
+}
+
+// A file name with a path is refused and cleared; Start does not run on it.
+TEST_F(MessageSet, ANameWithAPathIsRefused) {
+  MessageSetWindow* w = open(RequestExport);
+  ASSERT_NE(w, nullptr);
+  for (const char* name : {"C:\\Out.Txt", "sub/Out.Txt"}) {
+    boxes.shown.clear();
+    w->inBoxEntry()->setText(name);
+    QTest::mouseClick(w->startButton(), Qt::LeftButton);
+    pump();
+    ASSERT_EQ(boxes.shown.size(), 1u) << name;
+    EXPECT_EQ(boxes.shown[0].caption, "Filename error");
+    EXPECT_EQ(boxes.shown[0].text, "Do not include the path, just the filename!");
+    EXPECT_EQ(w->inBoxEntry()->text(), "");
+    EXPECT_FALSE(w->logic().running());
+  }
 }
 
 // One message a tick: closed during the run, the window ends the worker's
