@@ -141,7 +141,12 @@ void ImportEngine::fail() {
 
 void ImportEngine::prepare() {
   reader_ = readers_ ? readers_(ImportTypeName.clip()) : nullptr;
-  if (!reader_) return fail();
+  if (!reader_) {
+    if (!silent())
+      rt::ui::message("Files of the type " + ImportTypeName.clip() + " cannot be read!\r\nImport unsuccessful!",
+                      " Import Error ", rt::ui::Icon::Exclamation);
+    return fail();
+  }
   // Another import's temporary files are left alone: nothing is opened.
   if (!takeImportLock(importLock_)) return fail();
   filesOpened_ = true;

@@ -258,6 +258,21 @@ TEST_F(Engine, AnImportWhileAnotherProgramImportsIsRefused) {
   EXPECT_EQ(converted()[0].msgNumber, 7u);
 }
 
+TEST_F(Engine, ATypeWithoutAReaderEndsTheImportWithItsBox) {
+  source("a.txt", "Test Forum|3|s\n");
+  ImportFileNames = "a.txt";
+  ImportTypeName = "Reserv";
+  engine = std::make_unique<ImportEngine>(host, [](std::string_view) { return nullptr; });
+  engine->open();
+  engine->start();
+  run();
+  EXPECT_EQ(shownBoxes(),
+            (std::vector<Box>{{" Import Error ", "Files of the type Reserv cannot be read!\r\nImport unsuccessful!"}}));
+  EXPECT_EQ(engine->state(), vm::import::StateIdle);
+  EXPECT_EQ(host.toWizard, std::vector<int>{EvWorkerDone});
+  EXPECT_TRUE(host.windowClosed);
+}
+
 TEST_F(Engine, AFileThatCannotBeOpenedIsSkippedWithItsBox) {
   source("a.txt", "Test Forum|3|s\n");
   std::filesystem::create_directories(root + "/src/dir.txt");

@@ -12,6 +12,7 @@
 
 #include "runtime/text/datetime.h"
 #include "tests/vmfil32/import/cabinet_writer.h"
+#include "tests/vmfil32/import/mail_store_fixture.h"
 #include "tests/vmfil32/import/stored_import.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -461,29 +462,15 @@ TEST_F(StoredImport, ACompuServe3CabinetMakesMailAndForumMessages) {
 // Eudora mailbox: one without a "Date:" line, sent on its separator's date).
 TEST_F(StoredImport, EveryMailStoreTypeStoresItsMails) {
   addMailDatabase("Owner Mail", "owner@example.com", "me@home.example");
-  auto received = [](const std::string& type) {
-    return "From: =?ISO-8859-1?Q?Andr=E9?= <andre@example.org>\nTo: owner@example.com\n"
-           "Subject: =?UTF-8?Q?caf=C3=A9?= " + type + "\nDate: Mon, 5 Jan 1998 10:00:00 +0000\n\nhello\n";
-  };
-  auto sent = [](const std::string& type) {
-    return "From: me@home.example\nTo: Zoe <zoe@example.org>\nSubject: " + type +
-           " sent\nDate: Tue, 6 Jan 1998 10:00:00 +0000\n\nbye\n";
-  };
-  const std::string record("\x7F\x00\x7F\x00" "0123456789ab", 16);
   struct Case {
-    std::string type, label, bytes;
+    std::string type, label;
   } cases[] = {
-      {"IE Mail", "IE", "JMF6" + record + received("IE") + record + sent("IE")},
-      {"Outlook Express Mail", "OE", record + received("OE") + record + sent("OE")},
-      {"Netscape Mail", "Netscape", "From - \n" + received("Netscape") + "From - \n" + sent("Netscape")},
-      {"Pegasus", "Pegasus", std::string("folder\0\0", 8) + received("Pegasus") + "\x1A" + sent("Pegasus") + "\x1A"},
-      {"Eudora", "Eudora", "From ???@??? Mon Jan 05 10:00:00 1998\n" + received("Eudora") +
-                     "From ???@??? Tue Jan 06 10:00:00 1998\nFrom: me@home.example\nTo: Zoe <zoe@example.org>\n"
-                     "Subject: Eudora sent\n\nbye\n"},
+      {"IE Mail", "IE"}, {"Outlook Express Mail", "OE"}, {"Netscape Mail", "Netscape"},
+      {"Pegasus", "Pegasus"}, {"Eudora", "Eudora"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    importFile(c.type, importtest::withCrLf(c.bytes));
+    importFile(c.type, importtest::mailStoreBytes(c.type, c.label));
     EXPECT_EQ(ProgressNew, 2u);
     EXPECT_EQ(problems(), std::vector<std::string>{});
     EXPECT_TRUE(shownBoxes().empty());

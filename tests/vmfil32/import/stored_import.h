@@ -21,14 +21,18 @@ class StoredImport : public StoringTest {
   void importFile(const std::string& type, const std::string& bytes) { importFiles(type, {{"a.txt", bytes}}); }
   // The same for several files, each a name and its bytes.
   void importFiles(const std::string& type, const std::vector<std::pair<std::string, std::string>>& files) {
+    ImportFileNames = writeFiles(files);
+    run(type);
+  }
+  // The files into the source directory; their names as a file list.
+  std::string writeFiles(const std::vector<std::pair<std::string, std::string>>& files) {
     std::string names;
     for (const auto& [name, bytes] : files) {
       file("src/" + name);
       std::ofstream(root + "/src/" + name, std::ios::binary) << bytes;
       names += (names.empty() ? "" : ";") + name;
     }
-    ImportFileNames = names;
-    run(type);
+    return names;
   }
   // The same for a message table of the fixtures and its memo file.
   void importTable(const std::string& type, const std::string& table, const std::string& memoExt) {
