@@ -123,6 +123,28 @@ uint32_t clamp32(int64_t n) {
 
 }  // namespace
 
+namespace vm::import {
+
+bool addFileListRows(uint8_t which, uint32_t id) {
+  if (which > 2) return false;
+  std::vector<std::string> items = splitList(listOf(which));
+  if (tooLong(items)) return false;
+  for (const std::string& item : items) {
+    if (rt::clipped(item).empty()) continue;
+    FileList.clear();
+    FLI.ID = id;
+    FLI.FILESPEC = item;
+    if (FileList.get(FLI_IDKEY) == rt::NoError) continue;  // listed twice
+    FileList.clear();
+    FLI.ID = id;
+    FLI.FILESPEC = item;
+    if (!UppDat(FileList, UpdAdd, UpdRollback)) return false;
+  }
+  return true;
+}
+
+}  // namespace vm::import
+
 uint8_t SaveFileList(uint8_t which, uint32_t id) {
   if (which > 2) return 0;
   std::vector<std::string> items = splitList(listOf(which));

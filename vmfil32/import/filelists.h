@@ -31,6 +31,12 @@ uint8_t LoadFileList(uint8_t which, uint32_t id);
 
 namespace vm::import {
 
+// The rows of the chosen list for procedure `id`, added with their keys
+// inside the caller's transaction (a failed add rolls it back); empty
+// items and an item listed twice are left out. The caller has FileList
+// open. False after the report: an item longer than a row, or a failed add.
+bool addFileListRows(uint8_t which, uint32_t id);
+
 struct FileSizeRow {
   std::string NAME;   // the item as listed
   uint32_t SIZE = 0;  // bytes; 0 for a file that is missing

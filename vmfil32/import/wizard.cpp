@@ -15,6 +15,7 @@
 #include "vmfil32/import/filelists.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typekinds.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -73,6 +74,21 @@ bool namedTargetType(int32_t type) {
 bool fileOnlyType(int32_t type) {
   return namedTargetType(type) || type == TypeCompuServe3 || type == TypeNavCis16 ||
          type == TypeNavCis17 || type == TypeOui;
+}
+
+uint32_t lookUpTarget(uint8_t kind, const std::string& typed, uint32_t id, std::string& name) {
+  ForumsRecord row;
+  if (vm::databaseNamed(typed, kind, row)) {
+    name = row.DESCRIPTION.clip();
+    return row.ID;
+  }
+  name = typed;
+  if (ForumLup(id, name, 1, 1, kind) == 1 && id != 0) {
+    name = rt::clip(name);
+    return id;
+  }
+  name.clear();
+  return 0;
 }
 
 }  // namespace vm::import
@@ -211,54 +227,18 @@ void ImportWizard::welcomeNext() {
 }
 
 void ImportWizard::applyKindsDefaults() {
-  const int32_t t = type_;
-  auto on = [](KindBox& box, uint8_t& flag, bool available, bool checked) {
-    box.available = available;
+  const TypeKinds& k = typeKinds(type_);
+  auto on = [&k](KindBox& box, uint8_t& flag, uint8_t bit) {
+    box.available = (k.offered & bit) != 0;
     box.shown = true;
-    flag = checked ? 1 : 0;
+    flag = (k.ticked & bit) ? 1 : 0;
   };
-  filterAvailable_ = true;
-  if (namedTargetType(t)) {
-    on(mail_, ImportMailMsg, true, false);
-    on(forum_, ImportForumMsg, true, true);
-    on(news_, ImportNewsgroupMsg, false, false);
-    ImportMethod = SelectFiles;
-    filterAvailable_ = false;
-  } else if (t == TypeCsNav || t == TypeDosCim || t == TypeWinCim) {
-    on(mail_, ImportMailMsg, true, true);
-    on(forum_, ImportForumMsg, true, true);
-    on(news_, ImportNewsgroupMsg, false, false);
-    ImportMethod = SelectDirectory;
-  } else if (t == TypeCompuServe3 || t == TypeNavCis16 || t == TypeNavCis17 || t == TypeOzWin1 ||
-             t == TypeOzWin2 || t == TypeNavCisSave) {
-    on(mail_, ImportMailMsg, true, true);
-    on(forum_, ImportForumMsg, true, true);
-    on(news_, ImportNewsgroupMsg, false, false);
-    ImportMethod = SelectFiles;
-  } else if (t == TypeIeNews || t == TypeAgentNews || t == TypeNetscapeNews ||
-             t == TypeOutlookNews || t == TypeUnixNews || t == TypeGravity) {
-    on(mail_, ImportMailMsg, false, false);
-    mail_.shown = false;
-    on(forum_, ImportForumMsg, false, false);
-    on(news_, ImportNewsgroupMsg, true, true);
-    ImportMethod = SelectFiles;
-  } else if (t == TypeVirtualAccess) {
-    on(mail_, ImportMailMsg, true, true);
-    on(forum_, ImportForumMsg, true, true);
-    on(news_, ImportNewsgroupMsg, true, true);
-    ImportMethod = SelectFiles;
-  } else if (t == TypeOui) {
-    on(mail_, ImportMailMsg, true, true);
-    on(forum_, ImportForumMsg, false, false);
-    on(news_, ImportNewsgroupMsg, true, true);
-    ImportMethod = SelectFiles;
-  } else {  // the mail programs
-    on(mail_, ImportMailMsg, true, true);
-    on(forum_, ImportForumMsg, false, false);
-    on(news_, ImportNewsgroupMsg, false, false);
-    ImportMethod = SelectFiles;
-    filterAvailable_ = false;
-  }
+  on(mail_, ImportMailMsg, MailBit);
+  on(forum_, ImportForumMsg, ForumBit);
+  on(news_, ImportNewsgroupMsg, NewsBit);
+  mail_.shown = k.offered != NewsBit;  // the news readers do not show mail at all
+  ImportMethod = k.wizardMethod;
+  filterAvailable_ = k.filter;
   if (!filterAvailable_) ImportFilter = FilterAll;
   // A kind the type leaves off keeps its database until the page is left;
   // one the type does not offer loses it now.
@@ -366,21 +346,6 @@ namespace {
 
 // The database of `kind` that the typed text names: a whole name (in any
 // letter case) decides at once, other text opens the selection list.
-uint32_t lookUpTarget(uint8_t kind, const std::string& typed, uint32_t id, std::string& name) {
-  ForumsRecord row;
-  if (vm::databaseNamed(typed, kind, row)) {
-    name = row.DESCRIPTION.clip();
-    return row.ID;
-  }
-  name = typed;
-  if (ForumLup(id, name, 1, 1, kind) == 1 && id != 0) {
-    name = rt::clip(name);
-    return id;
-  }
-  name.clear();
-  return 0;
-}
-
 // Whether the entry holds text other than the target's name.
 bool typedOther(const std::string& typed, const std::string& name) {
   std::string t = rt::clip(typed);

@@ -42,6 +42,11 @@ bool namedTargetType(int32_t type);
 // The types always selected file by file.
 bool fileOnlyType(int32_t type);
 
+// A database of `kind` for a typed name: the one of that name (in any
+// letter case), else the choice of the database lookup opened on the text
+// (ForumLup); `name` takes its name. 0, with `name` empty, when none.
+uint32_t lookUpTarget(uint8_t kind, const std::string& typed, uint32_t id, std::string& name);
+
 enum WizardPage : uint8_t {
   PageWelcome = 0,
   PageType = 1,

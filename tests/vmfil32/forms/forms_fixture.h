@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
+#include <QTimer>
+#include <functional>
 #include <QtTest/QTest>
 #include <string>
 #include <vector>
@@ -63,6 +66,19 @@ inline void shoot(QWidget* w, const std::string& name) {
   QImage shot = w->grab().toImage();
   EXPECT_FALSE(shot.isNull());
   shot.save(QString(VM_TEST_BINARY_DIR) + "/" + QString::fromStdString(name) + ".png");
+}
+
+// Runs `open` (which shows a modal dialog) with `drive` acting on that
+// dialog; a dialog the drive left open is rejected.
+inline void withModal(const std::function<void(QDialog*)>& drive, const std::function<void()>& open) {
+  QTimer::singleShot(0, [drive] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr) << "no form is open";
+    QPointer<QDialog> guard = d;
+    drive(d);
+    if (guard && guard->isVisible()) guard->reject();
+  });
+  open();
 }
 
 class FormsTest : public storetest::StoreTest {
