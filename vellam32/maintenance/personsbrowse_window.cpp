@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +18,9 @@
 #include "runtime/ui/registry.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
+#include "vellam32/maintenance/aliases_window.h"
+#include "vellam32/maintenance/persondrag.h"
+#include "vellam32/maintenance/personmerge_window.h"
 #include "vellam32/maintenance/personname_window.h"
 #include "vmfil32/store/field_look.h"
 #include "vmfil32/store/globals.h"
@@ -69,6 +73,10 @@ BrowsePersonWindow::BrowsePersonWindow() {
   buttons->addStretch();
   showMsg_ = vm::jobButton(this, QStringLiteral("showmsg"), "&Show msg", "Show messages for this sender");
   update_ = vm::jobButton(this, QStringLiteral("update"), "&Update", "Change first and last name");
+  alias_ = vm::jobButton(this, QStringLiteral("alias"), "Show &Alias", "Show related alias addresses");
+  merge_ = vm::jobButton(this, QStringLiteral("merge"), "&Merge", "Open merge duplicates window");
+  buttons->addWidget(alias_);
+  buttons->addWidget(merge_);
   buttons->addWidget(showMsg_);
   buttons->addWidget(update_);
   layout->addLayout(buttons);
@@ -87,6 +95,15 @@ BrowsePersonWindow::BrowsePersonWindow() {
     Busy busy(this);
     showMessages();
   });
+  connect(alias_, &QPushButton::clicked, this, [this] {
+    Busy busy(this);
+    showAliases();
+  });
+  connect(merge_, &QPushButton::clicked, this, [this] {
+    focused_ = merge_;
+    showMergeWindow();
+  });
+  view_->table()->viewport()->installEventFilter(this);
   connect(update_, &QPushButton::clicked, this, [this] {
     Busy busy(this);
     update();
@@ -155,6 +172,42 @@ void BrowsePersonWindow::showMessages() {
   logic_->showMessages();  // a person gone meanwhile: nothing happens
 }
 
+// Show Alias: a running alias window comes forward as it is, whichever
+// person it shows.
+void BrowsePersonWindow::showAliases() {
+  focused_ = alias_;
+  if (rt::ui::TmGetId("", "", "ShowAlias") == 0 && !logic_->readSelected()) {
+    rt::ui::beep();
+    return;
+  }
+  showAliasWindow();
+}
+
+QMimeData* BrowsePersonWindow::dragData() { return personDragData(logic_->selectedPerson()); }
+
+// A row dragged from the list carries its person to the merge window.
+bool BrowsePersonWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != view_->table()->viewport()) return rt::ui::Window::eventFilter(watched, event);
+  const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      dragArmed_ = mouse()->button() == Qt::LeftButton;
+      dragFrom_ = mouse()->position().toPoint();
+      break;
+    case QEvent::MouseMove:
+      if (dragArmed_ && (mouse()->buttons() & Qt::LeftButton) &&
+          (mouse()->position().toPoint() - dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+        dragArmed_ = false;
+        dragPerson(this, logic_->selectedPerson());
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease: dragArmed_ = false; break;
+    default: break;
+  }
+  return rt::ui::Window::eventFilter(watched, event);
+}
+
 void BrowsePersonWindow::update() {
   focused_ = update_;
   logic_->edit(UpdatePersonName);
@@ -164,6 +217,7 @@ void BrowsePersonWindow::update() {
 void BrowsePersonWindow::enableButtons() {
   showMsg_->setEnabled(logic_->hasRows());
   update_->setEnabled(logic_->hasRows());
+  alias_->setEnabled(logic_->hasRows());
 }
 
 }  // namespace v32

@@ -5,11 +5,13 @@
 // window position table and its column widths in list slot 8.
 #pragma once
 
+#include <QPoint>
 #include <memory>
 
 #include "runtime/ui/window.h"
 #include "vellam32/maintenance/personsbrowse.h"
 
+class QMimeData;
 class QPushButton;
 class QRadioButton;
 
@@ -29,6 +31,10 @@ class BrowsePersonWindow : public rt::ui::Window {
   QRadioButton* orderButton(uint8_t order) const { return order == SortByAddress ? byAddress_ : byName_; }
   QPushButton* showMessagesButton() const { return showMsg_; }
   QPushButton* updateButton() const { return update_; }
+  QPushButton* aliasButton() const { return alias_; }
+  QPushButton* mergeButton() const { return merge_; }
+  // What a drag of the selected row carries (the caller owns it).
+  QMimeData* dragData();
 
  protected:
   void onOpen() override;
@@ -40,6 +46,8 @@ class BrowsePersonWindow : public rt::ui::Window {
   void chooseOrder(uint8_t order);
   void colourOrders();
   void key(int key, Qt::KeyboardModifiers modifiers);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showAliases();
   void showMessages();
   void update();
   void enableButtons();
@@ -49,6 +57,10 @@ class BrowsePersonWindow : public rt::ui::Window {
   QRadioButton* byAddress_ = nullptr;
   QPushButton* showMsg_ = nullptr;
   QPushButton* update_ = nullptr;
+  QPushButton* alias_ = nullptr;
+  QPushButton* merge_ = nullptr;
+  QPoint dragFrom_;
+  bool dragArmed_ = false;
   QWidget* focused_ = nullptr;
   std::unique_ptr<PersonsBrowse> logic_;
   int32_t response_ = 0;

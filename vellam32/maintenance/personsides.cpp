@@ -176,22 +176,31 @@ SentCount countSent(bool mail, uint32_t id, const std::string& name) {
   return mail ? countOf(mailSides().front(), id, name) : countOf(forumSides().front(), id, name);
 }
 
-bool moveAliases(uint32_t from, uint32_t to, const std::string& spelling, int32_t& changes) {
-  std::vector<PlinkRecord> rows;
-  std::vector<int64_t> at;
+std::vector<AliasRow> aliasesOf(uint32_t personId) {
+  std::vector<AliasRow> out;
   rt::Cursor cursor(PLINK, &PLI_PersonKey);
   cursor.setWithMemos(false);
   PlinkRecord start{};
-  start.PERSONID = from;
+  start.PERSONID = personId;
   cursor.seek(reinterpret_cast<const char*>(&start));
   cursor.setEqualParts(1);
   rt::Row row;
   while (cursor.next(row) == rt::NoError) {
-    PlinkRecord r;
-    std::memcpy(&r, row.image.data(), sizeof r);
-    r.PERSONID = to;
-    rows.push_back(r);
-    at.push_back(row.position);
+    AliasRow a{};
+    std::memcpy(&a.record, row.image.data(), sizeof a.record);
+    a.position = row.position;
+    out.push_back(a);
+  }
+  return out;
+}
+
+bool moveAliases(uint32_t from, uint32_t to, const std::string& spelling, int32_t& changes) {
+  std::vector<PlinkRecord> rows;
+  std::vector<int64_t> at;
+  for (AliasRow& a : aliasesOf(from)) {
+    a.record.PERSONID = to;
+    rows.push_back(a.record);
+    at.push_back(a.position);
   }
   static const std::vector<std::string> personId = {"PERSONID"};
   if (!rows.empty() && PLINK.putRows(reinterpret_cast<const char*>(rows.data()), at.data(), rows.size(),

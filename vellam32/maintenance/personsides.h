@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "vmfil32/store/person_files.h"
 
 namespace vm::maintenance {
 
@@ -56,6 +59,14 @@ struct SentCount {
   int32_t lastDate = 0;
 };
 SentCount countSent(bool mail, uint32_t id, const std::string& name);
+
+// The PLINK rows that lead to the person, in file order, with their
+// positions (PLINK open).
+struct AliasRow {
+  PlinkRecord record;
+  int64_t position;
+};
+std::vector<AliasRow> aliasesOf(uint32_t personId);
 
 // The aliases of the person `from` lead to `to`, and so does `spelling`
 // (the name-and-address string of `from`): a string the alias file holds
