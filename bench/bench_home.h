@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
 #include <unistd.h>
 
 #include "runtime/records/error.h"
+#include "runtime/records/transaction.h"
 #include "vellam32/frame/startup.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/directories.h"
@@ -84,6 +87,19 @@ inline void programDirectories(const std::string& root) {
   uint8_t b = 0;
   int32_t l = 0;
   LPVars(DirLoad, 0, text, b, l);
+}
+
+// Writes the rows straight into the file, 20,000 a transaction, without
+// the unique checks of an add.
+template <class Record>
+bool insertAll(rt::RecordFile& file, const std::vector<Record>& rows) {
+  constexpr size_t kSlice = 20000;
+  for (size_t at = 0; at < rows.size(); at += kSlice) {
+    rt::Transaction t({&file}, 5);
+    const size_t n = std::min(kSlice, rows.size() - at);
+    if (file.insertRows(reinterpret_cast<const char*>(rows.data() + at), n) != 0 || t.commit() != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace bench

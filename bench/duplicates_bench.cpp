@@ -60,17 +60,6 @@ PersonRecord person(uint32_t p, uint32_t groups) {
   return r;
 }
 
-template <class Record>
-bool insertAll(rt::RecordFile& file, const std::vector<Record>& rows) {
-  constexpr size_t kSlice = 20000;
-  for (size_t at = 0; at < rows.size(); at += kSlice) {
-    rt::Transaction t({&file}, 5);
-    const size_t n = std::min(kSlice, rows.size() - at);
-    if (file.insertRows(reinterpret_cast<const char*>(rows.data() + at), n) != 0 || t.commit() != 0) return false;
-  }
-  return true;
-}
-
 bool fill(uint32_t mails, uint32_t persons, uint32_t groups) {
   OP_CLOSE(OpOpenShared, FnPerson, FnMail, FnForums);
   std::vector<PersonRecord> people;
@@ -99,7 +88,7 @@ bool fill(uint32_t mails, uint32_t persons, uint32_t groups) {
     m.PAIRALPHA = other.LASTNAME;
     m.RECIPTYPE = "TO";
   }
-  bool ok = insertAll(Person, people) && insertAll(Mail, rows);
+  bool ok = bench::insertAll(Person, people) && bench::insertAll(Mail, rows);
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
   if (ok && Forums.get(FOR_ForumKey) == 0) {
