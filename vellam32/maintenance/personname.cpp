@@ -100,20 +100,30 @@ bool PersonNameForm::writeOwnerDescription() {
 PersonNameForm::Outcome PersonNameForm::step(const vm::TickBudget& budget) {
   if (!running()) return Outcome::Stays;
   rt::JobScope scope(job_);
+  if (committing_) return rt::commitEnded() ? committed(rt::finishCommitTransaction()) : Outcome::Running;
   for (;;) {
     switch (repoint_->step(kRekeySlice)) {
       case HeaderRepoint::Result::Failed: return fail();
-      case HeaderRepoint::Result::Done: return finish();
+      case HeaderRepoint::Result::Done:
+        // The headers of a person of many messages make a commit that would
+        // stop the window: it runs on a thread of its own.
+        if (rt::startCommitTransaction() != rt::NoError) return committed(rt::errorCode());
+        committing_ = true;
+        return Outcome::Running;
       case HeaderRepoint::Result::More: break;
     }
     if (budget.spent()) return Outcome::Running;
   }
 }
 
-// The commit, then what the program shows of the owner's database.
-PersonNameForm::Outcome PersonNameForm::finish() {
+PersonNameForm::Outcome PersonNameForm::finish() { return committed(rt::commitTransaction()); }
+
+// The save committed (error 0), then what the program shows of the
+// owner's database.
+PersonNameForm::Outcome PersonNameForm::committed(int error) {
   repoint_.reset();
-  if (rt::commitTransaction() != rt::NoError) {
+  committing_ = false;
+  if (error != rt::NoError) {
     CheckTransaction();
     return fail();
   }
@@ -134,6 +144,11 @@ PersonNameForm::Outcome PersonNameForm::fail() {
 }
 
 void PersonNameForm::abort() {
+  if (committing_) {  // too late to go back: the save stands
+    rt::JobScope scope(job_);
+    committed(rt::finishCommitTransaction());
+    return;
+  }
   repoint_.reset();
   description_.clear();
   rt::JobScope scope(job_);
