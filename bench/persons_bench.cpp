@@ -109,6 +109,8 @@ void timeBrowse() {
   for (int i = 0; i < 100 && !(w = running<v32::BrowsePersonWindow>("BrowsePerson")); ++i) QApplication::processEvents();
   if (!w) return (void)std::fprintf(stderr, "the persons browse did not open\n");
   const double open = msSince(t0);
+  w->outerWidget()->resize(900, 700);  // a page of the rows a desktop shows
+  QApplication::processEvents();
   std::vector<double> pages;
   for (int i = 0; i < 50; ++i) {
     const auto p0 = Clock::now();
