@@ -112,6 +112,11 @@ PersonMerge::State PersonMerge::step(const vm::TickBudget& budget) {
   if (!running()) return state_;
   rt::JobScope scope(job_);
   do {
+    if (committing_) {
+      if (!rt::commitEnded()) return state_;
+      if (!committed(rt::finishCommitTransaction())) stopped_ = true;
+      continue;
+    }
     if (recount_) {
       if (!recount_->step(kSlice)) continue;
       recountKeeper();
@@ -180,7 +185,17 @@ bool PersonMerge::finishPerson() {
     keeperMark_ = mark;
     if (!writeKeeperMark()) return false;
   }
-  if (rt::commitTransaction() != rt::NoError) {
+  // A person of many messages makes a commit that would stop the window:
+  // it runs on a thread of its own and ends on a later tick.
+  if (rt::startCommitTransaction() != rt::NoError) return committed(rt::errorCode());
+  committing_ = true;
+  return true;
+}
+
+// The person in hand merged for good (error 0): its row leaves the list.
+bool PersonMerge::committed(int error) {
+  committing_ = false;
+  if (error != rt::NoError) {
     CheckTransaction();
     return false;
   }
@@ -216,6 +231,7 @@ void PersonMerge::endMerge(bool stopped) {
 void PersonMerge::abort() {
   if (!running()) return;
   rt::JobScope scope(job_);
+  if (committing_ && !committed(rt::finishCommitTransaction())) stopped_ = true;  // too late to go back
   repoint_.reset();
   if (rt::inTransaction()) rt::rollbackTransaction();
   stopped_ = true;

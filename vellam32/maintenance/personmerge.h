@@ -83,6 +83,7 @@ class PersonMerge {
  private:
   bool startPerson();
   bool finishPerson();
+  bool committed(int error);
   bool writeKeeperMark();
   bool recountKeeper();
   void endMerge(bool stopped);
@@ -98,6 +99,7 @@ class PersonMerge {
   uint32_t ownerId_ = 0;
   std::size_t at_ = 0;  // the row in hand
   bool stopped_ = false;
+  bool committing_ = false;  // the commit of the person in hand runs on its thread
   std::unique_ptr<rt::Transaction> transaction_;
   std::unique_ptr<HeaderRepoint> repoint_;
   std::unique_ptr<vm::import::PersonRecount> recount_;
