@@ -16,6 +16,9 @@ class ColumnWidthStore {
   virtual std::vector<int> columnWidths(int slot, int count) = 0;
   // Takes the widths of the slot's first columns as the list shows them now.
   virtual void storeColumnWidths(int slot, const std::vector<int>& widths) = 0;
+  // Whether the slot's widths are the user's own (kept as they are) rather
+  // than built-in ones, which a column widens to show its values whole.
+  virtual bool widthsOfTheUser(int /*slot*/) { return true; }
 };
 
 }  // namespace rt::ui

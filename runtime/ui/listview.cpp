@@ -1,5 +1,6 @@
 #include "runtime/ui/listview.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "runtime/ui/event.h"
+#include "runtime/ui/picture.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/units.h"
 
@@ -160,8 +162,21 @@ void ListView::applyColumns() {
     const ListColumn& c = cols[static_cast<size_t>(i)];
     table_->setColumnHidden(i, c.hidden);
     header->setSectionResizeMode(i, c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
-    if (c.width > 0) table_->setColumnWidth(i, du.toPixelsX(c.width));
+    if (c.width > 0) table_->setColumnWidth(i, std::max(du.toPixelsX(c.width), neededWidth(i)));
   }
+}
+
+int ListView::neededWidth(int column) const {
+  const auto& cols = engine_->columns();
+  if (column < 0 || column >= static_cast<int>(cols.size())) return 0;
+  const QFontMetrics metrics(table_->font());
+  int text = 0;
+  for (const QString& v : widestValues(cols[static_cast<size_t>(column)].picture))
+    text = std::max(text, metrics.horizontalAdvance(v));
+  // The delegate keeps a margin on either side of a cell's text.
+  const int margin = table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1;
+  const int cell = text > 0 ? text + 2 * margin + 2 : 0;
+  return std::max(cell, table_->horizontalHeader()->sectionSizeHint(column));
 }
 
 std::vector<int> ListView::columnWidthsDu() const {
@@ -178,7 +193,16 @@ void ListView::setColumnWidthsDu(const std::vector<int>& widths) {
 }
 
 void ListView::applyColumnWidths(ColumnWidthStore& store, int slot) {
-  setColumnWidthsDu(store.columnWidths(slot, engine_->columnCount()));
+  std::vector<int> widths = store.columnWidths(slot, engine_->columnCount());
+  if (store.widthsOfTheUser(slot)) {
+    setColumnWidthsDu(widths);
+    return;
+  }
+  DialogUnits du(table_->font());
+  for (int i = 0; i < static_cast<int>(widths.size()) && i < engine_->columnCount(); ++i) {
+    const int w = widths[static_cast<size_t>(i)];
+    if (w > 0) table_->setColumnWidth(i, std::max(du.toPixelsX(w), neededWidth(i)));
+  }
 }
 
 void ListView::storeColumnWidths(ColumnWidthStore& store, int slot) const {

@@ -62,9 +62,14 @@ class ListView : public QWidget {
   // room for a horizontal scroll bar).
   int heightForRows(int rows) const;
 
-  // Column widths in dialog units of the list's font.
+  // Column widths in dialog units of the list's font. A column's own width
+  // and a built-in stored one are widened to what its heading and the
+  // widest value of its picture need in the fonts in use; a width the user
+  // stored is kept as it is.
   std::vector<int> columnWidthsDu() const;
   void setColumnWidthsDu(const std::vector<int>& widths);  // 0 keeps a width
+  // The pixels the column needs to show its heading and its widest value.
+  int neededWidth(int column) const;
   void applyColumnWidths(ColumnWidthStore& store, int slot);
   void storeColumnWidths(ColumnWidthStore& store, int slot) const;
 

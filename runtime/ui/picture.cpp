@@ -62,4 +62,24 @@ QString formatValue(const Picture& picture, const CellValue& value) {
   return {};
 }
 
+QStringList widestValues(const Picture& picture) {
+  QStringList values;
+  switch (picture.kind) {
+    case Picture::Kind::Date:
+      for (int month = 1; month <= 12; ++month)
+        values << formatDate(dayNumber(2000, month, 28), picture.format);
+      break;
+    case Picture::Kind::Time:
+      for (int hour : {0, 10, 12, 23}) values << formatTime(clockTime(hour, 58, 58), picture.format);
+      break;
+    case Picture::Kind::Number:
+      if (picture.size > 0)
+        for (char digit = '0'; digit <= '9'; ++digit)
+          values << QString(picture.size, QLatin1Char(digit));
+      break;
+    case Picture::Kind::Text: break;
+  }
+  return values;
+}
+
 }  // namespace rt::ui

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -35,5 +36,9 @@ struct Picture {
 QString formatValue(const Picture& picture, const CellValue& value);
 QString formatDate(int32_t dayNumber, const std::string& format);
 QString formatTime(int32_t hundredths, const std::string& format);
+// Texts among which the widest value of a date, time or number picture is
+// found (every month of a date, times before and after noon, a number of
+// all its digits); nothing for a text, whose width the column declares.
+QStringList widestValues(const Picture& picture);
 
 }  // namespace rt::ui

@@ -153,6 +153,10 @@ class ListColumnStore : public rt::ui::ColumnWidthStore {
     return widths;
   }
 
+  bool widthsOfTheUser(int slot) override {
+    return slot >= 1 && slot <= kListSlots && !vm::listSlotIsBuiltIn(static_cast<uint8_t>(slot));
+  }
+
   void storeColumnWidths(int slot, const std::vector<int>& widths) override {
     if (slot < 1 || slot > kListSlots) return;
     auto s = static_cast<uint8_t>(slot);

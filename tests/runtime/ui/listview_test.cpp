@@ -235,9 +235,10 @@ TEST_F(ListViewTest, ColumnWidthsGoToAndComeFromTheStoreInDialogUnits) {
     }
     void storeColumnWidths(int slot, const std::vector<int>& widths) override { stored[slot] = widths; }
   } store;
+  const int own = window.list->columnWidthsDu()[2];
   window.list->applyColumnWidths(store, 5);
   std::vector<int> du = window.list->columnWidthsDu();
-  std::vector<int> expected{100, 50, 40, 30};  // 0: the column keeps its own width
+  std::vector<int> expected{100, 50, own, 30};  // 0: the column keeps its own width
   ASSERT_EQ(du.size(), expected.size());
   for (size_t i = 0; i < du.size(); ++i) EXPECT_NEAR(du[i], expected[i], 1) << i;
   DialogUnits units(window.list->table()->font());
@@ -251,6 +252,61 @@ TEST_F(ListViewTest, ColumnWidthsGoToAndComeFromTheStoreInDialogUnits) {
   engine().setColumnHidden(3, true);
   EXPECT_TRUE(window.list->table()->isColumnHidden(3));
   EXPECT_FALSE(window.list->table()->isColumnHidden(2));
+}
+
+TEST_F(ListViewTest, ColumnsAreWideEnoughForTheirWidestValueUnlessTheUserStoredAWidth) {
+  struct Store : ColumnWidthStore {
+    bool users = false;
+    std::vector<int> columnWidths(int, int count) override {
+      std::vector<int> w{24, 24, 24, 24};  // narrower than most headings and values
+      w.resize(static_cast<size_t>(count));
+      return w;
+    }
+    void storeColumnWidths(int, const std::vector<int>&) override {}
+    bool widthsOfTheUser(int) override { return users; }
+  } store;
+  struct Column {
+    Picture picture;
+    const char* heading;
+  } columns[] = {
+      {Picture::date(""), "Date"},           {Picture::date("dd-mm-yyyy"), "Date"},
+      {Picture::time("hh:mm"), "Time"},      {Picture::time("hh:mmXM"), "Time finished"},
+      {Picture::number(7), "Count"},
+  };
+  QTableView* table = window.list->table();
+  for (int size : {8, 14}) {
+    QFont font = table->font();
+    font.setPointSize(size);
+    window.list->setListFont(font);
+    for (const Column& c : columns) {
+      const QFontMetrics metrics(font);
+      QString widest;
+      for (const QString& v : widestValues(c.picture))
+        if (metrics.horizontalAdvance(v) > metrics.horizontalAdvance(widest)) widest = v;
+      ASSERT_FALSE(widest.isEmpty());
+      const QString heading = QString::fromLatin1(c.heading);
+      for (bool users : {false, true}) {
+        store.users = users;
+        engine().setColumns({{heading, 12, c.picture}, {"Id", 20, Picture::number(6)}});
+        window.list->applyColumnWidths(store, 7);
+        const int width = table->columnWidth(0);
+        if (users) {
+          EXPECT_EQ(width, DialogUnits(font).toPixelsX(24)) << "the user's width stays";
+          continue;
+        }
+        // The delegate's text rectangle of such a cell holds the value whole.
+        QStyleOptionViewItem o;
+        o.initFrom(table);
+        o.font = font;
+        o.features = QStyleOptionViewItem::HasDisplay;
+        o.text = widest;
+        o.rect = QRect(0, 0, width, metrics.height() + 4);
+        const QRect text = table->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, table);
+        EXPECT_GE(text.width(), metrics.horizontalAdvance(widest)) << c.heading << " at " << size;
+        EXPECT_GE(width, table->horizontalHeader()->sectionSizeHint(0)) << c.heading;
+      }
+    }
+  }
 }
 
 TEST_F(ListViewTest, ASelectedRowIsDrawnInItsSelectedColours) {
