@@ -7,10 +7,10 @@
 #include "runtime/records/error.h"
 #include "runtime/text/upper.h"
 #include "vmfil32/import/freespace.h"
+#include "vmfil32/import/support.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
-#include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/purge_mark.h"
 #include "vmfil32/store/record_kinds.h"
@@ -292,15 +292,7 @@ void DuplicatesJob::chooseKeepers() {
 // Step 7: the database's message count of a mail database, and the end.
 void DuplicatesJob::finish() {
   host_.endProgress();
-  if (kind_ == KindMail) {
-    Forums.clear();
-    FOR.ID = Mem.ForumNumber;
-    if (HoldRec(Forums, &FOR_ForumKey, 1, 0, "") == 1) {
-      FOR.MSGCOUNT = static_cast<uint32_t>(std::max<int64_t>(0, Mail.records()));
-      FOR.COUNTFLAG = 0;
-      UppDat(Forums, UpdPut, UpdRelease);
-    }
-  }
+  if (kind_ == KindMail) ImportOpenTemp(OpenTempCountMail);
   result_ = 1;
   host_.showStatus("The Duplicate Removal Process has finished!");
   step_ = DuplicatesIdle;

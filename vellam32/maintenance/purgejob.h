@@ -176,7 +176,7 @@ class PurgeJob {
   bool updateThreadCounts();
   bool updateSectionCounts();
   bool updateMailPartnerCounts();
-  bool storeDatabaseCount(int64_t messages);
+  void storeDatabaseCount();
   void beginSearchIndexStep();
   void beginPersonLinkStep();
   void afterWordSteps();

@@ -2,8 +2,9 @@
 // count: aliases of deleted persons, topic links of deleted messages and
 // topics, word occurrences of deleted messages and the word counts, the
 // receivers of newsgroup replies, and the counts of persons, threads,
-// sections and the database. Persons, threads and sections left without
-// messages go (never the owner of a mail database).
+// sections and the database, each counted as every recount counts it
+// (vm::import::countPerson and the others). Persons, threads and sections
+// left without messages go (never the owner of a mail database).
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -12,6 +13,7 @@
 #include "vellam32/maintenance/purgejob.h"
 #include "vellam32/maintenance/purgewalk.h"
 #include "vmfil32/import/recount.h"
+#include "vmfil32/import/support.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
@@ -292,22 +294,21 @@ bool PurgeJob::updatePersonCounts() {
     ++batch_;
     ++changes_;
     PER = p;
-    const uint8_t r =
-        kind_ == KindMail ? CFromToMail(p.PERSONID == ownerId_ ? 1 : 0) : FFromToMsg();
-    if (r == RecountChanged) {
-      if (!putFields(Person, PER, walk_->position(), {"FROMCOUNT", "TOCOUNT"})) return false;
-    } else if (r == RecountNoMessages) {
+    const vm::import::Counted c = vm::import::countPerson(kind_ == KindMail);
+    if (c.empty && p.PERSONID != ownerId_) {
       Person.clear();
       PER.PERSONID = p.PERSONID;
       if (Person.get(PER_PersonKey) == rt::NoError &&
           vm::deletePerson(ownerId_) == vm::PersonDeletion::Failed)
         return false;
+    } else if (c.changed) {
+      if (!putFields(Person, PER, walk_->position(), {"FROMCOUNT", "TOCOUNT"})) return false;
     }
     if (batchFull()) return true;
   }
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   if (kind_ == KindMail) {
-    if (!storeDatabaseCount(Mail.records())) return false;
+    storeDatabaseCount();
     endStep(StepFinish);
     return true;
   }
@@ -328,16 +329,12 @@ bool PurgeJob::updateThreadCounts() {
     advance();
     ++batch_;
     ++changes_;
-    MsgNmbrRecord from{};
-    from.THREADALPHA = t.ALPHA;
-    from.THREADNUMBER = t.THREADNUMBER;
-    const auto n = static_cast<uint32_t>(countOf(MsgNmbr, &MSG_Threadkey, &from, 2));
-    if (n == 0) {
+    const vm::import::Counted c = vm::import::countThread(t);
+    if (c.empty) {
       Threads.clear();
       THR.THREADNUMBER = t.THREADNUMBER;
       if (!BulkErased(Threads, Threads.eraseByKey(THR_ThreadKey, 1), UpdRollback)) return false;
-    } else if (n != t.MSGCOUNT) {
-      t.MSGCOUNT = n;
+    } else if (c.changed) {
       if (!putFields(Threads, t, walk_->position(), {"MSGCOUNT"})) return false;
     }
     if (batchFull()) return true;
@@ -358,36 +355,25 @@ bool PurgeJob::updateSectionCounts() {
     advance();
     ++batch_;
     ++changes_;
-    ThreadsRecord from{};
-    from.SECSYSID = s.SECSYSID;
-    uint32_t n = 0;
-    for (const ThreadsRecord& t : recordsOf<ThreadsRecord>(Threads, &THR_SecKey, &from, 1))
-      n += t.MSGCOUNT;
-    if (n == 0) {
+    const vm::import::Counted c = vm::import::countSection(s);
+    if (c.empty) {
       Sections.clear();
       SEC.SECSYSID = s.SECSYSID;
       if (!BulkErased(Sections, Sections.eraseByKey(SEC_SysIdKey, 1), UpdRollback)) return false;
-    } else if (n != s.MSGCOUNT) {
-      s.MSGCOUNT = n;
+    } else if (c.changed) {
       if (!putFields(Sections, s, walk_->position(), {"MSGCOUNT"})) return false;
     }
     if (batchFull()) return true;
   }
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
-  if (!storeDatabaseCount(MsgNmbr.records())) return false;
+  storeDatabaseCount();
   endStep(StepFinish);
   return true;
 }
 
-// The database's message count, current again.
-bool PurgeJob::storeDatabaseCount(int64_t messages) {
-  Forums.clear();
-  FOR.ID = Mem.ForumNumber;
-  if (HoldRec(Forums, &FOR_ForumKey, 1, 0, "") != 1) return true;
-  FOR.MSGCOUNT = static_cast<uint32_t>(messages);
-  FOR.COUNTFLAG = 0;
-  UppDat(Forums, UpdPut, UpdRelease);
-  return true;
+// The database's message count, current again (as every recount stores it).
+void PurgeJob::storeDatabaseCount() {
+  ImportOpenTemp(kind_ == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr);
 }
 
 }  // namespace vm::maintenance

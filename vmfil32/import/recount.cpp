@@ -5,7 +5,6 @@
 #include <string>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "runtime/records/error.h"
@@ -164,6 +163,62 @@ uint8_t PersonRecount::result(uint8_t keepEmpty) const {
 
 namespace {
 
+// Calls `each` with every record of `file` on `key` whose first
+// `equalParts` key parts are those of `from`.
+template <class Record, class Each>
+void forEachFrom(rt::RecordFile& file, const rt::Key& key, const Record& from, int equalParts, Each each) {
+  rt::Cursor c(file, &key);
+  c.setWithMemos(false);
+  c.seek(reinterpret_cast<const char*>(&from));
+  c.setEqualParts(equalParts);
+  rt::Row row;
+  Record r;
+  while (c.next(row) == rt::NoError) {
+    std::memcpy(&r, row.image.data(), sizeof r);
+    each(r);
+  }
+}
+
+// The count of a thread or a section (packed records: the field by value).
+template <class Record>
+Counted setCount(Record& r, uint32_t n) {
+  const Counted c{uint32_t{r.MSGCOUNT} != n, n == 0};
+  r.MSGCOUNT = n;
+  return c;
+}
+
+}  // namespace
+
+Counted countPerson(bool mail) {
+  PersonRecount r(mail);
+  while (!r.step(0)) {
+  }
+  Counted c{r.sent() != uint32_t{PER.FROMCOUNT} || r.received() != uint32_t{PER.TOCOUNT},
+            r.sent() == 0 && r.received() == 0};
+  PER.FROMCOUNT = r.sent();
+  PER.TOCOUNT = r.received();
+  return c;
+}
+
+Counted countThread(ThreadsRecord& thread) {
+  MsgNmbrRecord from{};
+  from.THREADALPHA = thread.ALPHA;
+  from.THREADNUMBER = thread.THREADNUMBER;
+  uint32_t n = 0;
+  forEachFrom(MsgNmbr, MSG_Threadkey, from, 2, [&n](const MsgNmbrRecord&) { ++n; });
+  return setCount(thread, n);
+}
+
+Counted countSection(SectionsRecord& section) {
+  ThreadsRecord from{};
+  from.SECSYSID = section.SECSYSID;
+  uint32_t n = 0;
+  forEachFrom(Threads, THR_SecKey, from, 1, [&n](const ThreadsRecord& t) { n += t.MSGCOUNT; });
+  return setCount(section, n);
+}
+
+namespace {
+
 constexpr std::size_t kBatch = 200;
 constexpr int kFrameSeconds = 5;
 
@@ -194,12 +249,11 @@ bool write(rt::RecordFile& file, const Changes& c, const std::vector<std::string
 }  // namespace
 
 struct DatabaseRecount::Impl {
-  enum Phase { CountPersons, CountMessages, CountThreads, CountSections, CountDatabase, Done };
+  enum Phase { CountPersons, CountThreads, CountSections, CountDatabase, Done };
   uint8_t kind;
   Phase phase = CountPersons;
   int64_t after = 0;  // the position of the row walked last in the current file
   bool failed = false;
-  std::unordered_map<uint32_t, uint32_t> threads, sections;
 
   // The next batch of rows of a file in file order, after the last one.
   std::vector<rt::Row> batch(rt::RecordFile& file) {
@@ -224,49 +278,23 @@ struct DatabaseRecount::Impl {
     Changes c;
     for (const rt::Row& row : rows) {
       std::memcpy(Person.buffer(), row.image.data(), Person.recordSize());
-      const uint32_t sent = PER.FROMCOUNT, received = PER.TOCOUNT;
-      if (kind == KindMail) {
-        CFromToMail(1);  // no messages: both 0
-      } else if (FFromToMsg() == RecountNoMessages) {
-        PER.FROMCOUNT = 0;
-        PER.TOCOUNT = 0;
-      }
-      if (uint32_t{PER.FROMCOUNT} != sent || uint32_t{PER.TOCOUNT} != received)
-        c.add(Person.buffer(), Person.recordSize(), row.position);
+      if (countPerson(kind == KindMail).changed) c.add(Person.buffer(), Person.recordSize(), row.position);
     }
     static const std::vector<std::string> kFields{"FROMCOUNT", "TOCOUNT"};
-    if (rows.size() < kBatch) next(kind == KindMail ? CountDatabase : CountMessages);
+    if (rows.size() < kBatch) next(kind == KindMail ? CountDatabase : CountThreads);
     return write(Person, c, kFields);
-  }
-
-  // The messages of each thread and section, from one walk of the headers.
-  bool messages() {
-    std::vector<rt::Row> rows = batch(MsgNmbr);
-    MsgNmbrRecord m;
-    for (const rt::Row& row : rows) {
-      std::memcpy(&m, row.image.data(), sizeof m);
-      ++threads[m.THREADNUMBER];
-      ++sections[m.SECSYSID];
-    }
-    if (rows.size() < kBatch) next(CountThreads);
-    return true;
   }
 
   // The stored counts of a file's rows (a thread's or a section's) set to
   // the counted ones.
   template <class Record>
-  bool counted(rt::RecordFile& file, const std::unordered_map<uint32_t, uint32_t>& counts,
-               uint32_t (*idOf)(const Record&), Phase then) {
+  bool counted(rt::RecordFile& file, Counted (*count)(Record&), Phase then) {
     std::vector<rt::Row> rows = batch(file);
     Changes c;
     Record r;
     for (const rt::Row& row : rows) {
       std::memcpy(&r, row.image.data(), sizeof r);
-      auto it = counts.find(idOf(r));
-      const uint32_t n = it == counts.end() ? 0 : it->second;
-      if (uint32_t{r.MSGCOUNT} == n) continue;
-      r.MSGCOUNT = n;
-      c.add(&r, sizeof r, row.position);
+      if (count(r).changed) c.add(&r, sizeof r, row.position);
     }
     static const std::vector<std::string> kFields{"MSGCOUNT"};
     if (rows.size() < kBatch) next(then);
@@ -281,13 +309,8 @@ struct DatabaseRecount::Impl {
   bool step() {
     switch (phase) {
       case CountPersons: return persons();
-      case CountMessages: return messages();
-      case CountThreads:
-        return counted<ThreadsRecord>(Threads, threads, [](const ThreadsRecord& t) { return uint32_t{t.THREADNUMBER}; },
-                                      CountSections);
-      case CountSections:
-        return counted<SectionsRecord>(Sections, sections, [](const SectionsRecord& s) { return uint32_t{s.SECSYSID}; },
-                                       CountDatabase);
+      case CountThreads: return counted<ThreadsRecord>(Threads, countThread, CountSections);
+      case CountSections: return counted<SectionsRecord>(Sections, countSection, CountDatabase);
       case CountDatabase: return database();
       default: return true;
     }

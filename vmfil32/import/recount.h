@@ -32,6 +32,9 @@ uint8_t CFromToMail(uint8_t keepEmpty);
 // Without messages 3, and the stored counts stay in the buffer.
 uint8_t FFromToMsg();
 
+struct ThreadsRecord;
+struct SectionsRecord;
+
 namespace rt {
 class JobLock;
 }
@@ -42,14 +45,33 @@ class TickBudget;
 
 namespace vm::import {
 
+// One record's message counts counted again, as every recount does it: the
+// counts are set in the record given; `changed` when they differ from the
+// stored ones, `empty` when the record has no message at all (its counts
+// are then 0). What becomes of an empty record is the caller's rule.
+struct Counted {
+  bool changed = false;
+  bool empty = false;
+};
+
+// The person in the Person record buffer: its sent and received counts
+// (as CFromToMail and FFromToMsg count them; Mail open, else MsgNmbr).
+Counted countPerson(bool mail);
+// A thread's messages: the headers on its thread key (MsgNmbr open).
+Counted countThread(ThreadsRecord& thread);
+// A section's messages: the stored counts of its threads (Threads open;
+// the threads counted first).
+Counted countSection(SectionsRecord& section);
+
 // The counts of the active database counted again from its messages, for
 // a database whose counts an interrupted storing pass may have left wrong
-// (MarkCountsPending): each person's sent and received counts (as above;
-// a person without messages counts 0 and stays), each thread's and
-// section's message count (forum, newsgroup) and the database's own
-// (FOR.MSGCOUNT). The files of its kind are open: Person and Mail, or
-// Person, MsgNmbr, Threads and Sections. A step walks a batch of one file
-// within the tick's budget and writes what changed in one transaction.
+// (MarkCountsPending): each person's sent and received counts, each
+// thread's and then each section's message count (forum, newsgroup), as
+// above, a record without messages counting 0 and staying; and the
+// database's own (FOR.MSGCOUNT). The files of its kind are open: Person and
+// Mail, or Person, MsgNmbr, Threads and Sections. A step walks a batch of
+// one file within the tick's budget and writes what changed in one
+// transaction.
 class DatabaseRecount {
  public:
   explicit DatabaseRecount(uint8_t kind);
