@@ -12,6 +12,7 @@
 // DIR (a program directory) defaults to a fresh temporary directory,
 // removed at the end.
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
   vm::maintenance::DuplicateNumbers numbers;
   const auto t0 = Clock::now();
   app.longest = 0;
+  QPointer<v32::DuplicatesWindow> open(w);
+  app.stateOf = [&open] { return open ? int{open->session().job().step()} : TimingApp::kNoState; };
   w->session().start();
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -152,6 +155,9 @@ int main(int argc, char** argv) {
   std::printf("merged %lld duplicates, removed %lld, %lld persons left: %.1f s; longest tick %.0f ms\n",
               static_cast<long long>(numbers.merged), static_cast<long long>(numbers.removed),
               static_cast<long long>(numbers.remaining), total, app.longest * 1000);
+  app.stateOf = nullptr;
+  for (const auto& [step, seconds] : app.secondsIn)
+    if (step != vm::maintenance::DuplicatesIdle) std::printf("  step %d: %.1f s\n", step, seconds);
   for (const auto& b : boxes.shown) std::printf("box: %s: %s\n", b.caption.c_str(), b.text.c_str());
   if (temporary) std::filesystem::remove_all(home);
   return 0;

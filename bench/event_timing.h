@@ -2,13 +2,15 @@
 // window and its timer: the time of the longest event delivered from the
 // loop itself (not from inside another event's handling). A benchmark that
 // names a job's state (stateOf) also gets the state at the start of that
-// event and the longest event while the job was not idle.
+// event, the longest event while the job was not idle, and the seconds
+// spent in events per state.
 #pragma once
 
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 
 namespace bench {
 
@@ -30,6 +32,7 @@ class TimingApp : public QApplication {
       longestState = state;
     }
     if (state != kNoState && state != idleState) longestRunning = std::max(longestRunning, d);
+    if (state != kNoState) secondsIn[state] += d;
     --depth_;
     return r;
   }
@@ -40,6 +43,7 @@ class TimingApp : public QApplication {
   double longest = 0;
   int longestState = kNoState;  // the job's state at the start of that event
   double longestRunning = 0;    // the longest event while the job was not idle
+  std::map<int, double> secondsIn;  // the seconds of events that began in each state
 
  private:
   int depth_ = 0;
