@@ -105,8 +105,9 @@ int Cursor::query(bool forward, int level, bool inclusive, bool orEqual, int lim
   int equal = level == parts + 1 ? parts : std::max(level - 1, 0);
   int bound = level == 0 ? 0 : level <= parts ? level : parts;  // key parts bound from values_
   bool ridCond = level == parts + 1 && level > 0 && anchor_ != Anchor::Before;
-  int id = (1 << 20) + ((((((key_ ? key_->index() + 1 : 0) * 64 + level) * 2 + forward) * 2 +
-                          inclusive) * 2 + orEqual) * 2 + ridCond) * 2 + withMemos_;
+  const bool keyOnly = keyFieldsOnly_ && k;
+  int id = (1 << 20) + (((((((key_ ? key_->index() + 1 : 0) * 64 + level) * 2 + forward) * 2 +
+                           inclusive) * 2 + orEqual) * 2 + ridCond) * 2 + withMemos_) * 2 + keyOnly;
   const std::string& sql = file_.sql(r.schema, id, [&] {
     std::string where, order;
     for (int i = 0; i < equal; ++i)
@@ -125,7 +126,8 @@ int Cursor::query(bool forward, int level, bool inclusive, bool orEqual, int lim
       order += db::partExpr(d, *k, p) + ((forward != p.descending) ? " ASC," : " DESC,");
     }
     order += forward ? "rid ASC" : "rid DESC";
-    return "SELECT " + file_.selectColumns(withMemos_) + " FROM " + db::quoteIdent(r.schema) +
+    return "SELECT " + (keyOnly ? file_.selectKeyColumns(*k) : file_.selectColumns(withMemos_)) +
+           " FROM " + db::quoteIdent(r.schema) +
            "." + db::quoteIdent(file_.table()) + (where.empty() ? "" : " WHERE " + where) +
            " ORDER BY " + order + " LIMIT ?";
   });
@@ -141,8 +143,11 @@ int Cursor::query(bool forward, int level, bool inclusive, bool orEqual, int lim
     Row& row = ahead_[aheadCount_++];
     row.position = sqlite3_column_int64(st, 0);
     row.image.resize(file_.recordSize());
-    file_.readRow(st, 1, row.image.data(), withMemos_ ? &row.memos : nullptr);
-    if (!withMemos_) row.memos.clear();
+    if (keyOnly)
+      file_.readKeyRow(st, 1, *k, row.image.data());
+    else
+      file_.readRow(st, 1, row.image.data(), withMemos_ ? &row.memos : nullptr);
+    if (!withMemos_ || keyOnly) row.memos.clear();
   }
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "read");

@@ -59,6 +59,24 @@ std::string RecordFile::selectColumns(bool withMemos) const {
   return s;
 }
 
+namespace {
+
+// The fields of a key's index in their order: its parts, then the carried ones.
+std::vector<int> keyFields(const KeyDecl& k) {
+  std::vector<int> fields;
+  for (const KeyPart& p : k.parts) fields.push_back(p.field);
+  fields.insert(fields.end(), k.carried.begin(), k.carried.end());
+  return fields;
+}
+
+}  // namespace
+
+std::string RecordFile::selectKeyColumns(const KeyDecl& k) const {
+  std::string s = "rid";
+  for (int f : keyFields(k)) s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
+  return s;
+}
+
 std::string RecordFile::createTableSql(const std::string& schema) const {
   std::string s = "CREATE TABLE " + qualified(schema, table_) +
                   "(rid INTEGER PRIMARY KEY AUTOINCREMENT";
@@ -201,6 +219,16 @@ void RecordFile::readRow(sqlite3_stmt* st, int col, char* image,
       (*memos)[m].assign(b ? static_cast<const char*>(b) : "",
                          static_cast<size_t>(sqlite3_column_bytes(st, col)));
     }
+  }
+}
+
+void RecordFile::readKeyRow(sqlite3_stmt* st, int col, const KeyDecl& k, char* image) const {
+  std::memset(image, 0, decl_.recordSize);
+  for (const FieldDecl& f : decl_.fields)
+    if (f.type == FieldType::Text) std::memset(image + f.offset, ' ', f.size * f.count);
+  for (int i : keyFields(k)) {
+    const FieldDecl& f = decl_.fields[static_cast<size_t>(i)];
+    readValue(st, col++, f, image + f.offset);
   }
 }
 

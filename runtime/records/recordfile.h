@@ -177,6 +177,11 @@ class RecordFile {
   void readRow(sqlite3_stmt* st, int firstColumn, char* image,
                std::vector<std::string>* memos) const;
   std::string selectColumns(bool withMemos) const;
+  // The position and the fields of a key's index (its parts, then what it
+  // carries), and their reading into an image whose other fields are blank
+  // or 0: a read of these alone is answered from the index.
+  std::string selectKeyColumns(const KeyDecl& k) const;
+  void readKeyRow(sqlite3_stmt* st, int firstColumn, const KeyDecl& k, char* image) const;
 
  private:
   friend class Cursor;
@@ -242,6 +247,11 @@ class Cursor {
  public:
   Cursor(RecordFile& file, const Key* key);  // nullptr: file order
   void setWithMemos(bool on) { withMemos_ = on; }
+  // Reads only the fields of the cursor's key (its parts and the fields it
+  // carries), from the key's index alone: the rows' other fields are blank
+  // (text) or 0 and their memos empty. A cursor in file order reads whole
+  // rows.
+  void setKeyFieldsOnly(bool on) { keyFieldsOnly_ = on; }
   void toStart();  // next() reads the first row
   void toEnd();    // previous() reads the last row
   // next() reads the first row >= the key values in `image`, previous() the last <= them.
@@ -267,6 +277,7 @@ class Cursor {
   RecordFile& file_;
   const Key* key_;
   bool withMemos_ = true;
+  bool keyFieldsOnly_ = false;
   Anchor anchor_ = Anchor::Start;
   std::string values_;  // key values (a record image) of the anchor
   int64_t pos_ = 0;

@@ -16,21 +16,23 @@ namespace vm::maintenance {
 namespace {
 
 // One side of a message that names a person: the key over its short name
-// and ID, the two columns, and how a header is given another person. The
-// short name is cut to the field (10 characters, a mail's partner 25).
+// and ID, the two columns, how a header is given another person, and
+// whether the key holds the message's date. The short name is cut to the
+// field (10 characters, a mail's partner 25).
 template <class Record>
 struct Side {
   const rt::Key* key;
   std::vector<std::string> fields;
   void (*set)(Record&, uint32_t id, std::string_view name);
+  bool dated;
 };
 
 const std::vector<Side<MsgNmbrRecord>>& forumSides() {
   static const std::vector<Side<MsgNmbrRecord>> sides = {
       {&MSG_FromKey, {"FROMALPHA", "FROMID"},
-       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }},
+       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }, false},
       {&MSG_ToKey, {"TOALPHA", "TOID"},
-       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }},
+       [](MsgNmbrRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }, false},
   };
   return sides;
 }
@@ -38,11 +40,11 @@ const std::vector<Side<MsgNmbrRecord>>& forumSides() {
 const std::vector<Side<MailRecord>>& mailSides() {
   static const std::vector<Side<MailRecord>> sides = {
       {&MAI_FromKey, {"FROMALPHA", "FROMID"},
-       [](MailRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }},
+       [](MailRecord& r, uint32_t id, std::string_view n) { r.FROMID = id, r.FROMALPHA = n; }, true},
       {&MAI_ToKey, {"TOALPHA", "TOID"},
-       [](MailRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }},
+       [](MailRecord& r, uint32_t id, std::string_view n) { r.TOID = id, r.TOALPHA = n; }, true},
       {&MAI_PairKey, {"PAIRALPHA", "PAIRID"},
-       [](MailRecord& r, uint32_t id, std::string_view n) { r.PAIRID = id, r.PAIRALPHA = n; }},
+       [](MailRecord& r, uint32_t id, std::string_view n) { r.PAIRID = id, r.PAIRALPHA = n; }, true},
   };
   return sides;
 }
@@ -56,14 +58,17 @@ void highest(MailRecord& r) {
 }
 
 // A cursor over the headers of one side of the person (ID, short name
-// without regard to case).
+// without regard to case). With `keyOnly` the headers are read from the
+// side's key alone: only the key's fields are filled in.
 template <class Record>
-std::unique_ptr<rt::Cursor> sideCursor(const Side<Record>& side, uint32_t id, std::string_view name) {
+std::unique_ptr<rt::Cursor> sideCursor(const Side<Record>& side, uint32_t id, std::string_view name,
+                                       bool keyOnly) {
   Record start{};
   highest(start);
   side.set(start, id, name);
   auto cursor = std::make_unique<rt::Cursor>(side.key->file(), side.key);
   cursor->setWithMemos(false);
+  cursor->setKeyFieldsOnly(keyOnly);
   cursor->seek(reinterpret_cast<const char*>(&start));
   cursor->setEqualParts(2);
   return cursor;
@@ -117,7 +122,8 @@ HeaderRepoint::Result stepSides(const std::vector<Side<Record>>& sides, std::siz
   using Result = HeaderRepoint::Result;
   int64_t left = rows;
   while (side < sides.size()) {
-    if (!cursor) cursor = sideCursor(sides[side], from, fromName);
+    // Only the side's two columns are written, and both are parts of its key.
+    if (!cursor) cursor = sideCursor(sides[side], from, fromName, true);
     bool end = false;
     const int64_t n = sliceOf(sides[side], *cursor, to, toName, rows == 0 ? 0 : static_cast<uint32_t>(left),
                               end, written);
@@ -159,7 +165,7 @@ namespace {
 template <class Record>
 SentCount countOf(const Side<Record>& from, uint32_t id, const std::string& name) {
   SentCount s;
-  auto cursor = sideCursor(from, id, name);
+  auto cursor = sideCursor(from, id, name, from.dated);
   rt::Row row;
   while (cursor->next(row) == rt::NoError) {
     Record r;

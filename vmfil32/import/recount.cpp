@@ -95,7 +95,7 @@ bool PersonRecount::step(uint32_t rows) {
     if (!cursor_) {
       const SideStart start = sideStart(mail_, sent, id_, last_);
       cursor_ = std::make_unique<rt::Cursor>(start.key->file(), start.key);
-      cursor_->setWithMemos(false);
+      cursor_->setKeyFieldsOnly(true);  // the short name and ID are parts of the key
       cursor_->seek(start.image.data());
     }
     const rt::Str<kShort> alpha(last_.view().substr(0, kShort));
@@ -164,11 +164,14 @@ uint8_t PersonRecount::result(uint8_t keepEmpty) const {
 namespace {
 
 // Calls `each` with every record of `file` on `key` whose first
-// `equalParts` key parts are those of `from`.
+// `equalParts` key parts are those of `from` (with `keyOnly`, read from the
+// key's index: only the key's fields are filled in).
 template <class Record, class Each>
-void forEachFrom(rt::RecordFile& file, const rt::Key& key, const Record& from, int equalParts, Each each) {
+void forEachFrom(rt::RecordFile& file, const rt::Key& key, const Record& from, int equalParts, bool keyOnly,
+                 Each each) {
   rt::Cursor c(file, &key);
   c.setWithMemos(false);
+  c.setKeyFieldsOnly(keyOnly);
   c.seek(reinterpret_cast<const char*>(&from));
   c.setEqualParts(equalParts);
   rt::Row row;
@@ -205,7 +208,7 @@ Counted countThread(ThreadsRecord& thread) {
   from.THREADALPHA = thread.ALPHA;
   from.THREADNUMBER = thread.THREADNUMBER;
   uint32_t n = 0;
-  forEachFrom(MsgNmbr, MSG_Threadkey, from, 2, [&n](const MsgNmbrRecord&) { ++n; });
+  forEachFrom(MsgNmbr, MSG_Threadkey, from, 2, true, [&n](const MsgNmbrRecord&) { ++n; });
   return setCount(thread, n);
 }
 
@@ -213,7 +216,7 @@ Counted countSection(SectionsRecord& section) {
   ThreadsRecord from{};
   from.SECSYSID = section.SECSYSID;
   uint32_t n = 0;
-  forEachFrom(Threads, THR_SecKey, from, 1, [&n](const ThreadsRecord& t) { n += t.MSGCOUNT; });
+  forEachFrom(Threads, THR_SecKey, from, 1, false, [&n](const ThreadsRecord& t) { n += t.MSGCOUNT; });
   return setCount(section, n);
 }
 

@@ -193,6 +193,60 @@ TEST_F(RecordFileTest, SetFromWithEqualPartsReadsOnlyThatKeyValue) {
   }
 }
 
+// A cursor that reads only its key's fields walks the same rows in the same
+// order and positions as one that reads them whole, with every other field
+// blank or 0 and no memo; in file order it reads whole rows.
+TEST_F(RecordFileTest, ACursorReadsOnlyItsKeyFieldsWhenAsked) {
+  for (uint32_t id = 1; id <= 30; ++id) {
+    file.clear();
+    rec.ID = id;
+    rec.NAME = id % 2 ? "Beta" : "alpha";
+    rec.DATE = static_cast<int32_t>(id % 7);
+    rec.MARK = 9;
+    rec.CODE[0] = "c";
+    file.memo() = "text";
+    ASSERT_EQ(file.add(), 0);
+  }
+  auto walk = [&](const rt::Key* key, bool keyOnly) {
+    rt::Cursor c(file, key);
+    c.setKeyFieldsOnly(keyOnly);
+    Record from{};
+    from.NAME = "BETA";
+    from.DATE = 9;
+    if (key) {
+      c.seek(reinterpret_cast<const char*>(&from));
+      c.setEqualParts(1);
+    } else {
+      c.toStart();
+    }
+    std::vector<rt::Row> rows;
+    rt::Row row;
+    while (c.next(row) == 0) rows.push_back(row);
+    return rows;
+  };
+  const std::vector<rt::Row> whole = walk(&file.key(1), false), keys = walk(&file.key(1), true);
+  ASSERT_EQ(keys.size(), 15u);
+  ASSERT_EQ(whole.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    Record w, k;
+    std::memcpy(&w, whole[i].image.data(), sizeof w);
+    std::memcpy(&k, keys[i].image.data(), sizeof k);
+    EXPECT_EQ(keys[i].position, whole[i].position);
+    EXPECT_EQ(k.NAME.clip(), w.NAME.clip());
+    EXPECT_EQ(int32_t{k.DATE}, int32_t{w.DATE});
+    EXPECT_EQ(uint32_t{k.ID}, 0u);
+    EXPECT_EQ(k.MARK, 0);
+    EXPECT_TRUE(k.CODE[0].blank());
+    EXPECT_TRUE(keys[i].memos.empty());
+  }
+  const std::vector<rt::Row> inFileOrder = walk(nullptr, true);
+  ASSERT_EQ(inFileOrder.size(), 30u);
+  Record first;
+  std::memcpy(&first, inFileOrder[0].image.data(), sizeof first);
+  EXPECT_EQ(uint32_t{first.ID}, 1u);
+  EXPECT_EQ(first.MARK, 9);
+}
+
 TEST_F(RecordFileTest, WalksOnWhileRecordsAreDeletedOrRekeyed) {
   {
     rt::Transaction t({&file}, 5);
