@@ -1,0 +1,418 @@
+// A scheduled run from end to end over the real windows and a simulated
+// clock: an import procedure and a task defined in the Task Manager's
+// browses and forms, the task found due by the scheduler tick, the task
+// processing window counting down, the unattended import of a mailbox, the
+// duplicate merging, purge and word indexing of the database that received
+// it, the task log, the database's invariants and a search of the new
+// words; and the runs that end otherwise: a step window closed early, a task
+// due while the Import Wizard is open, the program ending after a run.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "runtime/text/datetime.h"
+#include "runtime/ui/listview.h"
+#include "runtime/ui/registry.h"
+#include "tests/runtime/ui/ui_driver.h"
+#include "tests/vellam32/frame/framed_fixture.h"
+#include "tests/vmfil32/import/dialog_driver.h"
+#include "tests/vmfil32/import/store_invariants.h"
+#include "vellam32/browse/browsemail.h"
+#include "vellam32/frame/frameitems.h"
+#include "vellam32/frame/mainframe.h"
+#include "vellam32/maintenance/duplicates_window.h"
+#include "vellam32/maintenance/purgemess_window.h"
+#include "vmfil32/forms/taskbrowse_window.h"
+#include "vmfil32/import/filelists.h"
+#include "vmfil32/import/filetypes.h"
+#include "vmfil32/import/request.h"
+#include "vmfil32/import/wizard_window.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/settings.h"
+#include "vmfil32/store/task_files.h"
+#include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/tasks/nexttask.h"
+#include "vmfil32/tasks/schedule.h"
+#include "vmfil32/tasks/starttask.h"
+#include "vmfil32/tasks/starttask_window.h"
+#include "vmfil32/tasks/taskclock.h"
+#include "vmfil32/wordindex/autoindex.h"
+#include "vmfil32/wordindex/prosearch_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using frametest::FramedTest;
+using frametest::pump;
+using frametest::runningWindow;
+using frametest::waitFor;
+using vm::TaskBrowseWindow;
+
+constexpr uint32_t kProcedure = 400001;
+constexpr uint32_t kTask = 500001;
+
+class ScheduledRun : public FramedTest {
+ protected:
+  void SetUp() override {
+    FramedTest::SetUp();
+    start = InitProgram();
+    ASSERT_NE(start, InitAbort);
+    now = {rt::dayNumber(2026, 3, 10), rt::clockTime(11, 0, 0)};
+    vm::tasks::setClock([this] { return now; });
+    vm::tasks::setElapsedClock([this] { return elapsed; });
+    vm::registerSemaWindow(SemaImportWizard, [] { return new vm::import::ImportMeny; });
+    vm::registerSemaWindow(SemaStartTask, [] { return new vm::tasks::StartTaskWindow; });
+    vm::registerSemaWindow(SemaBrowseTasks, [] { return new TaskBrowseWindow(vm::TaskBrowseKind::Tasks); });
+    vm::registerSemaWindow(SemaBrowseBatch, [] { return new TaskBrowseWindow(vm::TaskBrowseKind::Batches); });
+    vm::registerSemaWindow(SemaAutoIndex, [] { return new vm::words::AutoIndex; });
+    v32::registerProgramWindow("BrowseMail", [] { return new v32::BrowseMailWindow; });
+    v32::registerProgramWindow("PurgeMess", [] { return new v32::PurgeMessWindow; });
+    v32::registerProgramWindow("Duplicates", [] { return new v32::DuplicatesWindow; });
+    plentyOfSpace();
+    src = home + "/src";
+    fs::create_directories(src);
+    fs::copy_file(fs::path(VM_FIXTURES) / "mbox/unix.mbx", src + "/inbox.mbx");
+    int32_t v = 0;
+    Konfig(KonfigSet1, CfgImportPath, v, src);
+    mail = addOwnerMailDatabase();
+    v = static_cast<int32_t>(mail);
+    std::string t;
+    Konfig(KonfigSet1, CfgMailDatabase, v, t);
+    // the database is word-indexed by scheduled runs
+    OP_CLOSE(OpOpenShared, FnForums);
+    FOR.ID = mail;
+    ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
+    FOR.INDEXTYPE = 1;
+    ASSERT_EQ(Forums.put(), 0);
+    OP_CLOSE(OpCloseCounted, FnForums);
+  }
+  void TearDown() override {
+    vm::tasks::setClock({});
+    vm::tasks::setElapsedClock({});
+    FramedTest::TearDown();
+  }
+
+  void openOverTheBrowse() {
+    openFrame(start);
+    ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
+  }
+  static v32::BrowseMailWindow* mailBrowse() { return runningWindow<v32::BrowseMailWindow>("BrowseMail"); }
+  static TaskBrowseWindow* browse(const char* name) { return runningWindow<TaskBrowseWindow>(name); }
+  static vm::tasks::StartTaskWindow* startTask() {
+    return runningWindow<vm::tasks::StartTaskWindow>("StartTask");
+  }
+  template <class W>
+  static W* child(QWidget* w, const char* name) {
+    W* c = w->findChild<W*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  // A Task Manager browse from the frame's menu.
+  TaskBrowseWindow* openBrowse(v32::FrameItem item, const char* name) {
+    frame->itemAction(item)->trigger();
+    EXPECT_TRUE(waitFor([name] { return browse(name) != nullptr; }));
+    return browse(name);
+  }
+  static void closeBrowse(const char* name) {
+    uitest::keyClick(browse(name)->list()->table(), Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([name] { return browse(name) == nullptr; }));
+  }
+
+  // The procedure "Inbox" defined in its form: the mailbox of the source
+  // directory, chosen in the directory dialog, into the mail database.
+  void defineProcedure() {
+    TaskBrowseWindow* batches = openBrowse(v32::ItemDefineImportProcedures, "BrowseBatch");
+    ASSERT_NE(batches, nullptr);
+    frametest::withDialog(
+        [](QDialog* d) {
+          child<QLineEdit>(d, "description")->setText("Inbox");
+          auto* type = child<QComboBox>(d, "type");
+          const int row = type->findText("Unix Mail");
+          type->setCurrentIndex(row);
+          emit type->activated(row);
+          EXPECT_TRUE(child<QCheckBox>(d, "mail")->isChecked());
+          EXPECT_EQ(child<QLineEdit>(d, "mailName")->text(), "Owner Mail");
+          importtest::whenDialogOpens([](QDialog* dlg) {
+            dlg->findChild<QListWidget*>("files")->selectAll();
+            dlg->findChild<QPushButton*>("select")->click();
+          });
+          child<QPushButton>(d, "directoryLookup")->click();
+          child<QPushButton>(d, "ok")->click();
+        },
+        [&] { batches->button(RequestInsert)->click(); });
+    EXPECT_EQ(batches->windowTitle(), " Batch List [1]");
+    closeBrowse("BrowseBatch");
+    OP_CLOSE(OpOpenShared, FnBatches);
+    Batches.set(&BAT_IDKEY);
+    ASSERT_EQ(Batches.next(), 0);
+    procedure = BAT.ID;
+    OP_CLOSE(OpCloseCounted, FnBatches);
+  }
+
+  // The task "Nightly import" at 12:00 today with the procedure (taken from
+  // the procedures browse that "&Select" opens) and every clean-up step.
+  void defineTask() {
+    TaskBrowseWindow* tasks = openBrowse(v32::ItemScheduleTasks, "BrowseTasks");
+    ASSERT_NE(tasks, nullptr);
+    const uint32_t id = procedure;
+    frametest::withDialog(
+        [id](QDialog* d) {
+          child<QLineEdit>(d, "description")->setText("Nightly import");
+          child<QLineEdit>(d, "nextDate")->setText("2026-03-10");
+          child<QLineEdit>(d, "nextTime")->setText("12:00");
+          for (const char* step : {"doDupElim", "doPurge", "doCount", "doIndex"})
+            child<QCheckBox>(d, step)->click();
+          child<QPushButton>(d, "selectProcedure")->click();
+          ASSERT_TRUE(waitFor([] { return browse("BrowseBatch") != nullptr; }));
+          auto* list = child<QTableWidget>(d, "procedures");
+          std::unique_ptr<QMimeData> data(vm::batchMimeData(id));
+          QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+          QApplication::sendEvent(list->viewport(), &enter);
+          QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+          QApplication::sendEvent(list->viewport(), &drop);
+          EXPECT_EQ(list->rowCount(), 1);
+          child<QPushButton>(d, "ok")->click();
+        },
+        [&] { tasks->button(RequestInsert)->click(); });
+    EXPECT_EQ(tasks->windowTitle(), " Scheduled Tasks [1]");
+    closeBrowse("BrowseBatch");
+    EXPECT_EQ(NextTask(TaskOpIsBusy), 1) << "the task browse is still open";
+    closeBrowse("BrowseTasks");
+    ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; })) << "the database is open again";
+    EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+  }
+
+  // A task of the procedure, due now, with the given clean-up steps.
+  void storeTask(bool purge) {
+    OP_CLOSE(OpOpenShared, FnTasks, FnFileList, FnBatches, FnTaskImports);
+    Batches.clear();
+    BAT.ID = kProcedure;
+    BAT.TYPE = 1;
+    BAT.DESCRIPTION = "Inbox";
+    BAT.FILETYPE = TypeUnixMail;
+    BAT.IMPPATH = src;
+    BAT.SELMETHOD = SelectFiles;
+    BAT.MAILBOX = mail;
+    BAT.MAILMSG = 1;
+    ASSERT_EQ(Batches.add(), 0);
+    ImportFileNames = "inbox.mbx";
+    ASSERT_EQ(SaveFileList(SelectFiles, kProcedure), 1);
+    ImportFileNames = "";
+    TaskImports.clear();
+    TIM.TASKID = kTask;
+    TIM.BATCHID = kProcedure;
+    ASSERT_EQ(TaskImports.add(), 0);
+    Tasks.clear();
+    TAS.ID = kTask;
+    TAS.DESCRIPTION = "Nightly import";
+    TAS.ACTIVE = 1;
+    TAS.RUNNEXTDATE = now.date;
+    TAS.RUNNEXTTIME = vm::tasks::storedTime(now.time);
+    for (uint8_t& d : TAS.DAYS) d = 1;
+    TAS.DOPURGE = purge ? 1 : 0;
+    ASSERT_EQ(Tasks.add(), 0);
+    procedure = kProcedure;
+    OP_CLOSE(OpCloseCounted, FnTasks, FnFileList, FnBatches, FnTaskImports);
+  }
+
+  // The scheduler's tick finds the task due; the countdown's minute passes
+  // without anybody touching the window.
+  void dueAndCountedDown() {
+    TaskMonitor();
+    ASSERT_EQ(Mem.DoTask, TaskDue);
+    ASSERT_TRUE(waitFor([] { return startTask() != nullptr; }));
+    EXPECT_EQ(startTask()->windowTitle(), " Task processing starts in 60 seconds");
+    elapsed += vm::tasks::kCountdown;
+    ASSERT_TRUE(waitFor([] { return startTask() == nullptr; }));
+  }
+  bool runEnded() {
+    return waitFor([] { return Mem.DoTask == TaskIdle && mailBrowse() != nullptr; });
+  }
+
+  struct Item {
+    uint32_t type;
+    uint8_t result;
+    bool finished;
+    bool operator==(const Item&) const = default;
+  };
+  static std::vector<Item> items() {
+    std::vector<Item> out;
+    OP_CLOSE(OpOpenShared, FnTaskLogItems);
+    TaskLogItems.set(&TLI_IDKEY);
+    while (TaskLogItems.next() == 0)
+      out.push_back({uint32_t{TLI.TYPE}, uint8_t{TLI.RESULTCODE}, TLI.DATEFINISHED != 0});
+    OP_CLOSE(OpCloseCounted, FnTaskLogItems);
+    return out;
+  }
+  static std::vector<TaskLogRecord> runs() {
+    std::vector<TaskLogRecord> out;
+    OP_CLOSE(OpOpenShared, FnTaskLog);
+    TaskLog.set(&TLO_IDKEY);
+    while (TaskLog.next() == 0) out.push_back(TLO);
+    OP_CLOSE(OpCloseCounted, FnTaskLog);
+    return out;
+  }
+  static TasksRecord task(uint32_t id) {
+    OP_CLOSE(OpOpenShared, FnTasks);
+    Tasks.clear();
+    TAS.ID = id;
+    EXPECT_EQ(Tasks.get(TAS_IDKEY), 0);
+    OP_CLOSE(OpCloseCounted, FnTasks);
+    return TAS;
+  }
+  ForumsRecord mailRow() {
+    ForumsRecord row{};
+    OP_CLOSE(OpOpenShared, FnForums);
+    EXPECT_TRUE(vm::rowById(mail, row));
+    OP_CLOSE(OpCloseCounted, FnForums);
+    return row;
+  }
+  // The mails of the database whose text holds the word, by the word index.
+  std::vector<uint32_t> search(const char* word) {
+    SearchResultQ results;
+    HitWordQ hits;
+    SearchListQ orX, andX;
+    PhraseWordQ phrase;
+    SearchWordQ words;
+    ProSearchState state;
+    OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnWordList, FnMasIdx);
+    vm::ProSearchSession session{{results, hits, orX, andX, phrase, 2, words, state}};
+    session.begin();
+    WordList.clear();
+    WOR.THEWORD = word;
+    std::vector<uint32_t> out;
+    if (WordList.get(WOR_by_theWord) == 0) {
+      vm::FoundWordQ found{WordList.position()};
+      session.lookupDone(found);
+      if (session.takeWords(vm::ProSearchSession::List::And) && session.getMessages())
+        for (const SearchResultEntry& r : results) out.push_back(r.SYSID);
+    }
+    session.finish(1);
+    OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnWordList, FnMasIdx);
+    return out;
+  }
+  uint32_t mailWithSubject(const char* subject) {
+    OP_CLOSE(OpOpenShared, FnMail);
+    Mail.set(nullptr);
+    uint32_t id = 0;
+    while (id == 0 && Mail.next() == 0)
+      if (MAI.SUBJECT.clip() == subject) id = MAI.MAILID;
+    OP_CLOSE(OpCloseCounted, FnMail);
+    return id;
+  }
+
+  uint8_t start = 0;
+  std::string src;
+  uint32_t mail = 0;
+  uint32_t procedure = 0;
+  vm::tasks::Now now;
+  int64_t elapsed = 1000000;
+};
+
+TEST_F(ScheduledRun, ATaskDefinedInTheTaskManagerRunsItsImportAndEveryCleanUpStep) {
+  openOverTheBrowse();
+  defineProcedure();
+  defineTask();
+  ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+  TaskMonitor();
+  EXPECT_EQ(Mem.DoTask, TaskIdle) << "not due before 12:00";
+  now.time = rt::clockTime(12, 0, 0);
+  dueAndCountedDown();
+  ASSERT_TRUE(runEnded());
+  pump();
+
+  EXPECT_TRUE(boxes.shown.empty()) << "an unattended run shows no box";
+  const std::vector<TaskLogRecord> log = runs();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(+log[0].DATEFINISHED, 0);
+  EXPECT_EQ(log[0].RESULTCODE, ResultOK);
+  // In key order: the import, the purge (which counts), the word index,
+  // the duplicate merging; each finished and OK.
+  EXPECT_EQ(items(), (std::vector<Item>{{TaskStepImport, ResultOK, true},
+                                        {TaskStepPurge, ResultOK, true},
+                                        {TaskStepIndex, ResultOK, true},
+                                        {TaskStepDuplicates, ResultOK, true}}));
+  const ForumsRecord db = mailRow();
+  OP_CLOSE(OpOpenShared, FnForums);
+  EXPECT_EQ(storecheck::problems(db), std::vector<std::string>{});
+  OP_CLOSE(OpCloseCounted, FnForums);
+  EXPECT_EQ(storecheck::headers(db).size(), 5u);
+  EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
+  const uint32_t lunch = mailWithSubject("Lunch on Friday");
+  ASSERT_NE(lunch, 0u);
+  EXPECT_EQ(search("NOON"), std::vector<uint32_t>{lunch});
+  // A task that does not repeat is inactive after its run.
+  OP_CLOSE(OpOpenShared, FnTasks);
+  Tasks.set(&TAS_IDKEY);
+  ASSERT_EQ(Tasks.next(), 0);
+  EXPECT_EQ(TAS.ACTIVE, 0);
+  EXPECT_EQ(+TAS.LASTRUNDATE, now.date);
+  OP_CLOSE(OpCloseCounted, FnTasks);
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+}
+
+TEST_F(ScheduledRun, AStepWindowClosedBeforeItsEndDeactivatesTheTask) {
+  storeTask(true);
+  // The purge window is asked to close as soon as it has opened.
+  v32::registerProgramWindow("PurgeMess", [] {
+    auto* w = new v32::PurgeMessWindow;
+    QTimer::singleShot(0, w, [w] {
+      QTimer::singleShot(0, w, [w] { rt::ui::postTo(w, rt::ui::EvCloseWindow); });
+    });
+    return w;
+  });
+  openOverTheBrowse();
+  dueAndCountedDown();
+  ASSERT_TRUE(runEnded());
+  EXPECT_EQ(items(), (std::vector<Item>{{TaskStepImport, ResultOK, true}, {TaskStepPurge, ResultNotRun, false}}));
+  const std::vector<TaskLogRecord> log = runs();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].RESULTCODE, ResultError) << "a run that ended early";
+  EXPECT_EQ(task(kTask).ACTIVE, 0) << "the task must be activated again";
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+}
+
+TEST_F(ScheduledRun, ATaskDueWhileTheImportWizardIsOpenWaitsForIt) {
+  storeTask(false);
+  openOverTheBrowse();
+  rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonImport);
+  ASSERT_TRUE(waitFor([] { return runningWindow<vm::import::ImportMeny>("ImportMeny") != nullptr; }));
+  TaskMonitor();
+  EXPECT_EQ(Mem.DoTask, TaskIdle) << "the wizard holds the scheduler off";
+  pump();
+  EXPECT_EQ(startTask(), nullptr);
+  rt::ui::postTo(runningWindow<vm::import::ImportMeny>("ImportMeny"), rt::ui::EvCloseWindow);
+  ASSERT_TRUE(waitFor([] { return runningWindow<vm::import::ImportMeny>("ImportMeny") == nullptr; }));
+  ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr && NextTask(TaskOpIsBusy) == 0; }));
+  dueAndCountedDown();
+  ASSERT_TRUE(runEnded());
+  EXPECT_EQ(items(), (std::vector<Item>{{TaskStepImport, ResultOK, true}}));
+}
+
+TEST_F(ScheduledRun, TheProgramEndsAfterTheRunWhenSetTo) {
+  storeTask(false);
+  int32_t on = 1;
+  std::string t;
+  Konfig(KonfigSet2, CfgExitAfterTask, on, t);
+  openOverTheBrowse();
+  dueAndCountedDown();
+  ASSERT_TRUE(waitFor([this] { return !frame || !frame->isVisible(); })) << "the frame closed";
+  EXPECT_EQ(Mem.DoTask, TaskIdle);
+  EXPECT_EQ(items(), (std::vector<Item>{{TaskStepImport, ResultOK, true}}));
+}
+
+}  // namespace
