@@ -543,6 +543,38 @@ TEST_F(MailMessageSet, PrintingTheKeyWordThroughTheWindow) {
   EXPECT_GT(std::filesystem::file_size(pdf), 0u);
 }
 
+// What the window tells the others: the browse refreshes after a topic
+// lookup, hears of recoded marks and of the window's end; the topics list
+// and the attach-topics window hear of changed topics.
+TEST_F(MailMessageSet, TheWindowTellsTheBrowseAndTheTopicWindows) {
+  frametest::Probe* browse = probes.start("BrowseMail");
+  frametest::Probe* topics = probes.start("BrowseTopics");
+  frametest::Probe* classify = probes.start("Classify");
+  pump();
+  MessageSetWindow* w = open(RequestClassify);
+  ASSERT_NE(w, nullptr);
+  w->topicEntry()->setText("Foo");
+  w->topicEntry()->setFocus();
+  QTest::keyClick(w->topicEntry(), Qt::Key_Return);
+  pump();
+  EXPECT_EQ(w->topicEntry()->text(), "Food");
+  EXPECT_TRUE(browse->received(EvBrowseRefresh));
+  runScope(w, ScopeSender);
+  pump();
+  EXPECT_EQ(w->statusText(), "Topics attached!");
+  EXPECT_TRUE(topics->received(EvTopicsChanged));
+  EXPECT_TRUE(classify->received(EvTopicsChanged));
+  EXPECT_FALSE(browse->received(EvStatusRecoded));
+  w->closeWindow();
+  pump();
+  EXPECT_TRUE(browse->received(EvMessageSetClosed));
+  w = open(RequestStatus);
+  ASSERT_NE(w, nullptr);
+  runScope(w, ScopeMessage);
+  pump();
+  EXPECT_TRUE(browse->received(EvStatusRecoded));
+}
+
 // A kept mail of a partner marked delete.
 TEST_F(MailMessageSet, ScopesColouredByTheirMarks) {
   addPerson(4, "Dunn", "Dora", "dora@dunn", 0, 0, 2);
