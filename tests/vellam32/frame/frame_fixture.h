@@ -210,7 +210,7 @@ class FrameTest : public ::testing::Test {
 };
 
 // Runs `drive` on the modal dialog that `open` shows, once it is up; a
-// dialog the drive left open is rejected after five seconds so a failing
+// dialog the drive left open is rejected after uitest::kWaitMs so a failing
 // test cannot hang.
 template <class Open>
 auto withDialog(const std::function<void(QDialog*)>& drive, Open open) {
@@ -218,7 +218,7 @@ auto withDialog(const std::function<void(QDialog*)>& drive, Open open) {
     auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr) << "no dialog is open";
     QPointer<QDialog> guard = d;
-    QTimer::singleShot(5000, [guard] {
+    QTimer::singleShot(uitest::kWaitMs, [guard] {
       if (guard) guard->reject();
     });
     drive(d);

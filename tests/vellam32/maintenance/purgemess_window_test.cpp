@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "runtime/ui/registry.h"
+#include "tests/runtime/ui/ui_driver.h"
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vellam32/frame/programwindows.h"
 #include "vmfil32/tasks/nexttask.h"
@@ -23,7 +24,7 @@ class PurgeWindow : public purgetest::PurgeTest {
     v32::registerProgramWindow("PurgeMess", [] { return new v32::PurgeMessWindow; });
     GlobalRequest = request;
     v32::startProgramWindow("PurgeMess", 50000);
-    EXPECT_TRUE(QTest::qWaitFor([] { return rt::ui::TmGetId("", "", "PurgeMess") != 0; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return rt::ui::TmGetId("", "", "PurgeMess") != 0; }, uitest::kWaitMs));
     return dynamic_cast<v32::PurgeMessWindow*>(
         rt::ui::Procedure::find(rt::ui::TmGetId("", "", "PurgeMess")));
   }
@@ -48,7 +49,7 @@ TEST_F(PurgeWindow, TheAgedThreadOptionStartAndTheEnd) {
   EXPECT_FALSE(w->startButton()->isVisible());
   EXPECT_TRUE(w->abortButton()->isVisible());
   // The window closes itself when its timer has run the job to its end.
-  ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, uitest::kWaitMs));
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
   EXPECT_TRUE(storecheck::headers(db).empty());
   EXPECT_EQ(storecheck::problems(row("Test Forum")), std::vector<std::string>{});

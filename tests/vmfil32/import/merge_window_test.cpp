@@ -96,7 +96,7 @@ TEST_F(MergeWindows, TwoDatabasesTypedInTheDialogAreMergedAndTheDialogCloses) {
   formstest::shoot(w, "merge_dialog");
   QTest::mouseClick(button(w, "start"), Qt::LeftButton);
   EXPECT_TRUE(busy());
-  ASSERT_TRUE(waitFor([] { return registered<MergeMenyWindow>("MergeMeny") == nullptr; }, 20000));
+  ASSERT_TRUE(waitFor([] { return registered<MergeMenyWindow>("MergeMeny") == nullptr; }));
   EXPECT_EQ(registered<MergeIt>("MergeIt"), nullptr);
   EXPECT_FALSE(busy());
   EXPECT_EQ(ProgressNew, 14u);

@@ -519,7 +519,7 @@ TEST_F(SetupWizardTest, ASearchPauseBelowAThousandIsRefused) {
     QSpinBox* field = w->findChild<QSpinBox*>("pause");
     EXPECT_EQ(field->value(), c.entered);
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, uitest::kWaitMs));
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
     field->setValue(c.typed);
