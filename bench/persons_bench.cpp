@@ -8,6 +8,7 @@
 //    through the real form and its timer as the event loop runs in the
 //    program; the seconds it took and the longest time one event (a timer
 //    tick) kept the event loop from other work.
+//  - The merge window: that person merged into another, likewise.
 //
 //   persons_bench [--persons P] [--mails M] [DIR]
 //
@@ -32,6 +33,7 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
+#include "vellam32/maintenance/personmerge_window.h"
 #include "vellam32/maintenance/personname_window.h"
 #include "vellam32/maintenance/personsbrowse_window.h"
 #include "vmfil32/store/message_files.h"
@@ -173,6 +175,31 @@ int main(int argc, char** argv) {
   const double seconds = msSince(t0) / 1000;
   std::printf("renamed a person of %u mails: %.1f s (response %d); longest event %.0f ms\n", mails, seconds,
               GlobalResponse, app.longest * 1000);
+
+  // The person of many mails merged into another through the merge window.
+  rt::ui::startWindow([] { return new v32::MergePersonsWindow; }, 30000);
+  auto* merge = running<v32::MergePersonsWindow>("MergePersons");
+  for (int i = 0; i < 100 && !(merge = running<v32::MergePersonsWindow>("MergePersons")); ++i)
+    QApplication::processEvents();
+  if (!merge) return 1;
+  merge->dropped(kFirstPerson);
+  merge->dropped(kBusy);
+  app.longest = 0;
+  const auto m0 = Clock::now();
+  merge->button(7)->click();
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (rt::ui::TmGetId("", "", "MergePersons") == 0) app.quit();
+  });
+  watch.start(20);
+  app.exec();
+  Person.clear();
+  PER.PERSONID = kFirstPerson;
+  const bool kept = Person.get(PER_PersonKey) == 0;
+  std::printf("merged the person of %u mails into another: %.1f s (keeper counts %u sent, %u received); "
+              "longest event %.0f ms\n",
+              mails, msSince(m0) / 1000, kept ? uint32_t{PER.FROMCOUNT} : 0, kept ? uint32_t{PER.TOCOUNT} : 0,
+              app.longest * 1000);
   OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnForums, FnIdentity, FnPLINK);
   for (const auto& b : boxes.shown) std::printf("box: %s: %s\n", b.caption.c_str(), b.text.c_str());
   if (temporary) std::filesystem::remove_all(home);
