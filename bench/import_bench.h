@@ -146,6 +146,7 @@ struct ImportRun {
   uint64_t ticks = 0;
   long peakBefore = 0;
   double longestTick = 0;  // seconds; measured in the window only
+  double inTicks = 0;      // seconds spent inside the ticks; the window only
 };
 
 inline void printBoxes(const rt::ui::MessageRecorder& boxes) {
@@ -171,10 +172,12 @@ class TimedImportIt : public vm::import::ImportIt {
     ImportIt::onTimer();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run_.longestTick = std::max(run_.longestTick, took);
+    run_.inTicks += took;
     ++run_.ticks;
     if (took > 0.1)
-      std::fprintf(stderr, "tick %llu: %.0f ms, state %d, \"%s\"\n", static_cast<unsigned long long>(run_.ticks),
-                   took * 1e3, engine().state(), statusText().toStdString().c_str());
+      std::fprintf(stderr, "tick %llu: %.0f ms, state %d, \"%s\", %u stored\n",
+                   static_cast<unsigned long long>(run_.ticks), took * 1e3, engine().state(),
+                   statusText().toStdString().c_str(), ProgressNew);
   }
 
  private:
@@ -239,7 +242,9 @@ inline void report(const ImportRun& run, uint64_t bytes) {
   std::printf("stored %u (skipped %u) in %.1f s in all (%.1f s CPU), %llu ticks: %.0f msg/s\n", ProgressNew,
               ProgressSkipped, run.total, run.cpuTotal, static_cast<unsigned long long>(run.ticks),
               ProgressNew / run.total);
-  if (run.longestTick > 0) std::printf("longest tick %.1f ms\n", run.longestTick * 1e3);
+  if (run.longestTick > 0)
+    std::printf("longest tick %.1f ms; %.1f s of the %.1f s inside ticks\n", run.longestTick * 1e3,
+                run.inTicks, run.total);
   std::printf("peak resident size %.1f MB (%.1f MB before the import)\n", peakKb() / 1024.0, run.peakBefore / 1024.0);
 }
 
