@@ -26,7 +26,7 @@ using db::stepDone;
 
 // Statement kinds of the SQL text cache; key statements add the key number
 // times 4 and the memo flag.
-enum SqlKind { SqlGet = 1, SqlGetPos, SqlReset, SqlUnique, SqlInsert, SqlUpdate, SqlDelete, SqlCount, SqlAny };
+enum SqlKind { SqlGet = 1, SqlGetPos, SqlReset, SqlUnique, SqlInsert, SqlUpdate, SqlDelete, SqlCount, SqlAny, SqlExists };
 
 static int sqlId(SqlKind kind, int key = 0, bool memos = false) {
   return kind * 1024 + key * 2 + (memos ? 1 : 0);
@@ -557,6 +557,26 @@ int RecordFile::get(const Key& key) {
   StmtGuard g{st};
   bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
   return readFirst(st);
+}
+
+int RecordFile::exists(const Key& key) {
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  const KeyDecl& k = key.decl();
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlExists, key.index()), [&] {
+    std::string where;
+    for (size_t i = 0; i < k.parts.size(); ++i)
+      where += std::string(i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
+    return "SELECT 1 FROM " + qualified(r.schema, table_) + " WHERE " + where + " LIMIT 1";
+  }));
+  if (!st) return errorCode();
+  StmtGuard g{st};
+  bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return fail(ErrRecordNotFound);
+  if (rc != SQLITE_ROW) return db::setSqliteError(sqlite3_db_handle(st), rc, "get");
+  clearError();
+  return 0;
 }
 
 int RecordFile::readFirst(sqlite3_stmt* st) {

@@ -102,6 +102,10 @@ class RecordFile {
 
   // Reads into the record buffer.
   int get(const Key& key);       // the first record whose key equals the buffer's values
+  // Whether a record's key equals the buffer's values (0, else ErrRecordNotFound
+  // or the error): read from the key's index alone; the buffer and the
+  // sequence stay as they are.
+  int exists(const Key& key);
   int getPosition(int64_t pos);  // the record at a position
   // Positions the sequence: next() then reads the first record, previous() the last.
   int set(const Key* key = nullptr);  // nullptr: file order

@@ -278,6 +278,7 @@ class BrowseCore : public BrowseLogic {
   rt::ui::Fill fillRow(rt::ui::ListRow& row);
   void colour(rt::ui::ListRow& row) const;
   bool readHeader(uint32_t id);
+  bool headerExists(uint32_t id);  // the header's key is there; nothing read
   void makeCurrent(const Row& row);
   void loadText(const Row& row);
   bool inView(uint8_t tab, uint32_t msg);

@@ -195,6 +195,13 @@ bool BrowseCore<K>::readHeader(uint32_t id) {
 }
 
 template <class K>
+bool BrowseCore<K>::headerExists(uint32_t id) {
+  kind_.headers->clear();
+  K::setHeaderId(id);
+  return id != 0 && kind_.headers->exists(*kind_.idKey) == 0;
+}
+
+template <class K>
 rt::ui::Fill BrowseCore<K>::fillRow(rt::ui::ListRow& row) {
   const uint8_t tab = ctx_.SORTORDER;
   const TabView view = kind_.validTab(tab) ? kind_.tab(tab).view : TabView::Header;
@@ -761,8 +768,11 @@ void BrowseCore<K>::showFound(bool standardHit) {
 // still name it), so the Search tab's count is the number of its rows.
 template <class K>
 bool BrowseCore<K>::inView(uint8_t tab, uint32_t msg) {
-  if (!readHeader(msg)) return false;
   const TabView view = kind_.validTab(tab) ? kind_.tab(tab).view : TabView::Header;
+  // Only a header view's filter looks at the header's fields; elsewhere its
+  // key in the index is enough.
+  const bool fields = view == TabView::Header && filterOf(tab) != FilterOf::None;
+  if (!(fields ? readHeader(msg) : headerExists(msg))) return false;
   if (view == TabView::KeyWord) return readIndexRow(IndexView::KeyWord, msg, ctx_.XSINDEXID, 0);
   if (view == TabView::Topic) return readIndexRow(IndexView::Topic, msg, 0, ctx_.XTOPICSID);
   if (view == TabView::Search) return readIndexRow(IndexView::Search, msg, 0, 0);

@@ -1,6 +1,7 @@
 #include "vellam32/browse/prosearch_browse.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "runtime/records/error.h"
 #include "runtime/records/transaction.h"
@@ -89,16 +90,11 @@ void BrowseProSearch::store() {
   emptySearchFile();
   rt::beginTransaction({&Search}, kTransactionSeconds);
   if (CheckTransaction() == 0) {
-    bool written = true;
-    for (const SearchResultEntry& r : q_.results) {
-      Search.clear();
-      SEA.ID = r.SYSID;
-      if (!UppDat(Search, UpdAppend, UpdRollback)) {
-        written = false;
-        break;
-      }
-    }
-    if (written && rt::commitTransaction() != rt::NoError) CheckTransaction();
+    std::vector<SearchRecord> rows(q_.results.size());
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].ID = q_.results[i].SYSID;
+    const int e = Search.insertRows(reinterpret_cast<const char*>(rows.data()), rows.size());
+    if (BulkAppended(Search, e, UpdRollback) && rt::commitTransaction() != rt::NoError)
+      CheckTransaction();
   }
   int e = Search.lock(kTransactionSeconds);
   if (e == rt::NoError) e = Search.buildKeys();

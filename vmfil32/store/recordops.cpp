@@ -88,6 +88,10 @@ uint8_t BulkErased(rt::RecordFile& file, int64_t erased, uint8_t mode) {
   return erased >= 0 ? 1 : failed(file, UpdDelete, mode, rt::errorCode());
 }
 
+uint8_t BulkAppended(rt::RecordFile& file, int error, uint8_t mode) {
+  return error == rt::NoError ? 1 : failed(file, UpdAppend, mode, error);
+}
+
 int32_t HoldRec(rt::RecordFile& file, const rt::Key* key, uint8_t byKey, uint8_t /*unused*/,
                 const std::string& position) {
   file.holdNext(1);

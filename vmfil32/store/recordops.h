@@ -36,6 +36,10 @@ uint8_t UppDat(rt::RecordFile& file, uint8_t action, uint8_t mode);
 // UppDat reports a delete: `erased` is what the bulk operation returned. 1
 // when it succeeded (erased >= 0), 0 after the report of the mode.
 uint8_t BulkErased(rt::RecordFile& file, int64_t erased, uint8_t mode);
+// The report of a bulk insert (RecordFile::insertRows) as UppDat reports
+// an append: `error` is what the bulk operation returned. 1 when it
+// succeeded, 0 after the report of the mode.
+uint8_t BulkAppended(rt::RecordFile& file, int error, uint8_t mode);
 
 // Reads a record under a hold, waiting at most 1 second for another user's
 // hold to go: by the key's values in the record buffer (byKey != 0) or at

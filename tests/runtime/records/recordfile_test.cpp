@@ -149,6 +149,42 @@ TEST_F(RecordFileTest, GetsBySearchingAndPositioning) {
   EXPECT_EQ(rec.ID, 18u);
 }
 
+// exists() answers from the key's index: by every part of the key, in the
+// key's letter case rules; the buffer and the sequence stay as they are.
+TEST_F(RecordFileTest, ExistsAnswersFromTheKeyAndLeavesBufferAndSequence) {
+  for (uint32_t id = 1; id <= 50; ++id) add(id, id % 2 ? "odd" : "even", int32_t(id));
+  ASSERT_EQ(file.set(&file.key(0)), 0);
+  ASSERT_EQ(file.next(), 0);
+  const uint32_t first = rec.ID;
+  struct Case {
+    int key;
+    uint32_t id;
+    const char* name;
+    int32_t date;
+    int code;
+  } cases[] = {
+      {0, 17, "", 0, 0},
+      {0, 99, "", 0, rt::ErrRecordNotFound},
+      {1, 0, "ODD", 17, 0},  // NameKey: the name in any letter case, then the date
+      {1, 0, "odd", 18, rt::ErrRecordNotFound},
+      {3, 0, "odd", 0, 0},  // CaseKey: the name as it is stored
+      {3, 0, "ODD", 0, rt::ErrRecordNotFound},
+  };
+  for (const Case& c : cases) {
+    file.clear();
+    rec.ID = c.id;
+    rec.NAME = c.name;
+    rec.DATE = c.date;
+    const std::string image = file.image();
+    EXPECT_EQ(file.exists(file.key(c.key)), c.code) << c.key << " " << c.id << " " << c.name;
+    EXPECT_EQ(file.image(), image);
+  }
+  ASSERT_EQ(file.next(), 0);
+  EXPECT_EQ(rec.ID, first - 1);
+  file.close();
+  EXPECT_EQ(file.exists(file.key(0)), rt::ErrFileNotOpen);
+}
+
 TEST_F(RecordFileTest, SetFromWithEqualPartsReadsOnlyThatKeyValue) {
   // More rows of one value than a batch holds, between rows of other values.
   add(1, "alpha", 5);
