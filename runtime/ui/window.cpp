@@ -64,10 +64,23 @@ QWidget* Window::outerWidget() const {
 void Window::setGeometryDu(const QRect& du) { setFittedGeometry(DialogUnits(font()).toPixels(du)); }
 
 void Window::setFittedGeometry(const QRect& px) {
-  QWidget* outer = outerWidget();
   QRect place = fittedToArea(px, placeArea());
-  place.setSize(fittedSize(*outer, place.size()));
-  outer->setGeometry(place);
+  place.setSize(neededSize(place.size()));
+  outerWidget()->setGeometry(place);
+}
+
+// The outer size grown to what the window's contents need: the minimum of
+// the sub-window's layout, and of the window's own layout inside the
+// sub-window's borders and title (which a height-for-width layout of the
+// window does not always pass on).
+QSize Window::neededSize(QSize outer) const {
+  QWidget* o = outerWidget();
+  QSize size = fittedSize(*o, outer);
+  if (o != this) {
+    const QSize frame = o->size() - this->size();
+    size = size.expandedTo(fittedSize(*this, outer - frame) + frame);
+  }
+  return size;
 }
 
 QRect Window::placeArea() const {
@@ -116,6 +129,8 @@ void Window::closeWindow() {
 
 void Window::opened() {
   if (opened_) return;
+  // Laid out in its fonts by now: never smaller than its contents need.
+  if (QWidget* o = outerWidget(); !o->isMinimized() && !o->isMaximized()) o->resize(neededSize(o->size()));
   opened_ = true;
   if (!name_.empty()) {
     TmCreate(group_, "", name_, windowId(), 1, static_cast<uint16_t>(windowId()));

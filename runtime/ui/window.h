@@ -104,6 +104,7 @@ class Window : public QWidget, public Procedure {
   void activated();
   void tick();
   void placeEvent(QEvent* e);
+  QSize neededSize(QSize outer) const;
 
   std::string group_, name_, helpTopic_;
   bool registered_ = false;

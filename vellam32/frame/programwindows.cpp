@@ -40,6 +40,11 @@ bool programWindowRegistered(std::string_view name) {
   return factories().find(name) != factories().end();
 }
 
+WindowFactory programWindowFactory(std::string_view name) {
+  auto it = factories().find(name);
+  return it == factories().end() ? WindowFactory() : it->second;
+}
+
 int startProgramWindow(std::string_view name, int stackSize) {
   auto it = factories().find(name);
   if (it == factories().end()) return 0;

@@ -25,6 +25,8 @@ bool registerProgramWindow(std::string_view name, WindowFactory factory);
 
 // Whether a factory is registered under the name.
 bool programWindowRegistered(std::string_view name);
+// The factory registered under the name; empty when none is.
+WindowFactory programWindowFactory(std::string_view name);
 
 // Starts the window registered under the name with the stack size (kept for
 // the record); its number, or 0 when none is registered.

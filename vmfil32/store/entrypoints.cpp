@@ -112,6 +112,11 @@ bool semaWindowRegistered(uint8_t code) {
   return found != registrations().end() && found->second.factory != nullptr;
 }
 
+SemaWindowFactory semaWindowFactory(uint8_t code) {
+  auto found = registrations().find(code);
+  return found == registrations().end() ? SemaWindowFactory() : found->second.factory;
+}
+
 int semaStackSize(uint8_t code) {
   const Entry* e = entryOf(code);
   return e && e->kind == Kind::Start ? e->stack : 0;

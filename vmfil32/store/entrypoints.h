@@ -61,6 +61,8 @@ bool registerSemaProcedure(uint8_t code, SemaProcedure procedure);
 
 // Whether a window is registered for a start code (so that SemaFore starts it).
 bool semaWindowRegistered(uint8_t code);
+// The factory registered for a start code; empty when none is.
+SemaWindowFactory semaWindowFactory(uint8_t code);
 
 // The stack size a start code starts its window with; 0 for other codes.
 int semaStackSize(uint8_t code);
