@@ -52,7 +52,7 @@ class BatchDialog : public vm::TabbedFormDialog {
   QLineEdit* entry(QWidget* parent, const char* name, int chars, bool readOnly = false);
   QPushButton* button(QWidget* parent, const char* name, const char* text);
   void showInstructions();
-  void show();
+  void refresh();
 
   vm::BatchForm& form_;
   QLineEdit *description_ = nullptr, *mailName_ = nullptr, *forumName_ = nullptr;
@@ -79,7 +79,7 @@ BatchDialog::BatchDialog(vm::BatchForm& form)
   tabs_->addTab(files(), QStringLiteral("File spec"));
   tabs_->addTab(options(), QStringLiteral("Options"));
   for (int i = 0; i < tabs_->count(); ++i) tabs_->widget(i)->setEnabled(form_.editable());
-  show();
+  refresh();
 }
 
 QLineEdit* BatchDialog::entry(QWidget* parent, const char* name, int chars, bool readOnly) {
@@ -116,7 +116,7 @@ QWidget* BatchDialog::general() {
           [this](const QString& t) { form_.setDescription(rt::fromQt(t)); });
   connect(type_, &QComboBox::activated, this, [this](int index) {
     if (!form_.setType(static_cast<uint8_t>(type_->itemData(index).toInt()))) type_->setFocus();
-    show();
+    refresh();
   });
   return page;
 }
@@ -151,18 +151,18 @@ QWidget* BatchDialog::kinds() {
   grid->addWidget(all, 3, 0, 1, 3);
   grid->addWidget(none, 4, 0, 1, 3);
   grid->setRowStretch(5, 1);
-  connect(mail_, &QCheckBox::clicked, this, [this](bool on) { form_.setMail(on), show(); });
-  connect(forum_, &QCheckBox::clicked, this, [this](bool on) { form_.setForum(on), show(); });
-  connect(news_, &QCheckBox::clicked, this, [this](bool on) { form_.setNews(on), show(); });
-  connect(filter_, &QButtonGroup::idClicked, this, [this](int id) { form_.setFilterAll(id == 1), show(); });
+  connect(mail_, &QCheckBox::clicked, this, [this](bool on) { form_.setMail(on), refresh(); });
+  connect(forum_, &QCheckBox::clicked, this, [this](bool on) { form_.setForum(on), refresh(); });
+  connect(news_, &QCheckBox::clicked, this, [this](bool on) { form_.setNews(on), refresh(); });
+  connect(filter_, &QButtonGroup::idClicked, this, [this](int id) { form_.setFilterAll(id == 1), refresh(); });
   connect(mailName_, &QLineEdit::editingFinished, this, [this] {
-    if (rt::fromQt(mailName_->text()) != form_.mailName()) form_.lookupMail(rt::fromQt(mailName_->text())), show();
+    if (rt::fromQt(mailName_->text()) != form_.mailName()) form_.lookupMail(rt::fromQt(mailName_->text())), refresh();
   });
   connect(forumName_, &QLineEdit::editingFinished, this, [this] {
-    if (rt::fromQt(forumName_->text()) != form_.forumName()) form_.lookupForum(rt::fromQt(forumName_->text())), show();
+    if (rt::fromQt(forumName_->text()) != form_.forumName()) form_.lookupForum(rt::fromQt(forumName_->text())), refresh();
   });
-  connect(mailLookup_, &QPushButton::clicked, this, [this] { form_.lookupMail(""), show(); });
-  connect(forumLookup_, &QPushButton::clicked, this, [this] { form_.lookupForum(""), show(); });
+  connect(mailLookup_, &QPushButton::clicked, this, [this] { form_.lookupMail(""), refresh(); });
+  connect(forumLookup_, &QPushButton::clicked, this, [this] { form_.lookupForum(""), refresh(); });
   return page;
 }
 
@@ -188,7 +188,7 @@ QWidget* BatchDialog::method() {
   }
   layout->addStretch();
   connect(method_, &QButtonGroup::idClicked, this,
-          [this](int m) { form_.setMethod(static_cast<uint8_t>(m)), show(); });
+          [this](int m) { form_.setMethod(static_cast<uint8_t>(m)), refresh(); });
   return page;
 }
 
@@ -224,7 +224,7 @@ QWidget* BatchDialog::files() {
   (new QVBoxLayout(listGroup))->addWidget(fileList_);
   spec_->addWidget(listGroup);
   layout->addWidget(spec_, 1);
-  connect(lookup_, &QPushButton::clicked, this, [this] { form_.directoryLookup(), show(); });
+  connect(lookup_, &QPushButton::clicked, this, [this] { form_.directoryLookup(), refresh(); });
   return page;
 }
 
@@ -246,10 +246,10 @@ QWidget* BatchDialog::options() {
   layout->addStretch();
   connect(reimport_, &QCheckBox::clicked, this, [this](bool on) { form_.setReimport(on); });
   connect(topic_, &QLineEdit::editingFinished, this, [this] {
-    if (rt::fromQt(topic_->text()) != form_.topicName()) form_.lookupTopic(rt::fromQt(topic_->text()), 0), show();
+    if (rt::fromQt(topic_->text()) != form_.topicName()) form_.lookupTopic(rt::fromQt(topic_->text()), 0), refresh();
   });
   connect(topicLookup_, &QPushButton::clicked, this,
-          [this] { form_.lookupTopic(rt::fromQt(topic_->text()), 1), show(); });
+          [this] { form_.lookupTopic(rt::fromQt(topic_->text()), 1), refresh(); });
   return page;
 }
 
@@ -262,7 +262,7 @@ void BatchDialog::showInstructions() {
 }
 
 // Shows what the form holds.
-void BatchDialog::show() {
+void BatchDialog::refresh() {
   const BatchesRecord& b = form_.batch();
   type_->setCurrentIndex(type_->findData(int{b.FILETYPE}));
   mail_->setEnabled(form_.mailAvailable());
@@ -306,7 +306,7 @@ void BatchDialog::ok() {
       return;
     case vm::BatchForm::Outcome::Refused:
       description_->setText(rt::toQt(form_.batch().DESCRIPTION.clip()));
-      show();
+      refresh();
       return;
   }
 }

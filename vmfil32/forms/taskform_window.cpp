@@ -83,7 +83,7 @@ class TaskDialog : public vm::TabbedFormDialog {
   QWidget* cleanUp();
   QLineEdit* entry(const char* name, const char* tip, int chars);
   QCheckBox* box(QWidget* parent, const char* name, const char* text, const char* tip = nullptr);
-  void show();
+  void refresh();
   void showProcedures();
   void dateEdited();
   void timeEdited();
@@ -115,7 +115,7 @@ TaskDialog::TaskDialog(vm::TaskForm& form)
   showText(kTabTexts[0]);
   for (QWidget* page : {tabs_->widget(0), tabs_->widget(1), tabs_->widget(2), tabs_->widget(3)})
     page->setEnabled(form_.editable());
-  show();
+  refresh();
   showProcedures();
 }
 
@@ -164,15 +164,15 @@ QWidget* TaskDialog::basics() {
           [this](const QString& t) { form_.setDescription(rt::fromQt(t)); });
   connect(deactivated_, &QCheckBox::clicked, this, [this](bool on) {
     form_.setDeactivated(on);
-    show();
+    refresh();
   });
   connect(allOff_, &QCheckBox::clicked, this, [this](bool on) {
     form_.setAllOff(on);
-    show();
+    refresh();
   });
   connect(runOnExit_, &QCheckBox::clicked, this, [this](bool on) {
     form_.setRunOnExit(on);
-    show();
+    refresh();
   });
   connect(nextDate_, &QLineEdit::editingFinished, this, [this] { dateEdited(); });
   connect(nextTime_, &QLineEdit::editingFinished, this, [this] { timeEdited(); });
@@ -195,7 +195,7 @@ QWidget* TaskDialog::repeat() {
     dailyLayout->addWidget(days_[d], 1 + d / 4, d % 4);
     connect(days_[d], &QCheckBox::clicked, this, [this, d](bool on) {
       form_.setWeekday(d, on);
-      show();
+      refresh();
     });
   }
   monthly_ = new QGroupBox(page);
@@ -214,7 +214,7 @@ QWidget* TaskDialog::repeat() {
     connect(monthDays_[i], &QSpinBox::valueChanged, this, [this, i](int day) {
       if (form_.task().MONTHDAYS[i] == day) return;
       form_.setMonthDay(i, day);
-      show();
+      refresh();
     });
   }
   layout->addWidget(daily_);
@@ -307,7 +307,7 @@ void TaskDialog::dateEdited() {
     return;
   }
   form_.setNextDate(date);
-  show();
+  refresh();
 }
 
 void TaskDialog::timeEdited() {
@@ -318,11 +318,11 @@ void TaskDialog::timeEdited() {
     return;
   }
   form_.setNextTime(time);
-  show();
+  refresh();
 }
 
 // Shows what the form holds.
-void TaskDialog::show() {
+void TaskDialog::refresh() {
   const TasksRecord& t = form_.task();
   deactivated_->setChecked(form_.deactivated());
   allOff_->setChecked(form_.allOff());
@@ -363,7 +363,7 @@ void TaskDialog::ok() {
       return;
     case vm::TaskForm::Outcome::Refused:
       description_->setText(rt::toQt(form_.task().DESCRIPTION.clip()));
-      show();
+      refresh();
       showProcedures();
       return;
   }

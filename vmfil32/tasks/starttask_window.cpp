@@ -125,21 +125,21 @@ StartTaskWindow::StartTaskWindow() {
 
   connect(options_, &QButtonGroup::idClicked, this, [this](int option) {
     logic_.choose(static_cast<uint8_t>(option));
-    show();
+    refresh();
     if (logic_.hoursEnabled()) hours_->setFocus();
   });
   connect(hours_, &QSpinBox::valueChanged, this, [this](int hours) {
     if (hours == logic_.hours()) return;
     logic_.setHours(hours);
-    show();
+    refresh();
   });
   connect(ok_, &QPushButton::clicked, this, [this] {
     logic_.ok();
-    show();
+    refresh();
   });
   connect(abort_, &QPushButton::clicked, this, [this] {
     logic_.abort();
-    show();
+    refresh();
   });
 }
 
@@ -152,7 +152,7 @@ void StartTaskWindow::onOpen() {
     fillList();
     setTimer(10);
   }
-  show();
+  refresh();
 }
 
 void StartTaskWindow::fillList() {
@@ -165,11 +165,11 @@ void StartTaskWindow::fillList() {
 
 void StartTaskWindow::onTimer() {
   logic_.tick();
-  show();
+  refresh();
 }
 
 // Shows what the logic holds, and closes the window once it is done.
-void StartTaskWindow::show() {
+void StartTaskWindow::refresh() {
   setWindowTitle(rt::toQt(logic_.title()));
   hours_->setEnabled(logic_.hoursEnabled());
   hoursLabel_->setEnabled(logic_.hoursEnabled());

@@ -35,7 +35,7 @@ class StartTaskWindow : public rt::ui::Window {
 
  private:
   void fillList();
-  void show();
+  void refresh();
 
   StartTaskLogic logic_;
   QTableWidget* list_ = nullptr;
