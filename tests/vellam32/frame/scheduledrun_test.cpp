@@ -64,6 +64,20 @@ using vm::TaskBrowseWindow;
 
 constexpr uint32_t kProcedure = 400001;
 constexpr uint32_t kTask = 500001;
+const int32_t kNoon = rt::clockTime(12, 0, 0);
+
+// A purge window that the user closes at once: its first tick asks it to
+// close, and no tick moves its job on.
+class ClosedAtItsFirstTick : public v32::PurgeMessWindow {
+ protected:
+  void onTimer() override {
+    if (!asked_) rt::ui::postTo(this, rt::ui::EvCloseWindow);
+    asked_ = true;
+  }
+
+ private:
+  bool asked_ = false;
+};
 
 class ScheduledRun : public FramedTest {
  protected:
@@ -196,7 +210,7 @@ class ScheduledRun : public FramedTest {
     EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
   }
 
-  // A task of the procedure, due now, with the given clean-up steps.
+  // A task of the procedure, due at noon today, with the given clean-up steps.
   void storeTask(bool purge) {
     OP_CLOSE(OpOpenShared, FnTasks, FnFileList, FnBatches, FnTaskImports);
     Batches.clear();
@@ -221,7 +235,7 @@ class ScheduledRun : public FramedTest {
     TAS.DESCRIPTION = "Nightly import";
     TAS.ACTIVE = 1;
     TAS.RUNNEXTDATE = now.date;
-    TAS.RUNNEXTTIME = vm::tasks::storedTime(now.time);
+    TAS.RUNNEXTTIME = vm::tasks::storedTime(kNoon);
     for (uint8_t& d : TAS.DAYS) d = 1;
     TAS.DOPURGE = purge ? 1 : 0;
     ASSERT_EQ(Tasks.add(), 0);
@@ -229,9 +243,11 @@ class ScheduledRun : public FramedTest {
     OP_CLOSE(OpCloseCounted, FnTasks, FnFileList, FnBatches, FnTaskImports);
   }
 
-  // The scheduler's tick finds the task due; the countdown's minute passes
-  // without anybody touching the window.
+  // Noon: the scheduler's tick finds the task due; the countdown's minute
+  // passes without anybody touching the window. (The frame's own tick may
+  // have come first: it finds the same.)
   void dueAndCountedDown() {
+    now.time = kNoon;
     TaskMonitor();
     ASSERT_EQ(Mem.DoTask, TaskDue);
     ASSERT_TRUE(waitFor([] { return startTask() != nullptr; }));
@@ -330,7 +346,6 @@ TEST_F(ScheduledRun, ATaskDefinedInTheTaskManagerRunsItsImportAndEveryCleanUpSte
   ASSERT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
   TaskMonitor();
   EXPECT_EQ(Mem.DoTask, TaskIdle) << "not due before 12:00";
-  now.time = rt::clockTime(12, 0, 0);
   dueAndCountedDown();
   ASSERT_TRUE(runEnded());
   pump();
@@ -367,14 +382,8 @@ TEST_F(ScheduledRun, ATaskDefinedInTheTaskManagerRunsItsImportAndEveryCleanUpSte
 
 TEST_F(ScheduledRun, AStepWindowClosedBeforeItsEndDeactivatesTheTask) {
   storeTask(true);
-  // The purge window is asked to close as soon as it has opened.
-  v32::registerProgramWindow("PurgeMess", [] {
-    auto* w = new v32::PurgeMessWindow;
-    QTimer::singleShot(0, w, [w] {
-      QTimer::singleShot(0, w, [w] { rt::ui::postTo(w, rt::ui::EvCloseWindow); });
-    });
-    return w;
-  });
+  // The purge window is closed at its first tick, before its job has done anything.
+  v32::registerProgramWindow("PurgeMess", [] { return new ClosedAtItsFirstTick; });
   openOverTheBrowse();
   dueAndCountedDown();
   ASSERT_TRUE(runEnded());
@@ -391,6 +400,7 @@ TEST_F(ScheduledRun, ATaskDueWhileTheImportWizardIsOpenWaitsForIt) {
   openOverTheBrowse();
   rt::ui::postToFrame(rt::ui::EvAccepted, v32::ButtonImport);
   ASSERT_TRUE(waitFor([] { return runningWindow<vm::import::ImportMeny>("ImportMeny") != nullptr; }));
+  now.time = kNoon;
   TaskMonitor();
   EXPECT_EQ(Mem.DoTask, TaskIdle) << "the wizard holds the scheduler off";
   pump();
