@@ -12,6 +12,7 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/registry.h"
 #include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/toolicons.h"
 #include "vmfil32/forms/copyaddress_window.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -103,6 +104,7 @@ void AddressExportWindow::startRun() {
   }
   running_ = true;
   start_->setEnabled(false);
+  if (auto* p = progress()) p->outerWidget()->setWindowIcon(toolIcon("COPY"));
 }
 
 void AddressExportWindow::runEnded(const AddressBookResult& result) {

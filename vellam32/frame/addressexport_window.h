@@ -1,11 +1,11 @@
 // The address book export window (AddressExport), a thin window over
-// AddressExportLogic: the layouts the active
-// database's kind offers, the name of the file in the temporary directory
-// (proposed by the layout, never a path) and "Start", which writes every
-// person through the address book writer and its progress window. The
-// chosen layout is remembered for the kind. A file that cannot be made or
-// written is reported with its name and the reason; closing the window
-// during a run ends the run with its file closed at an entry boundary.
+// AddressExportLogic: the layouts the active database's kind offers, the
+// name of the file in the temporary directory (proposed by the layout,
+// never a path) and "Start", which writes every person through the address
+// book writer and its progress window (with the copy icon). The chosen
+// layout is remembered for the kind. A file that cannot be made or written
+// is reported with its name and the reason; closing the window during a
+// run ends the run with its file closed at an entry boundary.
 #pragma once
 
 #include <cstdint>

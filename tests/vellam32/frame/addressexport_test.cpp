@@ -15,6 +15,7 @@
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
+#include "vellam32/frame/toolicons.h"
 #include "vmfil32/forms/copyaddress_window.h"
 #include "vmfil32/store/tickbudget.h"
 
@@ -177,6 +178,9 @@ TEST_F(AddressExport, ClosingDuringARunEndsItAtAnEntry) {
   QTest::mouseClick(w->startButton(), Qt::LeftButton);
   ASSERT_NE(w->progress(), nullptr);
   EXPECT_FALSE(w->startButton()->isEnabled());
+  // The progress window shows the copy icon.
+  EXPECT_EQ(w->progress()->outerWidget()->windowIcon().pixmap(16).toImage(),
+            v32::toolIcon("COPY").pixmap(16).toImage());
   ASSERT_TRUE(frametest::waitFor([w] {
     auto* p = w->progress();
     return p && p->counterText() != "0 msg" && p->counterText() != "1 msg" && p->counterText() != "2 msg";
