@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "runtime/ui/framewindow.h"
 #include "runtime/ui/registry.h"
 #include "vellam32/browse/browseforum.h"
 #include "vellam32/browse/browsemail.h"
@@ -289,6 +290,33 @@ TEST_F(MessageSet, ChecksBeforeARun) {
   EXPECT_EQ(boxes.shown[0].caption, " Database marked for deletion!");
   EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(window(), w);
+}
+
+// Delete over the whole database, answered OK: the frame is asked to
+// delete the database and the window closes; no mark is written.
+TEST_F(MessageSet, TheWholeDatabaseMarkedDeleteGoesToTheFrame) {
+  struct Frame : rt::ui::FrameWindow {
+    std::vector<int> events;
+    void onUserEvent(int number, int) override { events.push_back(number); }
+  };
+  auto* frame = new Frame;
+  frame->show();
+  MessageSetWindow* w = open(RequestStatus);
+  ASSERT_NE(w, nullptr);
+  w->actionButton(ActionDelete)->click();
+  boxes.answers = {rt::ui::ButtonOk};
+  w->scopeButton(ScopeDatabase)->click();
+  QTest::mouseClick(w->startButton(), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(frame->events, std::vector<int>{EvDeleteDatabase});
+  EXPECT_EQ(window(), nullptr);
+  EXPECT_EQ(marks(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+  Forums.clear();
+  FOR.ID = Mem.ForumNumber;
+  ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
+  EXPECT_EQ(FOR.DUMMY, 0);
+  frame->closeFrame();
+  delete frame;
 }
 
 TEST_F(MessageSet, ClassifyThenRemoveATopicOverAThread) {
