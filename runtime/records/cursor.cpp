@@ -13,6 +13,7 @@
 namespace rt {
 namespace {
 
+constexpr int kMinBatch = 2;
 constexpr int kMaxBatch = 512;
 
 }  // namespace
@@ -53,6 +54,10 @@ int Cursor::previous(Row& row) { return fetch(false, row); }
 int Cursor::fetch(bool forward, Row& row) {
   if (!file_.isOpen()) return fail(ErrFileNotOpen);
   if (forward != aheadForward_ || generation_ != writeGeneration()) {
+    // Rows read ahead and dropped unread (a write in between, or a turn):
+    // the next batch reads about as many as were used, so that a walk that
+    // writes after every row does not read hundreds of rows for each.
+    if (aheadCount_ > aheadNext_) batch_ = std::max(kMinBatch, 2 * static_cast<int>(aheadNext_));
     aheadCount_ = 0;
     aheadNext_ = 0;
   }
