@@ -76,6 +76,7 @@ bool DuplicatesJob::open() {
 void DuplicatesJob::closeFiles() {
   {
     rt::JobScope scope(job_);
+    awaitCommit();
     if (rt::inTransaction()) rt::commitTransaction();
   }
   persons_.reset();
@@ -112,11 +113,18 @@ void DuplicatesJob::tick() { tick(vm::TickBudget()); }
 
 void DuplicatesJob::tick(const vm::TickBudget& budget) {
   rt::JobScope scope(job_);
+  if (committing_) {
+    if (!rt::commitEnded()) return;  // the commit of an earlier tick still runs
+    if (!endCommit()) {
+      fail();
+      return;
+    }
+  }
   bool ok = true;
   do {
     batch_ = 0;
     ok = batch();
-  } while (ok && running() && !budget.spent());
+  } while (ok && running() && !committing_ && !budget.spent());
 }
 
 // One batch of the current step; false when the job ended.
@@ -136,6 +144,7 @@ bool DuplicatesJob::batch() {
 
 void DuplicatesJob::stop() {
   rt::JobScope scope(job_);
+  awaitCommit();
   if (rt::inTransaction()) rt::commitTransaction();
   step_ = DuplicatesIdle;
 }
@@ -148,12 +157,33 @@ bool DuplicatesJob::openTransaction(const std::vector<rt::RecordFile*>& files) {
   return true;
 }
 
-// Commits what is pending, then checks the room left on the data drive.
+// Commits what is pending on the transaction's own thread, so that the
+// syncs to disk run outside the tick: the ticks that follow wait for it and
+// then check the room left on the data drive (at once without a
+// transaction). False when the commit could not start.
 bool DuplicatesJob::commit() {
-  if (rt::inTransaction() && rt::commitTransaction() != rt::NoError) return false;
   changes_ = 0;
-  return CheckSpace(kJobFreeSpaceMinimum, Mem.FileDir.clip()) == 0;
+  if (!rt::inTransaction()) return spaceLeft();
+  if (rt::startCommitTransaction() != rt::NoError) return false;
+  committing_ = true;
+  return true;
 }
+
+// The commit of an earlier tick has ended: whether it wrote, and the room left.
+bool DuplicatesJob::endCommit() {
+  committing_ = false;
+  return rt::finishCommitTransaction() == rt::NoError && spaceLeft();
+}
+
+// A running commit waited for (a stop or close); its failure is reported by
+// the layer, what it wrote stays.
+void DuplicatesJob::awaitCommit() {
+  if (!committing_) return;
+  committing_ = false;
+  rt::finishCommitTransaction();
+}
+
+bool DuplicatesJob::spaceLeft() const { return CheckSpace(kJobFreeSpaceMinimum, Mem.FileDir.clip()) == 0; }
 
 bool DuplicatesJob::commitWhenFull() { return changes_ <= kCommitAfter || commit(); }
 
@@ -163,6 +193,7 @@ bool DuplicatesJob::readPerson(int64_t position) { return Person.getPosition(pos
 // A failed change, transaction, commit or check: what is not committed is
 // gone, and the job ends unfinished.
 void DuplicatesJob::fail() {
+  awaitCommit();
   if (rt::inTransaction()) rt::rollbackTransaction();
   changes_ = 0;
   result_ = 2;

@@ -13,8 +13,8 @@
 //
 // Each tick runs batches of the current step within the tick's time
 // budget; changes go in transactions committed after more than 400 changed
-// records and at the end of each step, with the free-space check after
-// each commit.
+// records and at the end of each step, each commit on the transaction's own
+// thread (the next tick waits for it), with the free-space check after it.
 #pragma once
 
 #include <cstdint>
@@ -120,6 +120,7 @@ class DuplicatesJob {
   uint8_t kind() const { return kind_; }
   uint8_t result() const { return result_; }  // 1 finished, 2 unfinished
   bool running() const { return step_ != DuplicatesIdle; }
+  bool committing() const { return committing_; }  // a commit of the job runs on its thread
   // Whether stopping now leaves message counts to be repaired by a count
   // (the steps that change records ask before they stop).
   bool stopLeavesCounts() const;
@@ -158,6 +159,9 @@ class DuplicatesJob {
   bool openTransaction(const std::vector<rt::RecordFile*>& files);
   bool commit();
   bool commitWhenFull();
+  bool endCommit();
+  void awaitCommit();
+  bool spaceLeft() const;
   bool readPerson(int64_t position);
   bool writeBack(int64_t position, uint8_t action);
   void fail();
@@ -172,6 +176,7 @@ class DuplicatesJob {
   uint8_t step_ = DuplicatesIdle;
   uint8_t result_ = 2;
   bool filesOpen_ = false;
+  bool committing_ = false;  // a commit runs on the transaction's own thread
   int32_t batchSize_ = 500;
   int32_t batch_ = 0;
   int32_t changes_ = 0;

@@ -86,7 +86,10 @@ TEST(ChooseKeepers, KeepsTheLatestSenderTheOwnerOrTheLast) {
   }
 }
 
-class Duplicates : public duptest::DuplicatesTest {};
+class Duplicates : public duptest::DuplicatesTest {
+ protected:
+  void onePostAndOneAddress();
+};
 
 // The person string of a name and address as stored.
 std::string key(const std::string& name, const std::string& address) {
@@ -280,21 +283,24 @@ TEST_F(Duplicates, ForumMembersWithOneUserIdInAnyFormMerge) {
 
 // A run of 120 persons of one address over many batches: each is a
 // suspect once, and all but one are merged.
-TEST_F(Duplicates, ARunOfEqualAddressesAcrossBatchesYieldsEachPersonOnce) {
+// A forum of one message and 120 persons of one address.
+void Duplicates::onePostAndOneAddress() {
   import({post(1, "Ann Berg", 80000)});
   ASSERT_EQ(result, 1);
   const ForumsRecord db = activate("Test Forum");
-  {
-    Open files(db.DIRNUMBER);
-    for (uint32_t i = 0; i < 120; ++i) {
-      Person.clear();
-      PER.PERSONID = 900000 + i;
-      PER.PERSONSTRING = "P" + std::to_string(i) + " 555,1";
-      PER.LASTNAME = "P" + std::to_string(i);
-      PER.ADDRESS = "555,1";
-      ASSERT_EQ(Person.add(), 0);
-    }
+  Open files(db.DIRNUMBER);
+  for (uint32_t i = 0; i < 120; ++i) {
+    Person.clear();
+    PER.PERSONID = 900000 + i;
+    PER.PERSONSTRING = "P" + std::to_string(i) + " 555,1";
+    PER.LASTNAME = "P" + std::to_string(i);
+    PER.ADDRESS = "555,1";
+    ASSERT_EQ(Person.add(), 0);
   }
+}
+
+TEST_F(Duplicates, ARunOfEqualAddressesAcrossBatchesYieldsEachPersonOnce) {
+  onePostAndOneAddress();
   slowestSpeed();
   std::set<uint32_t> suspects;
   size_t listed = 0;
@@ -314,6 +320,29 @@ TEST_F(Duplicates, ARunOfEqualAddressesAcrossBatchesYieldsEachPersonOnce) {
   EXPECT_EQ(host.numbers.merged, 119);
   EXPECT_EQ(host.numbers.removed, 1);  // the keeper has no message either
   EXPECT_EQ(storecheck::problems(), std::vector<std::string>{});
+}
+
+// A commit runs on the transaction's thread while the ticks go on; a stop
+// meanwhile waits for it: what it wrote stays (the messages re-pointed, no
+// person deleted yet) and nothing points at a person that is gone.
+TEST_F(Duplicates, AStopWhileACommitRunsKeepsWhatItWrote) {
+  onePostAndOneAddress();
+  slowestSpeed();
+  Open files(database("Test Forum"));
+  const int64_t persons = Person.records();
+  host = duptest::RecordingHost{};
+  vm::maintenance::DuplicatesJob job(host);
+  ASSERT_TRUE(job.open());
+  ASSERT_TRUE(job.begin());
+  while (job.running() && !(job.committing() && job.step() == vm::maintenance::DeleteDuplicatePersons))
+    job.tick(vm::TickBudget(0));
+  ASSERT_TRUE(job.committing()) << "the commit at the end of the re-pointing";
+  job.stop();
+  EXPECT_FALSE(job.committing());
+  EXPECT_FALSE(job.running());
+  job.closeFiles();
+  EXPECT_EQ(Person.records(), persons);
+  EXPECT_EQ(storecheck::problems(storecheck::Check::Links), std::vector<std::string>{});
 }
 
 }  // namespace

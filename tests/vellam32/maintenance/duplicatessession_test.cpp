@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "runtime/ui/message.h"
@@ -65,17 +66,22 @@ class DuplicatesSessionTest : public duptest::DuplicatesTest {
     while (NextTask(TaskOpIsBusy)) NextTask(TaskOpBusyDown);
     DuplicatesTest::TearDown();
   }
-  // Ticks and deferred events until the session closes its window.
+  // Ticks and deferred events until the session closes its window. Ticks
+  // that find the job's commit still running (it ends on its own thread,
+  // however long that takes) do not count against the limit.
   void drive(DuplicatesSession& s, int limit = 100000) {
-    while (!view.closed && limit-- > 0) {
+    while (!view.closed && limit > 0) {
       if (view.deferred) {
         view.deferred = false;
         s.deferred();
       } else if (view.timer) {
+        const bool waiting = s.job().committing();
         s.timer();
+        if (waiting) std::this_thread::yield();
       } else {
         break;
       }
+      if (!s.job().committing()) --limit;
     }
   }
   FakeView view;
