@@ -141,9 +141,33 @@ inline const std::vector<std::pair<uint8_t, std::string>>& libraryWindows() {
   return codes;
 }
 
+// The windows the program and the library registered when they loaded,
+// taken before the first test replaces them.
+struct OwnWindows {
+  std::map<std::string, v32::WindowFactory> program;
+  std::map<uint8_t, vm::SemaWindowFactory> library;
+
+  static const OwnWindows& get() {
+    static const OwnWindows own = [] {
+      OwnWindows o;
+      for (const std::string& name : programWindowNames())
+        if (auto f = v32::programWindowFactory(name)) o.program[name] = f;
+      for (const auto& [code, name] : libraryWindows())
+        if (auto f = vm::semaWindowFactory(code)) o.library[code] = f;
+      return o;
+    }();
+    return own;
+  }
+  void registerAll() const {
+    for (const auto& [name, f] : program) v32::registerProgramWindow(name, f);
+    for (const auto& [code, f] : library) vm::registerSemaWindow(code, f);
+  }
+};
+
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    OwnWindows::get();
     static const std::string base = std::getenv("VELLAMOR_HOME");
     static int n = 0;
     home = (std::filesystem::path(base) / ("home" + std::to_string(++n))).string();
