@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "runtime/ui/event.h"
+#include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/window.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
 #include "vmfil32/store/entrypoints.h"
@@ -83,11 +88,32 @@ void forward(const Command& c) {
   if (id != 0) rt::ui::postEvent(c.code, 0, id);
 }
 
+// The program windows started and not registered yet, by name: a window
+// registers on its open event, after its start has returned.
+std::map<std::string, int, std::less<>>& opening() {
+  static std::map<std::string, int, std::less<>> windows;
+  return windows;
+}
+
+// The registered window of the name, else one started under it that is
+// still opening; 0 when neither.
+int32_t runningOrOpening(const std::string& name) {
+  if (int32_t id = rt::ui::TmGetId("", "", name); id != 0) return id;
+  auto it = opening().find(name);
+  if (it == opening().end()) return 0;
+  auto* w = dynamic_cast<rt::ui::Window*>(rt::ui::Procedure::find(it->second));
+  if (w && !w->registered() && !w->closing()) return it->second;
+  opening().erase(it);
+  return 0;
+}
+
 void startWindow(const Command& c) {
   std::string name = *c.window ? std::string(c.window) : v32::messagesBrowseName();
   if (name.empty()) return;  // no active database of a known kind
   if (c.toolbarOff) rt::ui::postToFrame(EvToolbarOff);
-  if (int32_t id = rt::ui::TmGetId("", "", name); id != 0) {
+  // A command chosen again while its window is still opening brings that
+  // window forward instead of starting a second one.
+  if (int32_t id = runningOrOpening(name); id != 0) {
     rt::ui::postEvent(rt::ui::EvBringToFront, 0, id);
     v32::restoreNormalCursor();
     return;
@@ -95,9 +121,9 @@ void startWindow(const Command& c) {
   if (c.start == Start::Program && !v32::programWindowRegistered(name)) return;
   if (c.cursor) v32::showWaitCursor();
   if (c.request != kLeaveRequest) GlobalRequest = c.request;
-  if (c.start == Start::Program)
-    v32::startProgramWindow(name, c.stack);
-  else
+  if (c.start == Start::Program) {
+    if (int id = v32::startProgramWindow(name, c.stack); id != 0) opening()[name] = id;
+  } else
     SemaFore(static_cast<uint8_t>(c.code));
   // The window is made and shown by now (or nothing was there to start).
   v32::restoreNormalCursor();

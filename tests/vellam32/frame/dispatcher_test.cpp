@@ -105,6 +105,26 @@ TEST_F(DispatcherTest, UnusedCommandNumbersAndUnregisteredWindowsDoNothing) {
   EXPECT_TRUE(shownBoxes().empty());
 }
 
+// A window registers on its open event, after its start returned: a command
+// chosen again before that brings the opening window forward.
+TEST_F(DispatcherTest, ACommandChosenAgainWhileItsWindowOpensStartsNoSecond) {
+  registerAllWindows();
+  Mem.ForumType = KindMail;
+  RunMenuCommand(CmdBrowseMessages);
+  RunMenuCommand(CmdBrowseMessages);
+  pump();
+  EXPECT_EQ(probes.made["BrowseMail"], 1);
+  Probe* browse = probes.running("BrowseMail");
+  ASSERT_NE(browse, nullptr);
+  EXPECT_EQ(browse->broughtToFront, 1);
+  // Once it is closed, the command starts it again.
+  browse->closeWindow();
+  pump();
+  RunMenuCommand(CmdBrowseMessages);
+  pump();
+  EXPECT_EQ(probes.made["BrowseMail"], 2);
+}
+
 TEST_F(DispatcherTest, TheDatabaseAndSettingsToolsTurnTheToolbarOffFirst) {
   auto* frame = new RecordingFrame;
   registerAllWindows();
