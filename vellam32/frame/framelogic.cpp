@@ -16,6 +16,7 @@
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/tasks/cleanup.h"
@@ -133,6 +134,8 @@ void FrameLogic::setAll(bool on) {
   const ButtonSpec* buttons = buttonSpecs(count);
   for (int i = 0; i < count; ++i) enabled_[buttons[i].button] = on;
   for (int item : kAlwaysItems) enabled_[item] = true;
+  // A mail database has no threads to show in a tree.
+  if (on && Mem.ForumType == KindMail) enabled_[ItemShowThreadTree] = false;
 }
 
 void FrameLogic::setMenuState(MenuState state) {

@@ -46,12 +46,19 @@ class FrameLogicTest : public FrameTest {
       if (logic.enabled(b[i].button)) on.insert(b[i].button);
     return on;
   }
-  std::set<int> allControls() const {
+  static std::set<int> everyControl() {
     std::set<int> all;
     for (int i = ItemChangeDatabase; i <= ItemLast; ++i) all.insert(i);
     int count = 0;
     const ButtonSpec* b = buttonSpecs(count);
     for (int i = 0; i < count; ++i) all.insert(b[i].button);
+    return all;
+  }
+  // The controls of a database's normal state: all of them, but the thread
+  // tree of a mail database.
+  std::set<int> allControls() const {
+    std::set<int> all = everyControl();
+    if (Mem.ForumType == KindMail) all.erase(ItemShowThreadTree);
     return all;
   }
   void openWithDatabase(uint8_t kind = KindMail) {
@@ -95,6 +102,18 @@ TEST_F(FrameLogicTest, ADatabaseFoundEnablesEverythingAndShowsItsBrowse) {
   EXPECT_EQ(logic.personsKind(), KindForum);
   EXPECT_EQ(probes.made["BrowseMsgNmbr"], 1);
   EXPECT_TRUE(host.wasPosted(EvMenusOn));
+}
+
+TEST_F(FrameLogicTest, AMailDatabaseLeavesOnlyTheThreadTreeDisabled) {
+  registerAllWindows();
+  openWithDatabase(KindMail);
+  for (bool menusOn : {false, true}) {
+    if (menusOn) logic.onEvent(EvMenusOn, 0);
+    std::set<int> off;
+    for (int c : everyControl())
+      if (!logic.enabled(c)) off.insert(c);
+    EXPECT_EQ(off, std::set<int>{ItemShowThreadTree}) << menusOn;
+  }
 }
 
 TEST_F(FrameLogicTest, MessagesPresentAndAbsentSwitchExactlyTheMessageItemsAndTheirButtons) {
