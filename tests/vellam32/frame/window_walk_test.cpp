@@ -29,6 +29,7 @@
 #include "runtime/ui/framewindow.h"
 #include "runtime/ui/procedure.h"
 #include "tests/vellam32/browse/mail_fixture.h"
+#include "tests/vellam32/frame/frame_fixture.h"
 #include "vellam32/frame/programwindows.h"
 #include "vmfil32/store/entrypoints.h"
 
@@ -36,26 +37,13 @@ namespace {
 
 using frametest::pump;
 
-// The factories as the program registered them when it loaded, before any
-// test replaced them with probes.
-struct Registered {
-  std::map<std::string, v32::WindowFactory> program;
-  std::map<uint8_t, vm::SemaWindowFactory> library;
-};
-
-Registered& registered() {
-  static Registered r;
-  return r;
-}
+// The factories as the program registered them when it loaded, taken
+// before any test replaces them with probes.
+const frametest::OwnWindows& registered() { return frametest::OwnWindows::get(); }
 
 class KeepRegistrations : public ::testing::Environment {
  public:
-  void SetUp() override {
-    for (const std::string& name : frametest::programWindowNames())
-      if (v32::WindowFactory f = v32::programWindowFactory(name)) registered().program[name] = f;
-    for (const auto& [code, name] : frametest::libraryWindows())
-      if (vm::SemaWindowFactory f = vm::semaWindowFactory(code)) registered().library[code] = f;
-  }
+  void SetUp() override { registered(); }
 };
 
 [[maybe_unused]] const auto* const kKeep = ::testing::AddGlobalTestEnvironment(new KeepRegistrations);
