@@ -116,10 +116,6 @@ const std::map<int, Expected>& expectations() {
   return table;
 }
 
-// The items whose windows are not built yet: walked like the others as soon
-// as their windows are registered.
-const std::set<int> kNotYetBuilt = {ItemDefineImportProcedures, ItemScheduleTasks};
-
 // The items that are disabled in a database kind's state, by kind.
 bool disabledFor(int item, uint8_t kind) { return item == ItemShowThreadTree && kind == KindMail; }
 
@@ -275,7 +271,7 @@ class MenuWalk : public FramedTest, public testing::WithParamInterface<uint8_t> 
     const std::string target = forKind(e, kind);
     if (const ItemSpec* spec = itemSpec(control);
         spec && !commandWindowName(spec->command).empty() && !commandStarts(spec->command)) {
-      if (!kNotYetBuilt.count(control)) ADD_FAILURE() << what << ": no window is registered as " << target;
+      ADD_FAILURE() << what << ": no window is registered as " << target;
       return;
     }
     if (e.does == Does::Browse) {
@@ -403,7 +399,7 @@ class MenuWalk : public FramedTest, public testing::WithParamInterface<uint8_t> 
   }
 
   // The record buttons move the list: to its first and last message, by a
-  // record, by a page (the walk's few messages fit on one).
+  // record, and by a page (as many rows as the window shows) each way.
   void walkRecordButtons() {
     press(ButtonFirstPage);
     const uint32_t first = current();
@@ -415,9 +411,10 @@ class MenuWalk : public FramedTest, public testing::WithParamInterface<uint8_t> 
     const uint32_t last = current();
     EXPECT_NE(last, first) << "Last Page";
     press(ButtonPriorPage);
-    EXPECT_EQ(current(), first) << "Prior Page";
+    const uint32_t pageUp = current();
+    EXPECT_NE(pageUp, last) << "Prior Page";
     press(ButtonNextPage);
-    EXPECT_EQ(current(), last) << "Next Page";
+    EXPECT_NE(current(), pageUp) << "Next Page";
     press(ButtonFirstPage);
     EXPECT_EQ(current(), first) << "First Page";
   }
