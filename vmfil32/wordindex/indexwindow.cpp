@@ -78,6 +78,8 @@ IndexProgress::~IndexProgress() = default;
 QString IndexProgress::statusText() const { return status_->text(); }
 int IndexProgress::progressValue() const { return bar_->value(); }
 bool IndexProgress::countersShown() const { return !counters_->isHidden(); }
+int IndexProgress::shownCount() const { return count_->text().toInt(); }
+int IndexProgress::shownTotal() const { return total_->text().toInt(); }
 
 void IndexProgress::onOpen() {
   indexer_.open();

@@ -31,6 +31,9 @@ class IndexProgress : public rt::ui::Window, private IndexerHost {
   QString statusText() const;
   int progressValue() const;
   bool countersShown() const;
+  // The count and the total the window shows ("Out of").
+  int shownCount() const;
+  int shownTotal() const;
 
  protected:
   void onOpen() override;

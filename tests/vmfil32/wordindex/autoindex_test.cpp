@@ -1,5 +1,6 @@
 #include "vmfil32/wordindex/autoindex.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,6 +96,43 @@ TEST_F(AutoIndexTest, FullRunFromTheWindowStoresTheBookkeeping) {
   w->cancel();
   ASSERT_TRUE(gone());
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+}
+
+// The count "Out of" the total that the indexing window shows as it closes:
+// every message of a full run, the messages added since of a partial one.
+TEST_F(AutoIndexTest, TheIndexingWindowCountsTheMessagesItIndexed) {
+  struct Run {
+    uint32_t added;
+    bool full;
+    int shown;  // count and total at the end
+  } runs[] = {{30, true, 30}, {5, false, 5}, {0, true, 35}};  // the last anew over the index
+  uint32_t next = 1;
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.shown);
+    for (uint32_t i = 0; i < r.added; ++i, ++next) addMessage(next, "word" + std::to_string(next));
+    AutoIndex* w = open();
+    ASSERT_NE(w, nullptr);
+    boxes.answers = {rt::ui::ButtonYes};  // a full run over an index asks first
+    (r.full ? w->fullButton() : w->partialButton())->click();
+    vm::words::IndexProgress* progress = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      for (QWidget* t : QApplication::topLevelWidgets()) {
+        progress = qobject_cast<vm::words::IndexProgress*>(t);
+        if (progress && !progress->closing()) return true;  // not the last run's
+      }
+      return false;
+    }, uitest::kWaitMs));
+    int count = -1, total = -1;
+    QObject::connect(progress, &rt::ui::Window::windowClosed, [&] {
+      count = progress->shownCount();
+      total = progress->shownTotal();
+    });
+    ASSERT_TRUE(gone());
+    EXPECT_EQ(count, r.shown);
+    EXPECT_EQ(total, r.shown);
+    readRecord();
+    EXPECT_EQ(FOR.RECSLASTTIME, next - 1) << "the index holds every message";
+  }
 }
 
 TEST_F(AutoIndexTest, ScheduledStepNeedingNothingReportsAtOnce) {
