@@ -6,11 +6,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
 
+#include "runtime/ui/framewindow.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
 #include "tests/vellam32/browse/forum_fixture.h"
@@ -128,6 +130,30 @@ TEST_F(BrowseForumWindowTest, ANewsgroupHidesTheSectionTab) {
   EXPECT_EQ(w->windowTitle().toStdString(), " Newsgroup database: Bakers Forum Messages [3]");
   EXPECT_EQ(tree, nullptr) << "no tree when it is switched off";
   EXPECT_EQ(w->listView()->engine()->columnCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrowseForumWindowTest, AFirstBrowseInTheFrameFillsItsClientArea) {
+  auto* frame = new rt::ui::FrameWindow;
+  frame->resize(1000, 700);
+  frame->show();
+  pump();
+  RunMenuCommand(CmdBrowseMessages);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  BrowseForumWindow* w = window();
+  EXPECT_EQ(w->subWindow()->geometry(), w->placeArea());
+  EXPECT_GE(w->listView()->visibleRows(), 15);
+  if (tree) tree->closeWindow();  // the stand-in of the thread tree
+  pump();
+  frame->grab().save(QString(VM_TEST_BINARY_DIR) + "/forumbrowse.png");
+  w->closeWindow();
+  pump();
+  frame->closeFrame();
+  delete frame;
+  tree = nullptr;
 }
 
 }  // namespace
