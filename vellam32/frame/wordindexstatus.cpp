@@ -14,6 +14,7 @@
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/recordops.h"
+#include "vmfil32/store/windowsettings.h"
 #include "vmfil32/store/wordindex_files.h"
 
 namespace v32 {
@@ -90,9 +91,7 @@ WordIndexStatusWindow::WordIndexStatusWindow() {
   ok_->setDefault(true);
   buttons->addWidget(ok_);
   layout->addLayout(buttons);
-  WinSlot slot;
-  WindowPos2(LayoutGet, kPositionSlot, &slot);
-  if (slot.W > 0 && slot.H > 0) setGeometryDu(QRect(slot.X, slot.Y, slot.W, slot.H));
+  vm::restorePlace(*this, vm::PositionTable::Second, kPositionSlot);
   connect(ok_, &QPushButton::clicked, this, [this] {
     if (closing()) return;
     logic_.apply(check_->isChecked());

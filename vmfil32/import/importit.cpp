@@ -12,6 +12,7 @@
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/userevents.h"
+#include "vmfil32/store/windowsettings.h"
 #include "vmfil32/tasks/nexttask.h"
 
 namespace vm::import {
@@ -43,9 +44,7 @@ ImportIt::ImportIt(ReaderFactory readers, QWidget* parent)
     engine_.abort();
   });
 
-  WinSlot slot;
-  WindowPos(LayoutGet, kImportSlot, &slot);
-  if (slot.W > 0 && slot.H > 0) setGeometryDu(QRect(slot.X, slot.Y, slot.W, slot.H));
+  vm::restorePlace(*this, vm::PositionTable::First, kImportSlot);
 
   engine_.open();
   panel_->abortButton()->setFocus();

@@ -30,6 +30,7 @@
 #include "vmfil32/store/menu_texts.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/userevents.h"
+#include "vmfil32/store/windowsettings.h"
 
 namespace vm::import {
 namespace {
@@ -93,10 +94,8 @@ ImportMeny::ImportMeny(QWidget* parent) : rt::ui::Window(parent), wizard_(*this)
   forumEntry_->setFont(directory_->font());
   connectPages();
 
-  WinSlot slot;
-  WindowPos(LayoutGet, kWizardSlot, &slot);
-  if (slot.W > 0 && slot.H > 0) setGeometryDu(QRect(slot.X, slot.Y, slot.W, slot.H));
-  else resize(780, 400);
+  resize(780, 400);  // unless the slot holds a place
+  vm::restorePlace(*this, vm::PositionTable::First, kWizardSlot);
   refresh();
   next_[PageWelcome]->setFocus();
 }
