@@ -24,6 +24,14 @@ int resultError(int sqliteResult, const std::string& what, const std::string& me
 
 // ---- StoreWork -----------------------------------------------------------
 
+namespace {
+
+std::atomic<void (*)()> gStartHook{nullptr};
+
+}  // namespace
+
+void setStoreWorkStartHook(void (*hook)()) { gStartHook = hook; }
+
 StoreWork::~StoreWork() {
   if (thread_.joinable()) thread_.join();
 }
@@ -45,6 +53,7 @@ int StoreWork::wait() {
 
 // On the work's own thread: only its own connection, no state of the layer.
 void StoreWork::run() {
+  if (auto hook = gStartHook.load()) hook();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(storeFile_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                            nullptr);

@@ -19,6 +19,10 @@ namespace db {
 struct Store;
 }
 
+// Tests: called on the work's thread before it opens its connection, so
+// that a test can hold a build while the job's ticks pass (nullptr: none).
+void setStoreWorkStartHook(void (*hook)());
+
 // Statements run in one transaction on a connection of their own.
 class StoreWork {
  public:

@@ -125,6 +125,7 @@ void ImportEngine::step() {
         state_ = next;
       }
       break;
+    case StateBuildKeys: awaitKeys(); break;
     case StateFinish: finish(); break;
     default: break;  // idle: a late tick changes nothing
   }
@@ -203,7 +204,19 @@ void ImportEngine::endConversion() {
   host_.showProgress(total_, total_);
   host_.showStatus("Building Temporary File Index!");
   counterTaken_ = false;
-  if (ImportKeyBuild(KeyBuildGiveBack, counter_) == 0) {
+  if (!keys_.start(counter_)) {
+    state_ = StateFinish;
+    return;
+  }
+  state_ = StateBuildKeys;
+  awaitKeys();
+}
+
+// The keys are built on a thread of their own; the tick that finds them
+// built goes on to the storing pass.
+void ImportEngine::awaitKeys() {
+  if (!keys_.await(tickBudget())) return;
+  if (keys_.result() == 0) {
     state_ = StateFinish;
   } else if (CheckSpace(static_cast<uint32_t>(std::min<int64_t>(
                             GetFSize(Mem.TempDir.clip() + "/IDX010.TPS"), UINT32_MAX)),
@@ -414,6 +427,7 @@ void ImportEngine::abort() {
   if (finished_ || closed_) return;
   // The import's readers bring every kind; its box names the forum counts.
   if (storingStarted_ && !confirmStopStoring(KindForum)) return;
+  keys_.settle();
   if (NewHR.isOpen()) {
     NewHR.flush();
     NewHR.unlock();
@@ -445,6 +459,7 @@ void ImportEngine::close() {
   closed_ = true;
   state_ = StateIdle;
   if (Mem.DoTask == TaskRunning && batchResult_) batchResult_(result_, seconds_);
+  keys_.settle();
   if (storing_) storing_->close();
   TargetReg(TargetEmpty, targets_);
   dirs_.clear();

@@ -19,6 +19,7 @@
 #include "vmfil32/import/progress.h"
 #include "vmfil32/import/reader.h"
 #include "vmfil32/import/storingjob.h"
+#include "vmfil32/import/support.h"
 #include "vmfil32/import/targets.h"
 
 namespace vm {
@@ -36,6 +37,7 @@ enum EngineState : uint8_t {
   StateStoring = 102,
   StateNextDirectory = 104,
   StatePrepare = 105,
+  StateBuildKeys = 106,  // the keys of the temporary files, built on a thread of their own
 };
 
 // What a storing step returns instead of a state when the import fails:
@@ -139,6 +141,7 @@ class ImportEngine : public StoringJob {
   void prepare();
   void nextDirectory();
   void endConversion();
+  void awaitKeys();
   void nextFile();
   bool openSource(const std::string& path, const std::string& name);
   void convert();
@@ -164,6 +167,7 @@ class ImportEngine : public StoringJob {
   double progress_ = 0;
   uint8_t kind_ = 0;
   uint32_t counter_ = 0;
+  TempKeyBuild keys_;
   double bytesDone_ = 0;
   double total_ = 0;
   int32_t recordsPerTick_ = 50;

@@ -49,6 +49,8 @@ struct MergeEngine::Impl {
   std::optional<TopicCarry> topics;
   std::vector<int> sourceFiles;
   uint32_t counter = 0;
+  TempKeyBuild keys;
+  bool keysStarted = false;  // the keys' build of this pass started
   int64_t lastFlush = 0;
   bool forumsOpen = false;    // Forums of the window, counted
   bool tempPrepared = false;  // ImportKeyBuild was called: Forums, Control and the temporary files
@@ -185,8 +187,19 @@ void MergeEngine::convert() {
 }
 
 void MergeEngine::index() {
-  host_.showStatus("Building Temporary File Index!");
-  if (ImportKeyBuild(KeyBuildGiveBack, d_->counter) == 0) {
+  // The keys are built on a thread of their own; the tick that finds them
+  // built opens the target.
+  if (!d_->keysStarted) {
+    host_.showStatus("Building Temporary File Index!");
+    if (!d_->keys.start(d_->counter)) {
+      state_ = MergeFinish;
+      return;
+    }
+    d_->keysStarted = true;
+  }
+  if (!d_->keys.await(tickBudget())) return;
+  d_->keysStarted = false;
+  if (d_->keys.result() == 0) {
     state_ = MergeFinish;
     return;
   }
@@ -265,6 +278,7 @@ void MergeEngine::fail() {
 void MergeEngine::abort() {
   if (ended_ || closed_) return;
   if (storingStarted_ && !confirmStopStoring(kind())) return;
+  d_->keys.settle();
   if (NewHR.isOpen()) {
     NewHR.flush();
     NewHR.unlock();
@@ -290,6 +304,7 @@ void MergeEngine::close() {
   if (closed_) return;
   closed_ = true;
   state_ = MergeIdle;
+  d_->keys.settle();
   d_->pass.close();
   d_->topics.reset();
   TargetReg(TargetEmpty, d_->queue);

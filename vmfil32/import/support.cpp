@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "runtime/records/error.h"
 #include "runtime/records/joblock.h"
+#include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/import/request.h"
@@ -22,6 +24,7 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/source_files.h"
+#include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/topic_files.h"
 
 namespace {
@@ -50,14 +53,6 @@ bool writeBack(uint32_t counter) {
   return result == vm::ctl::Rewrite::Done;
 }
 
-// Builds the keys of a temporary file; a duplicate key is no failure.
-bool buildKeys(rt::RecordFile& file, const char* caption) {
-  int e = file.buildKeys();
-  if (e == rt::NoError || e == rt::ErrDuplicateKey) return true;
-  rt::ui::message(rt::errorText() + "\r\n" + "Messages will not be imported!", caption);
-  return false;
-}
-
 uint8_t takeCounter(uint32_t& counter) {
   OP_CLOSE(OpOpenShared, FnForums, FnControl);
   counter = 0;
@@ -73,21 +68,10 @@ uint8_t takeCounter(uint32_t& counter) {
 }
 
 uint8_t giveBack(uint32_t& counter) {
-  if (!vm::heldIdCounter() || !writeBack(counter)) return noControl();
-  NewHR.flush();  // writes out every temporary file of the directory
-  NewHR.endStream();
-  TempID.endStream();
-  uint8_t result = buildKeys(NewHR, "NewHR Key Build Error!") ? 1 : 0;
-  NewHR.unlock();
-  if (TempID.lock(kLockSeconds) != rt::NoError) {
-    rt::ui::message(rt::errorText() + "\r\n" + "Messages will not be imported!",
-                    "TempID Key Build Error!");
-    result = 0;
-  } else if (!buildKeys(TempID, "TempID Key Build Error!")) {
-    result = 0;
-  }
-  TempID.unlock();
-  return result;
+  vm::import::TempKeyBuild build;
+  if (!build.start(counter)) return 0;
+  build.await(vm::TickBudget(0), true);
+  return build.result();
 }
 
 uint8_t prepareTemporaryFiles() {
@@ -179,6 +163,72 @@ bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode) {
 }
 
 namespace vm::import {
+
+TempKeyBuild::TempKeyBuild() = default;
+
+TempKeyBuild::~TempKeyBuild() { settle(); }
+
+bool TempKeyBuild::start(uint32_t& counter) {
+  settle();
+  if (!vm::heldIdCounter() || !writeBack(counter)) return noControl() != 0;
+  NewHR.flush();  // writes out every temporary file of the directory
+  NewHR.endStream();
+  TempID.endStream();
+  result_ = 1;
+  step_ = StepNewHR;
+  build_ = std::make_unique<rt::KeyBuild>(std::vector<rt::RecordFile*>{&NewHR});
+  return true;
+}
+
+bool TempKeyBuild::await(const TickBudget& budget, bool untilEnded) {
+  untilEnded = untilEnded || tickBudgetMilliseconds() == 0;
+  while (step_ != StepNone) {
+    while (!build_->done() && (untilEnded || !budget.spent()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!build_->done()) return false;
+    advance();
+  }
+  return true;
+}
+
+// A duplicate key is no failure.
+bool TempKeyBuild::ended(const char* caption) {
+  int e = build_->finish();
+  build_.reset();
+  if (e == rt::NoError || e == rt::ErrDuplicateKey) return true;
+  rt::ui::message(rt::errorText() + "\r\n" + "Messages will not be imported!", caption);
+  return false;
+}
+
+void TempKeyBuild::advance() {
+  if (step_ == StepNewHR) {
+    if (!ended("NewHR Key Build Error!")) result_ = 0;
+    NewHR.unlock();
+    if (TempID.lock(kLockSeconds) != rt::NoError) {
+      rt::ui::message(rt::errorText() + "\r\n" + "Messages will not be imported!",
+                      "TempID Key Build Error!");
+      result_ = 0;
+      TempID.unlock();
+      step_ = StepNone;
+      return;
+    }
+    step_ = StepTempID;
+    build_ = std::make_unique<rt::KeyBuild>(std::vector<rt::RecordFile*>{&TempID});
+    return;
+  }
+  if (!ended("TempID Key Build Error!")) result_ = 0;
+  TempID.unlock();
+  step_ = StepNone;
+}
+
+void TempKeyBuild::settle() {
+  if (step_ == StepNone) return;
+  build_->finish();
+  build_.reset();
+  (step_ == StepNewHR ? NewHR : TempID).unlock();
+  step_ = StepNone;
+  result_ = 0;
+}
 
 uint8_t giveBackCounter() {
   uint32_t* held = vm::heldIdCounter();

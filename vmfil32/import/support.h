@@ -6,11 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace rt {
 class JobLock;
+class KeyBuild;
 class RecordFile;
+}
+
+namespace vm {
+class TickBudget;
 }
 
 enum ImportKeyBuildMode : uint8_t {
@@ -57,6 +63,40 @@ enum BadRecordsMode : uint8_t {
 bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode);
 
 namespace vm::import {
+
+// Mode 2 of ImportKeyBuild in steps, so that the keys of NewHR and TempID
+// are built on a thread of their own (rt::KeyBuild) while the job's ticks
+// pass: start() writes the counter back and writes out the temporary files
+// (false, after the box, when the counter could not be written back) and
+// starts the build of NewHR; await() waits for the builds while the tick's
+// budget lasts (with a budget of 0 until they end), and a build it finds
+// done is finished on the calling thread, NewHR unlocked, TempID locked and
+// its build started, then finished in turn. True once everything has ended;
+// result() is then mode 2's. The temporary files are neither written nor
+// closed while a build runs: settle() waits for a running build and ends it
+// without a box (Abort, close).
+class TempKeyBuild {
+ public:
+  TempKeyBuild();
+  ~TempKeyBuild();
+  TempKeyBuild(const TempKeyBuild&) = delete;
+  TempKeyBuild& operator=(const TempKeyBuild&) = delete;
+
+  bool start(uint32_t& counter);
+  bool await(const TickBudget& budget, bool untilEnded = false);
+  bool running() const { return step_ != StepNone; }
+  uint8_t result() const { return result_; }
+  void settle();
+
+ private:
+  enum Step : uint8_t { StepNone, StepNewHR, StepTempID };
+  bool ended(const char* caption);
+  void advance();
+
+  std::unique_ptr<rt::KeyBuild> build_;
+  Step step_ = StepNone;
+  uint8_t result_ = 0;
+};
 
 // Ends a hold of the counter that mode 2 will not end (the import was
 // aborted or closed during its conversion): writes the held copy back as

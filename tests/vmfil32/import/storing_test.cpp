@@ -4,10 +4,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "runtime/records/keybuild.h"
 #include "tests/vmfil32/import/storing_fixture.h"
 #include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
@@ -395,10 +399,10 @@ TEST_F(StoringMany, ATickStoresBatchAfterBatchWhileItsBudgetLastsAndStillCommits
 // The commit after more than 400 stored messages runs on a thread of its
 // own: while it cannot end (another user reads the database) the ticks
 // store nothing, and once it has ended the pass goes on to the end. Each
-// look at the clock takes a millisecond, so a tick's budget of one is spent
-// after its first batch.
+// look at the clock takes a millisecond, so a tick's budget of one, set
+// once storing has begun (the ticks before wait for the temporary keys), is
+// spent after its first batch.
 TEST_F(StoringMany, TicksWhileTheCommitOfAnEarlierTickRunsLeaveTheStoresAlone) {
-  vm::setTickBudgetMilliseconds(1);
   vm::setTickClock([] {
     static vm::TickClock::time_point now;
     return now += std::chrono::milliseconds(1);
@@ -418,6 +422,7 @@ TEST_F(StoringMany, TicksWhileTheCommitOfAnEarlierTickRunsLeaveTheStoresAlone) {
   std::vector<uint32_t> stored;  // ProgressNew after each tick that stored or waited
   onTick = [&](vm::import::ImportEngine& e) {
     if (e.state() != vm::import::StateStoring || ProgressNew == 0 || stored.size() >= 12) return;
+    if (stored.empty()) vm::setTickBudgetMilliseconds(1);
     stored.push_back(ProgressNew);
     const char* sql = stored.size() == 1 ? "BEGIN; SELECT count(*) FROM IDX003;"
                       : stored.size() == 12 ? "COMMIT;"
@@ -432,6 +437,60 @@ TEST_F(StoringMany, TicksWhileTheCommitOfAnEarlierTickRunsLeaveTheStoresAlone) {
   sqlite3_close(reader);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(stored, (std::vector<uint32_t>{51, 102, 153, 204, 255, 306, 357, 408, 408, 408, 408, 408}));
+  EXPECT_EQ(ProgressNew, 450u);
+  EXPECT_EQ(problems(), Problems{});
+  EXPECT_TRUE(boxes.shown.empty());
+  Open files(dirNumber);
+  EXPECT_EQ(MsgNmbr.records(), 450);
+}
+
+// The keys of the temporary files are built on a thread of their own:
+// while the build is held at its start the ticks pass and store nothing,
+// and the tick that finds it done goes on to the storing pass.
+TEST_F(StoringMany, TicksPassWhileTheTemporaryKeysAreBuiltThenStoringGoesOn) {
+  vm::setTickBudgetMilliseconds(1);
+  vm::setTickClock([] {
+    static vm::TickClock::time_point now;
+    return now += std::chrono::milliseconds(1);
+  });
+  static std::mutex gateMutex;
+  static std::condition_variable gateChanged;
+  static bool gateOpen = false;
+  static std::atomic<int> builds{0};
+  gateOpen = false;
+  builds = 0;
+  auto openGate = [] {
+    std::lock_guard<std::mutex> lock(gateMutex);
+    gateOpen = true;
+    gateChanged.notify_all();
+  };
+  rt::setStoreWorkStartHook([] {
+    ++builds;
+    std::unique_lock<std::mutex> lock(gateMutex);
+    gateChanged.wait(lock, [] { return gateOpen; });
+  });
+  struct Restore {
+    ~Restore() {
+      rt::setStoreWorkStartHook(nullptr);
+      vm::setTickClock(nullptr);
+    }
+  } restore;
+  uint32_t dirNumber = 0;
+  ASSERT_NO_FATAL_FAILURE(testForum(dirNumber));
+  int buildTicks = 0;
+  onTick = [&](vm::import::ImportEngine& e) {
+    if (e.state() != vm::import::StateBuildKeys) return;
+    ++buildTicks;
+    EXPECT_EQ(ProgressNew, 0u);
+    if (buildTicks < 3) return;
+    openGate();
+    vm::setTickBudgetMilliseconds(0);  // the next tick waits for the builds
+  };
+  import(many(450));
+  openGate();
+  EXPECT_EQ(buildTicks, 3);
+  EXPECT_EQ(builds.load(), 2);  // NewHR, then TempID
+  EXPECT_EQ(result, 1);
   EXPECT_EQ(ProgressNew, 450u);
   EXPECT_EQ(problems(), Problems{});
   EXPECT_TRUE(boxes.shown.empty());
