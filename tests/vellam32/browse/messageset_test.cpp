@@ -27,6 +27,7 @@
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
 #include "tests/vellam32/browse/forum_fixture.h"
+#include "tests/vellam32/browse/pdf_printer.h"
 #include "vellam32/browse/browsetools.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/recodeset.h"
@@ -555,12 +556,7 @@ TEST_F(MailMessageSet, ExportOfEachScopeThroughTheWindow) {
 // that holds the word.
 TEST_F(MailMessageSet, PrintingTheKeyWordThroughTheWindow) {
   const std::string pdf = home + "/set.pdf";
-  v32::setPrinterSource([pdf]() -> std::unique_ptr<QPrinter> {
-    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(QString::fromStdString(pdf));
-    return p;
-  });
+  browsetest::printToPdf(pdf);
   show(101, 6);
   MessageSetWindow* w = open(RequestPrint);
   ASSERT_NE(w, nullptr);

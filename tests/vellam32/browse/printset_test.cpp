@@ -3,6 +3,7 @@
 // filter, a text longer than a page printed whole, a file that cannot be
 // written and a cancelled printer choice; the bands of a newsgroup article
 // and of a mail, and a mail database's key word.
+#include "tests/vellam32/browse/pdf_printer.h"
 #include "vellam32/browse/printset.h"
 
 #include <QPrinter>
@@ -58,10 +59,7 @@ class PrintOn : public Base {
     pdf = this->home + "/set.pdf";
     v32::setPrinterSource([this]() -> std::unique_ptr<QPrinter> {
       if (cancel) return nullptr;
-      auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      p->setOutputFormat(QPrinter::PdfFormat);
-      p->setOutputFileName(QString::fromStdString(pdf));
-      return p;
+      return browsetest::pdfPrinter(pdf);
     });
   }
   void TearDown() override {
