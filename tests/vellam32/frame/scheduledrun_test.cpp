@@ -27,6 +27,7 @@
 #include "runtime/ui/registry.h"
 #include "tests/runtime/ui/ui_driver.h"
 #include "tests/vellam32/frame/framed_fixture.h"
+#include "tests/vellam32/frame/taskmanager_fixture.h"
 #include "tests/vmfil32/import/dialog_driver.h"
 #include "tests/vmfil32/import/store_invariants.h"
 #include "vellam32/browse/browsemail.h"
@@ -64,7 +65,7 @@ using vm::TaskBrowseWindow;
 
 constexpr uint32_t kProcedure = 400001;
 constexpr uint32_t kTask = 500001;
-const int32_t kNoon = rt::clockTime(12, 0, 0);
+using frametest::kNoon;
 
 // A purge window that the user closes at once: its first tick asks it to
 // close, and no tick moves its job on.
@@ -79,15 +80,12 @@ class ClosedAtItsFirstTick : public v32::PurgeMessWindow {
   bool asked_ = false;
 };
 
-class ScheduledRun : public FramedTest {
+class ScheduledRun : public frametest::TaskManagerTest {
  protected:
   void SetUp() override {
-    FramedTest::SetUp();
+    TaskManagerTest::SetUp();
     start = InitProgram();
     ASSERT_NE(start, InitAbort);
-    now = {rt::dayNumber(2026, 3, 10), rt::clockTime(11, 0, 0)};
-    vm::tasks::setClock([this] { return now; });
-    vm::tasks::setElapsedClock([this] { return elapsed; });
     vm::registerSemaWindow(SemaImportWizard, [] { return new vm::import::ImportMeny; });
     vm::registerSemaWindow(SemaStartTask, [] { return new vm::tasks::StartTaskWindow; });
     vm::registerSemaWindow(SemaBrowseTasks, [] { return new TaskBrowseWindow(vm::TaskBrowseKind::Tasks); });
@@ -114,102 +112,10 @@ class ScheduledRun : public FramedTest {
     ASSERT_EQ(Forums.put(), 0);
     OP_CLOSE(OpCloseCounted, FnForums);
   }
-  void TearDown() override {
-    vm::tasks::setClock({});
-    vm::tasks::setElapsedClock({});
-    FramedTest::TearDown();
-  }
-
   void openOverTheBrowse() {
     openFrame(start);
     ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
   }
-  static v32::BrowseMailWindow* mailBrowse() { return runningWindow<v32::BrowseMailWindow>("BrowseMail"); }
-  static TaskBrowseWindow* browse(const char* name) { return runningWindow<TaskBrowseWindow>(name); }
-  static vm::tasks::StartTaskWindow* startTask() {
-    return runningWindow<vm::tasks::StartTaskWindow>("StartTask");
-  }
-  template <class W>
-  static W* child(QWidget* w, const char* name) {
-    W* c = w->findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-  }
-  // A Task Manager browse from the frame's menu.
-  TaskBrowseWindow* openBrowse(v32::FrameItem item, const char* name) {
-    frame->itemAction(item)->trigger();
-    EXPECT_TRUE(waitFor([name] { return browse(name) != nullptr; }));
-    return browse(name);
-  }
-  static void closeBrowse(const char* name) {
-    uitest::keyClick(browse(name)->list()->table(), Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([name] { return browse(name) == nullptr; }));
-  }
-
-  // The procedure "Inbox" defined in its form: the mailbox of the source
-  // directory, chosen in the directory dialog, into the mail database.
-  void defineProcedure() {
-    TaskBrowseWindow* batches = openBrowse(v32::ItemDefineImportProcedures, "BrowseBatch");
-    ASSERT_NE(batches, nullptr);
-    frametest::withDialog(
-        [](QDialog* d) {
-          child<QLineEdit>(d, "description")->setText("Inbox");
-          auto* type = child<QComboBox>(d, "type");
-          const int row = type->findText("Unix Mail");
-          type->setCurrentIndex(row);
-          emit type->activated(row);
-          EXPECT_TRUE(child<QCheckBox>(d, "mail")->isChecked());
-          EXPECT_EQ(child<QLineEdit>(d, "mailName")->text(), "Owner Mail");
-          importtest::whenDialogOpens([](QDialog* dlg) {
-            dlg->findChild<QListWidget*>("files")->selectAll();
-            dlg->findChild<QPushButton*>("select")->click();
-          });
-          child<QPushButton>(d, "directoryLookup")->click();
-          child<QPushButton>(d, "ok")->click();
-        },
-        [&] { batches->button(RequestInsert)->click(); });
-    EXPECT_EQ(batches->windowTitle(), " Batch List [1]");
-    closeBrowse("BrowseBatch");
-    OP_CLOSE(OpOpenShared, FnBatches);
-    Batches.set(&BAT_IDKEY);
-    ASSERT_EQ(Batches.next(), 0);
-    procedure = BAT.ID;
-    OP_CLOSE(OpCloseCounted, FnBatches);
-  }
-
-  // The task "Nightly import" at 12:00 today with the procedure (taken from
-  // the procedures browse that "&Select" opens) and every clean-up step.
-  void defineTask() {
-    TaskBrowseWindow* tasks = openBrowse(v32::ItemScheduleTasks, "BrowseTasks");
-    ASSERT_NE(tasks, nullptr);
-    const uint32_t id = procedure;
-    frametest::withDialog(
-        [id](QDialog* d) {
-          child<QLineEdit>(d, "description")->setText("Nightly import");
-          child<QLineEdit>(d, "nextDate")->setText("2026-03-10");
-          child<QLineEdit>(d, "nextTime")->setText("12:00");
-          for (const char* step : {"doDupElim", "doPurge", "doCount", "doIndex"})
-            child<QCheckBox>(d, step)->click();
-          child<QPushButton>(d, "selectProcedure")->click();
-          ASSERT_TRUE(waitFor([] { return browse("BrowseBatch") != nullptr; }));
-          auto* list = child<QTableWidget>(d, "procedures");
-          std::unique_ptr<QMimeData> data(vm::batchMimeData(id));
-          QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-          QApplication::sendEvent(list->viewport(), &enter);
-          QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-          QApplication::sendEvent(list->viewport(), &drop);
-          EXPECT_EQ(list->rowCount(), 1);
-          child<QPushButton>(d, "ok")->click();
-        },
-        [&] { tasks->button(RequestInsert)->click(); });
-    EXPECT_EQ(tasks->windowTitle(), " Scheduled Tasks [1]");
-    closeBrowse("BrowseBatch");
-    EXPECT_EQ(NextTask(TaskOpIsBusy), 1) << "the task browse is still open";
-    closeBrowse("BrowseTasks");
-    ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; })) << "the database is open again";
-    EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
-  }
-
   // A task of the procedure, due at noon today, with the given clean-up steps.
   void storeTask(bool purge) {
     OP_CLOSE(OpOpenShared, FnTasks, FnFileList, FnBatches, FnTaskImports);
@@ -241,22 +147,6 @@ class ScheduledRun : public FramedTest {
     ASSERT_EQ(Tasks.add(), 0);
     procedure = kProcedure;
     OP_CLOSE(OpCloseCounted, FnTasks, FnFileList, FnBatches, FnTaskImports);
-  }
-
-  // Noon: the scheduler's tick finds the task due; the countdown's minute
-  // passes without anybody touching the window. (The frame's own tick may
-  // have come first: it finds the same.)
-  void dueAndCountedDown() {
-    now.time = kNoon;
-    TaskMonitor();
-    ASSERT_EQ(Mem.DoTask, TaskDue);
-    ASSERT_TRUE(waitFor([] { return startTask() != nullptr; }));
-    EXPECT_EQ(startTask()->windowTitle(), " Task processing starts in 60 seconds");
-    elapsed += vm::tasks::kCountdown;
-    ASSERT_TRUE(waitFor([] { return startTask() == nullptr; }));
-  }
-  bool runEnded() {
-    return waitFor([] { return Mem.DoTask == TaskIdle && mailBrowse() != nullptr; });
   }
 
   struct Item {
@@ -334,9 +224,6 @@ class ScheduledRun : public FramedTest {
   uint8_t start = 0;
   std::string src;
   uint32_t mail = 0;
-  uint32_t procedure = 0;
-  vm::tasks::Now now;
-  int64_t elapsed = 1000000;
 };
 
 TEST_F(ScheduledRun, ATaskDefinedInTheTaskManagerRunsItsImportAndEveryCleanUpStep) {
