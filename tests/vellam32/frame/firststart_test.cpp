@@ -27,6 +27,7 @@
 #include "runtime/ui/registry.h"
 #include "tests/vellam32/browse/pdf_printer.h"
 #include "tests/vellam32/frame/framed_fixture.h"
+#include "tests/vellam32/frame/taskmanager_fixture.h"
 #include "tests/vmfil32/import/dialog_driver.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/browse/browsekind.h"
@@ -72,10 +73,10 @@ void shoot(QWidget* w, const std::string& name) {
   shot.save(QString(VM_TEST_BINARY_DIR) + "/" + QString::fromStdString(name) + ".png");
 }
 
-class FirstStart : public FramedTest {
+class FirstStart : public frametest::TaskManagerTest {
  protected:
   void SetUp() override {
-    FramedTest::SetUp();
+    TaskManagerTest::SetUp();
     vm::registerSemaWindow(SemaStartUpWizard, [] { return new vm::StartUpWizardWindow; });
     vm::registerSemaWindow(SemaImportWizard, [] { return new vm::import::ImportMeny; });
     plentyOfSpace();
@@ -208,8 +209,9 @@ class DialogScript {
 // start-up wizard, a mail database, a real mailbox (29 mails of an old mail
 // program) through the Import Wizard, the browse, word indexing, a
 // professional search with hits, a mail marked delete, a topic made and
-// attached to a message set, the set exported and printed to PDF, then the
-// purge, which takes the marked mail, and the count.
+// attached to a message set, the set exported and printed to PDF, the
+// purge, which takes the marked mail, the count, and a scheduled task that
+// imports another mailbox and runs every clean-up step.
 TEST_F(FirstStart, AScriptedFirstStartFromTheWizardsToThePurgeAndTheCount) {
   frametest::OwnWindows::get().registerAll();
   const uint8_t start = InitProgram();
@@ -321,6 +323,19 @@ TEST_F(FirstStart, AScriptedFirstStartFromTheWizardsToThePurgeAndTheCount) {
   pump();
   EXPECT_EQ(mailsWalked(browse(), 40).size(), 28u);
   shoot(frame, "first_start_12_after_purge");
+
+  // A scheduled task: a procedure that imports another mailbox of the
+  // directory and a task with every clean-up step, defined in the Task
+  // Manager; due at noon, it runs unattended once its countdown is over.
+  fs::rename(src + "/netscape.mbx", home + "/netscape.mbx");
+  fs::copy_file(fs::path(VM_FIXTURES) / "mbox/unix.mbx", src + "/inbox.mbx");
+  defineProcedure("Ann Owner");
+  defineTask();
+  dueAndCountedDown();
+  ASSERT_TRUE(runEnded());
+  pump();
+  EXPECT_EQ(mailsWalked(browse(), 40).size(), 33u) << "the five mails of the mailbox came in";
+  shoot(frame, "first_start_13_after_the_task");
   for (const auto& box : boxes.shown) ADD_FAILURE() << "a box: " << box.caption << ": " << box.text;
 }
 
