@@ -101,18 +101,18 @@ void BrowseCore<K>::setSourceForTab() {
   rt::ui::ListSource source;
   source.fill = [this](rt::ui::ListRow& row) { return fillRow(row); };
   const uint8_t tab = kind_.validTab(ctx_.SORTORDER) ? ctx_.SORTORDER : 1;
-  const BrowseTabSpec& spec = kind_.tab(tab);
+  const BrowseTabDesc& tabDesc = kind_.tab(tab);
   std::string range;
   int parts = 0;
-  switch (spec.view) {
+  switch (tabDesc.view) {
     case TabView::Header:
       source.file = &(*kind_.headers);
-      source.key = spec.key;
+      source.key = tabDesc.key;
       kind_.headers->clear();
-      if (!isPerson(spec.filter)) {
-        parts = kindRange(spec.filter);
-      } else if (const uint32_t id = personId(ctx_, spec.filter)) {
-        setPersonKey(spec.filter, personAlpha(spec.filter), id);
+      if (!isPerson(tabDesc.filter)) {
+        parts = kindRange(tabDesc.filter);
+      } else if (const uint32_t id = personId(ctx_, tabDesc.filter)) {
+        setPersonKey(tabDesc.filter, personAlpha(tabDesc.filter), id);
         parts = 2;
       }
       range = (*kind_.headers).image();

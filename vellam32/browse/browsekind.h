@@ -58,7 +58,7 @@ enum class TabField : uint8_t {
 // What a filter field of a tab filters by.
 enum class FilterOf : uint8_t { None, Partner, Sender, Receiver, Thread, Section, KeyWord, Topic };
 
-struct BrowseTabSpec {
+struct BrowseTabDesc {
   const char* caption;
   const char* tip;
   TabView view;
@@ -79,7 +79,7 @@ struct BrowseTabSpec {
 
 struct BrowseKindTable {
   int tabCount;
-  const BrowseTabSpec* tabs;  // tabs[0] is tab 1
+  const BrowseTabDesc* tabs;  // tabs[0] is tab 1
   uint8_t keyWordTab, topicTab, searchTab;
   uint8_t openingItem;      // the settings item of the tab the browse opens on
   int32_t proSearchKind;    // the professional search's database kind
@@ -102,7 +102,7 @@ struct BrowseKindTable {
   bool searchTabHidden;     // the Search tab is shown only while it has a result
   bool tabFocusesList;      // choosing a tab gives the focus to the list
 
-  const BrowseTabSpec& tab(uint8_t n) const { return tabs[n - 1]; }
+  const BrowseTabDesc& tab(uint8_t n) const { return tabs[n - 1]; }
   bool validTab(uint8_t n) const { return n >= 1 && n <= tabCount; }
   bool stepsFilter(uint8_t n) const { return validTab(n) && tab(n).stepTips[0] != nullptr; }
   bool highlights(uint8_t n) const { return n == keyWordTab || n == searchTab; }

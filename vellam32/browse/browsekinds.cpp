@@ -12,7 +12,7 @@ constexpr TabView H = TabView::Header;
 constexpr TabField NoField = TabField::None;
 constexpr TabField Filter = TabField::Filter;
 
-const BrowseTabSpec kMailTabSpecs[kMailTabs] = {
+const BrowseTabDesc kMailTabDescs[kMailTabs] = {
     {"Date", "Sort by mail date", H, &MAI_DateKey, "Find Date", TabField::DateLocator,
      FilterOf::None, nullptr, nullptr, 10, false, false, {}, {}},
     {"Subject", "Sort by mail subject", H, &MAI_SubjectKey, "", NoField, FilterOf::None, nullptr,
@@ -39,7 +39,7 @@ const BrowseTabSpec kMailTabSpecs[kMailTabs] = {
      nullptr, nullptr, 0, false, false, {}, {}},
 };
 
-const BrowseTabSpec kForumTabSpecs[kForumTabs] = {
+const BrowseTabDesc kForumTabDescs[kForumTabs] = {
     {"Msg&No", "Sort by message number", H, &MSG_IdKey, " Find MsgNo ", TabField::NumberLocator,
      FilterOf::None, "Enter message number to look up", nullptr, 7, false, false, {}, {}},
     {"&Thread", "Sort by message thread", H, &MSG_Threadkey, " Filter Thread ", Filter,
@@ -78,7 +78,7 @@ const int kForumFiles[] = {FnMsgNmbr, FnMsgText, FnForums, FnPerson, FnThreads, 
 }  // namespace
 
 const BrowseKindTable kMailBrowse = {
-    kMailTabs, kMailTabSpecs, TabKeyWord, TabTopic, TabSearch, CfgMailTab, 2,
+    kMailTabs, kMailTabDescs, TabKeyWord, TabTopic, TabSearch, CfgMailTab, 2,
     &Mail, &MAI_IdKey, MailContext,
     kMailFiles, static_cast<int>(std::size(kMailFiles)),
     "BrowseMail", "MailFind", 2, 350, 153, 22, 23, 10, 2, 24, 3, 0, "&Close",
@@ -86,7 +86,7 @@ const BrowseKindTable kMailBrowse = {
 };
 
 const BrowseKindTable kForumBrowse = {
-    kForumTabs, kForumTabSpecs, ForumKeyWord, ForumTopic, ForumSearch, CfgForumTab, 1,
+    kForumTabs, kForumTabDescs, ForumKeyWord, ForumTopic, ForumSearch, CfgForumTab, 1,
     &MsgNmbr, &MSG_IdKey, Context,
     kForumFiles, static_cast<int>(std::size(kForumFiles)),
     "BrowseMsgNmbr", "FindText", 3, 295, 153, 5, 6, 5, 1, 26, 0, 26, "Close",

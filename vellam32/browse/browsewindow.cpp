@@ -143,10 +143,10 @@ void BrowseWindow::buildBottomRow(QHBoxLayout* row) {
   fields_->addWidget(new QWidget);  // tabs without a field
   const QFont entryFont = configuredFontOr(CfgEntryFont, "Arial");
   for (uint8_t t = 1; t <= kind_.tabCount; ++t) {
-    const BrowseTabSpec& spec = kind_.tab(t);
-    if (spec.field == TabField::None) continue;
-    edits_[t] = addBrowseField(fields_, spec.fieldTip, spec.buttonTip, spec.fieldLength,
-                               spec.windowFont ? font() : entryFont, [this, t](bool lookup) {
+    const BrowseTabDesc& tabDesc = kind_.tab(t);
+    if (tabDesc.field == TabField::None) continue;
+    edits_[t] = addBrowseField(fields_, tabDesc.fieldTip, tabDesc.buttonTip, tabDesc.fieldLength,
+                               tabDesc.windowFont ? font() : entryFont, [this, t](bool lookup) {
                                  Busy busy(this);
                                  fieldAccepted(t, lookup);
                                });
@@ -199,10 +199,10 @@ void BrowseWindow::settled() {
     const bool steps = logic_->hasFilterSteps();
     f->logic().setBrowseButtons(logic_->messagesPresent(), steps);
     if (steps) {
-      const BrowseTabSpec& spec = kind_.tab(logic_->tab());
+      const BrowseTabDesc& tabDesc = kind_.tab(logic_->tab());
       for (int b = 0; b < 3; ++b)
-        f->setFilterButtonHint(ButtonFilterPrevious + b, QString::fromLatin1(spec.stepTexts[b]),
-                               QString::fromLatin1(spec.stepTips[b]));
+        f->setFilterButtonHint(ButtonFilterPrevious + b, QString::fromLatin1(tabDesc.stepTexts[b]),
+                               QString::fromLatin1(tabDesc.stepTips[b]));
     }
   }
 }

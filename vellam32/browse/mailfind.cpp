@@ -72,9 +72,9 @@ template <class Ctx>
 bool sameFilter(const BrowseKindTable& table, const Ctx& a, const Ctx& b, bool sameResult) {
   if (a.SORTORDER != b.SORTORDER) return false;
   if (!table.validTab(a.SORTORDER)) return true;
-  const BrowseTabSpec& spec = table.tab(a.SORTORDER);
-  if (spec.view == TabView::Search) return sameResult;
-  switch (spec.filter) {
+  const BrowseTabDesc& tabDesc = table.tab(a.SORTORDER);
+  if (tabDesc.view == TabView::Search) return sameResult;
+  switch (tabDesc.filter) {
     case FilterOf::Sender: return a.XSENDID == b.XSENDID && a.XSENDERALPHA == b.XSENDERALPHA;
     case FilterOf::Receiver: return a.XRECEIVEID == b.XRECEIVEID && a.XRECEIVERALPHA == b.XRECEIVERALPHA;
     case FilterOf::KeyWord: return a.XSINDEXID == b.XSINDEXID;
@@ -82,11 +82,11 @@ bool sameFilter(const BrowseKindTable& table, const Ctx& a, const Ctx& b, bool s
     default: break;
   }
   if constexpr (std::is_same_v<Ctx, MailContextGroup>) {
-    if (spec.filter == FilterOf::Partner) return a.XPAIRID == b.XPAIRID && a.XPAIRALPHA == b.XPAIRALPHA;
+    if (tabDesc.filter == FilterOf::Partner) return a.XPAIRID == b.XPAIRID && a.XPAIRALPHA == b.XPAIRALPHA;
   } else {
-    if (spec.filter == FilterOf::Thread)
+    if (tabDesc.filter == FilterOf::Thread)
       return a.XTHREADNUMBER == b.XTHREADNUMBER && a.XTHREADALPHA == b.XTHREADALPHA;
-    if (spec.filter == FilterOf::Section) return a.XSECSYSID == b.XSECSYSID;
+    if (tabDesc.filter == FilterOf::Section) return a.XSECSYSID == b.XSECSYSID;
   }
   return true;
 }
@@ -265,9 +265,9 @@ void StandardSearch::position() {
     seek = true;
   };
   const BrowseKindTable& table = this->table();
-  const BrowseTabSpec& spec = table.tab(table.validTab(t) ? t : 1);
+  const BrowseTabDesc& tabDesc = table.tab(table.validTab(t) ? t : 1);
   file_ = mail ? &Mail : &MsgNmbr;
-  if (spec.view == TabView::Header) key = spec.key;
+  if (tabDesc.view == TabView::Header) key = tabDesc.key;
   if (dateTab()) {
     // Positioned at the date that begins the range in the direction.
     MsgNmbrRecord m{};
@@ -279,27 +279,27 @@ void StandardSearch::position() {
     cursor_->seek(image.data());
     return;
   }
-  if (spec.view == TabView::Header && spec.filter != FilterOf::None) {
+  if (tabDesc.view == TabView::Header && tabDesc.filter != FilterOf::None) {
     int p = 0;
-    std::string img = mail ? filterImage<MailRecord>(spec.filter, mail_, p)
-                           : filterImage<MsgNmbrRecord>(spec.filter, forum_, p);
+    std::string img = mail ? filterImage<MailRecord>(tabDesc.filter, mail_, p)
+                           : filterImage<MsgNmbrRecord>(tabDesc.filter, forum_, p);
     view(*file_, *key, std::move(img), p);
   }
   const uint32_t word = mail ? mail_.XSINDEXID : forum_.XSINDEXID;
   const uint32_t topic = mail ? mail_.XTOPICSID : forum_.XTOPICSID;
-  if (spec.view == TabView::KeyWord) {
+  if (tabDesc.view == TabView::KeyWord) {
     MasIdxRecord r{};
     r.WORDID = word;
     rows_ = Rows::Word;
     view(MasIdx, MAS_by_WordId, imageOf(r), 1);
     emptyView_ = word == 0;
-  } else if (spec.view == TabView::Topic) {
+  } else if (tabDesc.view == TabView::Topic) {
     SIndexRecord r{};
     r.ID = topic;
     rows_ = Rows::Topic;
     view(SIndex, SIN_IdKey, imageOf(r), 1);
     emptyView_ = topic == 0;
-  } else if (spec.view == TabView::Search) {
+  } else if (tabDesc.view == TabView::Search) {
     // From the browse's current message on, without an end filter.
     SearchRecord r{};
     r.ID = currentMessage();

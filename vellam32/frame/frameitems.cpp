@@ -11,7 +11,7 @@ namespace {
 
 using A = ItemAction;
 
-const ItemSpec kItems[] = {
+const ItemDesc kItems[] = {
     {ItemChangeDatabase, "&Change Active Database", "Change to another database", A::Deferred,
      CmdChangeDatabase, CloseForChangeDatabase, true, nullptr},
     {ItemImportWizard, "&Import Wizard", "Import Messages", A::Deferred, CmdImportWizard,
@@ -157,8 +157,8 @@ const PersonsTexts kNewsPersons{"Newsgroup &Participants",
 
 }  // namespace
 
-const ItemSpec* itemSpec(int item) {
-  for (const ItemSpec& s : kItems)
+const ItemDesc* itemDesc(int item) {
+  for (const ItemDesc& s : kItems)
     if (s.item == item) return &s;
   return nullptr;
 }

@@ -102,7 +102,7 @@ enum class ItemAction {
   Submenu,
 };
 
-struct ItemSpec {
+struct ItemDesc {
   FrameItem item;
   const char* text;
   const char* message;  // the status-bar message
@@ -122,7 +122,7 @@ struct ButtonSpec {
 };
 
 // The description of an item; nullptr for a number that is none.
-const ItemSpec* itemSpec(int item);
+const ItemDesc* itemDesc(int item);
 // The buttons in toolbar order.
 const ButtonSpec* buttonSpecs(int& count);
 const ButtonSpec* buttonSpec(int button);

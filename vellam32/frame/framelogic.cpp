@@ -225,7 +225,7 @@ void FrameLogic::accepted(int control) {
   }
   int item = control;
   if (const ButtonSpec* b = buttonSpec(control)) item = b->twin;  // ItemNone: the Classify pop-up
-  const ItemSpec* s = itemSpec(item);
+  const ItemDesc* s = itemDesc(item);
   if (!s) return;
   if (s->due && Mem.DoTask == TaskDue) return;
   switch (s->action) {
@@ -243,7 +243,7 @@ void FrameLogic::accepted(int control) {
 }
 
 void FrameLogic::deferredAction(int item) {
-  const ItemSpec* s = itemSpec(item);
+  const ItemDesc* s = itemDesc(item);
   if (!s || (s->action != ItemAction::Deferred && s->action != ItemAction::Exit)) return;
   if (s->action == ItemAction::Exit) {
     ExitProgram();
@@ -272,7 +272,7 @@ void FrameLogic::deferredAction(int item) {
 // that did not start (its window is not there) says nothing: the frame then
 // comes back at once instead of staying without its menus.
 void FrameLogic::watchStartedTool(int item) {
-  const ItemSpec* s = itemSpec(item);
+  const ItemDesc* s = itemDesc(item);
   std::string name = s ? commandWindowName(s->command) : "";
   host_.later([this, name] {
     if (!name.empty() && rt::ui::TmGetId("", "", name) != 0) return;

@@ -83,7 +83,7 @@ MainFrameWindow* MainFrameWindow::current() {
 }
 
 QAction* MainFrameWindow::addItem(QMenu* menu, FrameItem item) {
-  const ItemSpec* desc = itemSpec(item);
+  const ItemDesc* desc = itemDesc(item);
   QAction* a = menu->addAction(qt(desc->text));
   a->setStatusTip(qt(desc->message));
   connect(a, &QAction::triggered, this, [this, item] { choose(item); });
@@ -93,7 +93,7 @@ QAction* MainFrameWindow::addItem(QMenu* menu, FrameItem item) {
 
 void MainFrameWindow::buildMenus() {
   auto submenu = [this](QMenu* parent, FrameItem item) {
-    const ItemSpec* desc = itemSpec(item);
+    const ItemDesc* desc = itemDesc(item);
     QMenu* sub = parent->addMenu(qt(desc->text));
     sub->menuAction()->setStatusTip(qt(desc->message));
     items_[item] = sub->menuAction();
@@ -179,7 +179,7 @@ void MainFrameWindow::buildToolBar() {
   for (const auto& [text, item] : popup) {
     FrameItem chosen = item;
     QAction* a = classifyPopup_->addAction(text, this, [this, chosen] { choose(chosen); });
-    a->setStatusTip(qt(itemSpec(item)->message));
+    a->setStatusTip(qt(itemDesc(item)->message));
   }
 
   int count = 0;

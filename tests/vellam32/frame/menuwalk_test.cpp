@@ -269,8 +269,8 @@ class MenuWalk : public FramedTest, public testing::WithParamInterface<uint8_t> 
       return;
     }
     const std::string target = forKind(e, kind);
-    if (const ItemSpec* spec = itemSpec(control);
-        spec && !commandWindowName(spec->command).empty() && !commandStarts(spec->command)) {
+    if (const ItemDesc* desc = itemDesc(control);
+        desc && !commandWindowName(desc->command).empty() && !commandStarts(desc->command)) {
       ADD_FAILURE() << what << ": no window is registered as " << target;
       return;
     }
@@ -387,7 +387,7 @@ class MenuWalk : public FramedTest, public testing::WithParamInterface<uint8_t> 
   }
   int itemByMessage(const QString& message) const {
     for (int item = ItemChangeDatabase; item <= ItemLast; ++item)
-      if (const ItemSpec* s = itemSpec(item); s && message == s->message) return item;
+      if (const ItemDesc* s = itemDesc(item); s && message == s->message) return item;
     return 0;
   }
   uint32_t current() const { return browse() ? browse()->currentMessage() : 0; }
