@@ -18,6 +18,8 @@
 #include "vmfil32/store/directories.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
 
 namespace bench {
 
@@ -100,6 +102,19 @@ bool insertAll(rt::RecordFile& file, const std::vector<Record>& rows) {
     if (file.insertRows(reinterpret_cast<const char*>(rows.data() + at), n) != 0 || t.commit() != 0) return false;
   }
   return true;
+}
+
+// Writes a mail database's persons and mails straight into its open files
+// and gives its database record the owner `owner` with `address`.
+inline bool writeMailDatabase(const std::vector<PersonRecord>& people, const std::vector<MailRecord>& mails,
+                              uint32_t owner, const std::string& address) {
+  if (!insertAll(Person, people) || !insertAll(Mail, mails)) return false;
+  Forums.clear();
+  FOR.ID = Mem.ForumNumber;
+  if (Forums.get(FOR_ForumKey) != 0) return true;
+  FOR.PERSONID = owner;
+  FOR.MAILADDRESS = address;
+  return Forums.put() == 0;
 }
 
 }  // namespace bench

@@ -89,14 +89,7 @@ bool fill(uint32_t mails, uint32_t persons, uint32_t groups) {
     m.PAIRALPHA = other.LASTNAME;
     m.RECIPTYPE = "TO";
   }
-  bool ok = bench::insertAll(Person, people) && bench::insertAll(Mail, rows);
-  Forums.clear();
-  FOR.ID = Mem.ForumNumber;
-  if (ok && Forums.get(FOR_ForumKey) == 0) {
-    FOR.PERSONID = kOwner;
-    FOR.MAILADDRESS = "owner@home.org";
-    ok = Forums.put() == 0;
-  }
+  const bool ok = bench::writeMailDatabase(people, rows, kOwner, "owner@home.org");
   OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnForums);
   return ok;
 }
