@@ -106,6 +106,13 @@ class RecordFile {
   // or the error): read from the key's index alone; the buffer and the
   // sequence stay as they are.
   int exists(const Key& key);
+  // Which of many values of the key's first part (an integer field) have a
+  // record: found[i] becomes 1 or 0 for values[i]. Large sets are looked up
+  // in slices by threads of their own, each on a read-only connection of
+  // its own, so they see what is committed, like another user (lookup.cpp).
+  // The buffer and the sequence stay as they are. 0 or the error.
+  int existingValues(const Key& key, const std::vector<int64_t>& values,
+                     std::vector<char>& found);
   int getPosition(int64_t pos);  // the record at a position
   // Positions the sequence: next() then reads the first record, previous() the last.
   int set(const Key* key = nullptr);  // nullptr: file order

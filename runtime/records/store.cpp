@@ -89,12 +89,24 @@ void Conn::dropStatements() {
   stmts.clear();
 }
 
+// Before SQLite's first use. Its memory statistics (which nothing here
+// reads) take one process-wide mutex on every allocation, which made threads
+// that read the same store side by side slower than one thread alone.
+void configureSqlite() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 void registerCollation(sqlite3* db) {
   sqlite3_create_collation_v2(db, "VMNOCASE", SQLITE_UTF8, nullptr, compareNoCaseCollation,
                               nullptr);
 }
 
 int Conn::open(const std::string& file, bool create, int busyMs) {
+  configureSqlite();
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -55,6 +55,8 @@ void closeAllStores();
 // The store of a directory when it is acquired now, else nullptr.
 Store* findStore(const std::string& dir);
 
+// SQLite's process-wide settings, made before its first open (Conn::open).
+void configureSqlite();
 // Gives a connection our case-insensitive collation (VMNOCASE).
 void registerCollation(sqlite3* db);
 

@@ -185,6 +185,39 @@ TEST_F(RecordFileTest, ExistsAnswersFromTheKeyAndLeavesBufferAndSequence) {
   EXPECT_EQ(file.exists(file.key(0)), rt::ErrFileNotOpen);
 }
 
+TEST_F(RecordFileTest, ExistingValuesLooksUpManyValuesOfTheKeysFirstPartAtOnce) {
+  // Even IDs 2..60000; enough values that threads take slices of them.
+  std::vector<Record> rows(30000);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i].ID = static_cast<uint32_t>(2 * (i + 1));
+  ASSERT_EQ(file.insertRows(reinterpret_cast<const char*>(rows.data()), rows.size()), 0);
+  add(7, "seven");
+  ASSERT_EQ(file.set(&file.key(0)), 0);
+  ASSERT_EQ(file.next(), 0);
+  const uint32_t first = rec.ID;
+  const auto present = [](int64_t v) { return v == 7 || (v >= 2 && v <= 60000 && v % 2 == 0); };
+  std::vector<int64_t> many;
+  for (int64_t v = 60003; v > 0; v -= 3) many.push_back(v);  // descending, every third
+  many.push_back(7);
+  many.push_back(7);
+  const std::vector<std::vector<int64_t>> cases = {{}, {7}, {0, 1, 2, 60000, 60002}, many};
+  for (const auto& values : cases) {
+    SCOPED_TRACE(values.size());
+    const std::string image = file.image();
+    std::vector<char> found{9};
+    ASSERT_EQ(file.existingValues(file.key(0), values, found), 0) << rt::errorText();
+    ASSERT_EQ(found.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+      ASSERT_EQ(found[i] != 0, present(values[i])) << values[i];
+    EXPECT_EQ(file.image(), image);
+  }
+  ASSERT_EQ(file.next(), 0);
+  EXPECT_EQ(rec.ID, first - 2);
+  std::vector<char> found;
+  EXPECT_EQ(file.existingValues(file.key(1), {1}, found), rt::ErrInvalidFieldType);  // NameKey: text
+  file.close();
+  EXPECT_EQ(file.existingValues(file.key(0), {1}, found), rt::ErrFileNotOpen);
+}
+
 TEST_F(RecordFileTest, SetFromWithEqualPartsReadsOnlyThatKeyValue) {
   // More rows of one value than a batch holds, between rows of other values.
   add(1, "alpha", 5);
