@@ -282,6 +282,13 @@ class BrowseCore : public BrowseLogic {
   void makeCurrent(const Row& row);
   void loadText(const Row& row);
   bool inView(uint8_t tab, uint32_t msg);
+  // The found messages the tab shows, in their order: what inView keeps,
+  // with the headers' keys looked up all at once where the view needs no
+  // header field.
+  void keepInView(uint8_t tab, SearchResultQ& found);
+  bool readsHeader(uint8_t tab) const;  // whether inView reads the header's fields
+  bool headerInView(uint8_t tab, uint32_t msg);
+  bool restInView(uint8_t tab, uint32_t msg);  // once the header passed
   void countView();
   void storeContext();
   void fieldsFromContext();

@@ -768,11 +768,25 @@ void BrowseCore<K>::showFound(bool standardHit) {
 // still name it), so the Search tab's count is the number of its rows.
 template <class K>
 bool BrowseCore<K>::inView(uint8_t tab, uint32_t msg) {
+  return headerInView(tab, msg) && restInView(tab, msg);
+}
+
+// Only a header view's filter looks at the header's fields; elsewhere its
+// key in the index is enough.
+template <class K>
+bool BrowseCore<K>::readsHeader(uint8_t tab) const {
   const TabView view = kind_.validTab(tab) ? kind_.tab(tab).view : TabView::Header;
-  // Only a header view's filter looks at the header's fields; elsewhere its
-  // key in the index is enough.
-  const bool fields = view == TabView::Header && filterOf(tab) != FilterOf::None;
-  if (!(fields ? readHeader(msg) : headerExists(msg))) return false;
+  return view == TabView::Header && filterOf(tab) != FilterOf::None;
+}
+
+template <class K>
+bool BrowseCore<K>::headerInView(uint8_t tab, uint32_t msg) {
+  return readsHeader(tab) ? readHeader(msg) : headerExists(msg);
+}
+
+template <class K>
+bool BrowseCore<K>::restInView(uint8_t tab, uint32_t msg) {
+  const TabView view = kind_.validTab(tab) ? kind_.tab(tab).view : TabView::Header;
   if (view == TabView::KeyWord) return readIndexRow(IndexView::KeyWord, msg, ctx_.XSINDEXID, 0);
   if (view == TabView::Topic) return readIndexRow(IndexView::Topic, msg, 0, ctx_.XTOPICSID);
   if (view == TabView::Search) return readIndexRow(IndexView::Search, msg, 0, 0);
@@ -786,12 +800,30 @@ bool BrowseCore<K>::inView(uint8_t tab, uint32_t msg) {
 }
 
 template <class K>
+void BrowseCore<K>::keepInView(uint8_t tab, SearchResultQ& found) {
+  std::vector<char> exists;
+  if (!readsHeader(tab)) {
+    std::vector<int64_t> ids(found.size());
+    for (size_t i = 0; i < found.size(); ++i) ids[i] = found[i].SYSID;
+    // When the look-up fails, each header is looked up on its own below.
+    if (kind_.headers->existingValues(*kind_.idKey, ids, exists) != 0) exists.clear();
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < found.size(); ++i) {
+    const uint32_t id = found[i].SYSID;
+    const bool header = exists.empty() ? headerInView(tab, id) : id != 0 && exists[i] != 0;
+    if (header && restInView(tab, id)) found[kept++] = found[i];
+  }
+  found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
+}
+
+template <class K>
 void BrowseCore<K>::professionalSearch() {
   const uint8_t tab = ctx_.SORTORDER;
   const ProSearchOutcome found =
       pro_.search(kind_.proSearchKind, tab == kind_.searchTab,
                   {&(*kind_.headers), &MasIdx, &SIndex, &Search},
-                  [this, tab](uint32_t id) { return inView(tab, id); });
+                  [this, tab](SearchResultQ& found) { keepInView(tab, found); });
   if (found == ProSearchOutcome::NotRun) return;
   searchTab_ = found == ProSearchOutcome::Found;
   if (found == ProSearchOutcome::Empty && tab != kind_.searchTab) {

@@ -44,7 +44,7 @@ uint32_t searchResultsStored() { return resultsStored(); }
 
 ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
                                          const std::vector<rt::RecordFile*>& viewFiles,
-                                         const std::function<bool(uint32_t id)>& keep) {
+                                         const std::function<void(SearchResultQ&)>& keepInView) {
   if (MasIdx.hasRecords() <= 0) {
     rt::ui::message(
         "You cannot use the Professional search if the database is not indexed. Please run "
@@ -59,12 +59,7 @@ ProSearchOutcome BrowseProSearch::search(int32_t databaseType, bool onSearchTab,
   OP_CLOSE(OpOpenShared, FnSearch);
   if (!q_.results.empty()) {
     const rt::ReadTransaction reads(viewFiles, kReadSeconds);
-    SearchResultQ kept;
-    kept.reserve(q_.results.size());
-    for (size_t i = q_.results.size(); i-- > 0;)
-      if (keep(q_.results[i].SYSID)) kept.push_back(q_.results[i]);
-    std::reverse(kept.begin(), kept.end());
-    q_.results = std::move(kept);
+    keepInView(q_.results);
   }
   const bool found = !q_.results.empty();
   if (found)
@@ -85,13 +80,18 @@ void BrowseProSearch::emptySearchFile() {
 }
 
 // Appends the result to the emptied Search file in one transaction and
-// builds its keys once.
+// builds its keys once. The rows go in the key's order (descending IDs), so
+// that each lands at the end of the key's index.
 void BrowseProSearch::store() {
   emptySearchFile();
   rt::beginTransaction({&Search}, kTransactionSeconds);
   if (CheckTransaction() == 0) {
-    std::vector<SearchRecord> rows(q_.results.size());
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].ID = q_.results[i].SYSID;
+    const size_t n = q_.results.size();
+    std::vector<SearchRecord> rows(n);
+    for (size_t i = 0; i < n; ++i) rows[i].ID = q_.results[n - 1 - i].SYSID;
+    const auto descending = [](const SearchRecord& a, const SearchRecord& b) { return a.ID > b.ID; };
+    if (!std::is_sorted(rows.begin(), rows.end(), descending))
+      std::sort(rows.begin(), rows.end(), descending);
     const int e = Search.insertRows(reinterpret_cast<const char*>(rows.data()), rows.size());
     if (BulkAppended(Search, e, UpdRollback) && rt::commitTransaction() != rt::NoError)
       CheckTransaction();

@@ -49,14 +49,14 @@ class BrowseProSearch {
   // The search over the active database (databaseType 2 mail, 1 forum and
   // newsgroup). A database without a word index gets its box and nothing
   // runs; a cancelled search leaves the previous result as it was. The
-  // messages found are kept when `keep` accepts them (the browse's view);
-  // then the Search file (open) holds them. An empty result empties the
-  // Search file only when `onSearchTab` (the search ran within the previous
-  // result, which is then gone); otherwise the previous result stays in it.
-  // The reads of `keep` run in one read transaction over `viewFiles`.
+  // messages found are cut to those `keepInView` leaves in the queue (the
+  // browse's view); then the Search file (open) holds them. An empty result
+  // empties the Search file only when `onSearchTab` (the search ran within
+  // the previous result, which is then gone); otherwise the previous result
+  // stays in it. `keepInView` runs in one read transaction over `viewFiles`.
   ProSearchOutcome search(int32_t databaseType, bool onSearchTab,
                           const std::vector<rt::RecordFile*>& viewFiles,
-                          const std::function<bool(uint32_t id)>& keep);
+                          const std::function<void(SearchResultQ& found)>& keepInView);
 
   // The hits of the last search in a text: its phrase, or its hit words.
   void buildHits(WordPosQueue& hits, std::string_view text) const;

@@ -195,7 +195,7 @@ TEST_F(StandardSearchTest, TopicKeyWordAndSearchResultViews) {
     GlobalResponse = 1;
   });
   v32::BrowseProSearch pro;
-  ASSERT_EQ(pro.search(2, true, {&Mail, &MasIdx, &Search}, [](uint32_t) { return true; }),
+  ASSERT_EQ(pro.search(2, true, {&Mail, &MasIdx, &Search}, [](SearchResultQ&) {}),
             v32::ProSearchOutcome::Found);
   v32::setProSearchRunner(nullptr);
   c.XMAILID = 14;

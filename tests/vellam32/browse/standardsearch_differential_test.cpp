@@ -146,7 +146,7 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
     v32::BrowseProSearch pro;
     rt::RecordFile& headers = forum ? MsgNmbr : Mail;
     ASSERT_EQ(pro.search(forum ? 1 : 2, false, {&headers, &MasIdx, &SIndex, &Search},
-                         [](uint32_t) { return true; }),
+                         [](SearchResultQ&) {}),
               v32::ProSearchOutcome::Found);
     v32::setProSearchRunner(nullptr);
     searchFile = chosen;
