@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -276,9 +277,36 @@ ReadTransaction::~ReadTransaction() {
   if (reads_.error() == 0) reads_.commit();
 }
 
+BackgroundCommit::~BackgroundCommit() { finish(); }
+
+int BackgroundCommit::start() {
+  if (int e = startCommitTransaction()) return e;
+  job_ = currentJob();
+  running_ = true;
+  return 0;
+}
+
+bool BackgroundCommit::ended() const {
+  if (!running_) return true;
+  JobScope scope(job_);
+  return rt::commitEnded();
+}
+
+bool BackgroundCommit::await(const std::function<bool()>& keepWaiting) {
+  while (!ended() && keepWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return ended();
+}
+
+int BackgroundCommit::finish() {
+  if (!running_) return 0;
+  JobScope scope(job_);
+  running_ = false;
+  return finishCommitTransaction();
+}
+
 Transaction::~Transaction() {
   JobScope scope(job_);
-  if (committing_) finishCommit();
+  if (commit_.running()) commit_.finish();
   else if (open_) rollbackTransaction();
 }
 
@@ -292,27 +320,18 @@ int Transaction::commit() {
 int Transaction::startCommit() {
   if (!open_) return fail(ErrTransaction, "Transaction Error: no transaction is active");
   JobScope scope(job_);
-  if (int e = startCommitTransaction()) return e;
+  if (int e = commit_.start()) return e;
   open_ = false;
-  committing_ = true;
   return 0;
 }
 
-bool Transaction::commitEnded() const {
-  if (!committing_) return true;
-  JobScope scope(job_);
-  return rt::commitEnded();
-}
-
 int Transaction::finishCommit() {
-  if (!committing_) return fail(ErrTransaction, "Transaction Error: no commit is running");
-  JobScope scope(job_);
-  committing_ = false;
-  return finishCommitTransaction();
+  if (!commit_.running()) return fail(ErrTransaction, "Transaction Error: no commit is running");
+  return commit_.finish();
 }
 
 int Transaction::rollback() {
-  if (committing_) return finishCommit();  // too late to roll back
+  if (commit_.running()) return commit_.finish();  // too late to roll back
   if (!open_) return 0;
   JobScope scope(job_);
   open_ = false;

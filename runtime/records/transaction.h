@@ -10,6 +10,7 @@
 // when the process dies in the middle.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace rt {
@@ -57,6 +58,36 @@ bool commitEnded();
 // rolled back then). The transaction has ended either way.
 int finishCommitTransaction();
 
+// The commit of a job's transaction on the transaction's own thread (see
+// startCommitTransaction above), held for the job that was current when it
+// started: its methods act for that job whichever job is current. A holder
+// that goes while the commit runs waits for it (the commit is too late to
+// go back).
+class BackgroundCommit {
+ public:
+  BackgroundCommit() = default;
+  ~BackgroundCommit();
+  BackgroundCommit(const BackgroundCommit&) = delete;
+  BackgroundCommit& operator=(const BackgroundCommit&) = delete;
+  // Starts the commit of the current job's transaction: 0, or the error
+  // (the transaction is still open then).
+  int start();
+  // A started commit has not been finished yet.
+  bool running() const { return running_; }
+  // Whether finish() will not wait (also when nothing runs).
+  bool ended() const;
+  // Waits for the commit, looking every millisecond, while `keepWaiting`
+  // says so; whether it has ended.
+  bool await(const std::function<bool()>& keepWaiting);
+  // Waits for the commit: 0, or its error (rolled back then); 0 when
+  // nothing runs. The transaction has ended either way.
+  int finish();
+
+ private:
+  JobId job_ = 0;
+  bool running_ = false;
+};
+
 // A scoped transaction: rolled back when it is destroyed uncommitted. It
 // belongs to the job that was current when it began; its methods act for
 // that job whichever job is current when they are called.
@@ -70,17 +101,18 @@ class Transaction {
   int error() const { return error_; }
   int commit();
   int rollback();
-  // The commit on a thread of its own (see startCommitTransaction above).
+  // The commit on a thread of its own (see BackgroundCommit above).
   int startCommit();
-  bool committing() const { return committing_; }
-  bool commitEnded() const;
+  bool committing() const { return commit_.running(); }
+  bool commitEnded() const { return commit_.ended(); }
+  bool awaitCommit(const std::function<bool()>& keepWaiting) { return commit_.await(keepWaiting); }
   int finishCommit();
 
  private:
   JobId job_;
   int error_;
   bool open_;
-  bool committing_ = false;
+  BackgroundCommit commit_;
 };
 
 // Many reads in one transaction of a job of its own, for as long as it

@@ -76,7 +76,7 @@ bool DuplicatesJob::open() {
 void DuplicatesJob::closeFiles() {
   {
     rt::JobScope scope(job_);
-    awaitCommit();
+    commit_.finish();  // what it wrote stays; a failure is reported by the layer
     if (rt::inTransaction()) rt::commitTransaction();
   }
   persons_.reset();
@@ -113,8 +113,8 @@ void DuplicatesJob::tick() { tick(vm::TickBudget()); }
 
 void DuplicatesJob::tick(const vm::TickBudget& budget) {
   rt::JobScope scope(job_);
-  if (committing_) {
-    if (!rt::commitEnded()) return;  // the commit of an earlier tick still runs
+  if (commit_.running()) {
+    if (!commit_.ended()) return;  // the commit of an earlier tick still runs
     if (!endCommit()) {
       fail();
       return;
@@ -124,7 +124,7 @@ void DuplicatesJob::tick(const vm::TickBudget& budget) {
   do {
     batch_ = 0;
     ok = batch();
-  } while (ok && running() && !committing_ && !budget.spent());
+  } while (ok && running() && !commit_.running() && !budget.spent());
 }
 
 // One batch of the current step; false when the job ended.
@@ -144,7 +144,7 @@ bool DuplicatesJob::batch() {
 
 void DuplicatesJob::stop() {
   rt::JobScope scope(job_);
-  awaitCommit();
+  commit_.finish();
   if (rt::inTransaction()) rt::commitTransaction();
   step_ = DuplicatesIdle;
 }
@@ -164,23 +164,12 @@ bool DuplicatesJob::openTransaction(const std::vector<rt::RecordFile*>& files) {
 bool DuplicatesJob::commit() {
   changes_ = 0;
   if (!rt::inTransaction()) return spaceLeft();
-  if (rt::startCommitTransaction() != rt::NoError) return false;
-  committing_ = true;
-  return true;
+  return commit_.start() == rt::NoError;
 }
 
 // The commit of an earlier tick has ended: whether it wrote, and the room left.
 bool DuplicatesJob::endCommit() {
-  committing_ = false;
-  return rt::finishCommitTransaction() == rt::NoError && spaceLeft();
-}
-
-// A running commit waited for (a stop or close); its failure is reported by
-// the layer, what it wrote stays.
-void DuplicatesJob::awaitCommit() {
-  if (!committing_) return;
-  committing_ = false;
-  rt::finishCommitTransaction();
+  return commit_.finish() == rt::NoError && spaceLeft();
 }
 
 bool DuplicatesJob::spaceLeft() const { return CheckSpace(kJobFreeSpaceMinimum, Mem.FileDir.clip()) == 0; }
@@ -193,7 +182,7 @@ bool DuplicatesJob::readPerson(int64_t position) { return Person.getPosition(pos
 // A failed change, transaction, commit or check: what is not committed is
 // gone, and the job ends unfinished.
 void DuplicatesJob::fail() {
-  awaitCommit();
+  commit_.finish();
   if (rt::inTransaction()) rt::rollbackTransaction();
   changes_ = 0;
   result_ = 2;

@@ -120,7 +120,7 @@ class DuplicatesJob {
   uint8_t kind() const { return kind_; }
   uint8_t result() const { return result_; }  // 1 finished, 2 unfinished
   bool running() const { return step_ != DuplicatesIdle; }
-  bool committing() const { return committing_; }  // a commit of the job runs on its thread
+  bool committing() const { return commit_.running(); }  // a commit of the job runs on its thread
   // Whether stopping now leaves message counts to be repaired by a count
   // (the steps that change records ask before they stop).
   bool stopLeavesCounts() const;
@@ -160,7 +160,6 @@ class DuplicatesJob {
   bool commit();
   bool commitWhenFull();
   bool endCommit();
-  void awaitCommit();
   bool spaceLeft() const;
   bool readPerson(int64_t position);
   bool writeBack(int64_t position, uint8_t action);
@@ -176,7 +175,7 @@ class DuplicatesJob {
   uint8_t step_ = DuplicatesIdle;
   uint8_t result_ = 2;
   bool filesOpen_ = false;
-  bool committing_ = false;  // a commit runs on the transaction's own thread
+  rt::BackgroundCommit commit_;  // a commit on the transaction's own thread
   int32_t batchSize_ = 500;
   int32_t batch_ = 0;
   int32_t changes_ = 0;

@@ -112,9 +112,9 @@ PersonMerge::State PersonMerge::step(const vm::TickBudget& budget) {
   if (!running()) return state_;
   rt::JobScope scope(job_);
   do {
-    if (committing_) {
-      if (!rt::commitEnded()) return state_;
-      if (!committed(rt::finishCommitTransaction())) stopped_ = true;
+    if (commit_.running()) {
+      if (!commit_.ended()) return state_;
+      if (!committed(commit_.finish())) stopped_ = true;
       continue;
     }
     if (recount_) {
@@ -187,14 +187,12 @@ bool PersonMerge::finishPerson() {
   }
   // A person of many messages makes a commit that would stop the window:
   // it runs on a thread of its own and ends on a later tick.
-  if (rt::startCommitTransaction() != rt::NoError) return committed(rt::errorCode());
-  committing_ = true;
+  if (commit_.start() != rt::NoError) return committed(rt::errorCode());
   return true;
 }
 
 // The person in hand merged for good (error 0): its row leaves the list.
 bool PersonMerge::committed(int error) {
-  committing_ = false;
   if (error != rt::NoError) {
     CheckTransaction();
     return false;
@@ -231,7 +229,7 @@ void PersonMerge::endMerge(bool stopped) {
 void PersonMerge::abort() {
   if (!running()) return;
   rt::JobScope scope(job_);
-  if (committing_ && !committed(rt::finishCommitTransaction())) stopped_ = true;  // too late to go back
+  if (commit_.running() && !committed(commit_.finish())) stopped_ = true;  // too late to go back
   repoint_.reset();
   if (rt::inTransaction()) rt::rollbackTransaction();
   stopped_ = true;

@@ -99,8 +99,7 @@ class PersonMerge {
   uint32_t ownerId_ = 0;
   std::size_t at_ = 0;  // the row in hand
   bool stopped_ = false;
-  bool committing_ = false;  // the commit of the person in hand runs on its thread
-  std::unique_ptr<rt::Transaction> transaction_;
+  rt::BackgroundCommit commit_;  // the commit of the person in hand, on its thread
   std::unique_ptr<HeaderRepoint> repoint_;
   std::unique_ptr<vm::import::PersonRecount> recount_;
   int64_t total_ = 0, finished_ = 0;

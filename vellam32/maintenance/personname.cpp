@@ -100,15 +100,14 @@ bool PersonNameForm::writeOwnerDescription() {
 PersonNameForm::Outcome PersonNameForm::step(const vm::TickBudget& budget) {
   if (!running()) return Outcome::Stays;
   rt::JobScope scope(job_);
-  if (committing_) return rt::commitEnded() ? committed(rt::finishCommitTransaction()) : Outcome::Running;
+  if (commit_.running()) return commit_.ended() ? committed(commit_.finish()) : Outcome::Running;
   for (;;) {
     switch (repoint_->step(kRekeySlice)) {
       case HeaderRepoint::Result::Failed: return fail();
       case HeaderRepoint::Result::Done:
         // The headers of a person of many messages make a commit that would
         // stop the window: it runs on a thread of its own.
-        if (rt::startCommitTransaction() != rt::NoError) return committed(rt::errorCode());
-        committing_ = true;
+        if (commit_.start() != rt::NoError) return committed(rt::errorCode());
         return Outcome::Running;
       case HeaderRepoint::Result::More: break;
     }
@@ -122,7 +121,6 @@ PersonNameForm::Outcome PersonNameForm::finish() { return committed(rt::commitTr
 // owner's database.
 PersonNameForm::Outcome PersonNameForm::committed(int error) {
   repoint_.reset();
-  committing_ = false;
   if (error != rt::NoError) {
     CheckTransaction();
     return fail();
@@ -144,9 +142,9 @@ PersonNameForm::Outcome PersonNameForm::fail() {
 }
 
 void PersonNameForm::abort() {
-  if (committing_) {  // too late to go back: the save stands
+  if (commit_.running()) {  // too late to go back: the save stands
     rt::JobScope scope(job_);
-    committed(rt::finishCommitTransaction());
+    committed(commit_.finish());
     return;
   }
   repoint_.reset();

@@ -54,7 +54,7 @@ class PersonNameForm {
   Outcome step(const vm::TickBudget& budget);
   // Abort: the save rolled back; the form stays open.
   void abort();
-  bool running() const { return repoint_ != nullptr || committing_; }
+  bool running() const { return repoint_ != nullptr || commit_.running(); }
   // The headers re-keyed so far and those the person has (sent and received).
   int64_t done() const;
   int64_t total() const { return total_; }
@@ -76,7 +76,7 @@ class PersonNameForm {
   std::string loadedBefore_;  // the image of the stored record while a save is uncommitted
   rt::Str<25> oldLast_;
   std::unique_ptr<HeaderRepoint> repoint_;
-  bool committing_ = false;  // the commit runs on its thread
+  rt::BackgroundCommit commit_;  // the commit of the save, on its thread
   std::string description_;  // the owner's new description, once written
   int64_t total_ = 0;
 };

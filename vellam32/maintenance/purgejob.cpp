@@ -32,7 +32,7 @@ PurgeJob::PurgeJob(PurgeHost& host, int32_t request)
 
 PurgeJob::~PurgeJob() {
   rt::JobScope scope(job_);
-  if (committing_) rt::finishCommitTransaction();
+  commit_.finish();
   if (rt::inTransaction()) rt::rollbackTransaction();
   closeFiles();
 }
@@ -142,8 +142,8 @@ void PurgeJob::start(int weeks) {
 void PurgeJob::tick() {
   if (step_ == StepIdle) return;
   rt::JobScope scope(job_);
-  if (committing_) {
-    if (!rt::commitEnded()) return;  // the commit of the last tick still runs
+  if (commit_.running()) {
+    if (!commit_.ended()) return;  // the commit of the last tick still runs
     if (!endCommit()) {
       fail();
       return;
@@ -154,7 +154,7 @@ void PurgeJob::tick() {
   bool ok = true;
   do {
     ok = runStep();
-  } while (ok && step_ != StepIdle && !committing_ && !budget.spent());
+  } while (ok && step_ != StepIdle && !commit_.running() && !budget.spent());
   budget_ = nullptr;
   if (!ok) {
     fail();
@@ -162,7 +162,7 @@ void PurgeJob::tick() {
   }
   if (step_ == StepIdle) return;
   if (walk_) walk_->settle();
-  if (!committing_ && !commitWhenFull()) fail();
+  if (!commit_.running() && !commitWhenFull()) fail();
 }
 
 bool PurgeJob::runStep() {
@@ -229,7 +229,7 @@ bool PurgeJob::runStep() {
 
 bool PurgeJob::transactionOpen() const {
   rt::JobScope scope(job_);
-  return committing_ || rt::inTransaction();
+  return commit_.running() || rt::inTransaction();
 }
 
 // Step 1 of the frame: a transaction over the files the step changes.
@@ -244,7 +244,7 @@ bool PurgeJob::openTransaction(const std::vector<rt::RecordFile*>& files) {
 // Commits the open transaction (none is open after a rollback): its
 // deletions are then for good, and the free space is checked.
 bool PurgeJob::commit() {
-  if (committing_ && !endCommit()) return false;
+  if (commit_.running() && !endCommit()) return false;
   if (!rt::inTransaction()) {
     dropPending();  // rolled back by a failed change
     return true;
@@ -265,11 +265,10 @@ bool PurgeJob::commit() {
 // the step ends on a later tick, when nothing is left to commit.
 PurgeJob::Commit PurgeJob::commitStep() {
   if (changes_ > kCommitAfter && rt::inTransaction()) {
-    if (rt::startCommitTransaction() != rt::NoError) {
+    if (commit_.start() != rt::NoError) {
       dropPending();
       return Commit::Failed;
     }
-    committing_ = true;
     return Commit::Later;
   }
   return commit() ? Commit::Done : Commit::Failed;
@@ -280,19 +279,17 @@ bool PurgeJob::commitWhenFull() {
   if (std::chrono::steady_clock::now() - lastCommit_ < std::chrono::milliseconds(kCommitEveryMs))
     return true;
   if (!rt::inTransaction()) return commit();
-  if (rt::startCommitTransaction() != rt::NoError) {
+  if (commit_.start() != rt::NoError) {
     dropPending();
     return false;
   }
-  committing_ = true;
   return true;
 }
 
 // The background commit has ended (or is waited for): its changes are for
 // good, and the free-space checks follow.
 bool PurgeJob::endCommit() {
-  committing_ = false;
-  if (rt::finishCommitTransaction() != rt::NoError) {
+  if (commit_.finish() != rt::NoError) {
     dropPending();
     return false;
   }
@@ -353,7 +350,7 @@ bool PurgeJob::bulkSpaceOk() {
 // A failed change, transaction or work-list add: what is not committed is
 // gone; the job ends (after the word-index steps of committed deletions).
 void PurgeJob::fail() {
-  if (committing_) endCommit();
+  if (commit_.running()) endCommit();
   if (rt::inTransaction()) rt::rollbackTransaction();
   dropPending();
   changes_ = 0;

@@ -214,7 +214,7 @@ class PurgeJob {
   // The same as of the last commit, for a rollback.
   size_t wordCommittedAt_ = 0;
   std::map<int32_t, int32_t> wordCountsCommitted_;
-  bool committing_ = false;  // a commit runs on its own thread
+  rt::BackgroundCommit commit_;  // a commit on the transaction's own thread
   std::vector<uint32_t> agedThreads_;
   std::vector<uint32_t> obsoleteSections_;
   size_t sectionAt_ = 0;

@@ -1,8 +1,6 @@
 #include "vmfil32/import/jobframe.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "runtime/records/error.h"
 #include "runtime/records/transaction.h"
@@ -25,7 +23,7 @@ bool frameError() {
 
 bool JobFrame::open(const std::vector<rt::RecordFile*>& files) {
   if (open_) return true;
-  if (background_ && !finish()) return false;
+  if (commit_.running() && !finish()) return false;
   rt::beginTransaction(files, kFrameSeconds);
   if (CheckTransaction()) return false;
   open_ = true;
@@ -34,7 +32,7 @@ bool JobFrame::open(const std::vector<rt::RecordFile*>& files) {
 }
 
 bool JobFrame::commit() {
-  if (background_) return finish();
+  if (commit_.running()) return finish();
   if (!open_) return true;
   open_ = false;
   if (!rt::inTransaction()) return true;  // a failed write has rolled it back
@@ -46,11 +44,10 @@ bool JobFrame::startCommit() {
   if (!open_) return true;
   open_ = false;
   if (!rt::inTransaction()) return true;  // a failed write has rolled it back
-  if (rt::startCommitTransaction() != rt::NoError) {
+  if (commit_.start() != rt::NoError) {
     rt::rollbackTransaction();
     return frameError();
   }
-  background_ = true;
   return true;
 }
 
@@ -61,16 +58,13 @@ bool JobFrame::startCommitWhenFull(const TickBudget& budget) {
 }
 
 JobFrame::Commit JobFrame::awaitCommit(const TickBudget& budget, bool untilEnded) {
-  if (!background_) return Commit::Ended;
-  while (!rt::commitEnded() && (untilEnded || !budget.spent()))
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!rt::commitEnded()) return Commit::Running;
+  if (!commit_.running()) return Commit::Ended;
+  if (!commit_.await([&] { return untilEnded || !budget.spent(); })) return Commit::Running;
   return finish() ? Commit::Ended : Commit::Failed;
 }
 
 bool JobFrame::finish() {
-  background_ = false;
-  if (rt::finishCommitTransaction() == rt::NoError) return true;
+  if (commit_.finish() == rt::NoError) return true;
   return frameError();
 }
 

@@ -8,11 +8,14 @@
 // commit's sync to disk then runs while the window goes on): the job waits
 // for it within its tick's budget, and a tick that finds it still running
 // leaves the stores alone and lets a later tick finish it. Opening the
-// frame again or committing it finishes a running commit first.
+// frame again or committing it finishes a running commit first; a frame
+// that goes waits for it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "runtime/records/transaction.h"
 
 namespace rt {
 class RecordFile;
@@ -47,7 +50,7 @@ class JobFrame {
   // reported). Ended also when no commit was started.
   Commit awaitCommit(const TickBudget& budget, bool untilEnded = false);
   // A started commit has not been finished yet.
-  bool commitStarted() const { return background_; }
+  bool commitStarted() const { return commit_.running(); }
   void changedOne() { ++changed_; }
   bool isOpen() const { return open_; }
 
@@ -55,7 +58,7 @@ class JobFrame {
   static constexpr int64_t kCommitAfter = 400;
   bool finish();
   bool open_ = false;
-  bool background_ = false;
+  rt::BackgroundCommit commit_;
   int64_t changed_ = 0;
 };
 

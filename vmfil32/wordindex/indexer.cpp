@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "runtime/records/error.h"
 #include "runtime/text/upper.h"
@@ -482,8 +481,7 @@ bool WordIndexer::flushStep() {
   }
   if (flushPhase_ == 3) {
     // Waiting within the tick's time saves a timer interval a flush.
-    while (!txn_->commitEnded() && !timeUp(0)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!txn_->commitEnded()) return true;
+    if (!txn_->awaitCommit([this] { return !timeUp(0); })) return true;
     if (!commitFlush()) return false;
     flushEnded();
   }

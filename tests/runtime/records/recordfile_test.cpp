@@ -643,6 +643,39 @@ TEST_F(RecordFileTest, ACommitOnItsOwnThreadCommitsOrRollsBackAsAWhole) {
   EXPECT_EQ(rt::rollbackTransaction(), 0);
 }
 
+// The holder of a job's commit acts for the job that started it, and one
+// that goes while its commit runs waits for it.
+TEST_F(RecordFileTest, ABackgroundCommitEndsForItsJobAlsoWhenItsHolderGoes) {
+  rt::BackgroundCommit idle;
+  EXPECT_EQ(idle.finish(), 0);  // nothing ran
+  EXPECT_TRUE(idle.ended());
+  EXPECT_EQ(idle.start(), rt::ErrTransaction);  // no transaction to commit
+  EXPECT_FALSE(idle.running());
+
+  const rt::JobId job = rt::newJobId();
+  for (const bool finished : {true, false}) {
+    {
+      rt::BackgroundCommit commit;
+      {
+        rt::JobScope scope(job);
+        ASSERT_EQ(rt::beginTransaction({&file}, 5), 0) << rt::errorText();
+        add(finished ? 1 : 2, "a");
+        ASSERT_EQ(commit.start(), 0) << rt::errorText();
+        EXPECT_FALSE(rt::inTransaction());
+      }
+      EXPECT_TRUE(commit.running());
+      rt::JobScope other(rt::newJobId());
+      if (finished) {
+        EXPECT_TRUE(commit.await([] { return true; }));
+        EXPECT_EQ(commit.finish(), 0) << rt::errorText();
+        EXPECT_FALSE(commit.running());
+      }
+    }
+    EXPECT_FALSE(rt::anyTransactionOpen());
+    EXPECT_EQ(file.records(), finished ? 1 : 2);
+  }
+}
+
 // A transaction that changes more pages than a connection's cache holds
 // keeps them in memory until its commit: writing them to the store before
 // would sync the journal in the middle of the job's work.
