@@ -3,6 +3,7 @@
 // writes sections, threads and message headers through the record layer.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,17 @@ class ForumBrowseTest : public MailBrowseTest {
     MSG.DUMMY = mark;
     ASSERT_EQ(MsgNmbr.add(), 0);
     if (!text.empty()) addText(id, text);
+  }
+  // The same from a table of rows.
+  struct MessageRow {
+    uint32_t id, thread, from, to;
+    int32_t date;
+    uint32_t replyTo = 0;
+    uint8_t mark = 0;
+    std::string text;
+  };
+  static void addMessages(std::initializer_list<MessageRow> rows) {
+    for (const MessageRow& m : rows) addMessage(m.id, m.thread, m.from, m.to, m.date, m.replyTo, m.mark, m.text);
   }
   static std::vector<uint32_t> shown(v32::ForumBrowse& b) {
     std::vector<uint32_t> ids;

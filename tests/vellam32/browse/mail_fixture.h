@@ -4,6 +4,7 @@
 // record layer.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "tests/vellam32/frame/frame_fixture.h"
@@ -105,6 +106,27 @@ class MailBrowseTest : public frametest::FrameTest {
     MAI.DUMMY = mark;
     ASSERT_EQ(Mail.add(), 0);
     if (!text.empty()) addText(id, text);
+  }
+  // The same from tables of rows.
+  struct PersonRow {
+    uint32_t id;
+    std::string last, first, address;
+    uint32_t sent = 0, received = 0;
+    uint8_t mark = 0;
+  };
+  static void addPersons(std::initializer_list<PersonRow> rows) {
+    for (const PersonRow& p : rows) addPerson(p.id, p.last, p.first, p.address, p.sent, p.received, p.mark);
+  }
+  struct MailRow {
+    uint32_t id;
+    int32_t date, time;
+    std::string subject;
+    uint32_t from, to, owner;
+    uint8_t mark = 0;
+    std::string text;
+  };
+  static void addMails(std::initializer_list<MailRow> rows) {
+    for (const MailRow& m : rows) addMail(m.id, m.date, m.time, m.subject, m.from, m.to, m.owner, m.mark, m.text);
   }
   static void addText(uint32_t id, const std::string& text) {
     MsgText.clear();

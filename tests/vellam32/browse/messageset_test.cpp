@@ -26,6 +26,7 @@
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/userevents.h"
+#include "tests/vellam32/browse/browsetool_fixture.h"
 #include "tests/vellam32/browse/forum_fixture.h"
 #include "tests/vellam32/browse/pdf_printer.h"
 #include "vellam32/browse/browsetools.h"
@@ -40,6 +41,7 @@ namespace {
 
 using browsetest::ForumBrowseTest;
 using browsetest::MailBrowseTest;
+using browsetest::storeBrowseContext;
 using frametest::pump;
 using v32::MessageSetLogic;
 using v32::MessageSetWindow;
@@ -55,7 +57,7 @@ class MessageSetOn : public Base {
  protected:
   void TearDown() override {
     if (auto* w = window()) w->closeWindow();
-    pump();
+    browsetest::closeRunning({v32::kForumBrowse.registeredName, v32::kMailBrowse.registeredName});
     vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
     Base::TearDown();
   }
@@ -77,6 +79,16 @@ class MessageSetOn : public Base {
     QTest::mouseClick(w->startButton(), Qt::LeftButton);
     ASSERT_TRUE(frametest::waitFor([w] { return !w->logic().running(); }));
     pump(1);
+  }
+  // Each scope exported in turn: the messages it counted, the result, and
+  // Start shown again.
+  static void exportScopes(MessageSetWindow* w, const std::vector<std::pair<uint8_t, int>>& counts) {
+    for (const auto& [scope, count] : counts) {
+      runScope(w, scope);
+      EXPECT_EQ(CopyMsgCount(), count) << int(scope);
+      EXPECT_EQ(w->statusText(), "Messages exported!");
+      EXPECT_TRUE(w->startButton()->isVisible() || !w->isVisible());
+    }
   }
 
   // The colour each scope's choice is drawn in: the keep or delete colour
@@ -127,30 +139,25 @@ class MessageSet : public MessageSetOn<ForumBrowseTest> {
  protected:
   void SetUp() override {
     ForumBrowseTest::SetUp();
-    addPerson(1, "Archer", "Alice", "alice@example.org", 0, 0);
-    addPerson(2, "Baker", "Bob", "76543,210", 0, 0);
-    addPerson(3, "Cook", "", "cook@example.net", 0, 0);
+    addPersons({{1, "Archer", "Alice", "alice@example.org"},
+                {2, "Baker", "Bob", "76543,210"},
+                {3, "Cook", "", "cook@example.net"}});
     addSection(10, 1, "General", 0);
     addSection(20, 2, "Recipes", 0);
     addThread(100, 10, "Bread", 0);
     addThread(200, 20, "Cakes", 0);
     addThread(300, 20, "Pies", 0);
-    // Message: thread, from, to, day.
-    addMessage(1, 100, 1, 2, 1000, 0, 0, "one");
-    addMessage(2, 100, 2, 1, 1001, 1, 0, "two");
-    addMessage(3, 100, 1, 3, 1002, 2, 0, "three");
-    addMessage(4, 200, 3, 1, 1003, 0, 0, "four");
-    addMessage(5, 300, 1, 2, 1004, 0, 0, "five");
-    addMessage(6, 300, 2, 3, 1005, 0, 0, "six");
+    // Message: thread, from, to, day, reply to, mark, text.
+    addMessages({{1, 100, 1, 2, 1000, 0, 0, "one"},
+                 {2, 100, 2, 1, 1001, 1, 0, "two"},
+                 {3, 100, 1, 3, 1002, 2, 0, "three"},
+                 {4, 200, 3, 1, 1003, 0, 0, "four"},
+                 {5, 300, 1, 2, 1004, 0, 0, "five"},
+                 {6, 300, 2, 3, 1005, 0, 0, "six"}});
     topictest::addTopic(7, "Sourdough");
     show(1);
   }
-  static void show(uint32_t id) {
-    ContextGroup c{};
-    c.XMSGID = id;
-    c.SORTORDER = 1;
-    Context(ContextStore, c);
-  }
+  static void show(uint32_t id) { storeBrowseContext(id, 1); }
   static std::vector<int> marks() {
     std::vector<int> out;
     for (uint32_t id = 1; id <= 6; ++id) {
@@ -172,14 +179,8 @@ TEST_F(MessageSet, ExportOfEachScopeThroughTheWindow) {
   for (uint8_t s : {ScopeKeyWord, ScopeTopic, ScopeSearch}) EXPECT_FALSE(w->scopeButton(s)->isEnabled());
   // Kept for docs/screens.
   EXPECT_TRUE(w->outerWidget()->grab().save(QString(VM_TEST_BINARY_DIR) + "/message_set_export.png"));
-  const std::pair<uint8_t, int> counts[] = {{ScopeMessage, 1}, {ScopeSender, 3},  {ScopeReceiver, 2},
-                                            {ScopeThread, 3},  {ScopeSection, 3}, {ScopeDatabase, 6}};
-  for (const auto& [scope, count] : counts) {
-    runScope(w, scope);
-    EXPECT_EQ(CopyMsgCount(), count) << int(scope);
-    EXPECT_EQ(w->statusText(), "Messages exported!");
-    EXPECT_TRUE(w->startButton()->isVisible() || !w->isVisible());
-  }
+  exportScopes(w, {{ScopeMessage, 1}, {ScopeSender, 3}, {ScopeReceiver, 2},
+                   {ScopeThread, 3}, {ScopeSection, 3}, {ScopeDatabase, 6}});
   // OzWin II proposes the database's first eight characters.
   Mem.Description = "Computer Club";
   w->formatList()->setCurrentIndex(0);
@@ -200,14 +201,7 @@ TEST_F(MessageSet, LinkedScopesThroughTheWindow) {
     ASSERT_EQ(Search.add(), 0);
   }
   exportLinked(w, {{ScopeKeyWord, 7, "BREAD", 3}, {ScopeTopic, 8, "Sourdough", 2}, {ScopeSearch, 9, "", 2}},
-               [](uint8_t order) {
-                 ContextGroup c{};
-                 c.XMSGID = 1;
-                 c.SORTORDER = order;
-                 c.XSINDEXID = 900;
-                 c.XTOPICSID = 7;
-                 Context(ContextStore, c);
-               });
+               [](uint8_t order) { storeBrowseContext(1, order, 900, 7); });
 }
 
 // A deleted message of a kept thread in a deleted section; after the
@@ -240,11 +234,7 @@ TEST_F(MessageSet, ANewsgroupDatabase) {
   EXPECT_EQ(w->scopeButton(ScopeDatabase)->text(), " NewsGroup");
   EXPECT_EQ(w->scopeButton(ScopeThread)->text(), " Thread");
   EXPECT_FALSE(w->scopeButton(ScopeSection)->isVisibleTo(w));
-  for (const auto& [scope, count] : {std::pair<uint8_t, int>{ScopeThread, 3}, {ScopeDatabase, 6}}) {
-    runScope(w, scope);
-    EXPECT_EQ(CopyMsgCount(), count) << int(scope);
-    EXPECT_EQ(w->statusText(), "Messages exported!");
-  }
+  exportScopes(w, {{ScopeThread, 3}, {ScopeDatabase, 6}});
 }
 
 TEST_F(MessageSet, ChecksBeforeARun) {
@@ -364,11 +354,8 @@ TEST_F(MessageSet, ASectionMarkedDeleteAndBack) {
 // which starts the window on its current message; the browse hears of the
 // recoded marks and of the window's end.
 TEST_F(MessageSet, FromTheBrowseByTheFramesCommand) {
-  v32::registerProgramWindow("BrowseMsgNmbr", [] { return new v32::BrowseForumWindow; });
-  RunMenuCommand(CmdBrowseMessages);
-  pump();
-  const int browse = rt::ui::TmGetId("", "", "BrowseMsgNmbr");
-  ASSERT_NE(browse, 0);
+  auto* browse = browsetest::startMessagesBrowse<v32::BrowseForumWindow>(v32::kForumBrowse);
+  ASSERT_NE(browse, nullptr);
   RunMenuCommand(CmdMessageStatus);
   pump();
   MessageSetWindow* w = window();
@@ -388,10 +375,7 @@ TEST_F(MessageSet, FromTheBrowseByTheFramesCommand) {
   w->closeWindow();
   pump();
   EXPECT_EQ(window(), nullptr);
-  auto* b = dynamic_cast<v32::BrowseForumWindow*>(rt::ui::Procedure::find(browse));
-  ASSERT_NE(b, nullptr);
-  b->closeWindow();
-  pump();
+  EXPECT_EQ(frametest::runningWindow<v32::BrowseForumWindow>(v32::kForumBrowse.registeredName), browse);
 }
 
 // One message a tick: Abort ends the export before the next message,
@@ -478,15 +462,13 @@ class MailMessageSet : public MessageSetOn<MailBrowseTest> {
  protected:
   void SetUp() override {
     MailBrowseTest::SetUp();
-    addPerson(1, "Owner", "Olga", "olga@home", 0, 0);
-    addPerson(2, "Adams", "Ann", "ann@adams", 0, 0);
-    addPerson(3, "Cole", "", "cole@nowhere", 0, 0);
-    // Mail: day, time, subject, from, to, owner.
-    addMail(101, 1000, 100, "Lunch", 2, 1, 1, 0, "one");
-    addMail(102, 1001, 100, "Re: Lunch", 1, 2, 1, 0, "two");
-    addMail(103, 1002, 100, "Invoice", 3, 1, 1, 0, "three");
-    addMail(104, 1003, 100, "Re: Invoice", 1, 3, 1, 0, "four");
-    addMail(105, 1004, 100, "Dinner", 2, 1, 1, 0, "five");
+    addPersons({{1, "Owner", "Olga", "olga@home"}, {2, "Adams", "Ann", "ann@adams"}, {3, "Cole", "", "cole@nowhere"}});
+    // Mail: day, time, subject, from, to, owner, mark, text.
+    addMails({{101, 1000, 100, "Lunch", 2, 1, 1, 0, "one"},
+              {102, 1001, 100, "Re: Lunch", 1, 2, 1, 0, "two"},
+              {103, 1002, 100, "Invoice", 3, 1, 1, 0, "three"},
+              {104, 1003, 100, "Re: Invoice", 1, 3, 1, 0, "four"},
+              {105, 1004, 100, "Dinner", 2, 1, 1, 0, "five"}});
     addTopic(700, "Food", 3);
     for (uint32_t id : {101u, 103u, 104u}) attachTopic(700, id);
     addWord(900, "INVOICE", 3);
@@ -495,14 +477,7 @@ class MailMessageSet : public MessageSetOn<MailBrowseTest> {
   }
   // The browse on mail `id` in its order `order` (1-5 plain, 6 key word,
   // 7 topic, 8 search result), on the word and topic above.
-  static void show(uint32_t id, uint8_t order) {
-    MailContextGroup c{};
-    c.XMAILID = id;
-    c.SORTORDER = order;
-    c.XSINDEXID = 900;
-    c.XTOPICSID = 700;
-    MailContext(ContextStore, c);
-  }
+  static void show(uint32_t id, uint8_t order) { storeBrowseContext(id, order, 900, 700); }
 };
 
 TEST_F(MailMessageSet, ExportOfEachScopeThroughTheWindow) {
@@ -525,13 +500,7 @@ TEST_F(MailMessageSet, ExportOfEachScopeThroughTheWindow) {
     EXPECT_EQ(w->scopeButton(scope)->text(), QString::fromLatin1(text));
     EXPECT_EQ(w->shownText(scope), QString::fromLatin1(value)) << text;
   }
-  const std::pair<uint8_t, int> counts[] = {
-      {ScopeMessage, 1}, {ScopeSender, 2}, {ScopeReceiver, 3}, {ScopeThread, 3}, {ScopeDatabase, 5}};
-  for (const auto& [scope, count] : counts) {
-    runScope(w, scope);
-    EXPECT_EQ(CopyMsgCount(), count) << int(scope);
-    EXPECT_EQ(w->statusText(), "Messages exported!");
-  }
+  exportScopes(w, {{ScopeMessage, 1}, {ScopeSender, 2}, {ScopeReceiver, 3}, {ScopeThread, 3}, {ScopeDatabase, 5}});
   for (uint32_t id : {103u, 105u}) {
     Search.clear();
     SEA.ID = id;
@@ -547,9 +516,7 @@ TEST_F(MailMessageSet, ExportOfEachScopeThroughTheWindow) {
   show(101, 1);
   rt::ui::postEvent(EvContextChanged, 0, w->registeredName());
   pump();
-  runScope(w, ScopeThread);
-  EXPECT_EQ(CopyMsgCount(), 3);
-  EXPECT_EQ(w->statusText(), "Messages exported!");
+  exportScopes(w, {{ScopeThread, 3}});
 }
 
 // The print window on the key word of a mail database prints every mail
@@ -614,11 +581,8 @@ TEST_F(MailMessageSet, ScopesColouredByTheirMarks) {
 // window of its request; a topic attached over the current mail's partner
 // reaches every mail of that partner.
 TEST_F(MailMessageSet, FromTheMailBrowseByTheFramesCommands) {
-  v32::registerProgramWindow("BrowseMail", [] { return new v32::BrowseMailWindow; });
-  RunMenuCommand(CmdBrowseMessages);
-  pump();
-  const int browse = rt::ui::TmGetId("", "", "BrowseMail");
-  ASSERT_NE(browse, 0);
+  auto* browse = browsetest::startMessagesBrowse<v32::BrowseMailWindow>(v32::kMailBrowse);
+  ASSERT_NE(browse, nullptr);
   // The command, the window's name and title, and a control of its panel.
   const std::tuple<int32_t, const char*, const char*, const char*> commands[] = {
       {CmdExportMessages, "ExportProc", "Export messages", "formats"},
@@ -663,10 +627,7 @@ TEST_F(MailMessageSet, FromTheMailBrowseByTheFramesCommands) {
   EXPECT_EQ(RecodeMessageSetCounts().changed, static_cast<int>(expected.size()));
   w->closeWindow();
   pump();
-  auto* b = dynamic_cast<v32::BrowseMailWindow*>(rt::ui::Procedure::find(browse));
-  ASSERT_NE(b, nullptr);
-  b->closeWindow();
-  pump();
+  EXPECT_EQ(frametest::runningWindow<v32::BrowseMailWindow>(v32::kMailBrowse.registeredName), browse);
 }
 
 }  // namespace

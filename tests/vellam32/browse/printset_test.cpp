@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/vellam32/browse/browsetool_fixture.h"
 #include "tests/vellam32/browse/forum_fixture.h"
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vmfil32/export/copymsg.h"
@@ -67,18 +68,11 @@ class PrintOn : public Base {
     v32::setPrinterSource({});
     Base::TearDown();
   }
-  // Prints the set of the current message to the end.
-  static void print(uint8_t scope, uint32_t current, int32_t from = 0, int32_t to = 0) {
+  // Prints the set of the current message to the end, the browse on it
+  // (with the key word `word` chosen).
+  static void print(uint8_t scope, uint32_t current, int32_t from = 0, int32_t to = 0, uint32_t word = 0) {
     const std::optional<uint8_t> filter = from ? std::optional<uint8_t>(1) : std::nullopt;
-    if (Mem.ForumType == KindMail) {
-      MailContextGroup c{};
-      c.XMAILID = current;
-      MailContext(ContextStore, c);
-    } else {
-      ContextGroup c{};
-      c.XMSGID = current;
-      Context(ContextStore, c);
-    }
+    browsetest::storeBrowseContext(current, 0, word);
     uint8_t done = PrintMessageSet(0, scope, PhaseOpen, current, to, from, filter);
     while (!done) done = PrintMessageSet(0, scope, PhaseNext, current, to, from, filter);
   }
@@ -112,8 +106,7 @@ class PrintSet : public PrintOn<ForumBrowseTest> {
  protected:
   void SetUp() override {
     PrintOn::SetUp();
-    addPerson(1, "Archer", "Alice", "alice@example.org", 0, 0);
-    addPerson(2, "Baker", "", "76543,210", 0, 0);
+    addPersons({{1, "Archer", "Alice", "alice@example.org"}, {2, "Baker", "", "76543,210"}});
     addSection(10, 3, "Recipes", 0);
     addThread(100, 10, "Sourdough starters", 0);
   }
@@ -207,12 +200,10 @@ class MailPrintSet : public PrintOn<MailBrowseTest> {
  protected:
   void SetUp() override {
     PrintOn::SetUp();
-    addPerson(1, "Owner", "Olga", "olga@home", 0, 0);
-    addPerson(2, "Adams", "", "ann@adams", 0, 0);
-    addPerson(3, "", "", "cole@nowhere", 0, 0);
-    addMail(101, rt::dayNumber(1999, 5, 3), 100, "Lunch", 2, 1, 1, 0, "See you at noon.");
-    addMail(102, rt::dayNumber(1999, 5, 1), 100, "Invoice", 1, 3, 1, 0, "Enclosed.");
-    addMail(103, rt::dayNumber(1999, 5, 2), 100, "Dinner", 3, 1, 1, 0, "Not today.");
+    addPersons({{1, "Owner", "Olga", "olga@home"}, {2, "Adams", "", "ann@adams"}, {3, "", "", "cole@nowhere"}});
+    addMails({{101, rt::dayNumber(1999, 5, 3), 100, "Lunch", 2, 1, 1, 0, "See you at noon."},
+              {102, rt::dayNumber(1999, 5, 1), 100, "Invoice", 1, 3, 1, 0, "Enclosed."},
+              {103, rt::dayNumber(1999, 5, 2), 100, "Dinner", 3, 1, 1, 0, "Not today."}});
   }
 };
 
@@ -221,12 +212,7 @@ class MailPrintSet : public PrintOn<MailBrowseTest> {
 TEST_F(MailPrintSet, TheMailBandAndTheKeyWord) {
   addWord(900, "NOON", 2);
   for (uint32_t id : {103u, 101u}) indexWord(900, id);
-  MailContextGroup c{};
-  c.XMAILID = 101;
-  c.XSINDEXID = 900;
-  MailContext(ContextStore, c);
-  uint8_t done = PrintMessageSet(0, ScopeKeyWord, PhaseOpen, 101);
-  while (!done) done = PrintMessageSet(0, ScopeKeyWord, PhaseNext, 101);
+  print(ScopeKeyWord, 101, 0, 0, 900);
   EXPECT_EQ(PrintMessageSetCount(), 2);
   expectInOrder({"Mail from the Vellamor Message Archiver Database", "From: cole@nowhere", "Subject: Dinner",
                  "To: Olga Owner olga@home", "Not today.", "From: Adams ann@adams", "Subject: Lunch",

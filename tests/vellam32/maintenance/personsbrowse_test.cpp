@@ -10,8 +10,8 @@
 #include <QTableView>
 
 #include "runtime/ui/listview.h"
+#include "tests/vellam32/browse/browsetool_fixture.h"
 #include "tests/vellam32/browse/mail_fixture.h"
-#include "tests/vellam32/frame/framed_fixture.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/dispatcher.h"
@@ -29,18 +29,14 @@ class PersonsBrowseTest : public browsetest::MailBrowseTest {
   void SetUp() override {
     MailBrowseTest::SetUp();
     v32::registerProgramWindow("BrowsePerson", [] { return new BrowsePersonWindow; });
-    v32::registerProgramWindow("BrowseMail", [] { return new v32::BrowseMailWindow; });
+    v32::registerProgramWindow(v32::kMailBrowse.registeredName, [] { return new v32::BrowseMailWindow; });
   }
   void TearDown() override {
-    for (const char* name : {"BrowsePerson", "BrowseMail"})
-      if (auto* w = runningWindow<rt::ui::Window>(name)) w->closeWindow();
-    pump();
+    browsetest::closeRunning({"BrowsePerson", v32::kMailBrowse.registeredName});
     MailBrowseTest::TearDown();
   }
   static BrowsePersonWindow* open() {
-    RunMenuCommand(CmdBrowsePersons);
-    pump();
-    return runningWindow<BrowsePersonWindow>("BrowsePerson");
+    return browsetest::startByCommand<BrowsePersonWindow>(CmdBrowsePersons, "BrowsePerson");
   }
   // The names (or addresses) of the page in their order.
   static std::vector<std::string> column(BrowsePersonWindow* w, int c) {
@@ -62,17 +58,16 @@ class PersonsBrowseTest : public browsetest::MailBrowseTest {
 };
 
 TEST_F(PersonsBrowseTest, ListsThePersonsInBothOrdersAndShowsTheNewestMailASenderSent) {
-  addPerson(1, "Owner", "Olga", "olga@home", 2, 2);
-  addPerson(2, "Bakerhouse-Smith", "Bob", "bob@bake", 2, 1);
-  addPerson(3, "Cole", "", "al@cole", 0, 1);
-  addPerson(4, "", "", "nobody@nowhere", 0, 0);
-  addMail(11, 80000, 100, "Rolls", 2, 1, 1, 0, "Two dozen.");
-  addMail(12, 80002, 100, "Loaves", 2, 1, 1, 0, "Ten.");
-  addMail(13, 80003, 100, "Crusts", 1, 3, 1, 0, "Some.");
-  addMail(14, 80004, 100, "Buns", 1, 2, 1, 0, "Six.");
+  addPersons({{1, "Owner", "Olga", "olga@home", 2, 2},
+              {2, "Bakerhouse-Smith", "Bob", "bob@bake", 2, 1},
+              {3, "Cole", "", "al@cole", 0, 1},
+              {4, "", "", "nobody@nowhere"}});
+  addMails({{11, 80000, 100, "Rolls", 2, 1, 1, 0, "Two dozen."},
+            {12, 80002, 100, "Loaves", 2, 1, 1, 0, "Ten."},
+            {13, 80003, 100, "Crusts", 1, 3, 1, 0, "Some."},
+            {14, 80004, 100, "Buns", 1, 2, 1, 0, "Six."}});
 
-  RunMenuCommand(CmdBrowseMessages);
-  pump();
+  browsetest::startByCommand<v32::BrowseMailWindow>(CmdBrowseMessages, v32::kMailBrowse.registeredName);
   BrowsePersonWindow* w = open();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->windowTitle(), " Office Mail Mail Partners [4]");
@@ -113,9 +108,7 @@ TEST_F(PersonsBrowseTest, ListsThePersonsInBothOrdersAndShowsTheNewestMailASende
   EXPECT_EQ(mail->logic().currentMessage(), 12u);
 
   // Started again: the running window comes to the front.
-  RunMenuCommand(CmdBrowsePersons);
-  pump();
-  EXPECT_EQ(runningWindow<BrowsePersonWindow>("BrowsePerson"), w);
+  EXPECT_EQ(open(), w);
   w->closeWindow();
   pump();
   EXPECT_EQ(rt::ui::TmGetId("", "", "BrowsePerson"), 0);
