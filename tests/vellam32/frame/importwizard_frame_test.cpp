@@ -19,6 +19,7 @@
 #include "runtime/ui/registry.h"
 #include "tests/vellam32/frame/framed_fixture.h"
 #include "tests/vmfil32/import/dialog_driver.h"
+#include "tests/vmfil32/tasks/taskrows_fixture.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
@@ -32,7 +33,6 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/task_files.h"
-#include "vmfil32/import/filelists.h"
 #include "vmfil32/tasks/nexttask.h"
 
 namespace {
@@ -174,39 +174,17 @@ TEST_F(ImportFromTheFrame, AScheduledRunImportsItsSavedProcedureUnattended) {
   for (int f : {FnTasks, FnFileList, FnBatches, FnTaskImports, FnTaskLog, FnTaskLogItems})
     OP_CLOSE(OpOpenShared, f);
   // A saved procedure: the mailbox by name into the mail database.
-  Batches.clear();
-  BAT.ID = 400001;
-  BAT.TYPE = 1;
-  BAT.DESCRIPTION = "Inbox";
-  BAT.FILETYPE = 26;  // Unix Mail
-  BAT.IMPPATH = src;
-  BAT.SELMETHOD = 2;
-  BAT.MAILBOX = mail;
-  BAT.MAILMSG = 1;
-  ASSERT_EQ(Batches.add(), 0);
-  ImportFileNames = "inbox.mbx";
-  ASSERT_EQ(SaveFileList(2, 400001), 1);
-  ImportFileNames = "";
-  TaskImports.clear();
-  TIM.TASKID = 500001;
-  TIM.BATCHID = 400001;
-  ASSERT_EQ(TaskImports.add(), 0);
-  Tasks.clear();
-  TAS.ID = 500001;
-  TAS.ACTIVE = 1;
-  ASSERT_EQ(Tasks.add(), 0);
-  TasksRecord task = TAS;
+  using Rows = tasktest::TaskRows;
+  ASSERT_NO_FATAL_FAILURE(Rows::mailboxProcedure(400001, src, "inbox.mbx", mail));
+  ASSERT_NO_FATAL_FAILURE(Rows::link(500001, 400001, 0));
+  ASSERT_NO_FATAL_FAILURE(Rows::store(Rows::activeTask(500001)));
 
-  Mem.DoTask = TaskRunning;
-  NextTask(TaskOpStart, static_cast<int32_t>(sizeof task), &task);
+  ASSERT_NO_FATAL_FAILURE(Rows::startRun(500001));
   ASSERT_TRUE(waitFor([] { return Mem.DoTask == TaskIdle; })) << "the run ends by itself";
   ASSERT_TRUE(waitFor([] { return wizard() == nullptr && mailBrowse() != nullptr; }));
   pump();
   EXPECT_EQ(records("Owner Mail", Mail, FnMail), 5);
-  std::vector<std::pair<uint32_t, uint8_t>> items;
-  TaskLogItems.set(&TLI_IDKEY);
-  while (TaskLogItems.next() == 0) items.emplace_back(uint32_t{TLI.TYPE}, uint8_t{TLI.RESULTCODE});
-  EXPECT_EQ(items, (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultOK}}));
+  EXPECT_EQ(Rows::itemResults(), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultOK}}));
   EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
   EXPECT_TRUE(boxes.shown.empty());
   for (int f : {FnTasks, FnFileList, FnBatches, FnTaskImports, FnTaskLog, FnTaskLogItems})

@@ -30,15 +30,13 @@
 #include "tests/vellam32/frame/taskmanager_fixture.h"
 #include "tests/vmfil32/import/dialog_driver.h"
 #include "tests/vmfil32/import/store_invariants.h"
+#include "tests/vmfil32/tasks/taskrows_fixture.h"
 #include "vellam32/browse/browsemail.h"
 #include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/maintenance/duplicates_window.h"
 #include "vellam32/maintenance/purgemess_window.h"
 #include "vmfil32/forms/taskbrowse_window.h"
-#include "vmfil32/import/filelists.h"
-#include "vmfil32/import/filetypes.h"
-#include "vmfil32/import/request.h"
 #include "vmfil32/import/wizard_window.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/entrypoints.h"
@@ -66,6 +64,7 @@ using vm::TaskBrowseWindow;
 constexpr uint32_t kProcedure = 400001;
 constexpr uint32_t kTask = 500001;
 using frametest::kNoon;
+using Rows = tasktest::TaskRows;
 
 // A purge window that the user closes at once: its first tick asks it to
 // close, and no tick moves its job on.
@@ -119,36 +118,25 @@ class ScheduledRun : public frametest::TaskManagerTest {
   // A task of the procedure, due at noon today, with the given clean-up steps.
   void storeTask(bool purge) {
     OP_CLOSE(OpOpenShared, FnTasks, FnFileList, FnBatches, FnTaskImports);
-    Batches.clear();
-    BAT.ID = kProcedure;
-    BAT.TYPE = 1;
-    BAT.DESCRIPTION = "Inbox";
-    BAT.FILETYPE = TypeUnixMail;
-    BAT.IMPPATH = src;
-    BAT.SELMETHOD = SelectFiles;
-    BAT.MAILBOX = mail;
-    BAT.MAILMSG = 1;
-    ASSERT_EQ(Batches.add(), 0);
-    ImportFileNames = "inbox.mbx";
-    ASSERT_EQ(SaveFileList(SelectFiles, kProcedure), 1);
-    ImportFileNames = "";
-    TaskImports.clear();
-    TIM.TASKID = kTask;
-    TIM.BATCHID = kProcedure;
-    ASSERT_EQ(TaskImports.add(), 0);
-    Tasks.clear();
-    TAS.ID = kTask;
-    TAS.DESCRIPTION = "Nightly import";
-    TAS.ACTIVE = 1;
-    TAS.RUNNEXTDATE = now.date;
-    TAS.RUNNEXTTIME = vm::tasks::storedTime(kNoon);
-    for (uint8_t& d : TAS.DAYS) d = 1;
-    TAS.DOPURGE = purge ? 1 : 0;
-    ASSERT_EQ(Tasks.add(), 0);
+    ASSERT_NO_FATAL_FAILURE(Rows::mailboxProcedure(kProcedure, src, "inbox.mbx", mail));
+    ASSERT_NO_FATAL_FAILURE(Rows::link(kTask, kProcedure, 0));
+    TasksRecord t = Rows::activeTask(kTask, purge ? "P" : "", true);
+    t.DESCRIPTION = "Nightly import";
+    t.RUNNEXTDATE = now.date;
+    t.RUNNEXTTIME = vm::tasks::storedTime(kNoon);
+    ASSERT_NO_FATAL_FAILURE(Rows::store(t));
     procedure = kProcedure;
     OP_CLOSE(OpCloseCounted, FnTasks, FnFileList, FnBatches, FnTaskImports);
   }
 
+  // What `read` returns with the file open for it.
+  template <class Read>
+  static auto whileOpen(int file, Read read) {
+    OP_CLOSE(OpOpenShared, file);
+    auto out = read();
+    OP_CLOSE(OpCloseCounted, file);
+    return out;
+  }
   struct Item {
     uint32_t type;
     uint8_t result;
@@ -157,28 +145,13 @@ class ScheduledRun : public frametest::TaskManagerTest {
   };
   static std::vector<Item> items() {
     std::vector<Item> out;
-    OP_CLOSE(OpOpenShared, FnTaskLogItems);
-    TaskLogItems.set(&TLI_IDKEY);
-    while (TaskLogItems.next() == 0)
-      out.push_back({uint32_t{TLI.TYPE}, uint8_t{TLI.RESULTCODE}, TLI.DATEFINISHED != 0});
-    OP_CLOSE(OpCloseCounted, FnTaskLogItems);
+    for (const TaskLogItemsRecord& i : whileOpen(FnTaskLogItems, Rows::itemLines))
+      out.push_back({uint32_t{i.TYPE}, uint8_t{i.RESULTCODE}, i.DATEFINISHED != 0});
     return out;
   }
-  static std::vector<TaskLogRecord> runs() {
-    std::vector<TaskLogRecord> out;
-    OP_CLOSE(OpOpenShared, FnTaskLog);
-    TaskLog.set(&TLO_IDKEY);
-    while (TaskLog.next() == 0) out.push_back(TLO);
-    OP_CLOSE(OpCloseCounted, FnTaskLog);
-    return out;
-  }
+  static std::vector<TaskLogRecord> runs() { return whileOpen(FnTaskLog, Rows::runLines); }
   static TasksRecord task(uint32_t id) {
-    OP_CLOSE(OpOpenShared, FnTasks);
-    Tasks.clear();
-    TAS.ID = id;
-    EXPECT_EQ(Tasks.get(TAS_IDKEY), 0);
-    OP_CLOSE(OpCloseCounted, FnTasks);
-    return TAS;
+    return whileOpen(FnTasks, [id] { return Rows::stored(id); });
   }
   ForumsRecord mailRow() {
     ForumsRecord row{};

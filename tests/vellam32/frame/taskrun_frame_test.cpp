@@ -5,6 +5,7 @@
 
 #include "tests/vellam32/frame/fake_host.h"
 #include "tests/vellam32/frame/frame_fixture.h"
+#include "tests/vmfil32/tasks/taskrows_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/startup.h"
@@ -19,7 +20,7 @@ namespace {
 using frametest::FakeHost;
 using frametest::FrameTest;
 
-class FrameTaskRun : public FrameTest {
+class FrameTaskRun : public FrameTest, protected tasktest::TaskRows {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
@@ -28,20 +29,9 @@ class FrameTaskRun : public FrameTest {
     vm::tasks::setFramePoster([this](int e) { host.post(e, 0); });
     for (int f : {FnTasks, FnBatches, FnTaskImports, FnTaskLog, FnTaskLogItems})
       OP_CLOSE(OpOpenShared, f);
-    Batches.clear();
-    BAT.ID = 400001;
-    BAT.TYPE = 1;
-    ASSERT_EQ(Batches.add(), 0);
-    TaskImports.clear();
-    TIM.TASKID = 500001;
-    TIM.BATCHID = 400001;
-    ASSERT_EQ(TaskImports.add(), 0);
-    Tasks.clear();
-    TAS.ID = 500001;
-    TAS.ACTIVE = 1;
-    TAS.DOPURGE = 1;
-    for (uint8_t& d : TAS.DAYS) d = 1;
-    ASSERT_EQ(Tasks.add(), 0);
+    procedure(400001);
+    link(500001, 400001, 0);
+    store(activeTask(500001, "P", true));
   }
   void TearDown() override {
     vm::tasks::setFramePoster({});
@@ -51,28 +41,17 @@ class FrameTaskRun : public FrameTest {
   // The task processing window's start of the run; `noted` as if an import
   // had noted them.
   void startRun(std::vector<int32_t> noted = {}) {
-    Tasks.clear();
-    TAS.ID = 500001;
-    ASSERT_EQ(Tasks.get(TAS_IDKEY), 0);
-    TasksRecord t = TAS;
-    Mem.DoTask = TaskRunning;
-    NextTask(TaskOpStart, static_cast<int32_t>(sizeof t), &t);
+    ASSERT_NO_FATAL_FAILURE(TaskRows::startRun(500001));
     for (int32_t db : noted) CleanUp(CleanUpOpAddDatabase, 0, nullptr, 0, 0, 0, db);
     host.run(200);
   }
-  // The log items of a run: type and result.
-  std::vector<std::pair<uint32_t, uint8_t>> items(uint32_t run = 1) {
-    std::vector<std::pair<uint32_t, uint8_t>> out;
-    TaskLogItems.set(&TLI_IDKEY);
-    while (TaskLogItems.next() == 0)
-      if (TLI.TASKLOGID == run) out.emplace_back(uint32_t{TLI.TYPE}, uint8_t{TLI.RESULTCODE});
-    return out;
-  }
-  uint8_t runResult() {
-    TaskLog.set(&TLO_IDKEY);
-    EXPECT_EQ(TaskLog.next(), 0);
-    EXPECT_NE(TLO.DATEFINISHED, 0) << "the run was finished";
-    return TLO.RESULTCODE;
+  // The first run's result.
+  static uint8_t runResult() {
+    const std::vector<TaskLogRecord> runs = runLines();
+    EXPECT_FALSE(runs.empty());
+    if (runs.empty()) return 0;
+    EXPECT_NE(runs[0].DATEFINISHED, 0) << "the run was finished";
+    return runs[0].RESULTCODE;
   }
 
   FakeHost host;
@@ -104,7 +83,7 @@ TEST_F(FrameTaskRun, AStepWhoseDatabaseIsGoneIsAnErrorAndTheRunGoesOn) {
   startRun();
   EXPECT_EQ(purged, std::vector<uint32_t>{250001});
   EXPECT_EQ(Mem.DoTask, TaskIdle);
-  EXPECT_EQ(items(), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultOK},
+  EXPECT_EQ(itemResults(1), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultOK},
                                                                 {TaskStepPurge, ResultError}}));
   EXPECT_EQ(runResult(), ResultError);
   EXPECT_EQ(Mem.ForumNumber, 250001u) << "the default database is open again";
@@ -121,12 +100,12 @@ TEST_F(FrameTaskRun, WindowsThatCannotStartEndTheirStepsWithAnError) {
   v32::registerProgramWindow("PurgeMess", {});
   startRun();
   EXPECT_EQ(Mem.DoTask, TaskIdle);
-  EXPECT_EQ(items(1), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultError}}));
+  EXPECT_EQ(itemResults(1), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultError}}));
   host.log.clear();
   startRun({250001});
   EXPECT_EQ(Mem.DoTask, TaskIdle);
   EXPECT_TRUE(host.wasPosted(EvTasksDone));
-  EXPECT_EQ(items(2), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultError},
+  EXPECT_EQ(itemResults(2), (std::vector<std::pair<uint32_t, uint8_t>>{{TaskStepImport, ResultError},
                                                                  {TaskStepPurge, ResultError}}));
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/ui/message.h"
 #include "tests/vmfil32/forms/forms_fixture.h"
 #include "tests/vmfil32/store/topic_fixture.h"
+#include "tests/vmfil32/tasks/taskrows_fixture.h"
 #include "vmfil32/forms/batchform_window.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -78,12 +79,7 @@ class BatchFormTest : public formstest::FormsTest {
     EXPECT_TRUE(form.setType(TypeUnixMail));
     EXPECT_TRUE(form.directoryLookup());
     EXPECT_EQ(form.complete(), BatchForm::Outcome::Done);
-    for (uint32_t task : {500001u, 500002u}) {
-      TaskImports.clear();
-      TIM.TASKID = task;
-      TIM.BATCHID = form.batch().ID;
-      EXPECT_EQ(TaskImports.add(), 0);
-    }
+    for (uint32_t task : {500001u, 500002u}) tasktest::TaskRows::link(task, form.batch().ID, 0);
     return form.batch().ID;
   }
 

@@ -18,6 +18,7 @@
 #include "runtime/text/datetime.h"
 #include "runtime/ui/message.h"
 #include "tests/vmfil32/forms/forms_fixture.h"
+#include "tests/vmfil32/tasks/taskrows_fixture.h"
 #include "vmfil32/forms/taskbrowse_window.h"
 #include "vmfil32/forms/taskform_window.h"
 #include "vmfil32/store/filetable.h"
@@ -33,14 +34,14 @@ namespace {
 using vm::TaskForm;
 using vm::tasks::storedTime;
 
-class TaskFormTest : public formstest::FormsTest {
+class TaskFormTest : public formstest::FormsTest, protected tasktest::TaskRows {
  protected:
   void SetUp() override {
     FormsTest::SetUp();
     now = {rt::dayNumber(2026, 3, 10), rt::clockTime(13, 0, 0)};  // a Tuesday
     vm::tasks::setClock([this] { return now; });
     OP_CLOSE(OpOpenShared, FnTasks, FnTaskImports, FnBatches, FnTaskLog, FnTaskLogItems);
-    for (uint32_t id : {400001u, 400002u, 400003u}) procedure(id);
+    for (uint32_t id : {400001u, 400002u, 400003u}) procedure(id, "Procedure " + std::to_string(id));
     setTasksOff(0);
   }
   void TearDown() override {
@@ -52,19 +53,6 @@ class TaskFormTest : public formstest::FormsTest {
     std::string t;
     Konfig(KonfigSet2, CfgTasksOff, v, t);
   }
-  static void procedure(uint32_t id) {
-    Batches.clear();
-    BAT.ID = id;
-    BAT.TYPE = 1;
-    BAT.DESCRIPTION = "Procedure " + std::to_string(id);
-    ASSERT_EQ(Batches.add(), 0);
-  }
-  static TasksRecord stored(uint32_t id) {
-    Tasks.clear();
-    TAS.ID = id;
-    EXPECT_EQ(Tasks.get(TAS_IDKEY), 0);
-    return TAS;
-  }
   // The task's links: procedure and row position.
   static std::vector<std::pair<uint32_t, int64_t>> links(uint32_t task) {
     std::vector<std::pair<uint32_t, int64_t>> out;
@@ -75,21 +63,13 @@ class TaskFormTest : public formstest::FormsTest {
   }
   // A stored task with its links, active, weekly on Tuesday at 14:00.
   uint32_t storedTask(std::vector<uint32_t> procedures) {
-    Tasks.clear();
-    TAS.ID = 500001;
-    TAS.DESCRIPTION = "Nightly";
-    TAS.RUNNEXTDATE = now.date;
-    TAS.RUNNEXTTIME = storedTime(rt::clockTime(14, 0, 0));
-    TAS.DAYS[2] = 1;
-    TAS.ACTIVE = 1;
-    EXPECT_EQ(Tasks.add(), 0);
-    for (uint32_t p : procedures) {
-      TaskImports.clear();
-      TIM.TASKID = 500001;
-      TIM.BATCHID = p;
-      TIM.RESULTCODE = 1;
-      EXPECT_EQ(TaskImports.add(), 0);
-    }
+    TasksRecord t = activeTask(500001);
+    t.DESCRIPTION = "Nightly";
+    t.RUNNEXTDATE = now.date;
+    t.RUNNEXTTIME = storedTime(rt::clockTime(14, 0, 0));
+    t.DAYS[2] = 1;
+    store(t);
+    for (uint32_t p : procedures) link(500001, p, 1);
     return 500001;
   }
   // The form on the stored task, as the browse opens it.

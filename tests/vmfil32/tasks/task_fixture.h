@@ -15,6 +15,7 @@
 
 #include "runtime/text/datetime.h"
 #include "tests/vmfil32/store/store_fixture.h"
+#include "tests/vmfil32/tasks/taskrows_fixture.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/task_files.h"
@@ -44,7 +45,7 @@ struct StepRun {
   bool operator==(const StepRun&) const = default;
 };
 
-class TaskTest : public storetest::StoreTest {
+class TaskTest : public storetest::StoreTest, protected TaskRows {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
@@ -91,69 +92,15 @@ class TaskTest : public storetest::StoreTest {
     FOR.INDEXTYPE = indexType;
     ASSERT_EQ(Forums.add(), 0);
   }
-  void procedure(uint32_t id, const std::string& description) {
-    Batches.clear();
-    BAT.ID = id;
-    BAT.TYPE = 1;
-    BAT.DESCRIPTION = description;
-    ASSERT_EQ(Batches.add(), 0);
-  }
-  void link(uint32_t task, uint32_t batch) {
-    TaskImports.clear();
-    TIM.TASKID = task;
-    TIM.BATCHID = batch;
-    TIM.RESULTCODE = 2;  // left from an earlier run
-    ASSERT_EQ(TaskImports.add(), 0);
-  }
+  // A link whose result is left from an earlier run.
+  static void link(uint32_t task, uint32_t batch) { TaskRows::link(task, batch, 2); }
   // An active task due today at `time` (stored), with the given steps.
   TasksRecord task(uint32_t id, int32_t nextTime, const std::string& steps = "") {
-    TasksRecord t{};
-    t.ID = id;
+    TasksRecord t = activeTask(id, steps);
     t.DESCRIPTION = "Task " + std::to_string(id);
     t.RUNNEXTDATE = today();
     t.RUNNEXTTIME = storedTime(nextTime);
-    t.ACTIVE = 1;
-    t.DODUPELIM = steps.find('D') != std::string::npos;
-    t.DOPURGE = steps.find('P') != std::string::npos;
-    t.DOCOUNT = steps.find('C') != std::string::npos;
-    t.DOINDEX = steps.find('I') != std::string::npos;
     return t;
-  }
-  void store(const TasksRecord& t) {
-    TAS = t;
-    ASSERT_EQ(Tasks.add(), 0);
-  }
-  TasksRecord stored(uint32_t id) {
-    Tasks.clear();
-    TAS.ID = id;
-    EXPECT_EQ(Tasks.get(TAS_IDKEY), 0);
-    return TAS;
-  }
-  TaskImportsRecord linkRow(uint32_t task, uint32_t batch) {
-    TaskImports.clear();
-    TIM.TASKID = task;
-    TIM.BATCHID = batch;
-    EXPECT_EQ(TaskImports.get(TIM_TASKKEY), 0);
-    return TIM;
-  }
-  std::vector<TaskLogRecord> runLines() {
-    std::vector<TaskLogRecord> out;
-    TaskLog.set(&TLO_IDKEY);
-    while (TaskLog.next() == 0) out.push_back(TLO);
-    return out;
-  }
-  std::vector<TaskLogItemsRecord> itemLines() {
-    std::vector<TaskLogItemsRecord> out;
-    TaskLogItems.set(&TLI_IDKEY);
-    while (TaskLogItems.next() == 0) out.push_back(TLI);
-    return out;
-  }
-
-  // Starts a run of a task as the task processing window does.
-  void startRun(uint32_t id) {
-    TasksRecord t = stored(id);
-    Mem.DoTask = TaskRunning;
-    NextTask(TaskOpStart, static_cast<int32_t>(sizeof t), &t);
   }
 
   // Plays the frame and the windows until the run is over (EvTasksDone) or
