@@ -29,7 +29,7 @@ void kindFiles(uint8_t action, uint8_t kind) {
     OP_CLOSE(action, FnPerson, FnMsgNmbr, FnPLINK);
 }
 
-// The first header at or after `start` on `key` into `buffer`, when it is
+// The first header at or after `start` on `key` into `found`, when it is
 // one the person sent (same short name without regard to case, same ID).
 template <class Record>
 bool firstSent(const rt::Key& key, const Record& start, Record& found) {
@@ -43,6 +43,67 @@ bool firstSent(const rt::Key& key, const Record& start, Record& found) {
   return true;
 }
 
+// What the look-up of the newest message a person sent differs in between
+// the kinds: the header record and its sender key, the highest value of the
+// key's components after the sender, the context of the browse it moves and
+// that browse's sender tab, and the header's fields that the context takes
+// besides its sender and receiver.
+struct ForumSent {
+  using Record = MsgNmbrRecord;
+  using Group = ContextGroup;
+  static constexpr uint8_t kTab = ForumSender;
+  static const rt::Key& key() { return MSG_FromKey; }
+  static void setNewest(Record& r) { r.MSGNUMBER = std::numeric_limits<uint32_t>::max(); }
+  static uint32_t id(const Record& r) { return r.MSGNUMBER; }
+  static void take(const Record& m, Group& ctx) {
+    ctx.XMSGID = m.MSGNUMBER;
+    ctx.XTHREADALPHA = m.THREADALPHA;
+    ctx.XTHREADNUMBER = m.THREADNUMBER;
+    ctx.XSECSYSID = m.SECSYSID;
+  }
+  static void store(Group& ctx) { Context(ContextStore, ctx); }
+};
+
+struct MailSent {
+  using Record = MailRecord;
+  using Group = MailContextGroup;
+  static constexpr uint8_t kTab = TabSender;
+  static const rt::Key& key() { return MAI_FromKey; }
+  static void setNewest(Record& r) {
+    r.DATE = r.TIME = std::numeric_limits<int32_t>::max();
+    r.MAILID = std::numeric_limits<uint32_t>::max();
+  }
+  static uint32_t id(const Record& r) { return r.MAILID; }
+  static void take(const Record& m, Group& ctx) {
+    ctx.XMAILID = m.MAILID;
+    ctx.XPAIRALPHA = m.PAIRALPHA;
+    ctx.XPAIRID = m.PAIRID;
+  }
+  static void store(Group& ctx) { MailContext(ContextStore, ctx); }
+};
+
+// The newest header the person in PER sent, as the context of the kind's
+// browse on its sender tab; false when the person sent none. The message
+// the messages browse is to show is noted for it.
+template <class K>
+bool newestSent() {
+  typename K::Record start{}, m{};
+  start.FROMALPHA = PER.LASTNAME.view().substr(0, 10);
+  start.FROMID = PER.PERSONID;
+  K::setNewest(start);
+  if (!firstSent(K::key(), start, m)) return false;
+  typename K::Group ctx;
+  ctx.SORTORDER = K::kTab;
+  ctx.MAXNUMBER = 1;
+  K::take(m, ctx);
+  ctx.XSENDID = m.FROMID;
+  ctx.XSENDERALPHA = m.FROMALPHA;
+  ctx.XRECEIVEID = m.TOID;
+  ctx.XRECEIVERALPHA = m.TOALPHA;
+  K::store(ctx);
+  SearchState.FoundMsgId = K::id(m);
+  return true;
+}
 
 }  // namespace
 
@@ -86,7 +147,7 @@ bool PersonsBrowse::edit(const std::function<void()>& form) {
 
 PersonsBrowse::Shown PersonsBrowse::showMessages() {
   if (!readSelected()) return Shown::Gone;
-  const bool sent = kind() == KindMail ? newestSentMail() : newestSentForum();
+  const bool sent = kind() == KindMail ? newestSent<MailSent>() : newestSent<ForumSent>();
   if (!sent) {
     rt::ui::message("No messages from address " + PER.ADDRESS.clip(), "Warning!");
     return Shown::NotSent;
@@ -94,53 +155,6 @@ PersonsBrowse::Shown PersonsBrowse::showMessages() {
   const int browse = rt::ui::TmGetId(std::string(rt::ui::NotToolsGroup), "", messagesBrowseName());
   if (browse) rt::ui::postEvent(EvRestoreContext, 0, browse);
   return Shown::Moved;
-}
-
-// The newest message the person in PER sent, as the forum browse's context
-// on its sender tab.
-bool PersonsBrowse::newestSentForum() {
-  MsgNmbrRecord start{}, m{};
-  start.FROMALPHA = PER.LASTNAME.view().substr(0, 10);
-  start.FROMID = PER.PERSONID;
-  start.MSGNUMBER = std::numeric_limits<uint32_t>::max();
-  if (!firstSent(MSG_FromKey, start, m)) return false;
-  ContextGroup ctx;
-  ctx.SORTORDER = ForumSender;
-  ctx.MAXNUMBER = 1;
-  ctx.XMSGID = m.MSGNUMBER;
-  ctx.XTHREADALPHA = m.THREADALPHA;
-  ctx.XTHREADNUMBER = m.THREADNUMBER;
-  ctx.XSECSYSID = m.SECSYSID;
-  ctx.XSENDID = m.FROMID;
-  ctx.XSENDERALPHA = m.FROMALPHA;
-  ctx.XRECEIVEID = m.TOID;
-  ctx.XRECEIVERALPHA = m.TOALPHA;
-  Context(ContextStore, ctx);
-  SearchState.FoundMsgId = m.MSGNUMBER;
-  return true;
-}
-
-// The same over the mail headers, as the mail browse's context.
-bool PersonsBrowse::newestSentMail() {
-  MailRecord start{}, m{};
-  start.FROMALPHA = PER.LASTNAME.view().substr(0, 10);
-  start.FROMID = PER.PERSONID;
-  start.DATE = start.TIME = std::numeric_limits<int32_t>::max();
-  start.MAILID = std::numeric_limits<uint32_t>::max();
-  if (!firstSent(MAI_FromKey, start, m)) return false;
-  MailContextGroup ctx;
-  ctx.SORTORDER = TabSender;
-  ctx.MAXNUMBER = 1;
-  ctx.XMAILID = m.MAILID;
-  ctx.XPAIRALPHA = m.PAIRALPHA;
-  ctx.XPAIRID = m.PAIRID;
-  ctx.XSENDID = m.FROMID;
-  ctx.XSENDERALPHA = m.FROMALPHA;
-  ctx.XRECEIVEID = m.TOID;
-  ctx.XRECEIVERALPHA = m.TOALPHA;
-  MailContext(ContextStore, ctx);
-  SearchState.FoundMsgId = m.MAILID;
-  return true;
 }
 
 }  // namespace v32

@@ -60,11 +60,6 @@ class PersonsBrowse {
   bool edit(const std::function<void()>& form);
 
  private:
-  // The newest header the person in PER sent: true, and the context and
-  // the message the messages browse is to show are stored.
-  bool newestSentForum();
-  bool newestSentMail();
-
   // The file set of the kind, open while the browse lives.
   struct Files {
     explicit Files(uint8_t kind);
