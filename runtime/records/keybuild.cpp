@@ -36,8 +36,9 @@ StoreWork::~StoreWork() {
   if (thread_.joinable()) thread_.join();
 }
 
-void StoreWork::start(std::string storeFile, std::vector<std::string> statements, int cacheKb) {
-  storeFile_ = std::move(storeFile);
+void StoreWork::start(const db::Store* store, std::vector<std::string> statements, int cacheKb) {
+  storeFile_ = store ? store->file : std::string();
+  disposable_ = store && store->disposable;
   statements_ = std::move(statements);
   cacheKb_ = cacheKb;
   busyMs_ = writeWait();
@@ -63,10 +64,7 @@ void StoreWork::run() {
     // Each sorting thread may use as much memory as the page cache: a small
     // cache keeps the build of a key over millions of rows within a few
     // tens of megabytes, at about the same speed.
-    std::string setup = "PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL; PRAGMA "
-                        "secure_delete=FAST; PRAGMA cache_size=-" +
-                        std::to_string(cacheKb_) +
-                        "; PRAGMA temp_store=FILE; PRAGMA threads=4; BEGIN IMMEDIATE;";
+    std::string setup = db::connectionSetup(disposable_, cacheKb_) + " BEGIN IMMEDIATE;";
     rc = sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
     for (size_t i = 0; rc == SQLITE_OK && i < statements_.size(); ++i)
       rc = sqlite3_exec(db, statements_[i].c_str(), nullptr, nullptr, nullptr);
@@ -86,16 +84,16 @@ void StoreWork::run() {
 // ---- KeyBuild ------------------------------------------------------------
 
 KeyBuild::KeyBuild(std::vector<RecordFile*> files) : files_(std::move(files)) {
-  std::string storeFile;
+  const db::Store* store = nullptr;
   std::vector<std::string> statements;
   for (RecordFile* f : files_) {
     if (!f->isOpen()) continue;
-    storeFile = f->store()->file;
+    store = f->store();
     for (int k = 0; k < f->keyCount(); ++k) statements.push_back(f->indexSql("main", k));
     statements.push_back("UPDATE main._vm_tables SET keys_ok=1 WHERE name=" +
                          db::quoteLiteral(f->table()));
   }
-  start(storeFile, std::move(statements), 16384);
+  start(store, std::move(statements), 16384);
 }
 
 int KeyBuild::finish() {
@@ -160,7 +158,7 @@ TableDrop::TableDrop(const std::vector<std::string>& names) {
   // Statements of the store's own connection may keep the table's schema.
   if (store_ && !statements.empty()) db::forgetIdleTransaction(store_);
   if (!tables_.empty()) activeDrops().push_back(this);
-  start(store_ ? store_->file : std::string{}, std::move(statements), 2048);
+  start(store_, std::move(statements), 2048);
 }
 
 TableDrop::~TableDrop() {

@@ -35,7 +35,7 @@ class StoreWork {
 
  protected:
   // Starts the thread; the GUI thread's settings are taken here.
-  void start(std::string storeFile, std::vector<std::string> statements, int cacheKb);
+  void start(const db::Store* store, std::vector<std::string> statements, int cacheKb);
   // Waits for the end; the SQLite result and its message.
   int wait();
   const std::string& message() const { return message_; }
@@ -45,6 +45,7 @@ class StoreWork {
 
   std::string storeFile_;
   std::vector<std::string> statements_;
+  bool disposable_ = false;
   int cacheKb_ = 16384;
   int busyMs_ = 5000;
   std::thread thread_;

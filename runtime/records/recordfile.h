@@ -308,6 +308,14 @@ class Cursor {
 void setWriteWait(int ms);
 int writeWait();
 
+// The directory whose store holds only what can be made again (empty: none).
+// Its store commits without syncs, so that an OS crash or a power loss may
+// leave it damaged: the first time this process opens it, it is checked, and
+// a damaged one is deleted and made anew, empty (unless another process has
+// it open). Every other store keeps its syncs and its errors. Applies to
+// stores opened from then on.
+void setDisposableDir(const std::string& dir);
+
 // Ends every transaction of this process (rolled back), writes out buffered
 // writing and closes the stores; the program's halt calls it before exiting.
 void shutdownRecords();

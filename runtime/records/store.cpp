@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <thread>
+#include <unordered_set>
 
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
@@ -63,6 +64,17 @@ bool isDirectory(const std::string& p) {
 
 int gWriteWaitMs = 5000;
 
+std::string& disposableDir() {
+  static auto* d = new std::string;
+  return *d;
+}
+
+// The disposable stores (by directory) this process has checked.
+std::unordered_set<std::string>& checkedStores() {
+  static auto* c = new std::unordered_set<std::string>;
+  return *c;
+}
+
 }  // namespace
 
 }  // namespace rt::db
@@ -74,6 +86,8 @@ void setWriteWait(int ms) {
   for (auto& [dir, s] : db::registry()) sqlite3_busy_timeout(s->conn.db, db::gWriteWaitMs);
 }
 int writeWait() { return db::gWriteWaitMs; }
+
+void setDisposableDir(const std::string& dir) { db::disposableDir() = dir; }
 
 }  // namespace rt
 
@@ -100,12 +114,38 @@ void configureSqlite() {
   (void)configured;
 }
 
+void Conn::close() {
+  dropStatements();
+  if (db) sqlite3_close_v2(db);
+  db = nullptr;
+}
+
+void forgetStoreChecks() { checkedStores().clear(); }
+
+std::string syncSetup(const std::string& schema, bool disposable) {
+  return "PRAGMA " + schema + ".synchronous=" + (disposable ? "OFF" : "FULL") + ";";
+}
+
+// Rollback journal (never WAL) and full syncs: commits are atomic across
+// attached stores and safe on a network drive.
+// The journal file is kept between commits (PERSIST): creating, deleting and
+// syncing its directory entry on every commit costs more than the commit.
+// Freed pages are not overwritten (some builds do that by default), only
+// the deleted records in the pages that stay in use (FAST; stores attached
+// later take the setting of the main one).
+// Sorts of key builds go to temporary files, with helper threads.
+std::string connectionSetup(bool disposable, int cacheKb) {
+  return "PRAGMA journal_mode=PERSIST; " + syncSetup("main", disposable) +
+         " PRAGMA secure_delete=FAST; PRAGMA cache_size=-" + std::to_string(cacheKb) +
+         "; PRAGMA temp_store=FILE; PRAGMA threads=4;";
+}
+
 void registerCollation(sqlite3* db) {
   sqlite3_create_collation_v2(db, "VMNOCASE", SQLITE_UTF8, nullptr, compareNoCaseCollation,
                               nullptr);
 }
 
-int Conn::open(const std::string& file, bool create, int busyMs) {
+int Conn::open(const std::string& file, bool create, int busyMs, bool disposable) {
   configureSqlite();
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
@@ -118,17 +158,7 @@ int Conn::open(const std::string& file, bool create, int busyMs) {
   sqlite3_extended_result_codes(db, 1);
   registerCollation(db);
   sqlite3_busy_timeout(db, busyMs);
-  // Rollback journal (never WAL) and full syncs: commits are atomic across
-  // attached stores and safe on a network drive.
-  // The journal file is kept between commits (PERSIST): creating, deleting and
-  // syncing its directory entry on every commit costs more than the commit.
-  // Freed pages are not overwritten (some builds do that by default), only
-  // the deleted records in the pages that stay in use (FAST; stores attached
-  // later take the setting of the main one).
-  // Sorts of key builds go to temporary files, with helper threads.
-  if (int e = exec("PRAGMA journal_mode=PERSIST; PRAGMA synchronous=FULL; PRAGMA secure_delete=FAST;"
-                   " PRAGMA cache_size=-32768; PRAGMA temp_store=FILE; PRAGMA threads=4;"))
-    return e;
+  if (int e = exec(connectionSetup(disposable, 32768))) return e;
   clearError();
   return 0;
 }
@@ -194,6 +224,67 @@ Store* findStore(const std::string& dir) {
   return it == registry().end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+bool isDisposable(const std::string& dir) {
+  return !disposableDir().empty() && normalDir(disposableDir()) == dir;
+}
+
+enum class Health { Sound, Damaged, Unknown };
+
+// What the open of a store (its error) and a quick check of its pages say.
+// A store that cannot be read now (busy, no rights) is of unknown health.
+Health health(Conn& c, int openError) {
+  if (openError) return openError == ErrBadFormat ? Health::Damaged : Health::Unknown;
+  sqlite3_stmt* st = c.prepare("PRAGMA quick_check");
+  if (!st) return errorCode() == ErrBadFormat ? Health::Damaged : Health::Unknown;
+  int rc = sqlite3_step(st);
+  Health h = Health::Unknown;
+  if (rc == SQLITE_ROW) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    h = text && std::string(text) == "ok" ? Health::Sound : Health::Damaged;
+  } else if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) {
+    h = Health::Damaged;
+  }
+  sqlite3_reset(st);
+  return h;
+}
+
+// The catalogue of the store's tables, made when missing. A store we may
+// only read still serves reads when it already has its catalogue.
+bool catalogueReady(Conn& c) {
+  if (!c.exec("CREATE TABLE IF NOT EXISTS _vm_tables(name TEXT PRIMARY KEY COLLATE NOCASE,"
+              " signature TEXT NOT NULL, keys_ok INTEGER NOT NULL DEFAULT 1)"))
+    return true;
+  sqlite3_stmt* st = c.prepare("SELECT 1 FROM _vm_tables LIMIT 1");
+  if (st) sqlite3_reset(st);
+  return st != nullptr;
+}
+
+// Opens the store's connection, holding the store's in-use byte. The first
+// open in this process of a disposable store that no other process has open
+// checks it and replaces a damaged one with an empty store.
+int openStore(Store& s, bool create) {
+  const bool check = s.disposable && !checkedStores().count(s.dir) && s.lockFd >= 0 &&
+                     lockByte(s.lockFd, kStoreInUseOffset, true, 0);
+  if (!check) lockByte(s.lockFd, kStoreInUseOffset, false, writeWait());
+  int e = s.conn.open(s.file, create, writeWait(), s.disposable);
+  if (!check) return e;
+  Health h = health(s.conn, e);
+  if (h == Health::Damaged) {
+    s.conn.close();
+    ::unlink(s.file.c_str());
+    ::unlink((s.file + "-journal").c_str());
+    e = s.conn.open(s.file, true, writeWait(), true);
+    h = e ? Health::Unknown : Health::Sound;
+  }
+  if (h == Health::Sound) checkedStores().insert(s.dir);
+  lockByte(s.lockFd, kStoreInUseOffset, false, 0);  // from exclusive to shared
+  return e;
+}
+
+}  // namespace
+
 Store* acquireStore(const std::string& dirIn, bool create) {
   std::string dir = normalDir(dirIn);
   if (Store* s = findStore(dir)) {
@@ -211,17 +302,14 @@ Store* acquireStore(const std::string& dirIn, bool create) {
     setError(ErrFileNotFound);
     return nullptr;
   }
-  if (s->conn.open(s->file, create, writeWait())) return nullptr;
-  if (s->conn.exec("CREATE TABLE IF NOT EXISTS _vm_tables(name TEXT PRIMARY KEY COLLATE NOCASE,"
-                   " signature TEXT NOT NULL, keys_ok INTEGER NOT NULL DEFAULT 1)")) {
-    // A store we may only read still serves reads when it already has its catalogue.
-    sqlite3_stmt* st = s->conn.prepare("SELECT 1 FROM _vm_tables LIMIT 1");
-    if (!st) return nullptr;
-    sqlite3_reset(st);
-  }
+  s->disposable = isDisposable(dir);
   std::string lockFile = dir + "/vellamor.lck";
   s->lockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (s->lockFd < 0) s->lockFd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (openStore(*s, create) || !catalogueReady(s->conn)) {
+    if (s->lockFd >= 0) ::close(s->lockFd);
+    return nullptr;
+  }
   Store* raw = s.get();
   registry().emplace(dir, std::move(s));
   refs()[raw] = 1;

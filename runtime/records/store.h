@@ -27,8 +27,10 @@ struct Conn {
   Conn& operator=(const Conn&) = delete;
   ~Conn();
 
-  // Opens the file (creating it when `create`); sets up collation, journal and sync.
-  int open(const std::string& file, bool create, int busyMs);
+  // Opens the file (creating it when `create`); sets up collation, journal and
+  // sync (none for a disposable store).
+  int open(const std::string& file, bool create, int busyMs, bool disposable);
+  void close();
   // A cached statement, reset and with its bindings cleared; nullptr on failure
   // (the error is set).
   sqlite3_stmt* prepare(const std::string& sql);
@@ -43,7 +45,19 @@ struct Store {
   int lockFd = -1;    // the lock file beside the store, for holds and open modes
   int openTables = 0; // tables of this store now open in this process
   int streaming = 0;  // files now in buffered writing on `conn`
+  bool disposable = false;  // in the disposable directory: commits without syncs
 };
+
+// The settings every connection of the layer starts with: the rollback
+// journal, kept between commits, and full syncs; a disposable store commits
+// without syncs (a process crash still rolls back, an OS crash may damage it).
+std::string connectionSetup(bool disposable, int cacheKb);
+// "PRAGMA <schema>.synchronous=..." for a store attached under `schema`.
+std::string syncSetup(const std::string& schema, bool disposable);
+
+// Tests: forgets which disposable stores this process has checked, so that
+// the next open checks again.
+void forgetStoreChecks();
 
 // The store of a directory; created (file and all) when `create` is set.
 // nullptr with the error set when the directory or the store does not exist.
@@ -80,6 +94,10 @@ void forgetIdleTransaction(Store* s);
 // locks: they vanish with the process). `slot` selects a byte of a table's range.
 enum LockSlot : int64_t { SlotRead = 0, SlotWrite = 1, SlotFile = 2, SlotRecords = 16 };
 int64_t lockOffset(const std::string& table, int64_t slot);
+// The byte every process that has the store open holds shared (beyond every
+// table's range): a disposable store is checked, and repaired, only by a
+// process that can take it exclusively.
+constexpr int64_t kStoreInUseOffset = int64_t(1) << 62;
 // Takes a shared or exclusive lock on one byte; waits up to `waitMs`. true when taken.
 bool lockByte(int fd, int64_t offset, bool exclusive, int waitMs);
 void unlockByte(int fd, int64_t offset);

@@ -108,7 +108,7 @@ constexpr int kSpillPages = 32768;
 // A connection whose main database is the first store, with the others attached.
 int openConnection(Txn& t, int busyMs) {
   t.conn = std::make_unique<db::Conn>();
-  if (t.conn->open(t.stores[0]->file, false, busyMs))
+  if (t.conn->open(t.stores[0]->file, false, busyMs, t.stores[0]->disposable))
     return fail(ErrTransaction, "Transaction Error: " + errorText());
   for (size_t i = 1; i < t.stores.size(); ++i) {
     sqlite3_stmt* st = t.conn->prepare("ATTACH DATABASE ? AS s" + std::to_string(i));
@@ -123,7 +123,8 @@ int openConnection(Txn& t, int busyMs) {
   }
   for (size_t i = 0; i < t.stores.size(); ++i) {
     const std::string schema = i == 0 ? "main" : "s" + std::to_string(i);
-    if (t.conn->exec("PRAGMA " + schema + ".cache_spill=" + std::to_string(kSpillPages)))
+    if (t.conn->exec("PRAGMA " + schema + ".cache_spill=" + std::to_string(kSpillPages) + "; " +
+                     db::syncSetup(schema, t.stores[i]->disposable)))
       return fail(ErrTransaction, "Transaction Error: " + errorText());
   }
   // Attaching changed the schema: statements are prepared anew from here on.

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "runtime/records/error.h"
+#include "runtime/records/recordfile.h"
 #include "runtime/text/str.h"
 #include "runtime/text/upper.h"
 #include "runtime/ui/message.h"
@@ -283,6 +284,8 @@ std::string BuildFileName(int number) {
       name = dirGlobal(Mem.Net.view()) + "/CFG/" + base;
       break;
     case Place::Temporary:
+      // Everything there is made again when needed: its store commits without syncs.
+      rt::setDisposableDir(dirGlobal(Mem.TempDir.view()));
       name = dirGlobal(Mem.TempDir.view()) + "/" + base;
       break;
     case Place::Source:

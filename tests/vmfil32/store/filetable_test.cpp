@@ -7,7 +7,10 @@
 #include <functional>
 
 #include "runtime/records/error.h"
+#include "runtime/records/store.h"
+#include "tests/runtime/records/store_damage.h"
 #include "tests/vmfil32/store/store_fixture.h"
+#include "vmfil32/store/control_file.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -282,6 +285,47 @@ TEST_F(FileTable, WordIndexDirectoryIsCreatedOnlyWhenTheTopDirectoriesDiffer) {
   OP_CLOSE(OpOpenShared, FnWordList);
   EXPECT_EQ(WordList.name(), root + "/data/F1/IDX028.DAT");
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+using storedamage::contents;
+using storedamage::damage;
+using storedamage::Damage;
+using storedamage::synchronous;
+
+// The temporary directory holds only what is made again (the import's files,
+// the last search's IDs): its store commits without syncs, and one left
+// damaged (by a crash of the machine) is made anew at its first open, while
+// a database's store keeps its syncs and its damage ends the program as
+// before, the file untouched.
+TEST_F(FileTable, TheTemporaryStoreCommitsWithoutSyncsAndIsMadeAnewWhenDamaged) {
+  OP_CLOSE(OpOpenShared, FnSearch, FnPerson, FnControl);
+  EXPECT_EQ(synchronous(*Search.store()), 0);
+  EXPECT_EQ(synchronous(*Person.store()), 2);
+  EXPECT_EQ(synchronous(*Control.store()), 2);
+  for (uint32_t id = 1; id <= 500; ++id) {
+    SEA.ID = id;
+    ASSERT_EQ(Search.add(), 0) << rt::errorText();
+  }
+  OP_CLOSE(OpCloseForced, FnSearch, FnPerson, FnControl);
+  const std::string temp = root + "/TEMP/vellamor.db", data = root + "/data/F1/vellamor.db";
+  damage(temp, Damage::Page);
+  damage(data, Damage::Page);
+  const std::string before = contents(data);
+  rt::db::forgetStoreChecks();  // as the next run of the program
+
+  OP_CLOSE(OpOpenShared, FnSearch);
+  ASSERT_TRUE(Search.isOpen());
+  EXPECT_EQ(Search.records(), 0);
+  SEA.ID = 9;
+  EXPECT_EQ(Search.add(), 0) << rt::errorText();
+  EXPECT_EQ(rt::tableRecords(root + "/TEMP/IDX032.TPS"), 1);
+  EXPECT_TRUE(boxes.shown.empty());
+
+  std::string halt = haltOf([] { OP_CLOSE(OpOpenShared, FnPerson); });
+  EXPECT_EQ(lastBox().first, "File Open Error");
+  EXPECT_NE(lastBox().second.find("Error no " + std::to_string(rt::ErrBadFormat)), std::string::npos)
+      << lastBox().second;
+  EXPECT_EQ(contents(data), before);
 }
 
 }  // namespace
