@@ -279,6 +279,7 @@ int RecordFile::create() {
   } else {
     e = c.exec("RELEASE vm_create;");
   }
+  if (!e) db::tableCreated(*s, table_);
   bumpWriteGeneration();
   db::releaseStore(s);
   if (!e) clearError();

@@ -308,13 +308,16 @@ class Cursor {
 void setWriteWait(int ms);
 int writeWait();
 
-// The directory whose store holds only what can be made again (empty: none).
-// Its store commits without syncs, so that an OS crash or a power loss may
-// leave it damaged: the first time this process opens it, it is checked, and
-// a damaged one is deleted and made anew, empty (unless another process has
-// it open). Every other store keeps its syncs and its errors. Applies to
-// stores opened from then on.
-void setDisposableDir(const std::string& dir);
+// The directory whose store holds only files that are made again when
+// needed, and their physical names ("IDX032.TPS"; empty dir: none). While
+// every table of its store is one of those files, the store commits without
+// syncs (its rollback journal stays: a crash of the process still rolls
+// back), and the first open in this process, when no other process has it
+// open, makes it anew, empty; one that cannot be read is moved aside as
+// "vellamor.db.damaged" (with its journal) and made anew. A store that holds
+// any other table, there or anywhere else, keeps its syncs and its errors.
+// Applies to stores opened from then on.
+void setDisposableDir(const std::string& dir, const std::vector<std::string>& fileNames);
 
 // Ends every transaction of this process (rolled back), writes out buffered
 // writing and closes the stores; the program's halt calls it before exiting.

@@ -64,13 +64,18 @@ bool isDirectory(const std::string& p) {
 
 int gWriteWaitMs = 5000;
 
-std::string& disposableDir() {
-  static auto* d = new std::string;
+// The disposable directory and the tables (upper case) it may hold.
+struct Disposable {
+  std::string dir;
+  std::unordered_set<std::string> tables;
+};
+Disposable& disposable() {
+  static auto* d = new Disposable;
   return *d;
 }
 
-// The disposable stores (by directory) this process has checked.
-std::unordered_set<std::string>& checkedStores() {
+// The disposable stores (by directory) this process has opened.
+std::unordered_set<std::string>& seenStores() {
   static auto* c = new std::unordered_set<std::string>;
   return *c;
 }
@@ -87,7 +92,15 @@ void setWriteWait(int ms) {
 }
 int writeWait() { return db::gWriteWaitMs; }
 
-void setDisposableDir(const std::string& dir) { db::disposableDir() = dir; }
+void setDisposableDir(const std::string& dir, const std::vector<std::string>& fileNames) {
+  db::Disposable& d = db::disposable();
+  d.dir = dir;
+  d.tables.clear();
+  for (const std::string& name : fileNames) {
+    std::string where, table;
+    if (db::splitPhysicalName(name, where, table)) d.tables.insert(table);
+  }
+}
 
 }  // namespace rt
 
@@ -120,7 +133,7 @@ void Conn::close() {
   db = nullptr;
 }
 
-void forgetStoreChecks() { checkedStores().clear(); }
+void forgetSeenStores() { seenStores().clear(); }
 
 std::string syncSetup(const std::string& schema, bool disposable) {
   return "PRAGMA " + schema + ".synchronous=" + (disposable ? "OFF" : "FULL") + ";";
@@ -226,28 +239,23 @@ Store* findStore(const std::string& dir) {
 
 namespace {
 
-bool isDisposable(const std::string& dir) {
-  return !disposableDir().empty() && normalDir(disposableDir()) == dir;
+bool inDisposableDir(const std::string& dir) {
+  return !disposable().dir.empty() && normalDir(disposable().dir) == dir;
 }
 
-enum class Health { Sound, Damaged, Unknown };
-
-// What the open of a store (its error) and a quick check of its pages say.
-// A store that cannot be read now (busy, no rights) is of unknown health.
-Health health(Conn& c, int openError) {
-  if (openError) return openError == ErrBadFormat ? Health::Damaged : Health::Unknown;
-  sqlite3_stmt* st = c.prepare("PRAGMA quick_check");
-  if (!st) return errorCode() == ErrBadFormat ? Health::Damaged : Health::Unknown;
-  int rc = sqlite3_step(st);
-  Health h = Health::Unknown;
-  if (rc == SQLITE_ROW) {
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    h = text && std::string(text) == "ok" ? Health::Sound : Health::Damaged;
-  } else if ((rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB) {
-    h = Health::Damaged;
-  }
+// Whether every table of the store is one of the disposable directory's:
+// 1 yes, 0 no, or the error (ErrBadFormat when the store cannot be read).
+int onlyDisposableTables(Conn& c) {
+  sqlite3_stmt* st = c.prepare("SELECT name FROM main.sqlite_master WHERE type='table'"
+                               " AND name NOT LIKE 'sqlite~_%' ESCAPE '~' AND name<>'_vm_tables'");
+  if (!st) return errorCode();
+  int rc;
+  bool all = true;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    all = all && isDisposableTable(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
   sqlite3_reset(st);
-  return h;
+  if (rc != SQLITE_DONE) return setSqliteError(c.db, rc, "tables");
+  return all ? 1 : 0;
 }
 
 // The catalogue of the store's tables, made when missing. A store we may
@@ -261,29 +269,76 @@ bool catalogueReady(Conn& c) {
   return st != nullptr;
 }
 
-// Opens the store's connection, holding the store's in-use byte. The first
-// open in this process of a disposable store that no other process has open
-// checks it and replaces a damaged one with an empty store.
-int openStore(Store& s, bool create) {
-  const bool check = s.disposable && !checkedStores().count(s.dir) && s.lockFd >= 0 &&
-                     lockByte(s.lockFd, kStoreInUseOffset, true, 0);
-  if (!check) lockByte(s.lockFd, kStoreInUseOffset, false, writeWait());
-  int e = s.conn.open(s.file, create, writeWait(), s.disposable);
-  if (!check) return e;
-  Health h = health(s.conn, e);
-  if (h == Health::Damaged) {
+// A store that cannot be read, set aside with its journal as
+// "vellamor.db.damaged" (replacing an older one) so that nothing is lost.
+void moveAside(const std::string& file) {
+  const std::string aside = file + ".damaged";
+  ::unlink((aside + "-journal").c_str());
+  ::rename(file.c_str(), aside.c_str());
+  ::rename((file + "-journal").c_str(), (aside + "-journal").c_str());
+}
+
+// The first open in this process of the store of the disposable directory,
+// while no other process has it open: a store of its own tables only is
+// made anew, empty; one that cannot be read is moved aside and made anew;
+// any other is an ordinary store, left as it is.
+int openFirst(Store& s, bool create) {
+  if (::access(s.file.c_str(), F_OK) == 0) {
+    int e = s.conn.open(s.file, false, writeWait(), false);
+    int only = e ? e : onlyDisposableTables(s.conn);
+    if (only == 0) return seenStores().insert(s.dir), 0;
+    if (only != 1 && only != ErrBadFormat) return only;  // busy, no rights: as any store
     s.conn.close();
-    ::unlink(s.file.c_str());
-    ::unlink((s.file + "-journal").c_str());
-    e = s.conn.open(s.file, true, writeWait(), true);
-    h = e ? Health::Unknown : Health::Sound;
+    if (only == 1) {
+      ::unlink(s.file.c_str());
+      ::unlink((s.file + "-journal").c_str());
+    } else {
+      moveAside(s.file);
+    }
+    create = true;
   }
-  if (h == Health::Sound) checkedStores().insert(s.dir);
-  lockByte(s.lockFd, kStoreInUseOffset, false, 0);  // from exclusive to shared
-  return e;
+  if (int e = s.conn.open(s.file, create, writeWait(), true)) return e;
+  s.disposable = true;
+  seenStores().insert(s.dir);
+  return 0;
+}
+
+// Opens the store's connection, holding the store's in-use byte shared.
+// A store of the disposable directory that holds its tables alone commits
+// without syncs.
+int openStore(Store& s, bool create) {
+  if (inDisposableDir(s.dir) && !seenStores().count(s.dir) && s.lockFd >= 0 &&
+      lockByte(s.lockFd, kStoreInUseOffset, true, 0)) {
+    int e = openFirst(s, create);
+    lockByte(s.lockFd, kStoreInUseOffset, false, 0);  // from exclusive to shared
+    return e;
+  }
+  lockByte(s.lockFd, kStoreInUseOffset, false, writeWait());
+  if (int e = s.conn.open(s.file, create, writeWait(), false)) return e;
+  if (inDisposableDir(s.dir) && onlyDisposableTables(s.conn) == 1) {
+    s.disposable = true;
+    return s.conn.exec(syncSetup("main", true));
+  }
+  return 0;
 }
 
 }  // namespace
+
+bool isDisposableTable(const std::string& table) {
+  return disposable().tables.count(toUpper(table)) != 0;
+}
+
+void tableCreated(Store& s, const std::string& table) {
+  if (!s.disposable || isDisposableTable(table)) return;
+  s.disposable = false;
+  forgetIdleTransaction(&s);
+  // Buffered writing keeps a transaction open on the store's connection, and
+  // the level cannot change inside one: it is written out first, as a flush
+  // does. A job's transaction over the store keeps its level to its end; the
+  // next one opens a connection of its own.
+  const std::string full = syncSetup("main", false);
+  s.conn.exec(s.streaming ? "COMMIT; " + full + " BEGIN;" : full);
+}
 
 Store* acquireStore(const std::string& dirIn, bool create) {
   std::string dir = normalDir(dirIn);
@@ -302,7 +357,6 @@ Store* acquireStore(const std::string& dirIn, bool create) {
     setError(ErrFileNotFound);
     return nullptr;
   }
-  s->disposable = isDisposable(dir);
   std::string lockFile = dir + "/vellamor.lck";
   s->lockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (s->lockFd < 0) s->lockFd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);

@@ -45,7 +45,7 @@ struct Store {
   int lockFd = -1;    // the lock file beside the store, for holds and open modes
   int openTables = 0; // tables of this store now open in this process
   int streaming = 0;  // files now in buffered writing on `conn`
-  bool disposable = false;  // in the disposable directory: commits without syncs
+  bool disposable = false;  // in the disposable directory, its tables alone: commits without syncs
 };
 
 // The settings every connection of the layer starts with: the rollback
@@ -55,9 +55,15 @@ std::string connectionSetup(bool disposable, int cacheKb);
 // "PRAGMA <schema>.synchronous=..." for a store attached under `schema`.
 std::string syncSetup(const std::string& schema, bool disposable);
 
-// Tests: forgets which disposable stores this process has checked, so that
-// the next open checks again.
-void forgetStoreChecks();
+// Whether a table belongs in the disposable directory.
+bool isDisposableTable(const std::string& table);
+// After a table was created in the store: a table that does not belong in
+// the disposable directory makes the store an ordinary one (full syncs).
+void tableCreated(Store& s, const std::string& table);
+
+// Tests: forgets which disposable stores this process has opened, so that
+// the next open is a first open again.
+void forgetSeenStores();
 
 // The store of a directory; created (file and all) when `create` is set.
 // nullptr with the error set when the directory or the store does not exist.
@@ -95,8 +101,8 @@ void forgetIdleTransaction(Store* s);
 enum LockSlot : int64_t { SlotRead = 0, SlotWrite = 1, SlotFile = 2, SlotRecords = 16 };
 int64_t lockOffset(const std::string& table, int64_t slot);
 // The byte every process that has the store open holds shared (beyond every
-// table's range): a disposable store is checked, and repaired, only by a
-// process that can take it exclusively.
+// table's range): a disposable store is made anew only by a process that
+// can take it exclusively.
 constexpr int64_t kStoreInUseOffset = int64_t(1) << 62;
 // Takes a shared or exclusive lock on one byte; waits up to `waitMs`. true when taken.
 bool lockByte(int fd, int64_t offset, bool exclusive, int waitMs);

@@ -21,6 +21,7 @@ struct Txn {
   JobId owner = 0;
   std::unique_ptr<db::Conn> conn;
   std::vector<db::Store*> stores;  // stores[0] is the connection's main database
+  std::vector<bool> unsynced;      // each store's level as the connection set it: none or full
   // A commit on a thread of its own: while `committing`, only that thread
   // uses `conn`.
   bool committing = false;
@@ -48,6 +49,12 @@ Txn* ownTxn() {
   for (auto& t : active())
     if (t->owner == gCurrentJob) return t.get();
   return nullptr;
+}
+
+std::vector<bool> unsyncedOf(const std::vector<db::Store*>& stores) {
+  std::vector<bool> u;
+  for (db::Store* s : stores) u.push_back(s->disposable);
+  return u;
 }
 
 void endTxn(Txn* t) {
@@ -108,7 +115,8 @@ constexpr int kSpillPages = 32768;
 // A connection whose main database is the first store, with the others attached.
 int openConnection(Txn& t, int busyMs) {
   t.conn = std::make_unique<db::Conn>();
-  if (t.conn->open(t.stores[0]->file, false, busyMs, t.stores[0]->disposable))
+  t.unsynced = unsyncedOf(t.stores);
+  if (t.conn->open(t.stores[0]->file, false, busyMs, t.unsynced[0]))
     return fail(ErrTransaction, "Transaction Error: " + errorText());
   for (size_t i = 1; i < t.stores.size(); ++i) {
     sqlite3_stmt* st = t.conn->prepare("ATTACH DATABASE ? AS s" + std::to_string(i));
@@ -124,7 +132,7 @@ int openConnection(Txn& t, int busyMs) {
   for (size_t i = 0; i < t.stores.size(); ++i) {
     const std::string schema = i == 0 ? "main" : "s" + std::to_string(i);
     if (t.conn->exec("PRAGMA " + schema + ".cache_spill=" + std::to_string(kSpillPages) + "; " +
-                     db::syncSetup(schema, t.stores[i]->disposable)))
+                     db::syncSetup(schema, t.unsynced[i])))
       return fail(ErrTransaction, "Transaction Error: " + errorText());
   }
   // Attaching changed the schema: statements are prepared anew from here on.
@@ -147,7 +155,7 @@ int beginTransactionAs(const std::vector<RecordFile*>& files, int timeoutSeconds
   }
   if (t->stores.empty()) return fail(ErrTransaction, "Transaction Error: no files");
   int busyMs = std::max(0, timeoutSeconds) * 1000;
-  if (idle() && idle()->stores == t->stores) {
+  if (idle() && idle()->stores == t->stores && idle()->unsynced == unsyncedOf(t->stores)) {
     idle()->owner = t->owner;
     idle()->committed = false;
     t = std::move(idle());

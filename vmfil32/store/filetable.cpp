@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
@@ -127,6 +128,19 @@ std::string baseName(const FileEntry& e) {
   char digits[8];
   std::snprintf(digits, sizeof digits, "%03d", e.number);
   return std::string("IDX") + digits + e.extension;
+}
+
+// The files of the temporary directory: each is made again when needed (an
+// import's and a merge's files are deleted at its start and at its end, the
+// last search's IDs at each browse's start), so their store commits without syncs.
+const std::vector<std::string>& temporaryFiles() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const FileEntry& e : kEntries)
+      if (e.place == Place::Temporary) n.push_back(baseName(e));
+    return n;
+  }();
+  return names;
 }
 
 int openOnce(const FileEntry& e, const std::string& name, rt::OpenMode mode) {
@@ -284,8 +298,7 @@ std::string BuildFileName(int number) {
       name = dirGlobal(Mem.Net.view()) + "/CFG/" + base;
       break;
     case Place::Temporary:
-      // Everything there is made again when needed: its store commits without syncs.
-      rt::setDisposableDir(dirGlobal(Mem.TempDir.view()));
+      rt::setDisposableDir(dirGlobal(Mem.TempDir.view()), temporaryFiles());
       name = dirGlobal(Mem.TempDir.view()) + "/" + base;
       break;
     case Place::Source:

@@ -1,6 +1,6 @@
 // Helpers of the tests that look at a store from outside the record layer:
-// its sync level as SQLite reports it, its bytes, and damage written over it
-// while no connection has it open.
+// its sync level as SQLite reports it, its bytes, and damage written over
+// its first page while no connection has it open.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,20 +31,21 @@ inline std::string contents(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-enum class Damage { Header, Page };
+enum class Damage {
+  Header,  // the header's first 100 bytes: not a database
+  Schema,  // the rest of page 1, the list of tables: cannot be read
+};
 
-// Garbage over the header's first 100 bytes, or over the whole of page 2
-// (the root of the store's catalogue).
 inline void damage(const std::string& store, Damage d) {
   std::string bytes = contents(store);
   ASSERT_GT(bytes.size(), 8192u) << store;
   const size_t pageSize =
       (size_t(static_cast<unsigned char>(bytes[16])) << 8) | static_cast<unsigned char>(bytes[17]);
-  const size_t at = d == Damage::Header ? 0 : pageSize;
-  const size_t n = d == Damage::Header ? 100 : pageSize;
+  const size_t at = d == Damage::Header ? 0 : 100;
+  const size_t end = d == Damage::Header ? 100 : pageSize;
   std::fstream out(store, std::ios::binary | std::ios::in | std::ios::out);
   out.seekp(std::streamoff(at));
-  out << std::string(n, '\xA5');
+  out << std::string(end - at, '\xA5');
 }
 
 }  // namespace storedamage

@@ -12,7 +12,6 @@
 #include "runtime/records/transaction.h"
 #include "tests/peer/peer_process.h"
 #include "tests/runtime/records/sample_file.h"
-#include "tests/runtime/records/store_damage.h"
 
 namespace {
 
@@ -127,24 +126,23 @@ TEST(TwoUsers, AProcessEndingWithFilesOpenEndsCleanly) {
   EXPECT_EQ(fs.f1.get(fs.f1.key(0)), 0);
 }
 
-// A disposable store is checked, and made anew when damaged, only by a
-// process that finds no other process using it.
-TEST(TwoUsers, ADamagedDisposableStoreIsLeftAloneWhileAnotherProcessHasItOpen) {
+// A disposable store is made anew only by a process that finds no other
+// process using it.
+TEST(TwoUsers, ADisposableStoreIsKeptWhileAnotherProcessHasItOpen) {
   Files fs;
-  rt::setDisposableDir(fs.dir1);
+  ASSERT_EQ(fs.f1.open(), 0);
+  fs.f1.clear();
+  fs.rec1.ID = 7;
+  ASSERT_EQ(fs.f1.add(), 0);
+  fs.f1.close();
+  rt::setDisposableDir(fs.dir1, {"IDX077.TPS"});
   Peer peer({"shared", fs.dir1});
   ASSERT_EQ(peer.line(), "0");
-  const std::string store = fs.dir1 + "/vellamor.db";
-  storedamage::damage(store, storedamage::Damage::Header);
-  const std::string damaged = storedamage::contents(store);
-  EXPECT_EQ(fs.f1.open(), rt::ErrBadFormat);
-  EXPECT_EQ(storedamage::contents(store), damaged);
+  EXPECT_EQ(fs.ids(fs.f1, fs.rec1), std::set<uint32_t>{7});
   int status = peer.end();
   EXPECT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(fs.f1.open(), rt::ErrFileNotFound);  // made anew, empty
-  EXPECT_EQ(fs.f1.create(), 0);
-  EXPECT_EQ(fs.f1.open(), 0);
-  rt::setDisposableDir("");
+  rt::setDisposableDir("", {});
 }
 
 }  // namespace

@@ -293,11 +293,11 @@ using storedamage::Damage;
 using storedamage::synchronous;
 
 // The temporary directory holds only what is made again (the import's files,
-// the last search's IDs): its store commits without syncs, and one left
-// damaged (by a crash of the machine) is made anew at its first open, while
-// a database's store keeps its syncs and its damage ends the program as
-// before, the file untouched.
-TEST_F(FileTable, TheTemporaryStoreCommitsWithoutSyncsAndIsMadeAnewWhenDamaged) {
+// the last search's IDs): its store commits without syncs and the next run
+// of the program starts it empty, also when a crash of the machine left it
+// unreadable (moved aside). A database's store keeps its syncs, and its
+// damage ends the program as before, the file untouched.
+TEST_F(FileTable, TheTemporaryStoreCommitsWithoutSyncsAndEachRunStartsItEmpty) {
   OP_CLOSE(OpOpenShared, FnSearch, FnPerson, FnControl);
   EXPECT_EQ(synchronous(*Search.store()), 0);
   EXPECT_EQ(synchronous(*Person.store()), 2);
@@ -307,18 +307,22 @@ TEST_F(FileTable, TheTemporaryStoreCommitsWithoutSyncsAndIsMadeAnewWhenDamaged) 
     ASSERT_EQ(Search.add(), 0) << rt::errorText();
   }
   OP_CLOSE(OpCloseForced, FnSearch, FnPerson, FnControl);
-  const std::string temp = root + "/TEMP/vellamor.db", data = root + "/data/F1/vellamor.db";
-  damage(temp, Damage::Page);
-  damage(data, Damage::Page);
-  const std::string before = contents(data);
-  rt::db::forgetStoreChecks();  // as the next run of the program
+  rt::db::forgetSeenStores();  // as the next run of the program
+  OP_CLOSE(OpOpenShared, FnSearch);
+  EXPECT_EQ(Search.records(), 0);
+  OP_CLOSE(OpCloseForced, FnSearch);
 
+  const std::string temp = root + "/TEMP/vellamor.db", data = root + "/data/F1/vellamor.db";
+  damage(temp, Damage::Header);
+  damage(data, Damage::Header);
+  const std::string before = contents(data);
+  rt::db::forgetSeenStores();
   OP_CLOSE(OpOpenShared, FnSearch);
   ASSERT_TRUE(Search.isOpen());
-  EXPECT_EQ(Search.records(), 0);
   SEA.ID = 9;
   EXPECT_EQ(Search.add(), 0) << rt::errorText();
   EXPECT_EQ(rt::tableRecords(root + "/TEMP/IDX032.TPS"), 1);
+  EXPECT_TRUE(fs::exists(temp + ".damaged"));
   EXPECT_TRUE(boxes.shown.empty());
 
   std::string halt = haltOf([] { OP_CLOSE(OpOpenShared, FnPerson); });
@@ -326,6 +330,23 @@ TEST_F(FileTable, TheTemporaryStoreCommitsWithoutSyncsAndIsMadeAnewWhenDamaged) 
   EXPECT_NE(lastBox().second.find("Error no " + std::to_string(rt::ErrBadFormat)), std::string::npos)
       << lastBox().second;
   EXPECT_EQ(contents(data), before);
+}
+
+// A temporary directory set to a database's own directory leaves that
+// database as it is: its store holds other files, so it keeps its syncs and
+// its records.
+TEST_F(FileTable, ATemporaryDirectoryThatHoldsADatabaseLeavesItsStoreOrdinary) {
+  OP_CLOSE(OpOpenShared, FnPerson);
+  Person.clear();
+  PER.PERSONID = 1;
+  ASSERT_EQ(Person.add(), 0) << rt::errorText();
+  OP_CLOSE(OpCloseForced, FnPerson);
+  Mem.TempDir = root + "/data/F1";
+  rt::db::forgetSeenStores();
+  OP_CLOSE(OpOpenShared, FnSearch, FnPerson);
+  EXPECT_EQ(Person.records(), 1);
+  EXPECT_EQ(Search.store(), Person.store());
+  EXPECT_EQ(synchronous(*Search.store()), 2);
 }
 
 }  // namespace
