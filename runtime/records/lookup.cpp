@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -76,7 +77,23 @@ void lookUpAlone(const std::string& file, const std::string& sql, int busyMs, co
   sqlite3_close_v2(db);
 }
 
-bool integerField(FieldType t) { return t != FieldType::Text && t != FieldType::Real && t != FieldType::Bytes; }
+// The values cut into one slice per thread (at most kMostThreads, none
+// smaller than kSliceValues unless there is only one).
+std::vector<Slice> slicesOf(const std::vector<int64_t>& values, std::vector<char>& found) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t count =
+      std::min<size_t>(std::min(cores, kMostThreads), values.size() / kSliceValues + 1);
+  const size_t per = (values.size() + count - 1) / count;
+  std::vector<Slice> slices;
+  for (size_t from = 0; slices.empty() || from < values.size(); from += per)
+    slices.push_back(
+        {values.data() + from, found.data() + from, std::min(per, values.size() - from)});
+  return slices;
+}
+
+bool integerField(FieldType t) {
+  return t != FieldType::Text && t != FieldType::Real && t != FieldType::Bytes;
+}
 
 }  // namespace
 
@@ -91,26 +108,28 @@ int RecordFile::existingValues(const Key& key, const std::vector<int64_t>& value
   const auto sqlIn = [&](const std::string& schema) {
     return "SELECT 1 FROM " + db::qualified(schema, table_) + " WHERE " + part + "=? LIMIT 1";
   };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t slices =
-      std::min<size_t>({std::min(cores, kMostThreads), values.size() / kSliceValues + 1});
-  const size_t per = (values.size() + slices - 1) / std::max<size_t>(slices, 1);
-  std::vector<SliceResult> results(slices);
+  const std::vector<Slice> slices = slicesOf(values, found);
+  std::vector<SliceResult> results(slices.size());
+  // Slice 0, and any whose thread cannot start, on the calling thread.
+  std::vector<size_t> here{0};
   std::vector<std::thread> threads;
   const std::string file = store_->file;
   const std::string aloneSql = sqlIn("main");
   const int busyMs = writeWait();
-  for (size_t i = 1; i < slices; ++i) {
-    const size_t from = std::min(values.size(), i * per);
-    const Slice s{values.data() + from, found.data() + from, std::min(per, values.size() - from)};
-    threads.emplace_back(lookUpAlone, std::cref(file), std::cref(aloneSql), busyMs, s,
-                         std::ref(results[i]));
+  for (size_t i = 1; i < slices.size(); ++i) {
+    try {
+      threads.emplace_back(lookUpAlone, std::cref(file), std::cref(aloneSql), busyMs, slices[i],
+                           std::ref(results[i]));
+    } catch (const std::system_error&) {
+      here.push_back(i);
+    }
   }
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sqlIn(r.schema));
-  if (st) {
-    results[0].rc = lookUp(st, Slice{values.data(), found.data(), std::min(per, values.size())});
-    if (results[0].rc != SQLITE_OK) results[0].message = sqlite3_errmsg(r.conn->db);
+  for (size_t i : here) {
+    if (!st) break;
+    results[i].rc = lookUp(st, slices[i]);
+    if (results[i].rc != SQLITE_OK) results[i].message = sqlite3_errmsg(r.conn->db);
   }
   for (std::thread& t : threads) t.join();
   if (!st) return errorCode();
