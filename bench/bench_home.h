@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <cctype>
 #include <unistd.h>
 
 #include "runtime/records/error.h"
@@ -102,6 +103,21 @@ bool insertAll(rt::RecordFile& file, const std::vector<Record>& rows) {
     if (file.insertRows(reinterpret_cast<const char*>(rows.data() + at), n) != 0 || t.commit() != 0) return false;
   }
   return true;
+}
+
+// A person record with its search string made as the program makes it:
+// first name, last name and address, in upper case.
+inline PersonRecord person(uint32_t id, const std::string& first, const std::string& last,
+                           const std::string& address) {
+  PersonRecord r{};
+  r.PERSONID = id;
+  r.LASTNAME = last;
+  r.FIRSTNAME = first;
+  r.ADDRESS = address;
+  std::string s = first + " " + last + " " + address;
+  std::transform(s.begin(), s.end(), s.begin(), ::toupper);
+  r.PERSONSTRING = s;
+  return r;
 }
 
 // Writes a mail database's persons and mails straight into its open files

@@ -46,30 +46,16 @@ constexpr uint32_t kFirstPerson = 10;
 // Person p: the two of a group share "dupK@example.org" (the second in
 // capitals); every other person has an address of its own.
 PersonRecord person(uint32_t p, uint32_t groups) {
-  PersonRecord r{};
   const bool dup = p < 2 * groups;
-  const std::string last = "Last" + std::to_string(p);
   std::string address = dup ? "dup" + std::to_string(p / 2) + "@example.org" : "p" + std::to_string(p) + "@example.org";
   if (dup && p % 2) std::transform(address.begin(), address.end(), address.begin(), ::toupper);
-  r.PERSONID = kFirstPerson + p;
-  r.LASTNAME = last;
-  r.FIRSTNAME = "First";
-  r.ADDRESS = address;
-  std::string s = "FIRST " + last + " " + address;
-  std::transform(s.begin(), s.end(), s.begin(), ::toupper);
-  r.PERSONSTRING = s;
-  return r;
+  return bench::person(kFirstPerson + p, "First", "Last" + std::to_string(p), address);
 }
 
 bool fill(uint32_t mails, uint32_t persons, uint32_t groups) {
   OP_CLOSE(OpOpenShared, FnPerson, FnMail, FnForums);
   std::vector<PersonRecord> people;
-  PersonRecord owner{};
-  owner.PERSONID = kOwner;
-  owner.LASTNAME = "Owner";
-  owner.FIRSTNAME = "Bench";
-  owner.ADDRESS = "owner@home.org";
-  owner.PERSONSTRING = "BENCH OWNER OWNER@HOME.ORG";
+  const PersonRecord owner = bench::person(kOwner, "Bench", "Owner", "owner@home.org");
   people.push_back(owner);
   for (uint32_t p = 0; p < persons; ++p) people.push_back(person(p, groups));
   std::vector<MailRecord> rows(mails);

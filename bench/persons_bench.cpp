@@ -49,15 +49,7 @@ constexpr uint32_t kOwner = 1, kBusy = 2, kFirstPerson = 10;
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 PersonRecord person(uint32_t id, const std::string& last, const std::string& address) {
-  PersonRecord r{};
-  r.PERSONID = id;
-  r.LASTNAME = last;
-  r.FIRSTNAME = "First";
-  r.ADDRESS = address;
-  std::string s = "FIRST " + last + " " + address;
-  std::transform(s.begin(), s.end(), s.begin(), ::toupper);
-  r.PERSONSTRING = s;
-  return r;
+  return bench::person(id, "First", last, address);
 }
 
 bool fill(uint32_t persons, uint32_t mails) {
