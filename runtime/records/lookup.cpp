@@ -77,8 +77,8 @@ void lookUpAlone(const std::string& file, const std::string& sql, int busyMs, co
   sqlite3_close_v2(db);
 }
 
-// The values cut into one slice per thread (at most kMostThreads, none
-// smaller than kSliceValues unless there is only one).
+// The values cut into equal slices, one per thread: one slice, and one more
+// for every kSliceValues values, up to kMostThreads (and the cores).
 std::vector<Slice> slicesOf(const std::vector<int64_t>& values, std::vector<char>& found) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t count =
