@@ -25,6 +25,7 @@
 #include "vmfil32/store/field_look.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/tickbudget.h"
@@ -301,12 +302,13 @@ void MessageSetWindow::showContext() {
 }
 
 bool MessageSetWindow::checkName(QLineEdit* entry) {
-  if (!vm::exporting::holdsPath(rt::fromQt(entry->text()))) {
+  const std::string why = vm::fileNameRefusal(rt::fromQt(entry->text()));
+  if (why.empty()) {
     (entry == inBox_ ? logic_->inBox : logic_->outBox) = rt::fromQt(entry->text());
     return true;
   }
   rt::ui::beep();
-  rt::ui::message(vm::exporting::kPathRefusedText, vm::exporting::kPathRefusedCaption, rt::ui::Icon::Exclamation);
+  vm::refuseFileName(why);
   entry->clear();
   (entry == inBox_ ? logic_->inBox : logic_->outBox).clear();
   return false;

@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 #include "runtime/records/recordfile.h"
@@ -12,6 +11,7 @@
 #include "runtime/text/str.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picture.h"
+#include "vellam32/browse/printfile_dialog.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/export_layouts.h"
 #include "vmfil32/store/filetable.h"
@@ -39,7 +39,7 @@ PrinterSource& printerSource() {
 std::unique_ptr<QPrinter> askPrinter() {
   if (printerSource()) return printerSource()();
   auto printer = std::make_unique<QPrinter>();
-  QPrintDialog dialog(printer.get());
+  PrintFileDialog dialog(printer.get());
   if (dialog.exec() != QDialog::Accepted) return nullptr;
   return printer;
 }

@@ -7,7 +7,8 @@
 // a call, over the same set walk and date filter; the pages go to the
 // printer when the run ends, also when it is aborted (the pages so far). A
 // text is printed whole, over as many pages as it takes. Where the pages
-// go is asked once at the start of a run: the print dialog for a user, a
+// go is asked once at the start of a run: the print dialog for a user (a
+// file printed to lies in the temporary directory, printfile_dialog.h), a
 // PDF file in tests (setPrinterSource). One run at a time in the process.
 #pragma once
 

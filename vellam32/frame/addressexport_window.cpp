@@ -16,6 +16,7 @@
 #include "vmfil32/forms/copyaddress_window.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/windowsettings.h"
 
@@ -79,10 +80,11 @@ void AddressExportWindow::choose(int row) {
 }
 
 bool AddressExportWindow::checkName() {
-  if (!vm::exporting::holdsPath(rt::fromQt(name_->text()))) return true;
+  const std::string why = vm::fileNameRefusal(rt::fromQt(name_->text()));
+  if (why.empty()) return true;
   refused_ = true;
   rt::ui::beep();
-  rt::ui::message(vm::exporting::kPathRefusedText, vm::exporting::kPathRefusedCaption, rt::ui::Icon::Exclamation);
+  vm::refuseFileName(why);
   name_->clear();
   name_->setFocus();
   return false;
@@ -110,7 +112,9 @@ void AddressExportWindow::startRun() {
 void AddressExportWindow::runEnded(const AddressBookResult& result) {
   running_ = false;
   start_->setEnabled(true);
-  if (result.status == AddressBookResult::NoPersons) {
+  if (result.status == AddressBookResult::Refused) {
+    vm::refuseFileName(result.reason);
+  } else if (result.status == AddressBookResult::NoPersons) {
     rt::ui::message("The database holds no persons: no address book was written.", kAddressExportCaption);
   } else if (result.status == AddressBookResult::Failed) {
     rt::ui::message("The address book cannot be written:|" + result.path + "|" + result.reason, "Export Error!",

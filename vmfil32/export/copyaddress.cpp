@@ -7,6 +7,7 @@
 #include "vmfil32/formats/codepages.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
@@ -69,8 +70,6 @@ std::vector<FormatChoice> exportFormats(uint8_t kind) {
   return {{FormatOzWin, "OzWin II"}, {FormatTapcis, "TAPCIS"}};
 }
 
-bool holdsPath(std::string_view name) { return name.find_first_of("\\/") != std::string_view::npos; }
-
 std::string proposedAddressBook(int32_t format) {
   return format == FormatOzWin ? "Address.Ab" : std::string(kDefaultAddressBook);
 }
@@ -101,10 +100,10 @@ bool AddressBookRun::start(int32_t format, std::string_view fileName) {
   block_.clear();
   std::string name = rt::clip(fileName.substr(0, std::min(fileName.size(), kAddressNameSize)));
   if (name.empty()) name = kDefaultAddressBook;
-  result_.path = rt::clip(Mem.TempDir.view()) + "/" + name;
-  if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") {
-    result_.status = AddressBookResult::Failed;
-    result_.reason = "The name holds a path.";
+  result_.path = vm::temporaryFilePath(name);
+  result_.reason = vm::fileNameRefusal(name);
+  if (!result_.reason.empty()) {
+    result_.status = AddressBookResult::Refused;
     return false;
   }
   OP_CLOSE(OpOpenShared, FnPerson);

@@ -11,8 +11,8 @@
 // writes the block it holds, so the file always ends at an entry boundary.
 // Which layouts each kind of database offers, the one remembered for each
 // kind and the names proposed for address books are here too, for the
-// export windows (address books and message sets), with the check that a
-// typed file name is a name only.
+// export windows (address books and message sets). The file lies in the
+// temporary directory under a plain file name (outputnames.h).
 #pragma once
 
 #include <cstdint>
@@ -52,13 +52,6 @@ std::string proposedAddressBook(int32_t format);
 int32_t storedExportFormat(uint8_t kind);
 void storeExportFormat(uint8_t kind, int32_t format);
 
-// Whether a typed file name holds a path (a backslash or a slash): the
-// files go into the temporary directory, by name only. The box that refuses
-// such a name says this.
-bool holdsPath(std::string_view name);
-inline constexpr const char* kPathRefusedCaption = "Filename error";
-inline constexpr const char* kPathRefusedText = "Do not include the path, just the filename!";
-
 // How a run ended.
 struct AddressBookResult {
   enum Status : uint8_t {
@@ -66,6 +59,7 @@ struct AddressBookResult {
     Written,    // every person walked, the file complete
     Aborted,    // stopped early; the file holds whole entries only
     NoPersons,  // the database holds no person: no file made
+    Refused,    // the name is no plain file name: nothing made (reason: why)
     Failed,     // the file could not be made or written (path, reason)
   };
   Status status = Running;
@@ -84,7 +78,8 @@ class AddressBookRun {
   AddressBookRun& operator=(const AddressBookRun&) = delete;
 
   // Opens Person and creates the file (an empty name takes "Address.Txt");
-  // false when there is nothing to do or the file cannot be made (result()).
+  // false when the name is refused, there is nothing to do or the file
+  // cannot be made (result()).
   bool start(int32_t format, std::string_view fileName);
   // Handles one person; false once the run has ended (result()).
   bool step();

@@ -21,6 +21,7 @@
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/message_files.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
@@ -63,8 +64,6 @@ std::string fileName(const std::optional<std::string>& name) {
   if (n.size() > kNameSize) n = rt::clip(n.substr(0, kNameSize));
   return n;
 }
-
-std::string pathOf(const std::string& name) { return rt::clip(Mem.TempDir.view()) + "/" + name; }
 
 int32_t setting(uint8_t op, uint8_t item) {
   int32_t value = 0;
@@ -180,7 +179,7 @@ bool endsWithLineEnd(const std::string& path) {
 }
 
 bool prepare(rt::TextFile& file, const std::string& name) {
-  const std::string path = pathOf(name);
+  const std::string path = vm::temporaryFilePath(name);
   if (run.mode == ExportAppend) {
     int e = file.open(path, rt::TextFile::ReadWrite);
     // Only a missing file is created: one that exists but cannot be opened
@@ -280,6 +279,25 @@ void copyToClipboard(uint32_t id) {
   if (QGuiApplication::instance()) QGuiApplication::clipboard()->setText(rt::toQt(out));
 }
 
+// The file names of the run, checked before anything is read or written:
+// each a plain file name of the temporary directory (a refused one ends the
+// run as failed), the in-box and the out-box apart.
+bool namesAccepted() {
+  for (const std::string* name : {&run.inBox, &run.outBox}) {
+    const std::string why = vm::fileNameRefusal(*name);
+    if (why.empty()) continue;
+    vm::refuseFileName(why);
+    run.failed = true;
+    return false;
+  }
+  if (!run.outBox.empty() && run.inBox == run.outBox) {
+    rt::ui::message("Inbox and Outbox files cannot have the same name.", "File name conflict",
+                    rt::ui::Icon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
 uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<int32_t> toDate,
                 std::optional<int32_t> fromDate, std::optional<uint8_t> dateFilter,
                 const std::optional<std::string>& outBoxName, const std::optional<std::string>& inBoxName) {
@@ -305,11 +323,6 @@ uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<i
     } else {
       if (run.inBox.empty()) run.inBox = "InBox.Mbx";
       if (run.outBox.empty()) run.outBox = "OutBox.Mbx";
-      if (run.inBox == run.outBox && scope != ScopeClipboard) {
-        rt::ui::message("Inbox and Outbox files cannot have the same name.", "File name conflict",
-                        rt::ui::Icon::Exclamation);
-        return endRun();
-      }
     }
   } else {
     run.format = setting(KonfigGet3, run.kind == KindNewsgroup ? CfgNewsExport : CfgForumExport);
@@ -325,6 +338,7 @@ uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<i
     if (run.inBox.empty()) run.inBox = "SaveMsg.Txt";
     run.outBox.clear();
   }
+  if (scope != ScopeClipboard && !namesAccepted()) return endRun();
   if (!walk.begin(run.kind == KindMail, messageId)) return endRun();
   if (scope == ScopeClipboard) {
     copyToClipboard(messageId);

@@ -11,7 +11,9 @@
 // The record files of the active database (Mail, MsgNmbr, MsgText,
 // Threads, Sections, Person, MasIdx, SIndex, Search) are opened by the
 // caller; the writer opens and closes MsgString of a newsgroup database.
-// Output files lie in the temporary directory. They are made ready when
+// Output files lie in the temporary directory, by name: a name that is not
+// a plain file name (outputnames.h) is refused with a box before anything
+// is written, and the run ends as failed. They are made ready when
 // the first message that passes the date filter is written, so that a run
 // that writes nothing leaves no file behind. Mode 1 replaces a file of that
 // name, mode 2 appends to it (creating it only when it does not exist). A

@@ -6,8 +6,16 @@
 #include "tests/vellam32/browse/pdf_printer.h"
 #include "vellam32/browse/printset.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +25,7 @@
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/store/browse_context.h"
+#include "vmfil32/store/outputnames.h"
 
 namespace {
 
@@ -170,6 +179,64 @@ TEST_F(PrintSet, ACancelledChoicePrintsNothing) {
   EXPECT_TRUE(PrintMessageSetCancelled());
   EXPECT_EQ(PrintMessageSetCount(), 0);
   EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// Printing to a file from the print dialog: the file goes into the
+// temporary directory under a plain name. Any other name is refused with a
+// box, even once Qt's own question whether to replace the file that exists
+// has been answered yes, and the dialog stays open; nothing is written.
+TEST_F(PrintSet, APrintFileIsAPlainFileNameOfTheTemporaryDirectory) {
+  addMessage(61, 100, 1, 2, rt::dayNumber(1999, 1, 10), 0, 0, "Printed to a file.");
+  v32::setPrinterSource({});
+  const std::string temp = rt::clip(Mem.TempDir.view());
+  std::filesystem::create_directories(temp);
+  const std::string store = rt::clip(Mem.FileDir.view()) + "/" + Mem.Dirnamn.clip() + "/vellamor.db";
+  ASSERT_TRUE(std::filesystem::exists(store));
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  };
+  const std::string storeBefore = bytes(store);
+  const std::vector<std::string> typed = {store, temp + "/vellamor.lck", home + "/Out.pdf", "Set.pdf"};
+  std::size_t next = 0;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* question = qobject_cast<QMessageBox*>(modal)) {
+      QAbstractButton* yes = question->button(QMessageBox::Yes);
+      if (!yes) yes = question->defaultButton();
+      QMetaObject::invokeMethod(yes, &QAbstractButton::click, Qt::QueuedConnection);
+      return;
+    }
+    auto* dialog = qobject_cast<QPrintDialog*>(modal);
+    if (!dialog || next == typed.size() || boxes.shown.size() < next) return;
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(field && buttons);
+    if (next == 0) {
+      EXPECT_EQ(field->text().toStdString(), temp + "/Messages.pdf");
+    }
+    field->setText(QString::fromStdString(typed[next++]));
+    QMetaObject::invokeMethod(buttons->button(QDialogButtonBox::Ok), &QAbstractButton::click, Qt::QueuedConnection);
+  });
+  poll.start();
+  QTimer::singleShot(uitest::kWaitMs, [] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+  });
+  print(ScopeMessage, 61);
+  poll.stop();
+  EXPECT_EQ(shownBoxes(), (std::vector<std::pair<std::string, std::string>>{
+                              {"Filename error", vm::kPathRefusedText},
+                              {"Filename error", vm::fileNameRefusal("vellamor.lck")},
+                              {"Filename error", vm::kPathRefusedText}}));
+  EXPECT_EQ(PrintMessageSetCount(), 1);
+  pdf = temp + "/Set.pdf";
+  EXPECT_NE(pdfText().find("Printed to a file."), std::string::npos);
+  EXPECT_EQ(bytes(store), storeBefore);
+  EXPECT_FALSE(std::filesystem::exists(home + "/Out.pdf"));
 }
 
 // A newsgroup article's band: its own and its parent's Message-ID, the

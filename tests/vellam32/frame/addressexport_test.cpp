@@ -17,6 +17,7 @@
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/frame/toolicons.h"
 #include "vmfil32/forms/copyaddress_window.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/tickbudget.h"
 
 namespace {
@@ -71,7 +72,7 @@ class AddressExport : public MailBrowseTest {
 TEST_F(AddressExport, LogicWithoutAWindow) {
   for (const auto& [name, path] : std::vector<std::pair<std::string, bool>>{
            {"Book.Txt", false}, {"", false}, {"C:\\Book.Txt", true}, {"sub/Book.Txt", true}})
-    EXPECT_EQ(vm::exporting::holdsPath(name), path) << name;
+    EXPECT_EQ(!vm::fileNameRefusal(name).empty(), path) << name;
   v32::AddressExportLogic mail;
   EXPECT_EQ(mail.format(), FormatTapcis);
   EXPECT_EQ(mail.currentRow(), 2);

@@ -12,6 +12,7 @@
 
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/filetable.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 
@@ -212,7 +213,8 @@ TEST_F(AddressBookTest, NothingToWriteOrNowhereToWrite) {
   // A name with a path never leaves the temporary directory.
   for (const char* name : {"../Escape.Txt", "sub\\Escape.Txt", ".."}) {
     EXPECT_FALSE(run.start(FormatUnix, name)) << name;
-    EXPECT_EQ(run.result().status, AddressBookResult::Failed) << name;
+    EXPECT_EQ(run.result().status, AddressBookResult::Refused) << name;
+    EXPECT_EQ(run.result().reason, vm::kPathRefusedText) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(root + "/Escape.Txt"));
 

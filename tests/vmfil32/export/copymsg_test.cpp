@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/message_files.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/topic_files.h"
@@ -345,6 +347,61 @@ TEST_F(CopyMsgTest, AppendKeepsTheFileAndEqualNamesAreRefused) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(lastBox(), storetest::Box("File name conflict", "Inbox and Outbox files cannot have the same name."));
   EXPECT_FALSE(exists("Same.Mbx"));
+}
+
+// Every file under the program directory with its size and a hash of its
+// bytes: what a refused export must leave as it was.
+std::map<std::string, std::pair<std::size_t, std::size_t>> filesUnder(const std::string& dir) {
+  std::map<std::string, std::pair<std::size_t, std::size_t>> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out[e.path().string()] = {bytes.str().size(), std::hash<std::string>{}(bytes.str())};
+  }
+  return out;
+}
+
+// A typed name that is not a plain file name of the temporary directory,
+// as the in-box or the out-box: refused with a box that says why, nothing
+// written, every store as it was. A plain name, odd as it may look, is a
+// file of the temporary directory.
+TEST_F(CopyMsgTest, TypedNamesArePlainFileNamesOfTheTemporaryDirectory) {
+  mailDatabase();
+  setExport(CfgMailExport, 3);
+  const std::string path = vm::kPathRefusedText;
+  const std::string own =
+      "Names beginning with \"vellamor.\" are kept for the program's own files: choose another filename!";
+  const std::pair<std::string, std::string> refused[] = {
+      {"../data/F1/vellamor.db", path}, {"../../x.txt", path},  {root + "/abs.txt", path},
+      {"sub/InBox.Mbx", path},          {"..\\data\\F1\\vellamor.db", path},
+      {"..", path},                     {".", path},            {"C:InBox.Mbx", path},
+      {"vellamor.db", own},             {"VELLAMOR.LCK", own},  {"vellamor.db-journal  ", own},
+  };
+  const auto before = filesUnder(root);
+  for (const auto& [name, why] : refused) {
+    for (bool inBox : {true, false}) {
+      SCOPED_TRACE(name + (inBox ? " as the in-box" : " as the out-box"));
+      boxes.shown.clear();
+      EXPECT_EQ(CopyMsg(ExportCreate, ScopeDatabase, PhaseOpen, 101, std::nullopt, std::nullopt, std::nullopt,
+                        inBox ? "" : name, inBox ? name : ""),
+                1);
+      EXPECT_TRUE(CopyMsgFailed());
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(lastBox(), storetest::Box("Filename error", why));
+      EXPECT_EQ(filesUnder(root), before);
+    }
+  }
+  for (const char* name : {"..Mbx", "In Box.Mbx", ".hidden", "vellamor"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(temp(name), std::ios::binary) << "replaced";
+    EXPECT_EQ(CopyMsg(ExportCreate, ScopeMessage, PhaseOpen, 101, std::nullopt, std::nullopt, std::nullopt, "",
+                      name),
+              1);
+    EXPECT_FALSE(CopyMsgFailed());
+    EXPECT_EQ(read(name).rfind("From: Alice Archer", 0), 0u);
+  }
 }
 
 // A file that cannot be made is reported and ends the run as failed.
