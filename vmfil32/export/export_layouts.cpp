@@ -66,23 +66,35 @@ std::vector<std::string> wrapLine(std::string_view line, int32_t width) {
 
 std::string monthName(int32_t date) {
   const rt::Ymd d = rt::calendarDate(date);
-  return d.month >= 1 && d.month <= 12 ? kMonths[d.month - 1] : "???";
+  return d.month >= 1 && d.month <= 12 ? kMonths[d.month - 1] : "";
 }
-std::string weekdayName(int32_t date) {
-  return date > 0 ? kWeekdays[rt::weekday(date)] : "???";
-}
-std::string dayZero(int32_t date) { return twoDigits(rt::calendarDate(date).day); }
+std::string weekdayName(int32_t date) { return date > 0 ? kWeekdays[rt::weekday(date)] : ""; }
+std::string dayZero(int32_t date) { return date > 0 ? twoDigits(rt::calendarDate(date).day) : ""; }
 std::string dayBlank(int32_t date) {
+  if (date <= 0) return {};
   const int day = rt::calendarDate(date).day;
   return (day < 10 ? " " : "") + std::to_string(day);
 }
-std::string yearText(int32_t date) { return std::to_string(rt::calendarDate(date).year); }
+std::string yearText(int32_t date) { return date > 0 ? std::to_string(rt::calendarDate(date).year) : ""; }
 std::string shortDate(int32_t date) {
+  if (date <= 0) return std::string(9, ' ');
   return dayZero(date) + "-" + monthName(date) + "-" + twoDigits(rt::calendarDate(date).year);
 }
 std::string longDate(int32_t date) {
+  if (date <= 0) return std::string(11, ' ');
   return dayBlank(date) + "-" + monthName(date) + "-" + yearText(date);
 }
+
+namespace {
+
+// A mailbox separator line: "From ???@???" (no address known), then the
+// date in the layout's form; without a date it ends there.
+std::string separatorLine(int32_t date, const std::string& when) {
+  return date > 0 ? "From ???@??? " + when : "From ???@???";
+}
+
+}  // namespace
+
 std::string timeText(int32_t time) {
   const rt::Hms t = rt::clockParts(time > 0 ? time : 0);
   return std::to_string(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
@@ -144,11 +156,11 @@ std::vector<std::string> forumHeader(const HeaderValues& v, int32_t format) {
 
 std::vector<std::string> newsHeader(const HeaderValues& v) {
   std::vector<std::string> h;
-  h.push_back("From ???@??? " + weekdayName(v.date) + " " + monthName(v.date) + " " + dayBlank(v.date) +
-              " 00:00:00 " + yearText(v.date));
+  h.push_back(separatorLine(v.date, weekdayName(v.date) + " " + monthName(v.date) + " " + dayBlank(v.date) +
+                                        " 00:00:00 " + yearText(v.date)));
   h.push_back("From: " + addressOf(v.from, AddressForm::News));
   h.push_back("Newsgroups: " + v.database);
-  h.push_back("Date: " + longDate(v.date) + " 00:00:00 ");
+  h.push_back(v.date > 0 ? "Date: " + longDate(v.date) + " 00:00:00 " : "Date:");
   h.push_back("Subject: " + v.subject);
   h.push_back("Message-ID: " + v.messageId);
   if (v.replyTo) h.push_back("References: " + v.referenceId);
@@ -158,8 +170,11 @@ std::vector<std::string> newsHeader(const HeaderValues& v) {
 std::vector<std::string> mailHeader(const HeaderValues& v, int32_t format, MailDirection direction) {
   std::vector<std::string> h;
   const int32_t d = v.date;
-  const std::string dateLine = "Date: " + weekdayName(d) + ", " + dayBlank(d) + " " + monthName(d) + " " +
-                               yearText(d) + " " + timeText(v.time);
+  // Without a date the line keeps its keyword (it tells an in-box mail in
+  // Eudora's layout) and no value.
+  const std::string dateLine = d > 0 ? "Date: " + weekdayName(d) + ", " + dayBlank(d) + " " + monthName(d) + " " +
+                                           yearText(d) + " " + timeText(v.time)
+                                     : "Date:";
   switch (format) {
     case FormatEudora:
     case FormatUnix: {
@@ -168,12 +183,12 @@ std::vector<std::string> mailHeader(const HeaderValues& v, int32_t format, MailD
       if (format == FormatUnix) {
         h = {"From: " + from, dateLine, "Subject: " + v.subject, "To: " + to};
       } else if (direction == OutBox) {
-        h = {"From ???@??? " + weekdayName(d) + " " + monthName(d) + " " + dayZero(d) + " " +
-                 timeText(v.time) + " " + yearText(d),
+        h = {separatorLine(d, weekdayName(d) + " " + monthName(d) + " " + dayZero(d) + " " + timeText(v.time) +
+                                  " " + yearText(d)),
              "To: " + to, "From: " + from, "Subject: " + v.subject};
       } else {
-        h = {"From ???@??? " + weekdayName(d) + " " + monthName(d) + " " + dayBlank(d) + " " +
-                 timeText(v.time) + " " + yearText(d),
+        h = {separatorLine(d, weekdayName(d) + " " + monthName(d) + " " + dayBlank(d) + " " + timeText(v.time) +
+                                  " " + yearText(d)),
              dateLine, "From: " + from, "To: " + to, "Subject: " + v.subject};
       }
       break;
@@ -213,7 +228,7 @@ std::vector<std::string> forumClipHeader(const HeaderValues& v) {
 std::vector<std::string> newsClipHeader(const HeaderValues& v) {
   std::vector<std::string> h = {" From: " + addressOf(v.from, AddressForm::News),
                                 " Newsgroups: " + v.database,
-                                " Date: " + longDate(v.date) + " 00:00:00 ",
+                                v.date > 0 ? " Date: " + longDate(v.date) + " 00:00:00 " : " Date:",
                                 " Subject: " + v.subject,
                                 " Message-ID: " + v.messageId};
   if (v.replyTo) h.push_back(" References: " + v.referenceId);

@@ -38,6 +38,10 @@ std::string internetAddress(std::string address, bool period);
 std::vector<std::string> wrapLine(std::string_view line, int32_t width);
 
 // Date and time forms; dates are day numbers, times hundredths after midnight.
+// Day number 0 is no date: the short and long dates are blanks of their
+// width (the capture layouts read their columns), the parts are empty, and
+// the header lines leave the date out ("Date:" with no value; a separator
+// line ends after "From ???@???").
 std::string shortDate(int32_t date);     // "07-Jul-96"
 std::string longDate(int32_t date);      // " 7-Jul-1996"
 std::string weekdayName(int32_t date);   // "Sun"

@@ -48,6 +48,43 @@ TEST(ExportLayouts, DateAndTimeForms) {
   EXPECT_EQ(timeText(rt::clockTime(9, 5, 0)), "9:05:00");
   EXPECT_EQ(timeZeros(rt::clockTime(9, 5, 0)), "09:05:00");
   EXPECT_EQ(timeZeros(rt::clockTime(14, 30, 7)), "14:30:07");
+  // No date: blanks of the width, no parts.
+  EXPECT_EQ(shortDate(0) + "|" + longDate(0) + "|", std::string(9, ' ') + "|" + std::string(11, ' ') + "|");
+  EXPECT_EQ(weekdayName(0) + monthName(0) + dayBlank(0) + dayZero(0) + yearText(0), "");
+}
+
+// A message without a date: its date lines without one, and no "?" but
+// the separator line's own "???@???".
+TEST(ExportLayouts, HeadersOfAMessageWithoutADate) {
+  HeaderValues v;
+  v.subject = "undated";
+  v.from = {"Doe", "Jane", "jane@example.org"};
+  v.to = {"Roe", "Rick", "rick@example.org"};
+  v.database = "comp.test";
+  struct Case {
+    std::vector<std::string> header;
+    std::vector<std::string> dateLines;  // the lines that hold the date (or would)
+  };
+  const Case cases[] = {
+      {mailHeader(v, FormatUnix, InBox), {"Date:"}},
+      {mailHeader(v, FormatEudora, InBox), {"From ???@???", "Date:"}},
+      {mailHeader(v, FormatEudora, OutBox), {"From ???@???"}},
+      {newsHeader(v), {"From ???@???", "Date:"}},
+      {mailHeader(v, FormatTapcis, InBox), {"    " + std::string(9, ' ') + "  00:00:00"}},
+      {mailHeader(v, FormatOzWin, OutBox), {"Date:  " + std::string(9, ' ') + " 00:00:00  MsgID: OUTBOX"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header[0]);
+    std::vector<std::string> dated;
+    for (const std::string& line : c.header) {
+      std::string rest = line;
+      if (rest.rfind("From ???@???", 0) == 0) rest.erase(0, 12);
+      EXPECT_EQ(rest.find('?'), std::string::npos) << line;
+      if (line.rfind("Date:", 0) == 0 || line.rfind("From ???", 0) == 0 || line.rfind("    ", 0) == 0)
+        dated.push_back(line);
+    }
+    EXPECT_EQ(dated, c.dateLines);
+  }
 }
 
 // Every form of the three kinds of person: no name, last name only (also
