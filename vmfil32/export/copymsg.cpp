@@ -217,15 +217,24 @@ uint8_t endRun() {
   return 1;
 }
 
-bool putLine(rt::TextFile& file, std::string_view line) {
-  std::string out = rt::clip(line);
+// Header lines lose their trailing blanks; the lines of a text are written
+// as they stand.
+enum class Blanks { Dropped, Kept };
+
+bool putLine(rt::TextFile& file, std::string_view line, Blanks blanks = Blanks::Dropped) {
+  std::string out(blanks == Blanks::Kept ? line : rt::clipped(line));
   if (run.format == FormatTapcis && &file == &inBoxFile) AnsiToOem(out);
   if (file.add(out) == 0) return true;
   reportFailure(file.path());
   return false;
 }
 
-// Writes one message; false when an output file failed (the run then ends).
+// Writes one message: its header, an empty line and its text, whose own
+// last line end ends it. The readers of the layouts take every line up to
+// the next message as the text, so a line added after it would come back
+// as a line of the text: a text read from a mailbox keeps the empty line
+// that parted it from the next message, and its copy parts them the same.
+// false when an output file failed (the run then ends).
 bool writeMessage(uint32_t id) {
   Message m;
   if (!readMessage(id, m)) return true;  // passed over
@@ -245,11 +254,10 @@ bool writeMessage(uint32_t id) {
     if (run.hardCR && rt::clipped(piece).size() > static_cast<std::size_t>(run.wrap)) {
       for (const std::string& line : wrapLine(piece, run.wrap))
         if (!putLine(file, line)) return false;
-    } else if (!putLine(file, piece)) {
+    } else if (!putLine(file, piece, Blanks::Kept)) {
       return false;
     }
   }
-  if (!putLine(file, "")) return false;
   ++run.count;
   return true;
 }

@@ -19,6 +19,13 @@
 // name, mode 2 appends to it (creating it only when it does not exist). A
 // file that cannot be created, opened or written is reported and ends the
 // run: CopyMsgFailed() then tells the caller that the files are incomplete.
+//
+// A message is written as its header, an empty line and its text, the
+// text's lines as they stand and nothing after them, so that the reader of
+// the layout gives back every field and text as it was stored (apart from
+// what a layout cannot carry: a line end after a last line that had none,
+// wrapped lines, characters outside code page 850 in TAPCIS, blanks at the
+// end of a line in the capture layouts).
 #pragma once
 
 #include <cstdint>

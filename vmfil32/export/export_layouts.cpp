@@ -1,5 +1,6 @@
 #include "vmfil32/export/export_layouts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "runtime/text/datetime.h"
@@ -93,14 +94,25 @@ std::string separatorLine(int32_t date, const std::string& when) {
   return date > 0 ? "From ???@??? " + when : "From ???@???";
 }
 
+// A time to the second, hundredths rounded up: an import keeps a time that
+// had seconds as its minute and one hundredth, which is written as its
+// minute and one second and so reads back as it was.
+rt::Hms wholeSeconds(int32_t time) {
+  constexpr int32_t kLastSecond = 8639900;  // 23:59:59
+  const int32_t t = time > 0 ? time : 0;
+  return rt::clockParts(std::min((t + 99) / 100 * 100, kLastSecond));
+}
+
 }  // namespace
 
+// A one-digit hour has a blank before it, so that the time keeps its
+// columns in a mailbox's separator line, where Eudora's reader looks for it.
 std::string timeText(int32_t time) {
-  const rt::Hms t = rt::clockParts(time > 0 ? time : 0);
-  return std::to_string(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
+  const rt::Hms t = wholeSeconds(time);
+  return (t.hour < 10 ? " " : "") + std::to_string(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
 }
 std::string timeZeros(int32_t time) {
-  const rt::Hms t = rt::clockParts(time > 0 ? time : 0);
+  const rt::Hms t = wholeSeconds(time);
   return twoDigits(t.hour) + ":" + twoDigits(t.minute) + ":" + twoDigits(t.second);
 }
 

@@ -49,7 +49,7 @@ std::string monthName(int32_t date);     // "Jul"
 std::string dayBlank(int32_t date);      // " 7"
 std::string dayZero(int32_t date);       // "07"
 std::string yearText(int32_t date);      // "1996"
-std::string timeText(int32_t time);      // "9:05:00"
+std::string timeText(int32_t time);      // " 9:05:00" (hundredths rounded up to the second)
 std::string timeZeros(int32_t time);     // "09:05:00"
 
 // A person as the address forms see it (each value without trailing blanks).

@@ -89,7 +89,9 @@ bool ozMail(CaptureType type, const CaptureLines& lines, int& textLine) {
   const bool sent = l2.starts_with("MgTo:");
   if (!sent && !l2.starts_with("From:")) return false;
   NHR.DATE = captureFixedDate(l1, 8);
-  NHR.TIME = captureFixedTime(l1, 18, false);
+  // Seconds where the line has them (the export writes them), so that a
+  // time comes back as it was written.
+  NHR.TIME = captureFixedTime(l1, 18, at(l1, 23) == ':');
   NHR.HEADING = trim(from(l3, 8));
   if (sent) {
     NHR.MAILTYPE = 2;

@@ -198,11 +198,11 @@ TEST_F(CopyMsgTest, MailLayoutsAndTheirFiles) {
   const std::string eudoraIn =
       "From ???@??? Sun Jul  7 14:30:00 1996\r\nDate: Sun,  7 Jul 1996 14:30:00\r\n"
       "From: Alice Archer <alice@example.org>\r\nTo: Olga Owner <owner@example.com>\r\nSubject: Lunch\r\n\r\n"
-      "Hi,\r\nshall we meet at the caf\xE9 (5 \x80)?\r\n\r\n";
+      "Hi,\r\nshall we meet at the caf\xE9 (5 \x80)?   \r\n";
   const std::string eudoraOut =
-      "From ???@??? Mon Jul 08 9:05:00 1996\r\nTo: Alice Archer <alice@example.org>\r\n"
+      "From ???@??? Mon Jul 08  9:05:00 1996\r\nTo: Alice Archer <alice@example.org>\r\n"
       "From: Olga Owner <owner@example.com>\r\nSubject: Re: Lunch\r\n\r\nYes.\r\n" + kLongLine +
-      "\r\nsee you\r\n\r\n";
+      "\r\nsee you\r\n";
   struct Case {
     int32_t format;
     std::vector<std::string> files;
@@ -210,7 +210,7 @@ TEST_F(CopyMsgTest, MailLayoutsAndTheirFiles) {
   };
   const std::vector<Case> cases = {
       {1, {"SaveMail.Txt"}, "#: 101 S0/CompuServe Mail  [MAIL]", ""},
-      {2, {"InBox.Mbx", "OutBox.Mbx"}, "From ???@??? Sun Jul  7 14:30:00 1996", "From ???@??? Mon Jul 08 9:05:00 1996"},
+      {2, {"InBox.Mbx", "OutBox.Mbx"}, "From ???@??? Sun Jul  7 14:30:00 1996", "From ???@??? Mon Jul 08  9:05:00 1996"},
       {3, {"InBox.Mbx", "OutBox.Mbx"}, "From: Alice Archer <alice@example.org>", "From: Olga Owner <owner@example.com>"},
       {4, {"InBox.Mbx", "OutBox.Mbx"}, "Date:  07-Jul-96 14:30:00  MsgID:             ToID: owner@example.com",
        "Date:  08-Jul-96 09:05:00  MsgID: OUTBOX"},
@@ -243,10 +243,10 @@ TEST_F(CopyMsgTest, MailLayoutsAndTheirFiles) {
     EXPECT_EQ(in,
                 "#: 101 S0/CompuServe Mail  [MAIL]\r\n    07-Jul-96  14:30:00\r\nSb: Lunch\r\n"
                 "Fm: Alice Archer > INTERNET:alice@example.org\r\nTo: Olga Owner > INTERNET:owner@example.com\r\n"
-                "\r\nHi,\r\nshall we meet at the caf\x82 (5 \x0E)?\r\n\r\n"
+                "\r\nHi,\r\nshall we meet at the caf\x82 (5 \x0E)?   \r\n"
                 "#: 102 S0/CompuServe Mail  [MAIL]\r\n    08-Jul-96  09:05:00\r\nSb: Re: Lunch\r\n"
                 "Fm: Olga Owner > INTERNET:owner@example.com\r\nTo: Alice Archer > INTERNET:alice@example.org\r\n"
-                "\r\nYes.\r\n" + std::string(76, 'x') + "\r\n" + std::string(44, 'x') + "\r\nsee you\r\n\r\n");
+                "\r\nYes.\r\n" + std::string(76, 'x') + "\r\n" + std::string(44, 'x') + "\r\nsee you\r\n");
   }
   EXPECT_TRUE(boxes.shown.empty());
 }
@@ -265,10 +265,9 @@ TEST_F(CopyMsgTest, ForumScopesAndTheDateFilter) {
   };
   exportSet(ExportCreate, ScopeThread, 1240);
   EXPECT_EQ(numbers("SaveMsg.Txt"), "1234 1240 ");
-  EXPECT_NE(read("SaveMsg.Txt").find("#: 1240 S3/General Help  [Printer Forum]\r\n    15-Feb-96 00:00:00\r\n"
-                                     "Sb: #1234-Printer drivers\r\nFm: Doe 12345,678\r\nTo: John Smith 76543,210\r\n"
-                                     "\r\nGr\x81\xE1" "e aus M\x81nchen\r\n\r\n"),
-            std::string::npos);
+  EXPECT_TRUE(read("SaveMsg.Txt").ends_with("#: 1240 S3/General Help  [Printer Forum]\r\n    15-Feb-96 00:00:00\r\n"
+                                           "Sb: #1234-Printer drivers\r\nFm: Doe 12345,678\r\n"
+                                           "To: John Smith 76543,210\r\n\r\nGr\x81\xE1" "e aus M\x81nchen\r\n"));
   setExport(CfgForumExport, 4);
   exportSet(ExportCreate, ScopeSender, 1234, 0, 0, 0, "", "Smith.Sav");
   EXPECT_EQ(numbers("Smith.Sav"), "1300 1234 ") << "highest message number first";
@@ -430,7 +429,7 @@ TEST_F(CopyMsgTest, CurrentMessageToTheClipboard) {
   EXPECT_EQ(CopyMsg(0, ScopeClipboard, PhaseOpen, 102, std::nullopt, std::nullopt, std::nullopt, "", ""), 1);
   EXPECT_EQ(rt::fromQt(QGuiApplication::clipboard()->text()),
             rule + "\r\n         Mail retrieved by Vellamor Message Archiver            \r\n" + rule +
-                "\r\nFrom: Olga Owner <owner@example.com>\r\nDate: Mon,  8 Jul 1996 9:05:00\r\n"
+                "\r\nFrom: Olga Owner <owner@example.com>\r\nDate: Mon,  8 Jul 1996  9:05:00\r\n"
                 "Subject: Re: Lunch\r\nTo: Alice Archer <alice@example.org>\r\n" + rule + "\r\n" + kSentText +
                 "\r\n" + rule + "\r\n                            End Of Quote                        \r\n\r\n");
   EXPECT_FALSE(exists("InBox.Mbx"));
@@ -457,7 +456,7 @@ TEST_F(CopyMsgTest, NewsgroupLayout) {
   EXPECT_EQ(read("SaveMsg.Txt"),
             "From ???@??? Thu Feb 15 00:00:00 1996\r\nFrom: Doe <12345,678@compuserve.com>\r\n"
             "Newsgroups: comp.printers\r\nDate: 15-Feb-1996 00:00:00\r\nSubject: Printer drivers\r\n"
-            "Message-ID: <a2@news>\r\nReferences: <a1@news>\r\n\r\nGr\xFC\xDF" "e aus M\xFCnchen\r\n\r\n");
+            "Message-ID: <a2@news>\r\nReferences: <a1@news>\r\n\r\nGr\xFC\xDF" "e aus M\xFCnchen\r\n");
   EXPECT_EQ(vm::fileOpenCount(FnMsgString), opens);
   EXPECT_EQ(CopyMsg(0, ScopeClipboard, PhaseOpen, 1234), 1);
   EXPECT_NE(rt::fromQt(QGuiApplication::clipboard()->text())
@@ -493,13 +492,13 @@ TEST_F(CopyMsgTest, UnixExportReadsBackInTheMailboxReader) {
   EXPECT_EQ(mails[0].date, day(1996, 7, 7));
   EXPECT_EQ(mails[0].time, rt::clockTime(14, 30, 0));
   EXPECT_EQ(mails[0].mailType, 1);
-  EXPECT_EQ(mails[0].text, "Hi,\r\nshall we meet at the caf\xE9 (5 \x80)?\r\n\r\n");
+  EXPECT_EQ(mails[0].text, kMailText) << "the lines as they stand, nothing added";
   EXPECT_EQ(mails[1].heading, "Lunch") << "the reader drops the Re: of a reply";
   EXPECT_EQ(mails[1].senderAddress, "owner@example.com");
   EXPECT_EQ(mails[1].receiverName, "Alice Archer");
   EXPECT_EQ(mails[1].time, rt::clockTime(9, 5, 0));
   EXPECT_EQ(mails[1].mailType, 2);
-  EXPECT_EQ(mails[1].text, kSentText + "\r\n\r\n");
+  EXPECT_EQ(mails[1].text, kSentText + "\r\n") << "its last line ended";
 }
 
 // Forum exports in TAPCIS and OzWin II read back by the capture reader.
@@ -533,10 +532,10 @@ TEST_F(CopyMsgTest, ForumExportsReadBackInTheCaptureReader) {
     EXPECT_EQ(msgs[1].receiverAddress, "76543,210");
     EXPECT_EQ(msgs[1].receiverName, "John Smith");
     EXPECT_EQ(msgs[1].date, day(1996, 2, 15));
-    EXPECT_EQ(msgs[1].text, "Gr\xFC\xDF" "e aus M\xFCnchen\r\n\r\n");
+    EXPECT_EQ(msgs[1].text, "Gr\xFC\xDF" "e aus M\xFCnchen\r\n");
     EXPECT_EQ(msgs[0].msgNumber, 1234u);
     EXPECT_EQ(msgs[0].refNumber, 0u);
-    EXPECT_EQ(msgs[0].text, "Does anybody have a driver?\r\n\r\n");
+    EXPECT_EQ(msgs[0].text, "Does anybody have a driver?\r\n");
     engine.reset();
   }
 }

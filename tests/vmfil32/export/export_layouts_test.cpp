@@ -45,9 +45,13 @@ TEST(ExportLayouts, DateAndTimeForms) {
   EXPECT_EQ(longDate(rt::dayNumber(2001, 12, 24)), "24-Dec-2001");
   EXPECT_EQ(weekdayName(d), "Sun");
   EXPECT_EQ(dayBlank(d) + "|" + dayZero(d) + "|" + yearText(d), " 7|07|1996");
-  EXPECT_EQ(timeText(rt::clockTime(9, 5, 0)), "9:05:00");
+  EXPECT_EQ(timeText(rt::clockTime(9, 5, 0)), " 9:05:00");
+  EXPECT_EQ(timeText(rt::clockTime(14, 30, 7)), "14:30:07");
   EXPECT_EQ(timeZeros(rt::clockTime(9, 5, 0)), "09:05:00");
-  EXPECT_EQ(timeZeros(rt::clockTime(14, 30, 7)), "14:30:07");
+  // Hundredths go up to the second: a minute kept with the mark of its
+  // seconds (one hundredth) reads back as that minute and mark.
+  EXPECT_EQ(timeZeros(rt::clockTime(14, 30, 0, 1)), "14:30:01");
+  EXPECT_EQ(timeZeros(rt::clockTime(23, 59, 59, 50)), "23:59:59");
   // No date: blanks of the width, no parts.
   EXPECT_EQ(shortDate(0) + "|" + longDate(0) + "|", std::string(9, ' ') + "|" + std::string(11, ' ') + "|");
   EXPECT_EQ(weekdayName(0) + monthName(0) + dayBlank(0) + dayZero(0) + yearText(0), "");

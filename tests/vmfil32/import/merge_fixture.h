@@ -1,7 +1,7 @@
-// Merges of two databases that the storing fixture's imports filled: the
-// merge engine run from its definition to the closed window over a host
-// that records what the window would show, and a snapshot of a database's
-// records to show that the source is only read.
+// Merges of two databases that imports (of scripts or of source files)
+// filled: the merge engine run from its definition to the closed window
+// over a host that records what the window would show, and a snapshot of a
+// database's records to show that the source is only read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/vmfil32/import/storing_fixture.h"
+#include "tests/vmfil32/import/stored_import.h"
 #include "vmfil32/import/merge.h"
 #include "vmfil32/import/mergedef.h"
 #include "vmfil32/store/filetable.h"
@@ -33,7 +33,7 @@ struct MergeHost : vm::import::MergeEngine::Host {
   bool merging = false, closed = false;
 };
 
-class MergeTest : public StoringTest {
+class MergeTest : public StoredImport {
  protected:
   // The definition of a merge of two databases of the list, by name.
   MergeDefinition definition(const std::string& from, const std::string& to) {
