@@ -79,6 +79,12 @@ std::string forumCapture() {
       "short"});
 }
 
+// A layout of the export and the import type whose reader reads it.
+struct Layout {
+  int32_t format;
+  const char* reader;
+};
+
 class RoundTrip : public importtest::MergeTest {
  protected:
   void SetUp() override {
@@ -192,10 +198,6 @@ TEST_F(RoundTrip, MailInEveryLayout) {
   importFile("Unix Mail", ownerMailbox());
   const std::vector<std::string> original = mailFields("Owner Mail");
   ASSERT_EQ(original.size(), 3u);
-  struct Layout {
-    int32_t format;
-    const char* reader;
-  };
   for (const Layout& l : {Layout{FormatTapcis, "TAPCIS 6.x"}, Layout{FormatEudora, "Eudora"},
                           Layout{FormatUnix, "Unix Mail"}, Layout{FormatOzWin, "OzWin II"}}) {
     SCOPED_TRACE(l.reader);
@@ -216,10 +218,6 @@ TEST_F(RoundTrip, ForumMessagesInEveryLayout) {
   importFile("TAPCIS 6.x", forumCapture());
   const std::vector<std::string> original = forumFields("Printer Forum");
   ASSERT_EQ(original.size(), 4u);
-  struct Layout {
-    int32_t format;
-    const char* reader;
-  };
   for (const Layout& l : {Layout{FormatTapcis, "TAPCIS 6.x"}, Layout{FormatOzWin, "OzWin II"}}) {
     SCOPED_TRACE(l.reader);
     const auto files = exportAll("Printer Forum", CfgForumExport, l.format);
