@@ -14,6 +14,7 @@
 #include "vmfil32/store/menu_texts.h"
 
 #include "runtime/ui/message.h"
+#include "runtime/ui/ownedform.h"
 #include "vmfil32/store/globals.h"
 
 namespace vm {
@@ -26,15 +27,28 @@ void runForm(const std::function<bool(int32_t request)>& run) {
   GlobalResponse = accepted ? 1 : 2;
 }
 
-bool runDialog(QDialog& dialog, PositionTable table, uint8_t slot) {
+namespace {
+
+bool runPlaced(QDialog& dialog, PositionTable table, uint8_t slot, int (*run)(QDialog&)) {
   restorePlace(dialog, table, slot);
-  bool ok = false;
-  {
-    rt::ui::ModalScope modal;
-    ok = dialog.exec() == QDialog::Accepted;
-  }
+  const bool ok = run(dialog) == QDialog::Accepted;
   if (!dialog.isMinimized()) storePlace(dialog, table, slot);
   return ok;
+}
+
+int execModal(QDialog& dialog) {
+  rt::ui::ModalScope modal;
+  return dialog.exec();
+}
+
+}  // namespace
+
+bool runDialog(QDialog& dialog, PositionTable table, uint8_t slot) {
+  return runPlaced(dialog, table, slot, execModal);
+}
+
+bool runOwnedDialog(QDialog& dialog, PositionTable table, uint8_t slot) {
+  return runPlaced(dialog, table, slot, rt::ui::runOwnedForm);
 }
 
 TabbedFormDialog::TabbedFormDialog(const char* objectName, const QString& title,

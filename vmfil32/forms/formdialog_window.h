@@ -1,7 +1,9 @@
 // How the library's forms run on the thread of the window that opens them:
 // the request is taken from GlobalRequest (and cleared), the dialog runs
 // modally at its stored place, and its end is left in GlobalResponse (1
-// accepted, 2 not). And the frame of the forms with pages: the pages, the
+// accepted, 2 not). A form for which the user works in other windows runs
+// modal to its opener only (runOwnedForm). And the frame of the forms with
+// pages: the pages, the
 // " Instructions " box with an explanatory text per page, and "OK"; Esc
 // closes the form.
 #pragma once
@@ -25,6 +27,8 @@ void runForm(const std::function<bool(int32_t request)>& run);
 // Shows the dialog modally at its place in the position table and stores
 // the place again afterwards; true when it was accepted.
 bool runDialog(QDialog& dialog, PositionTable table, uint8_t slot);
+// The same, modal to the window that opens it only (rt::ui::runOwnedForm).
+bool runOwnedDialog(QDialog& dialog, PositionTable table, uint8_t slot);
 
 class TabbedFormDialog : public QDialog {
  public:

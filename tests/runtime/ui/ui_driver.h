@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPoint>
@@ -35,6 +36,16 @@ inline void mouseClick(QWidget* w, QPoint at, bool twice = false) {
   if (!twice) return;
   send(QEvent::MouseButtonDblClick, Qt::LeftButton);
   send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+// The dialog the user faces: the modal one, else a form shown modal to the
+// window that opened it only (rt::ui::runOwnedForm); nullptr when none is.
+inline QDialog* frontDialog() {
+  if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) return d;
+  QDialog* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) shown = d;
+  return shown;
 }
 
 // Lets posted events run, and windows closed meanwhile go.

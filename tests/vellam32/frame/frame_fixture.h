@@ -233,13 +233,13 @@ class FrameTest : public ::testing::Test {
   Probes probes;
 };
 
-// Runs `drive` on the modal dialog that `open` shows, once it is up; a
-// dialog the drive left open is rejected after uitest::kWaitMs so a failing
-// test cannot hang.
+// Runs `drive` on the dialog that `open` shows (modal, or modal to its
+// opener only), once it is up; a dialog the drive left open is rejected
+// after uitest::kWaitMs so a failing test cannot hang.
 template <class Open>
 auto withDialog(const std::function<void(QDialog*)>& drive, Open open) {
   QTimer::singleShot(0, [drive] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QDialog* d = uitest::frontDialog();
     ASSERT_NE(d, nullptr) << "no dialog is open";
     QPointer<QDialog> guard = d;
     QTimer::singleShot(uitest::kWaitMs, [guard] {

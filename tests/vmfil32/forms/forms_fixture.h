@@ -72,7 +72,7 @@ inline void shoot(QWidget* w, const std::string& name) {
 // dialog; a dialog the drive left open is rejected.
 inline void withModal(const std::function<void(QDialog*)>& drive, const std::function<void()>& open) {
   QTimer::singleShot(0, [drive] {
-    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QDialog* d = uitest::frontDialog();
     ASSERT_NE(d, nullptr) << "no form is open";
     QPointer<QDialog> guard = d;
     drive(d);
