@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "runtime/text/cp1252.h"
+#include "runtime/ui/event.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
+#include "vmfil32/forms/taskform_window.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
@@ -50,6 +53,22 @@ const bool kRegistered =
     registerSemaWindow(SemaBrowseBatch, [] { return new TaskBrowseWindow(TaskBrowseKind::Batches); });
 
 constexpr const char* kCaptions[3] = {"&Insert", "&Update", "&Delete"};
+
+// Where a window of size `size` at `now` lies clear of `cover` within
+// `area`: beside it (right, left, below, above: the first side with room),
+// else at the edge of the side with the most room. `now` when it is clear.
+QPoint clearOf(const QRect& area, const QRect& cover, const QRect& now) {
+  if (!now.intersects(cover)) return now.topLeft();
+  const int w = now.width(), h = now.height();
+  const int y = std::clamp(now.y(), area.top(), std::max(area.top(), area.bottom() + 1 - h));
+  const int x = std::clamp(now.x(), area.left(), std::max(area.left(), area.right() + 1 - w));
+  const QPoint sides[] = {{cover.right() + 1, y}, {cover.left() - w, y}, {x, cover.bottom() + 1},
+                          {x, cover.top() - h}};
+  for (const QPoint& p : sides)
+    if (area.contains(QRect(p, now.size()))) return p;
+  const int right = area.right() - cover.right(), left = cover.left() - area.left();
+  return right >= left ? QPoint(std::max(area.left(), area.right() + 1 - w), y) : QPoint(area.left(), y);
+}
 
 }  // namespace
 
@@ -93,7 +112,7 @@ TaskBrowseWindow::TaskBrowseWindow(TaskBrowseKind kind) {
   logic_ = std::make_unique<TaskBrowseLogic>(kind, list_->engine());
   connect(list_, &rt::ui::ListView::requested, this,
           [this](rt::ui::ListRequest r, int) { run(static_cast<int>(r) - 1025); });
-  connect(list_, &rt::ui::ListView::rowActivated, this, [this](int) { run(RequestChange); });
+  connect(list_, &rt::ui::ListView::rowActivated, this, [this](int) { activated(); });
   connect(list_, &rt::ui::ListView::keyPressed, this,
           [this](int key, Qt::KeyboardModifiers, const QString&) {
             if (key == Qt::Key_Escape) closeWindow();
@@ -115,10 +134,39 @@ void TaskBrowseWindow::onOpen() {
   logic_->open();
   showState();
   list_->table()->setFocus();
+  clearOfTaskForm();
+}
+
+void TaskBrowseWindow::onEvent(int number, int control) {
+  rt::ui::Window::onEvent(number, control);
+  if (number == rt::ui::EvBroughtForward) clearOfTaskForm();
+}
+
+// The procedures browse that a task form asks for lies beside the form,
+// where the user can see it and drag from it, not under it.
+void TaskBrowseWindow::clearOfTaskForm() {
+  QWidget* form = logic_->kind() == TaskBrowseKind::Batches ? openTaskForm() : nullptr;
+  if (!form) return;
+  QWidget* outer = outerWidget();
+  QRect cover = form->frameGeometry();
+  if (QWidget* place = outer->parentWidget())
+    cover.moveTopLeft(place->mapFromGlobal(cover.topLeft()));
+  outer->move(clearOf(placeArea(), cover, outer->geometry()));
+}
+
+// A double click or Enter on a row: the record's form; in the procedures
+// browse while a task form is open, the procedure joins that task instead.
+void TaskBrowseWindow::activated() {
+  if (logic_->kind() == TaskBrowseKind::Batches && openTaskForm()) {
+    if (const uint32_t id = logic_->selectedId()) offerProcedureToTaskForm(id);
+    return;
+  }
+  run(RequestChange);
 }
 
 void TaskBrowseWindow::run(int request) {
   if (closing()) return;
+  Busy busy(this);  // the form runs under this window
   if (request != RequestInsert && !logic_->hasRows()) return;
   switch (request) {
     case RequestInsert: logic_->insert(); break;

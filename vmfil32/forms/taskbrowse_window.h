@@ -2,7 +2,8 @@
 // browses, one thin widget over TaskBrowseLogic for both. Started by
 // SemaFore codes 204 and 205, one instance each, in "NotToolsGroup". The
 // procedures browse is a drag source: while the task browse is open, a
-// procedure dragged from it drops into the task form's procedure list.
+// procedure dragged from it drops into the task form's procedure list; while
+// a task form is open, a double click on a procedure lists it there.
 #pragma once
 
 #include <memory>
@@ -37,11 +38,14 @@ class TaskBrowseWindow : public rt::ui::Window {
 
  protected:
   void onOpen() override;
+  void onEvent(int number, int control) override;
   void onClosing() override;
   void keyPressEvent(QKeyEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void activated();
+  void clearOfTaskForm();
   void run(int request);
   void showState();
   void startDrag();

@@ -238,6 +238,14 @@ TaskForm::Outcome TaskForm::complete() {
     task_.RUNNOWDATE = runOnExit_ ? now.date : 0;
     task_.RUNNOWTIME = runOnExit_ ? tasks::storedTime(now.time) : 0;
     if (task_.RUNNEXTDATE != 0 && task_.RUNNEXTTIME == 0) return Outcome::NeedsTime;
+    if (task_.ACTIVE != 0 && edited_.empty()) {
+      // Without a procedure a run would import nothing and so clean up nothing.
+      task_.ACTIVE = 0;
+      runOnExit_ = false;
+      task_.RUNNOWDATE = task_.RUNNOWTIME = 0;
+      rt::ui::message(" A Task without import procedures cannot be active!|The task is stored inactive.",
+                      " Warning! ");
+    }
   }
   if (request_ == RequestInsert) {
     task_.ID = NextNr();  // from the control file, before the task files are taken

@@ -2,7 +2,9 @@
 // its description, its next run and how it repeats (weekly on weekdays or
 // monthly on up to five days, never both), the predefined import
 // procedures it runs and the clean-up steps after them. A task without run
-// information cannot be active. The task and its TaskImports links are
+// information cannot be active, nor can one without a procedure, which
+// would run nothing (it is stored inactive, after a box that says so).
+// The task and its TaskImports links are
 // written in one transaction; a change brings the links in line with the
 // edited list by the difference between the list as loaded and as edited.
 // TaskForm is the logic without a screen; UpdateTask shows it as a modal
@@ -108,7 +110,8 @@ class TaskForm {
     Refused,    // not stored (after its box): the form stays open
     Done,       // stored
   };
-  // "OK".
+  // "OK". An active task without a procedure is stored inactive, after the
+  // box " A Task without import procedures cannot be active!".
   Outcome complete();
 
  private:

@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/help.h"
@@ -69,6 +70,8 @@ class ProcedureList : public QTableWidget {
 class TaskDialog : public vm::TabbedFormDialog {
  public:
   explicit TaskDialog(vm::TaskForm& form);
+  // A procedure from the procedures browse.
+  void offer(uint32_t batchId);
 
  protected:
   void ok() override;
@@ -342,6 +345,11 @@ void TaskDialog::refresh() {
   lastRan_->setText(last);
 }
 
+void TaskDialog::offer(uint32_t batchId) {
+  tabs_->setCurrentIndex(2);
+  if (form_.dropProcedure(batchId)) showProcedures();
+}
+
 void TaskDialog::showProcedures() {
   const auto& rows = form_.procedures();
   list_->setRowCount(static_cast<int>(rows.size()));
@@ -369,12 +377,29 @@ void TaskDialog::ok() {
   }
 }
 
+TaskDialog* shownForm = nullptr;  // the task form on the screen
+
 }  // namespace
 
 void UpdateTask() {
   vm::runForm([](int32_t request) {
     vm::TaskForm form(request);
     TaskDialog dialog(form);
-    return vm::runDialog(dialog, vm::PositionTable::Second, kPlaceSlot);
+    TaskDialog* outer = std::exchange(shownForm, &dialog);
+    const bool stored = vm::runOwnedDialog(dialog, vm::PositionTable::Second, kPlaceSlot);
+    shownForm = outer;
+    return stored;
   });
 }
+
+namespace vm {
+
+QWidget* openTaskForm() { return shownForm; }
+
+bool offerProcedureToTaskForm(uint32_t batchId) {
+  if (!shownForm) return false;
+  shownForm->offer(batchId);
+  return true;
+}
+
+}  // namespace vm

@@ -75,28 +75,40 @@ class TaskManagerTest : public FramedTest {
     ASSERT_TRUE(waitFor([name] { return browse(name) == nullptr; }));
   }
 
-  // The procedure "Inbox" defined in its form: the mailbox of the source
-  // directory, chosen in the directory dialog, into the mail database.
+  // The procedure `id` dragged from the procedures browse drops into the
+  // task form's list (the drag itself needs a window system).
+  static void dropProcedure(QTableWidget* list, uint32_t id) {
+    std::unique_ptr<QMimeData> data(vm::batchMimeData(id));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &drop);
+  }
+
+  // The procedure form filled for "Inbox": the mailbox of the source
+  // directory, chosen in the directory dialog, into the mail database; OK.
+  static void fillProcedureForm(QDialog* d, const char* mailName) {
+    child<QLineEdit>(d, "description")->setText("Inbox");
+    auto* type = child<QComboBox>(d, "type");
+    const int row = type->findText("Unix Mail");
+    type->setCurrentIndex(row);
+    emit type->activated(row);
+    EXPECT_TRUE(child<QCheckBox>(d, "mail")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(d, "mailName")->text(), mailName);
+    importtest::whenDialogOpens([](QDialog* dlg) {
+      dlg->findChild<QListWidget*>("files")->selectAll();
+      dlg->findChild<QPushButton*>("select")->click();
+    });
+    child<QPushButton>(d, "directoryLookup")->click();
+    child<QPushButton>(d, "ok")->click();
+  }
+
+  // The procedure "Inbox" defined in its form from the procedures browse.
   void defineProcedure(const char* mailName = "Owner Mail") {
     TaskBrowseWindow* batches = openBrowse(v32::ItemDefineImportProcedures, "BrowseBatch");
     ASSERT_NE(batches, nullptr);
-    frametest::withDialog(
-        [mailName](QDialog* d) {
-          child<QLineEdit>(d, "description")->setText("Inbox");
-          auto* type = child<QComboBox>(d, "type");
-          const int row = type->findText("Unix Mail");
-          type->setCurrentIndex(row);
-          emit type->activated(row);
-          EXPECT_TRUE(child<QCheckBox>(d, "mail")->isChecked());
-          EXPECT_EQ(child<QLineEdit>(d, "mailName")->text(), mailName);
-          importtest::whenDialogOpens([](QDialog* dlg) {
-            dlg->findChild<QListWidget*>("files")->selectAll();
-            dlg->findChild<QPushButton*>("select")->click();
-          });
-          child<QPushButton>(d, "directoryLookup")->click();
-          child<QPushButton>(d, "ok")->click();
-        },
-        [&] { batches->button(RequestInsert)->click(); });
+    frametest::withDialog([mailName](QDialog* d) { fillProcedureForm(d, mailName); },
+                          [&] { batches->button(RequestInsert)->click(); });
     EXPECT_EQ(batches->windowTitle(), " Batch List [1]");
     closeBrowse("BrowseBatch");
     OP_CLOSE(OpOpenShared, FnBatches);
@@ -122,11 +134,7 @@ class TaskManagerTest : public FramedTest {
           child<QPushButton>(d, "selectProcedure")->click();
           ASSERT_TRUE(waitFor([] { return browse("BrowseBatch") != nullptr; }));
           auto* list = child<QTableWidget>(d, "procedures");
-          std::unique_ptr<QMimeData> data(vm::batchMimeData(id));
-          QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-          QApplication::sendEvent(list->viewport(), &enter);
-          QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-          QApplication::sendEvent(list->viewport(), &drop);
+          dropProcedure(list, id);
           EXPECT_EQ(list->rowCount(), 1);
           child<QPushButton>(d, "ok")->click();
         },

@@ -121,6 +121,47 @@ TEST_F(TaskFormTest, ANewTaskIsActiveOnlyWithRunInformation) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+// A task without a procedure would import nothing and clean nothing up.
+TEST_F(TaskFormTest, ATaskWithoutAProcedureIsStoredInactiveAfterABox) {
+  struct Case {
+    const char* what;
+    bool procedure, deactivated;
+    bool active, box;
+  } cases[] = {
+      {"with a procedure", true, false, true, false},
+      {"without one", false, false, false, true},
+      {"without one, deactivated", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.shown.clear();
+    {
+      Tasks.clear();
+      TaskForm form(RequestInsert);
+      form.setDescription(c.what);
+      form.setNextDate(now.date);
+      form.setNextTime(storedTime(rt::clockTime(14, 0, 0)));
+      form.setRunOnExit(true);
+      if (c.procedure) {
+        ASSERT_TRUE(form.dropProcedure(400001));
+      }
+      if (c.deactivated) form.setDeactivated(true);
+      ASSERT_EQ(form.complete(), TaskForm::Outcome::Done);
+    }
+    Tasks.set(&TAS_IDKEY);
+    bool found = false;
+    while (!found && Tasks.next() == 0) found = TAS.DESCRIPTION.clip() == c.what;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(TAS.ACTIVE, c.active ? 1 : 0);
+    EXPECT_EQ(TAS.RUNNOWDATE != 0, c.active) << "no run when leaving the Task Manager either";
+    EXPECT_EQ(boxes.shown.size(), c.box ? 1u : 0u);
+    if (c.box) {
+      EXPECT_EQ(lastBox(), storetest::Box(" Warning! ", " A Task without import procedures cannot be active!|"
+                                                        "The task is stored inactive."));
+    }
+  }
+}
+
 TEST_F(TaskFormTest, TheActivityRuleAndTheRunOnExit) {
   Tasks.clear();
   TaskForm form(RequestInsert);
@@ -143,6 +184,7 @@ TEST_F(TaskFormTest, TheActivityRuleAndTheRunOnExit) {
   EXPECT_EQ(form.complete(), TaskForm::Outcome::NeedsTime) << "a next date needs a next time";
   form.setNextDate(0);
   form.setAllOff(false);
+  ASSERT_TRUE(form.dropProcedure(400001));  // a task that runs something
   ASSERT_EQ(form.complete(), TaskForm::Outcome::Done);
   Tasks.set(&TAS_IDKEY);
   ASSERT_EQ(Tasks.next(), 0);
