@@ -24,12 +24,15 @@ constexpr int kNameLength = 20;
 
 }  // namespace
 
-uint8_t AddForumDatabase(uint8_t kind) {
+uint8_t AddForumDatabase(uint8_t kind, const std::string& name) {
   NextTask(12);
   const int32_t request = GlobalRequest;
   GlobalRequest = 0;
   GlobalResponse = 0;
-  if (request == RequestInsert) Forums.clear();
+  if (request == RequestInsert) {
+    Forums.clear();
+    FOR.DESCRIPTION = name;
+  }
 
   QDialog dialog;
   dialog.setObjectName(QStringLiteral("P24$QUICKWINDOW"));

@@ -37,7 +37,10 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   int32_t response = 2;
   GlobalRequest = 0;
   GlobalResponse = 0;
-  if (idOut && request != 2) Forums.clear();
+  if (request != 2) {
+    if (idOut) Forums.clear();
+    if (name) FOR.DESCRIPTION = *name;
+  }
   OP_CLOSE(OpOpenShared, FnControl);  // Control
 
   vm::MailDatabaseForm form(request);

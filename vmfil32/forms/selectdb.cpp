@@ -132,9 +132,11 @@ bool DatabaseChoice::insert() {
   if (kindOnly_ != 1) return false;
   Forums.clear();
   GlobalRequest = RequestInsert;
-  const bool added = kind_ == KindMail
-                         ? UpDateBox(NextDirNumber) == 1
-                         : AddForumDatabase(kind_ == KindNewsgroup ? KindNewsgroup : KindForum) == 1;
+  std::string name = proposed_;
+  const bool added =
+      kind_ == KindMail
+          ? UpDateBox(NextDirNumber, nullptr, &name) == 1
+          : AddForumDatabase(kind_ == KindNewsgroup ? KindNewsgroup : KindForum, proposed_) == 1;
   if (added) list_->fillFromBuffer();  // on the new database
   return added;
 }

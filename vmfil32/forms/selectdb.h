@@ -55,6 +55,9 @@ class DatabaseChoice {
   // Enter or a double click: the current row's name, ID and kind; false on
   // an empty list.
   bool choose(uint32_t& id, std::string& name, uint8_t& kind);
+  // The name a database added by Insert starts with (the text the user
+  // typed where the list was asked for).
+  void proposeName(const std::string& name) { proposed_ = name; }
   // The Insert button: adds a database of the list's kind (the mail form
   // for mail, the forum form otherwise); true when one was added, and the
   // list is refreshed then.
@@ -67,6 +70,7 @@ class DatabaseChoice {
   rt::ui::ListEngine* list_;
   uint8_t kindOnly_, kind_;
   bool byDirectory_ = false;
+  std::string proposed_;
 };
 
 }  // namespace vm

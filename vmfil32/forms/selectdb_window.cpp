@@ -134,10 +134,12 @@ class SelectionDialog : public QDialog {
 
 }  // namespace
 
-uint8_t SelectDatabase(uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind) {
+uint8_t SelectDatabase(uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind,
+                       const std::string& typed) {
   GlobalRequest = 0;
   GlobalResponse = 0;
   SelectionDialog dialog(kindOnly, kind, name);
+  dialog.choice().proposeName(typed);
   const bool chosen = dialog.exec() == QDialog::Accepted;
   dialog.storePlaces();
   if (chosen) {

@@ -94,18 +94,24 @@ void StartUpWizardLogic::defaultsNext() { go(StartUpMail); }
 
 void StartUpWizardLogic::editMailName(const std::string& text) { mailName_ = text; }
 
+bool StartUpWizardLogic::mailNamePending() const {
+  const std::string typed = rt::clip(mailName_);
+  return !typed.empty() && typed != createdName_;
+}
+
 bool StartUpWizardLogic::createMailDatabase() {
   OP_CLOSE(OpOpenShared, FnForums);
   uint32_t nextDir = directoryAfterLast();
   GlobalRequest = RequestInsert;
   uint32_t id = 0;
-  std::string name;
+  std::string name = rt::clip(mailName_);
   bool created = host_.addMailDatabase(nextDir, id, name);
   OP_CLOSE(OpCloseCounted, FnForums);
   if (created) {
     created_ = true;
     mailId_ = id;
     mailName_ = name;
+    createdName_ = name;
   } else {
     mailName_.clear();
   }
@@ -114,7 +120,11 @@ bool StartUpWizardLogic::createMailDatabase() {
 }
 
 void StartUpWizardLogic::mailBack() { go(StartUpDefaults); }
-void StartUpWizardLogic::mailNext() { go(StartUpStart); }
+bool StartUpWizardLogic::mailNext() {
+  if (mailNamePending() && !createMailDatabase()) return false;
+  go(StartUpStart);
+  return true;
+}
 void StartUpWizardLogic::startBack() { go(StartUpMail); }
 
 bool StartUpWizardLogic::start() {

@@ -39,8 +39,9 @@ class StartUpWizardLogic {
     // the user chose one, which is then in `path`.
     virtual bool selectDirectory(std::string& path, const std::string& caption) = 0;
     // The add mail database form with the directory number `nextDir`
-    // (GlobalRequest is set to insert); true when it created a database,
-    // whose ID and name are then in `id` and `name`.
+    // (GlobalRequest is set to insert), opened with the name in `name`;
+    // true when it created a database, whose ID and name are then in `id`
+    // and `name`.
     virtual bool addMailDatabase(uint32_t& nextDir, uint32_t& id, std::string& name) = 0;
     virtual void postToFrame(int event) = 0;
     // The logic changed what the window shows.
@@ -78,12 +79,18 @@ class StartUpWizardLogic {
   void defaultsBack();
   void defaultsNext();
   void editMailName(const std::string& text);
-  // The mail database name accepted: the add mail database form creates the
-  // first mail database in the directory after the highest one listed.
-  // False when the form was cancelled: the name is cleared.
+  // Whether the name entry holds a name that no database was made of yet.
+  bool mailNamePending() const;
+  // The mail database name accepted: the add mail database form, opened
+  // with the typed name, creates the first mail database in the directory
+  // after the highest one listed. False when the form was cancelled: the
+  // name is cleared.
   bool createMailDatabase();
   void mailBack();
-  void mailNext();
+  // "&Next" (and Enter in the name entry): a typed name that no database
+  // was made of yet is accepted first; the start page follows unless its
+  // form was cancelled (false: the page stays, the name cleared).
+  bool mailNext();
   void startBack();
   // "S&tart": stores the type, the path when it names a directory that
   // exists, and with them the mail database the form chose; then the
@@ -104,6 +111,7 @@ class StartUpWizardLogic {
   int32_t type_ = kDefaultImportType;
   std::string path_;
   std::string mailName_;
+  std::string createdName_;  // the name of the database the form made
   uint32_t mailId_ = 0;
   bool created_ = false;
   bool left_ = false;

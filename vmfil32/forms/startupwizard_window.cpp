@@ -182,12 +182,8 @@ void StartUpWizardWindow::connectPages() {
           }));
   connect(mailName_, &QLineEdit::textEdited, this,
           [this](const QString& text) { logic_.editMailName(rt::fromQt(text)); });
-  connect(mailName_, &QLineEdit::returnPressed, this, busy([this] { acceptMailName(); }));
   connect(back_[StartUpMail], &QPushButton::clicked, this, busy([this] { logic_.mailBack(); }));
-  connect(next_[StartUpMail], &QPushButton::clicked, this, busy([this] {
-            logic_.mailNext();
-            start_->setFocus();
-          }));
+  connect(next_[StartUpMail], &QPushButton::clicked, this, busy([this] { mailNext(); }));
   connect(back_[StartUpStart], &QPushButton::clicked, this, busy([this] { logic_.startBack(); }));
   connect(start_, &QPushButton::clicked, this, busy([this] {
             if (!logic_.start()) path_->setFocus();
@@ -202,24 +198,35 @@ void StartUpWizardWindow::acceptType() {
     type_->setFocus();
 }
 
+// Tab in the name entry accepts a typed name; the focus moves to "&Next".
 void StartUpWizardWindow::acceptMailName() {
-  logic_.createMailDatabase();
-  // Created or cancelled, the next step is the start page.
+  if (logic_.mailNamePending()) logic_.createMailDatabase();
   next_[StartUpMail]->setFocus();
+}
+
+// "&Next" and Enter in the name entry.
+void StartUpWizardWindow::mailNext() {
+  if (logic_.mailNext())
+    start_->setFocus();
+  else
+    next_[StartUpMail]->setFocus();
 }
 
 bool StartUpWizardWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyPress && !refreshing_) {
     const int key = static_cast<QKeyEvent*>(e)->key();
-    const bool accepts = key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (accepts && watched == type_->lineEdit()) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if ((enter || key == Qt::Key_Tab) && watched == type_->lineEdit()) {
       Busy b(this);
       acceptType();
       return true;
     }
-    if (accepts && watched == mailName_ && !mailName_->text().trimmed().isEmpty()) {
+    if (watched == mailName_ && (enter || (key == Qt::Key_Tab && logic_.mailNamePending()))) {
       Busy b(this);
-      acceptMailName();
+      if (enter)
+        mailNext();
+      else
+        acceptMailName();
       return true;
     }
   }

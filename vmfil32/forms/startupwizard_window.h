@@ -42,6 +42,7 @@ class StartUpWizardWindow : public rt::ui::Window, private StartUpWizardLogic::H
   void connectPages();
   void acceptType();
   void acceptMailName();
+  void mailNext();
 
   StartUpWizardLogic logic_;
   bool refreshing_ = false;

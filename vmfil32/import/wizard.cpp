@@ -344,8 +344,6 @@ void ImportWizard::setFilter(uint8_t filter) {
 
 namespace {
 
-// The database of `kind` that the typed text names: a whole name (in any
-// letter case) decides at once, other text opens the selection list.
 // Whether the entry holds text other than the target's name.
 bool typedOther(const std::string& typed, const std::string& name) {
   std::string t = rt::clip(typed);
@@ -392,17 +390,8 @@ void ImportWizard::lookupForum(const std::string& typed) {
 }
 
 void ImportWizard::typedTargets(const std::string& mail, const std::string& forum) {
-  ForumsRecord row;
-  if (ImportMailMsg && typedOther(mail, mailName_)) {
-    ImportTargetKind = KindMail;
-    bool named = vm::databaseNamed(mail, KindMail, row);
-    setMailTarget(named ? uint32_t(row.ID) : 0, named ? row.DESCRIPTION.clip() : std::string());
-  }
-  if (forumNamed() && ImportForumMsg && typedOther(forum, forumName_)) {
-    ImportTargetKind = KindForum;
-    bool named = vm::databaseNamed(forum, KindForum, row);
-    setForumTarget(named ? uint32_t(row.ID) : 0, named ? row.DESCRIPTION.clip() : std::string());
-  }
+  if (ImportMailMsg && typedOther(mail, mailName_)) lookupMail(mail);
+  if (forumNamed() && ImportForumMsg && typedOther(forum, forumName_)) lookupForum(forum);
 }
 
 bool ImportWizard::kindsNext() {

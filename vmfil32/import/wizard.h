@@ -146,9 +146,9 @@ class ImportWizard {
   // The mail or forum entry accepted, or its lookup pressed.
   void lookupMail(const std::string& typed);
   void lookupForum(const std::string& typed);
-  // The entries' texts as the user leaves the page: a typed name of an
-  // existing database of the entry's kind (in any letter case) becomes its
-  // target, other typed text leaves the entry without one.
+  // The entries' texts as the user leaves the page: text that is not the
+  // entry's target yet is looked up as Enter in the entry does (a whole
+  // name decides at once, other text opens the selection list on it).
   void typedTargets(const std::string& mail, const std::string& forum);
   // False when the definition check refused (the focus stays).
   bool kindsNext();

@@ -195,9 +195,10 @@ void fill(const ForumsRecord* r, uint8_t kindOnly, uint32_t& id, std::string& na
   if (kindOnly != 1) kind = r ? uint8_t(r->TYPE) : 0;
 }
 
-uint8_t openList(uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind) {
+uint8_t openList(uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind,
+                 const std::string& typed) {
   const vm::DatabaseList& list = databaseList();
-  return list ? list(kindOnly, id, name, kind) : 0;
+  return list ? list(kindOnly, id, name, kind, typed) : 0;
 }
 
 }  // namespace
@@ -238,7 +239,7 @@ uint8_t ForumLup(uint32_t& id, std::string& name, uint8_t kindOnly, uint8_t alwa
     fill(lookup.step(back, false, before) ? &before : nullptr, kindOnly, id, name, kind);
     list = true;
   }
-  if (list) result = openList(kindOnly, id, name, kind);
+  if (list) result = openList(kindOnly, id, name, kind, typed);
 
   OP_CLOSE(OpCloseCounted, FnForums, FnControl);
   return result;

@@ -66,10 +66,12 @@ namespace vm {
 // The selection list of the databases (the SelectDatabase window), which
 // ForumLup opens when the typed text does not decide: it shows the
 // databases (of `kind` when kindOnly is 1) and on a choice fills id, name
-// and kind and returns 1; 0 when closed without one. Until the window
-// installs itself, ForumLup's list closes at once without a choice.
-using DatabaseList =
-    std::function<uint8_t(uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind)>;
+// and kind and returns 1; 0 when closed without one. `typed` is the text
+// the lookup was given: a database added from the list starts with it as
+// its name. Until the window installs itself, ForumLup's list closes at
+// once without a choice.
+using DatabaseList = std::function<uint8_t(uint8_t kindOnly, uint32_t& id, std::string& name,
+                                           uint8_t& kind, const std::string& typed)>;
 void setDatabaseList(DatabaseList list);
 
 // Whether a directory name is that of a database directory: "F" (either

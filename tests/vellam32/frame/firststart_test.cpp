@@ -113,15 +113,16 @@ class FirstStart : public frametest::TaskManagerTest {
     auto* name = childOf<QLineEdit>(wizard, "mailName");
     QTest::keyClicks(name, "Ann Owner");
     shoot(wizard, shots + "_2");
+    // Enter in the entry acts as "&Next": the form opens with the typed name.
     importtest::whenDialogOpens([](QDialog* form) {
-      form->findChild<QLineEdit*>("name")->setText("Ann Owner");
+      EXPECT_EQ(form->findChild<QLineEdit*>("name")->text(), "Ann Owner");
       form->findChild<QLineEdit*>("address")->setText("ann@example.com");
       QTest::mouseClick(form->findChild<QPushButton*>("ok"), Qt::LeftButton);
     });
     QTest::keyClick(name, Qt::Key_Return);
     EXPECT_EQ(name->text(), "Ann Owner");
     const uint32_t mail = wizard->logic().mailDatabase();
-    click(wizard, "next2");
+    EXPECT_EQ(wizard->logic().page(), vm::StartUpStart);
     shoot(wizard, shots + "_3");
     click(wizard, "start");
     return mail;

@@ -227,6 +227,53 @@ TEST_F(SelectDb, TwoCancelledAddsLeaveTwoNumbersOut) {
   EXPECT_EQ(uint32_t(stored("Delta Forum").DIRNUMBER), computed + 2);
 }
 
+// A name typed where a database is asked for and found in no row: the
+// list opens, and the form its Insert opens starts with that name.
+TEST_F(SelectDb, TheFormOfInsertStartsWithTheTypedName) {
+  struct Case {
+    uint8_t kind;
+    const char* typed;
+    const char* form;  // its title
+    bool add;          // OK in the form, then the new row chosen in the list
+  } cases[] = {
+      {KindForum, "Corpus Forum", " Add New Forum", true},
+      {KindMail, "Ann Owner", "Add New Mail Database", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    QString title, shown;
+    uint32_t id = 0;
+    uint8_t kind = c.kind;
+    std::string name = c.typed;
+    uint8_t result = 9;
+    ASSERT_TRUE(uitest::driveModal(
+        [&](QDialog* list) {
+          EXPECT_TRUE(uitest::driveModal(
+              [&](QDialog* form) {
+                title = form->windowTitle();
+                shown = form->findChild<QLineEdit*>(QStringLiteral("name"))->text();
+                if (c.add)
+                  click(form, "ok");
+                else
+                  form->reject();
+              },
+              [&] { click(list, "insert"); }));
+          if (c.add)
+            QTest::keyClick(list->findChild<rt::ui::ListView*>()->table(), Qt::Key_Return);
+          else
+            list->reject();
+        },
+        [&] { result = ForumLup(id, name, 1, 0, kind); }));
+    EXPECT_EQ(title, c.form);
+    EXPECT_EQ(shown, c.typed);
+    EXPECT_EQ(result, c.add ? 1 : 0);
+    if (c.add) {
+      EXPECT_EQ(name, c.typed);
+      EXPECT_EQ(id, uint32_t{stored(c.typed).ID});
+    }
+  }
+}
+
 TEST_F(SelectDb, InsertInTheMailListOpensTheMailForm) {
   vm::DatabaseChoice choice(1, KindMail);
   QString title;

@@ -34,6 +34,7 @@ class FakeHost : public StartUpWizardLogic::Host {
   std::string chosenDirectory;  // "" : the dialog is cancelled
   bool formAccepted = true;
   std::vector<uint32_t> formDirs;  // the directory numbers the form was given
+  std::vector<std::string> formNames;  // the names it opened with
   std::vector<int> toFrame;
   bool left = false;
 
@@ -47,9 +48,10 @@ class FakeHost : public StartUpWizardLogic::Host {
     EXPECT_EQ(GlobalRequest, RequestInsert);
     GlobalRequest = 0;
     formDirs.push_back(nextDir);
+    formNames.push_back(name);
     if (!formAccepted) return false;
     Forums.clear();
-    FOR.DESCRIPTION = "Owner " + std::to_string(formDirs.size());
+    FOR.DESCRIPTION = name.empty() ? "Owner " + std::to_string(formDirs.size()) : name;
     FOR.MAILADDRESS = "owner@example.com";
     OP_CLOSE(OpOpenShared, FnControl);
     bool added = vm::addMailDatabase(nextDir) == 1;
@@ -181,7 +183,8 @@ TEST_F(StartUpWizardTest, TheFirstMailDatabaseTakesTheDirectoryAfterTheLastOne) 
     w.editMailName("typed");
     ASSERT_TRUE(w.createMailDatabase());
     EXPECT_EQ(h.formDirs, std::vector<uint32_t>{c.dir});
-    EXPECT_EQ(w.mailName(), "Owner 1");
+    EXPECT_EQ(h.formNames, std::vector<std::string>{"typed"}) << "the form opens with the name";
+    EXPECT_EQ(w.mailName(), "typed");
     OP_CLOSE(OpOpenShared, FnForums);
     ForumsRecord row;
     ASSERT_TRUE(vm::rowByDirNumber(c.dir, row));
@@ -207,6 +210,38 @@ TEST_F(StartUpWizardTest, ACancelledFormClearsTheNameAndACancelledWizardKeepsIts
   OP_CLOSE(OpCloseCounted, FnForums);
   reload();
   EXPECT_EQ(item(KonfigGet1, CfgMailDatabase), 0) << "nothing stored by a cancel";
+}
+
+TEST_F(StartUpWizardTest, NextMakesTheDatabaseOfATypedNameFirst) {
+  struct Case {
+    const char* typed;
+    bool accepted;                   // the form
+    std::vector<std::string> forms;  // the names it opened with
+    vm::StartUpPage page;            // after Next
+    const char* name;                // the entry afterwards
+  } cases[] = {
+      {"", true, {}, vm::StartUpStart, ""},
+      {"Ann Owner", true, {"Ann Owner"}, vm::StartUpStart, "Ann Owner"},
+      {"Ann Owner", false, {"Ann Owner"}, vm::StartUpMail, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.accepted ? " accepted" : " cancelled"));
+    FakeHost h;
+    h.formAccepted = c.accepted;
+    StartUpWizardLogic w(h);
+    w.welcomeNext();
+    w.defaultsNext();
+    w.editMailName(c.typed);
+    EXPECT_EQ(w.mailNext(), c.page == vm::StartUpStart);
+    EXPECT_EQ(h.formNames, c.forms);
+    EXPECT_EQ(w.page(), c.page);
+    EXPECT_EQ(w.mailName(), c.name);
+    if (c.page != vm::StartUpStart) continue;
+    // Back and on again: the database made of the name is not made twice.
+    w.startBack();
+    EXPECT_TRUE(w.mailNext());
+    EXPECT_EQ(h.formNames, c.forms);
+  }
 }
 
 // The window: every page shown, the mail database made through the real
@@ -241,19 +276,22 @@ TEST_F(StartUpWizardTest, TheWindowWalksToTheImportWizardThroughTheMailDatabaseF
   path->clear();
   QTest::keyClicks(path, QString::fromStdString(src));
   click("next1");
+  // The name typed and Next pressed: the form opens with the name.
   auto* name = static_cast<QLineEdit*>(child("mailName"));
   QTest::keyClicks(name, "Ann Owner");
-  importtest::whenDialogOpens([](QDialog* form) {
-    form->findChild<QLineEdit*>("name")->setText("Ann Owner");
+  QString opened;
+  importtest::whenDialogOpens([&opened](QDialog* form) {
+    opened = form->findChild<QLineEdit*>("name")->text();
     form->findChild<QLineEdit*>("address")->setText("ann@example.com");
     QTest::mouseClick(form->findChild<QPushButton*>("ok"), Qt::LeftButton);
   });
-  QTest::keyClick(name, Qt::Key_Return);
+  click("next2");
+  EXPECT_EQ(opened, "Ann Owner");
   EXPECT_EQ(name->text(), "Ann Owner");
   const uint32_t created = w->logic().mailDatabase();
   EXPECT_NE(created, 0u);
   EXPECT_EQ(item(KonfigGet1, CfgMailDatabase), int32_t(created)) << "set by the form, in memory";
-  click("next2");
+  EXPECT_EQ(w->logic().page(), vm::StartUpStart);
   click("start");
   ASSERT_TRUE(formstest::waitFor([] { return rt::ui::TmGetId("", "", "StartUpWizard") == 0; }));
   EXPECT_TRUE(formstest::waitFor([this] { return frame->received(EvTaskImport); }));

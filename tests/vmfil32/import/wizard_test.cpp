@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/text/str.h"
 #include "runtime/ui/event.h"
 #include "tests/vmfil32/import/import_fixture.h"
 #include "vmfil32/forms/topic_list.h"
@@ -66,7 +67,7 @@ class WizardTest : public importtest::ImportTest {
     int32_t v = 0;
     std::string path = dir("in");
     Konfig(KonfigSet1, CfgImportPath, v, path);
-    vm::setDatabaseList([](uint8_t, uint32_t& id, std::string&, uint8_t&) { return id ? 1 : 0; });
+    vm::setDatabaseList([](uint8_t, uint32_t& id, std::string&, uint8_t&, const std::string&) { return id ? 1 : 0; });
   }
   void TearDown() override {
     vm::setDatabaseList({});
@@ -508,37 +509,52 @@ TEST_F(WizardTest, ClosingWaitsForTheImportGroupAndReselectsTheDatabase) {
 
 }  // namespace
 
-TEST_F(WizardTest, ATypedNameOfADatabaseOfTheKindIsTheTarget) {
+// Next on the kinds page looks typed text up as Enter does: a whole name
+// decides without the list, other text opens the list on it.
+TEST_F(WizardTest, ATypedNameIsLookedUpAsTheUserGoesOn) {
   uint32_t mail = database("Mail Box", KindMail, 7);
-  database("Mail Box Two", KindMail, 8);
+  uint32_t two = database("Mail Box Two", KindMail, 8);
   uint32_t forum = database("Mail Box Forum", KindForum, 9);
-  // No list may open: a typed whole name decides.
-  vm::setDatabaseList([](uint8_t, uint32_t&, std::string&, uint8_t&) -> uint8_t {
-    ADD_FAILURE() << "the list opened";
-    return 0;
+  std::vector<std::string> listedWith;  // the text each list was opened with
+  uint32_t choice = 0;                  // the list's choice; 0: closed without one
+  vm::setDatabaseList([&](uint8_t, uint32_t& id, std::string& name, uint8_t&,
+                          const std::string& typed) -> uint8_t {
+    listedWith.push_back(typed);
+    if (!choice) return 0;
+    id = choice;
+    name = "Mail Box Two";
+    return 1;
   });
   struct Case {
     const char* typed;
+    uint32_t choice;
+    bool listed;
     uint32_t id;
     const char* name;
   } cases[] = {
-      {"Mail Box", mail, "Mail Box"},
-      {"mail box", mail, "Mail Box"},
-      {"MAIL BOX  ", mail, "Mail Box"},
-      {"Mail Box Forum", 0, ""},  // a forum database is not a mail target
-      {"Mail Bo", 0, ""},
+      {"Mail Box", 0, false, mail, "Mail Box"},
+      {"mail box", 0, false, mail, "Mail Box"},
+      {"MAIL BOX  ", 0, false, mail, "Mail Box"},
+      {"Mail Box Forum", 0, true, 0, ""},  // a forum database is not a mail target
+      {"Mail Bo", 0, true, 0, ""},
+      {"Mail Bo", two, true, two, "Mail Box Two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     boxes.shown.clear();
+    listedWith.clear();
+    choice = c.choice;
     ImportWizard w(host);
     toKinds(w, "Unix Mail");
     w.typedTargets(c.typed, "");
+    EXPECT_EQ(listedWith, c.listed ? std::vector<std::string>{rt::clip(c.typed)}
+                                   : std::vector<std::string>{});
     EXPECT_EQ(w.mailDatabase(), c.id);
     EXPECT_EQ(w.mailName(), c.name);
     EXPECT_EQ(w.kindsNext(), c.id != 0);
     EXPECT_EQ(boxes.shown.empty(), c.id != 0);
   }
+  listedWith.clear();
   ImportWizard w(host);
   toKinds(w, "Unix Mail");
   w.lookupMail("mail box two");
@@ -550,4 +566,6 @@ TEST_F(WizardTest, ATypedNameOfADatabaseOfTheKindIsTheTarget) {
   toKinds(t, "TAPCIS 5.x");
   t.typedTargets("", "mail box forum");
   EXPECT_EQ(t.forumDatabase(), forum);
+  EXPECT_TRUE(listedWith.empty());
+  vm::setDatabaseList({});
 }

@@ -45,7 +45,7 @@ class WizardWindowTest : public importtest::ImportTest {
     setImportWindowFactory([] {
       return new ImportIt([](std::string_view) { return std::make_unique<importtest::FakeStreamReader>(); });
     });
-    vm::setDatabaseList([](uint8_t, uint32_t& id, std::string&, uint8_t&) { return id ? 1 : 0; });
+    vm::setDatabaseList([](uint8_t, uint32_t& id, std::string&, uint8_t&, const std::string&) { return id ? 1 : 0; });
     Forums.clear();
     FOR.ID = 601;
     FOR.DESCRIPTION = "Mail Box";

@@ -12,6 +12,7 @@
 #include "runtime/records/store.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/datetime.h"
+#include "runtime/text/str.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/person_files.h"
@@ -30,8 +31,9 @@ class Catalogue : public storetest::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     OP_CLOSE(OpOpenShared, FnForums, FnControl);
-    vm::setDatabaseList([this](uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind) {
-      listed.push_back({kindOnly, id, name, kind});
+    vm::setDatabaseList([this](uint8_t kindOnly, uint32_t& id, std::string& name, uint8_t& kind,
+                               const std::string& typed) {
+      listed.push_back({kindOnly, id, name, kind, typed});
       if (!choice) return uint8_t(0);
       id = 77;
       name = "Chosen";
@@ -62,6 +64,7 @@ class Catalogue : public storetest::StoreTest {
     uint32_t id;
     std::string name;
     uint8_t kind;
+    std::string typed;  // what a database added from the list is named first
   };
   std::vector<Shown> listed;
   bool choice = false;
@@ -123,6 +126,7 @@ TEST_F(Catalogue, ForumLupDecidesByTheStartOfANameOrOpensTheList) {
       EXPECT_EQ(listed[0].name, c.shown);
       EXPECT_EQ(listed[0].id, c.id);
       EXPECT_EQ(listed[0].kind, c.kindAfter);
+      EXPECT_EQ(listed[0].typed, rt::clip(c.typed)) << "the typed text, for a new database";
     } else {
       EXPECT_TRUE(listed.empty());
       EXPECT_EQ(result, 1);
