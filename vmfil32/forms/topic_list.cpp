@@ -108,6 +108,7 @@ bool TopicListLogic::formOn(int32_t request) {
 bool TopicListLogic::insert() {
   Codes.clear();
   COD.TYPE = CodeTopic;
+  COD.INDEX = proposed_;
   if (!formOn(RequestInsert)) return false;
   ++topics_;
   list_->fillAtBuffer();  // on the new topic

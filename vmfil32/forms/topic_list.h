@@ -46,6 +46,8 @@ class TopicListLogic {
   bool take();
   const TopicRowData* selected() const;
 
+  // The name a topic added by insert() starts with.
+  void proposeName(const std::string& name) { proposed_ = name; }
   // The topic form on a new topic, the selected one to rename, or the
   // selected one to delete: true when the form stored it (the count and
   // the list follow).
@@ -61,6 +63,7 @@ class TopicListLogic {
   rt::ui::ListEngine* list_;
   int64_t topics_ = 0;
   std::string locator_;
+  std::string proposed_;
 };
 
 }  // namespace vm

@@ -88,8 +88,9 @@ class CodeListDialog : public QDialog {
 };
 
 [[maybe_unused]] const bool topicListInstalled = [] {
-  vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert) {
-    return CodeList(id, CodeTopic, 40, name, noInsert, count);
+  vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert,
+                       const std::string& typed) {
+    return CodeList(id, CodeTopic, 40, name, noInsert, count, typed);
   });
   return true;
 }();
@@ -97,10 +98,11 @@ class CodeListDialog : public QDialog {
 }  // namespace
 
 uint8_t CodeList(uint32_t& id, uint8_t kind, int32_t length, std::string& name, uint8_t noInsert,
-                 uint32_t& count) {
+                 uint32_t& count, const std::string& typed) {
   (void)kind;  // topics are the only class that has a list
   uint8_t result = 0;
   CodeListDialog dialog(name, noInsert != 0);
+  dialog.logic().proposeName(typed);
   {
     rt::ui::ModalScope modal;
     result = dialog.exec() == QDialog::Accepted ? 1 : 0;

@@ -276,14 +276,9 @@ void ImportWizard::defaultMailDatabase() {
   int32_t id = konfigValue(CfgMailDatabase);
   ForumsRecord row;
   if (id != 0 && forumsRow(static_cast<uint32_t>(id), row) && row.TYPE == KindMail) {
-    mailId_ = row.ID;
-    mailName_ = row.DESCRIPTION.clip();
-    std::string a, b;
-    uint8_t r = 0;
-    OwnAddr(OwnAddrLoad, mailId_, a, r, b);
+    setMailTarget(row.ID, row.DESCRIPTION.clip());
   } else {
-    mailId_ = 0;
-    mailName_.clear();
+    setMailTarget(0, "");
     if (id != 0) {
       int32_t zero = 0;
       std::string t;
@@ -353,6 +348,7 @@ bool typedOther(const std::string& typed, const std::string& name) {
 }  // namespace
 
 void ImportWizard::setMailTarget(uint32_t id, const std::string& name) {
+  if (id != mailId_) dropTopic();  // a topic belongs to its mail database
   mailId_ = id;
   mailName_ = id ? name : std::string();
   if (id) {
@@ -542,6 +538,18 @@ void ImportWizard::lookupTopic(const std::string& typed, uint8_t alwaysList) {
   }
   if (!found) dropTopic();
   host_.refresh();
+}
+
+bool ImportWizard::typedTopic(const std::string& typed) {
+  if (!topicOn_ || !topicAvailable()) return true;
+  const std::string text = rt::clip(typed);
+  if (ImportTopic != 0 && text == topicName_) return true;
+  lookupTopic(text, text.empty() ? 1 : 0);
+  if (topicOn_ && ImportTopic != 0) return true;
+  rt::ui::message("No topic was chosen for the imported mail messages!|Tick the topic option and "
+                  "choose a topic, or press Start to import without one.",
+                  " Import definition error!");
+  return false;
 }
 
 void ImportWizard::optionsBack() {

@@ -165,6 +165,11 @@ class ImportWizard {
   void setTopicOn(bool on);
   // The topic typed (alwaysList 0) or its lookup button pressed (1).
   void lookupTopic(const std::string& typed, uint8_t alwaysList = 0);
+  // The topic entry's text as the user starts: with the topic option on,
+  // text that is not the chosen topic is looked up as Enter does (nothing
+  // typed opens the list). False, after a box that says so, when the option
+  // was on and no topic came of it: the import does not start.
+  bool typedTopic(const std::string& typed);
   void optionsBack();
   // "S&tart": false when the definition check refused.
   bool start();

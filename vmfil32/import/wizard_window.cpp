@@ -328,7 +328,12 @@ void ImportMeny::connectPages() {
   connect(topicLookup_, &QPushButton::clicked, this, topicLookup(1));
   connect(back_[PageOptions], &QPushButton::clicked, this,
           busy([this] { wizard_.optionsBack(); }));
-  connect(start_, &QPushButton::clicked, this, busy([this] { wizard_.start(); }));
+  connect(start_, &QPushButton::clicked, this, busy([this] {
+            if (wizard_.typedTopic(rt::fromQt(topicEntry_->text())))
+              wizard_.start();
+            else
+              topic_->setFocus();
+          }));
 }
 
 void ImportMeny::refresh() {

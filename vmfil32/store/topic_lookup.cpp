@@ -70,7 +70,7 @@ uint8_t Lkup1(uint32_t& id, uint8_t noInsert, uint8_t kind, std::string& name, u
     list = true;
   }
   uint8_t result = 1;
-  if (list) result = topicList() ? topicList()(id, name, count, noInsert) : 0;
+  if (list) result = topicList() ? topicList()(id, name, count, noInsert, typed) : 0;
   OP_CLOSE(OpCloseCounted, FnCodes);
   return result;
 }

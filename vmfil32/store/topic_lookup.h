@@ -21,10 +21,12 @@ uint8_t Lkup1(uint32_t& id, uint8_t noInsert, uint8_t kind, std::string& name, u
 namespace vm {
 
 // The topic list window (CodeList), which Lkup1 opens: on a choice it
-// fills id, name and count and returns 1; 0 when closed without one. Until
-// the window installs itself, the list closes at once without a choice.
+// fills id, name and count and returns 1; 0 when closed without one.
+// `typed` is the text the lookup was given: a topic added from the list
+// starts with it as its name. Until the window installs itself, the list
+// closes at once without a choice.
 using TopicList = std::function<uint8_t(uint32_t& id, std::string& name, uint32_t& count,
-                                        uint8_t noInsert)>;
+                                        uint8_t noInsert, const std::string& typed)>;
 void setTopicList(TopicList list);
 
 }  // namespace vm

@@ -47,15 +47,16 @@ class MailBrowseTest : public frametest::FrameTest {
       return lookupAnswer;
     });
     // The topic list the topic lookup opens, likewise.
-    vm::setTopicList([this](uint32_t&, std::string&, uint32_t&, uint8_t) {
+    vm::setTopicList([this](uint32_t&, std::string&, uint32_t&, uint8_t, const std::string&) {
       ++topicListsOpened;
       return lookupAnswer;
     });
   }
   void TearDown() override {
     v32::setLookupWindowHook({});
-    vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert) {
-      return CodeList(id, CodeTopic, 40, name, noInsert, count);
+    vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert,
+                        const std::string& typed) {
+      return CodeList(id, CodeTopic, 40, name, noInsert, count, typed);
     });
     OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnPerson, FnCodes, FnSIndex, FnWordList, FnMasIdx,
              FnForums);

@@ -21,6 +21,8 @@
 #include "tests/vmfil32/import/dialog_driver.h"
 #include "tests/vmfil32/tasks/taskrows_fixture.h"
 #include "vellam32/browse/browsemail.h"
+#include "vellam32/frame/browsetopics.h"
+#include "vellam32/frame/frameitems.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/startup.h"
@@ -33,6 +35,7 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/task_files.h"
+#include "vmfil32/store/topic_files.h"
 #include "vmfil32/tasks/nexttask.h"
 
 namespace {
@@ -113,21 +116,27 @@ class ImportFromTheFrame : public FramedTest {
     ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
     pump();
   }
-  // The records of a database's file, by the database's name.
-  int64_t records(const char* database, rt::RecordFile& file, FileNumber number) {
+  // Runs `read` with the file of a database (by the database's name) open.
+  template <class Read>
+  static void inDatabase(const char* database, FileNumber number, Read read) {
     OP_CLOSE(OpOpenShared, FnForums);
     Forums.set();
     uint32_t dir = 0;
     while (Forums.next() == 0)
       if (FOR.DESCRIPTION.clip() == database) dir = FOR.DIRNUMBER;
     OP_CLOSE(OpCloseCounted, FnForums);
-    if (!dir) return -1;
+    ASSERT_NE(dir, 0u) << database;
     std::string saved = Mem.Dirnamn.clip();
     Mem.Dirnamn = "F" + std::to_string(dir);
     OP_CLOSE(OpOpenShared, number);
-    int64_t n = file.records();
+    read();
     OP_CLOSE(OpCloseCounted, number);
     Mem.Dirnamn = saved;
+  }
+  // The records of a database's file, by the database's name.
+  int64_t records(const char* database, rt::RecordFile& file, FileNumber number) {
+    int64_t n = -1;
+    inDatabase(database, number, [&] { n = file.records(); });
     return n;
   }
 
@@ -152,6 +161,62 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
   EXPECT_EQ(mailsWalked(browse).size(), 5u);
   EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A topic typed on the options page and never looked up before Start: Start
+// looks it up, the topic list it opens adds it under the typed name, and
+// every imported mail is attached to it, as the Topics window then shows.
+TEST_F(ImportFromTheFrame, ATopicTypedInTheWizardIsAttachedToEveryImportedMail) {
+  v32::registerProgramWindow("BrowseTopics", frametest::OwnWindows::get().program.at("BrowseTopics"));
+  openWithMailDatabase("mbox/unix.mbx", "inbox.mbx");
+  toFilesPage("Unix Mail", [] {});
+  selectEveryFile();
+  click("next4");
+  QTest::mouseClick(child<QCheckBox>("topic"), Qt::LeftButton);
+  QTest::keyClicks(child<QLineEdit>("topicEntry"), "Corpus");
+  QString formName;
+  frametest::withDialog(
+      [&formName](QDialog* list) {
+        frametest::withDialog(
+            [&formName](QDialog* form) {
+              formName = form->findChild<QLineEdit*>("name")->text();
+              QTest::mouseClick(form->findChild<QPushButton*>("ok"), Qt::LeftButton);
+            },
+            [list] { QTest::mouseClick(list->findChild<QPushButton*>("insert"), Qt::LeftButton); });
+        QTest::keyClick(list->findChild<rt::ui::ListView*>()->table(), Qt::Key_Return);
+      },
+      [] { click("start"); });
+  EXPECT_EQ(formName, "Corpus") << "the topic form opens with the typed name";
+  ASSERT_TRUE(waitFor([] { return wizard() == nullptr; }));
+  ASSERT_TRUE(waitFor([] { return mailBrowse() != nullptr; }));
+  pump();
+  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 5);
+
+  uint32_t topic = 0;
+  std::set<uint32_t> attached;
+  inDatabase("Owner Mail", FnCodes, [&] {
+    Codes.set(&COD_ClassKey);
+    ASSERT_EQ(Codes.next(), 0);
+    EXPECT_EQ(COD.INDEX.clip(), "Corpus");
+    topic = COD.ID;
+  });
+  inDatabase("Owner Mail", FnSIndex, [&] {
+    SIndex.set(&SIN_IdKey);
+    while (SIndex.next() == 0)
+      if (SIN.ID == topic) attached.insert(SIN.MSGNUMBER);
+  });
+  EXPECT_EQ(attached.size(), 5u) << "every imported mail";
+
+  frame->itemAction(v32::ItemTopics)->trigger();
+  ASSERT_TRUE(waitFor([] { return frametest::runningWindow<v32::BrowseTopicsWindow>("BrowseTopics"); }));
+  auto* topics = frametest::runningWindow<v32::BrowseTopicsWindow>("BrowseTopics");
+  pump();
+  EXPECT_EQ(topics->windowTitle(), " Owner Mail Topics [1]");
+  ASSERT_EQ(topics->logic().list().rows(), 1);
+  EXPECT_EQ(topics->logic().list().row(0).cells,
+            (std::vector<rt::ui::CellValue>{std::string("Corpus"), int64_t{5}}));
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().caption << ": " << boxes.shown.front().text;
+  topics->closeWindow();
 }
 
 TEST_F(ImportFromTheFrame, AForumCaptureFillsTheTwoForumsItNames) {

@@ -71,7 +71,26 @@ class WizardTest : public importtest::ImportTest {
   }
   void TearDown() override {
     vm::setDatabaseList({});
+    vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert,
+                        const std::string& typed) {
+      return CodeList(id, CodeTopic, 40, name, noInsert, count, typed);
+    });
     ImportTest::TearDown();
+  }
+  // The mail database "Mail Box" (F7) with the topic "Clients" (4242); its ID.
+  uint32_t mailBoxWithClients() {
+    dir("data/F7");
+    const uint32_t mail = database("Mail Box", KindMail, 7);
+    Mem.Dirnamn = "F7";
+    OP_CLOSE(OpOpenShared, FnCodes);
+    Codes.clear();
+    COD.TYPE = CodeTopic;
+    COD.INDEX = "Clients";
+    COD.ID = 4242;
+    EXPECT_EQ(Codes.add(), 0);
+    OP_CLOSE(OpCloseCounted, FnCodes);
+    Mem.Dirnamn.clear();
+    return mail;
   }
   uint32_t database(const char* name, uint8_t kind, uint32_t dirNumber) {
     static uint32_t nextId = 500;
@@ -456,20 +475,10 @@ TEST_F(WizardTest, TheWizardClosesWhenItsWorkerReportsBackInAScheduledRun) {
 }
 
 TEST_F(WizardTest, ATopicIsLookedUpInTheMailDatabaseOnlyForTheMoment) {
-  dir("data/F7");
-  uint32_t mail = database("Mail Box", KindMail, 7);
-  Mem.Dirnamn = "F7";
-  OP_CLOSE(OpOpenShared, FnCodes);
-  Codes.clear();
-  COD.TYPE = CodeTopic;
-  COD.INDEX = "Clients";
-  COD.ID = 4242;
-  ASSERT_EQ(Codes.add(), 0);
-  OP_CLOSE(OpCloseCounted, FnCodes);
-  Mem.Dirnamn.clear();
+  uint32_t mail = mailBoxWithClients();
 
   // The topic list that a text without a match opens is cancelled.
-  vm::setTopicList([](uint32_t&, std::string&, uint32_t&, uint8_t) { return uint8_t{0}; });
+  vm::setTopicList([](uint32_t&, std::string&, uint32_t&, uint8_t, const std::string&) { return uint8_t{0}; });
   ImportWizard w(host);
   toKinds(w, "Unix Mail");
   EXPECT_FALSE(w.topicAvailable()) << "no mail database yet";
@@ -488,9 +497,65 @@ TEST_F(WizardTest, ATopicIsLookedUpInTheMailDatabaseOnlyForTheMoment) {
   w.lookupTopic("cli");
   w.setMail(false);
   EXPECT_EQ(ImportTopic, 0) << "no mail, no topic";
-  vm::setTopicList([](uint32_t& id, std::string& name, uint32_t& count, uint8_t noInsert) {
-    return CodeList(id, CodeTopic, 40, name, noInsert, count);
+}
+
+// Start with the topic option on: text not looked up yet is looked up
+// first; no topic coming of it stops the import with a box.
+TEST_F(WizardTest, StartLooksATypedTopicUpOrSaysWhyNot) {
+  mailBoxWithClients();
+  std::vector<std::string> listedWith;
+  uint32_t choice = 0;  // the list's choice; 0: closed without one
+  vm::setTopicList([&](uint32_t& id, std::string& name, uint32_t&, uint8_t, const std::string& typed) {
+    listedWith.push_back(typed);
+    if (!choice) return uint8_t{0};
+    id = choice;
+    name = "Corpus";
+    return uint8_t{1};
   });
+  struct Case {
+    bool on;
+    const char* typed;
+    uint32_t choice;
+    std::vector<std::string> listed;
+    bool starts;
+    int32_t topic;
+  } cases[] = {
+      {false, "Corpus", 0, {}, true, 0},
+      {true, "cli", 0, {}, true, 4242},
+      {true, "Corpus", 777, {"Corpus"}, true, 777},
+      {true, "Corpus", 0, {"Corpus"}, false, 0},
+      {true, "", 0, {""}, false, 0},  // nothing typed: the list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.on ? " on" : " off"));
+    boxes.shown.clear();
+    listedWith.clear();
+    choice = c.choice;
+    ImportWizard w(host);
+    toKinds(w, "Unix Mail");
+    w.lookupMail("Mail Box");
+    w.setTopicOn(c.on);
+    EXPECT_EQ(w.typedTopic(c.typed), c.starts);
+    EXPECT_EQ(listedWith, c.listed);
+    EXPECT_EQ(ImportTopic, c.topic);
+    EXPECT_EQ(w.topicOn(), c.topic != 0);
+    if (c.starts) {
+      EXPECT_TRUE(boxes.shown.empty());
+    } else {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].caption, " Import definition error!");
+    }
+  }
+  // Another mail database: the topic of the first does not go with it.
+  database("Mail Box Two", KindMail, 8);
+  ImportWizard w(host);
+  toKinds(w, "Unix Mail");
+  w.lookupMail("Mail Box");
+  w.setTopicOn(true);
+  ASSERT_TRUE(w.typedTopic("cli"));
+  w.lookupMail("Mail Box Two");
+  EXPECT_EQ(ImportTopic, 0);
+  EXPECT_FALSE(w.topicOn());
 }
 
 TEST_F(WizardTest, ClosingWaitsForTheImportGroupAndReselectsTheDatabase) {

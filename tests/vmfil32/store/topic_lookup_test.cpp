@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/text/str.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/topic_files.h"
@@ -15,9 +16,10 @@ class TopicLookup : public storetest::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     OP_CLOSE(OpOpenShared, FnCodes);
-    vm::setTopicList([this](uint32_t& id, std::string& name, uint32_t&, uint8_t) {
+    vm::setTopicList([this](uint32_t& id, std::string& name, uint32_t&, uint8_t, const std::string& typed) {
       listedOn = name;
       listedId = id;
+      listedWith = typed;
       return listAnswer;
     });
   }
@@ -35,6 +37,7 @@ class TopicLookup : public storetest::StoreTest {
     ASSERT_EQ(Codes.add(), 0);
   }
   std::string listedOn = "(not opened)";
+  std::string listedWith;  // the typed text, a new topic's first name
   uint32_t listedId = 0;
   uint8_t listAnswer = 0;
 };
@@ -53,7 +56,7 @@ TEST_F(TopicLookup, AStartOfOneTopicFillsItAndAnythingElseOpensTheList) {
   } cases[] = {
       {"cli", 0, 1, "Client", 11, "(not opened)"},
       {"cli", 1, 0, "Client", 11, "Client"},
-      {"Bz", 0, 0, "Budget", 10, "Budget"},   // no start: the topic before it
+      {"Bzz ", 0, 0, "Budget", 10, "Budget"},  // no start: the topic before it
       {"Aa", 0, 0, "", 0, ""},                // nothing before it either
       {"", 0, 1, "", 0, "(not opened)"},
   };
@@ -66,6 +69,9 @@ TEST_F(TopicLookup, AStartOfOneTopicFillsItAndAnythingElseOpensTheList) {
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(id, c.id);
     EXPECT_EQ(listedOn, c.listedOn);
+    if (listedOn != "(not opened)") {
+      EXPECT_EQ(listedWith, rt::clip(c.typed));
+    }
   }
   uint32_t id = 0, count = 0;
   std::string name = "client";
