@@ -63,8 +63,8 @@ Procedure::~Procedure() {
 }
 
 bool Procedure::insideModal() const {
-  if (modalDepth() <= 0) return false;
-  return busy_ > 0 || (modalsByParent_ && ownsModalWidget(self_));
+  if (busy_ > 0) return true;
+  return modalDepth() > 0 && modalsByParent_ && ownsModalWidget(self_);
 }
 
 Procedure::Busy::Busy(Procedure* p) : p_(p) {
@@ -79,7 +79,7 @@ Procedure::Busy::~Busy() {
   auto it = std::find(s.rbegin(), s.rend(), p_);
   if (it == s.rend()) return;  // the procedure was destroyed under its own handler
   s.erase(std::next(it).base());
-  --p_->busy_;
+  if (--p_->busy_ == 0 && !p_->insideModal()) p_->releaseHeld();
 }
 
 Procedure* Procedure::find(int windowId) {
@@ -116,14 +116,17 @@ void Procedure::deliver(const NumberedEvent& e) {
   onEvent(e.number(), e.control());
 }
 
+void Procedure::releaseHeld() {
+  std::deque<Held> held;
+  held.swap(held_);
+  for (const auto& h : held)
+    if (h.target) QCoreApplication::postEvent(h.target, new NumberedEvent(h.number, h.control));
+}
+
 void releaseHeldEvents() {
   if (modalDepth() > 0) return;
-  for (auto& [id, p] : table()) {
-    std::deque<Procedure::Held> held;
-    held.swap(p->held_);
-    for (const auto& h : held)
-      if (h.target) QCoreApplication::postEvent(h.target, new NumberedEvent(h.number, h.control));
-  }
+  for (auto& [id, p] : table())
+    if (p->busy_ == 0) p->releaseHeld();
 }
 
 }  // namespace rt::ui

@@ -6,14 +6,18 @@
 // started window takes the next free number, and numbers are never reused.
 //
 // A window that is inside a modal dialog or message box holds back its
-// numbered events and close requests (also those posted to its controls)
-// until the dialog returns, so that no window is destroyed or re-entered
-// under its own call stack. A window is inside a dialog while the modal
-// depth (rt::ui::modalDepth()) is above 0 and either one of its handlers is
-// running (its code is on the stack: see Busy) or a modal widget shown on
-// top of it belongs to it (parented to it; not for the frame, which is the
-// parent of every box shown while it is the active window). The held events
-// are posted again, in their order, when the modal depth returns to 0.
+// numbered events, close requests and timer ticks (also those posted to its
+// controls) until the dialog returns, so that no window is destroyed or
+// re-entered under its own call stack. A window is inside a dialog while
+// one of its handlers is running (its code is on the stack: see Busy), since
+// an event can reach it then only through an event loop run under that
+// handler (a message box, any Qt dialog, a drag), whether or not the modal
+// depth (rt::ui::modalDepth()) counts it; and while the modal depth is above
+// 0 and a modal widget shown on top of it belongs to it (parented to it; not
+// for the frame, which is the parent of every box shown while it is the
+// active window). The held events are posted again, in their order, when
+// the modal depth returns to 0 and when the window's last running handler
+// returns.
 #pragma once
 
 #include <QPointer>
@@ -45,7 +49,8 @@ class Procedure {
 
   // Marks a handler of this window as running for its lifetime. The base
   // classes run every event, timer tick and list hook inside one; a slot of
-  // a window that may open a dialog should run inside one as well.
+  // a window that may open a dialog should run inside one as well. When the
+  // last one ends, the events held meanwhile are posted again.
   class Busy {
    public:
     explicit Busy(Procedure* p);
@@ -84,6 +89,7 @@ class Procedure {
     int control;
   };
   friend void releaseHeldEvents();
+  void releaseHeld();
 
   QObject* self_;
   int id_;

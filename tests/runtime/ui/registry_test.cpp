@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,31 +174,44 @@ TEST_F(RegistryTest, EventsAreDeliveredByNumberNameAndOwnWindow) {
   EXPECT_EQ(TmGetId("", "", ""), 0);
 }
 
+// A message box or dialog run under A's handler has an event loop of its
+// own: A's events, close requests and timer ticks wait until it returns,
+// whether the message service counts the dialog or it is a Qt dialog that
+// the service does not know (the print dialog); other windows go on.
 TEST_F(RegistryTest, AWindowInsideADialogGetsItsEventsWhenTheDialogReturns) {
-  Probe* a = start(std::string(NotToolsGroup), "BrowseMail");
-  Probe* b = start(std::string(FindGroup), "MailFind");
-  pump();
-  std::vector<int> seenByAInsideDialog, seenByBInsideDialog;
-  a->onNumber = [&](int n) {
-    if (n != kPing) return;
-    // A message box or dialog runs under A's handler, with its own event loop.
-    ModalScope modal;
-    postEvent(kPing + 1, 0, a->windowId());
-    postEvent(kPing + 2, 0, b->windowId());
-    TmDestroyGroup(NotToolsGroup);  // a close request for A as well
+  for (bool counted : {true, false}) {
+    SCOPED_TRACE(counted ? "a message box" : "a dialog of Qt's own");
+    Probe* a = start(std::string(NotToolsGroup), "BrowseMail");
+    Probe* b = start(std::string(FindGroup), "MailFind");
     pump();
-    seenByAInsideDialog = a->events;
-    seenByBInsideDialog = b->events;
-    EXPECT_EQ(a->heldCount(), 2);
-  };
-  postEvent(kPing, 0, a->windowId());
-  QPointer<Probe> alive = a;
-  pump();
-  EXPECT_EQ(seenByAInsideDialog, (std::vector<int>{kPing}));
-  EXPECT_EQ(seenByBInsideDialog, (std::vector<int>{kPing + 2})) << "other windows go on";
-  // After the dialog returned, A got the held event and then closed.
-  EXPECT_TRUE(alive.isNull());
-  EXPECT_EQ(members(NotToolsGroup), 0);
+    a->setTimer(1);
+    std::vector<int> seenByAInsideDialog, seenByBInsideDialog;
+    int ticksInsideDialog = -1;
+    a->onNumber = [&](int n) {
+      if (n != kPing) return;
+      std::optional<ModalScope> modal;
+      if (counted) modal.emplace();
+      const int ticks = a->ticks;
+      postEvent(kPing + 1, 0, a->windowId());
+      postEvent(kPing + 2, 0, b->windowId());
+      TmDestroyGroup(NotToolsGroup);  // a close request for A as well
+      QTest::qWait(50);               // the dialog's event loop: the timer fires meanwhile
+      ticksInsideDialog = a->ticks - ticks;
+      seenByAInsideDialog = a->events;
+      seenByBInsideDialog = b->events;
+      EXPECT_GE(a->heldCount(), 2);
+    };
+    postEvent(kPing, 0, a->windowId());
+    QPointer<Probe> alive = a;
+    pump();
+    EXPECT_EQ(seenByAInsideDialog, (std::vector<int>{kPing}));
+    EXPECT_EQ(ticksInsideDialog, 0);
+    EXPECT_EQ(seenByBInsideDialog, (std::vector<int>{kPing + 2})) << "other windows go on";
+    // After the dialog returned, A got the held event and then closed.
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(members(NotToolsGroup), 0);
+    closeAll();
+  }
 }
 
 TEST_F(RegistryTest, AModalDialogOfAWindowHoldsOnlyThatWindowsEvents) {
