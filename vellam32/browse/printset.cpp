@@ -1,5 +1,6 @@
 #include "vellam32/browse/printset.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -11,6 +12,7 @@
 #include "runtime/text/str.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picture.h"
+#include "runtime/ui/procedure.h"
 #include "vellam32/browse/printfile_dialog.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/export_layouts.h"
@@ -36,10 +38,15 @@ PrinterSource& printerSource() {
   return source;
 }
 
+// The print dialog over the window whose run asks (the message-set window),
+// as the message boxes are shown.
 std::unique_ptr<QPrinter> askPrinter() {
   if (printerSource()) return printerSource()();
-  auto printer = std::make_unique<QPrinter>();
-  PrintFileDialog dialog(printer.get());
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  rt::ui::Procedure* asking = rt::ui::Procedure::current();
+  auto* owner = asking ? qobject_cast<QWidget*>(asking->object()) : nullptr;
+  PrintFileDialog dialog(printer.get(), owner ? owner : QApplication::activeWindow());
+  rt::ui::ModalScope modal;
   if (dialog.exec() != QDialog::Accepted) return nullptr;
   return printer;
 }

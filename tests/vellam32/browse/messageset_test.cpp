@@ -3,17 +3,21 @@
 // the browse's key word, topic and search orders), its names and layouts,
 // the checks before a run (date range, topic, the whole database marked
 // delete), a topic attached and removed over a thread, a section re-marked,
-// the window started from either browse by the frame's command, and the
-// window closed during a run.
+// a thread printed through the print dialog, the window started from either
+// browse by the frame's command, and the window closed during a run.
 #include "vellam32/browse/messageset_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -29,6 +33,7 @@
 #include "tests/vellam32/browse/browsetool_fixture.h"
 #include "tests/vellam32/browse/forum_fixture.h"
 #include "tests/vellam32/browse/pdf_printer.h"
+#include "tests/runtime/ui/modal_driver.h"
 #include "vellam32/browse/browsetools.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/recodeset.h"
@@ -455,6 +460,46 @@ TEST_F(MessageSet, ClosingDuringARunEndsTheWorker) {
   // The file is written and free: another run changes it at once.
   EXPECT_EQ(RecodeMessageSet(ActionNormal, PhaseOpen, ScopeMessage, 5), 1);
   EXPECT_EQ(RecodeMessageSetCounts().changed, 1);
+}
+
+// Printing through the print dialog while the window's timer runs: however
+// long the user stays in it, one dialog is open (a second one is rejected
+// here, so that the fault ends the test instead of stacking dialogs), and
+// the thread is printed to the PDF file the user named there.
+TEST_F(MessageSet, PrintingThroughThePrintDialog) {
+  const std::string pdf = home + "/thread.pdf";
+  MessageSetWindow* w = open(RequestPrint);
+  ASSERT_NE(w, nullptr);
+  w->scopeButton(ScopeThread)->click();
+  int mostDialogs = 0;
+  bool printed = false;
+  auto dialogs = [] {
+    std::vector<QDialog*> open;
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (qobject_cast<QPrintDialog*>(t) && t->isVisible()) open.push_back(static_cast<QDialog*>(t));
+    return open;
+  };
+  ASSERT_TRUE(uitest::driveModal(
+      [&](QDialog* d) {
+        auto* watch = new QTimer(d);
+        QObject::connect(watch, &QTimer::timeout, [&, d] {
+          const std::vector<QDialog*> open = dialogs();
+          mostDialogs = std::max(mostDialogs, static_cast<int>(open.size()));
+          for (QDialog* other : open)
+            if (other != d) other->reject();
+        });
+        watch->start(5);
+        // The user takes a while: thirty ticks of the window's timer.
+        QTimer::singleShot(300, d, [&, d] { printed = browsetest::printDialogToPdf(d, pdf); });
+      },
+      [&] { QTest::mouseClick(w->startButton(), Qt::LeftButton); }));
+  ASSERT_TRUE(frametest::waitFor([w] { return !w->logic().running(); }));
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(mostDialogs, 1);
+  EXPECT_EQ(w->statusText(), "Messages printed!");
+  EXPECT_EQ(PrintMessageSetCount(), 3);
+  EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 // A mail database: Olga (1) owns it; Ann (2) and Cole (3) write to her.
