@@ -26,6 +26,7 @@
 #include "vmfil32/store/layouts.h"
 #include "vmfil32/store/pictures.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/store/stopwatch.h"
 #include "vmfil32/store/windowsettings.h"
 
 namespace v32 {
@@ -262,9 +263,7 @@ void StandardSearchWindow::onUserEvent(int number, int) {
 void StandardSearchWindow::endMessages() {
   if (showTime_) {
     rt::ui::beep();
-    rt::ui::message("The time for completion was: " + std::to_string(logic_->seconds()) +
-                        " seconds",
-                    " Standard Search  ", rt::ui::Icon::None);
+    rt::ui::message(vm::completionText(logic_->seconds()), " Standard Search  ", rt::ui::Icon::None);
   }
   rt::ui::message("No more messages in this direction!", " End of File!",
                   rt::ui::Icon::Information);

@@ -123,8 +123,7 @@ void DuplicatesSession::jobEnded() {
   Konfig(KonfigGet2, CfgShowTime, showTime, unused);
   if (showTime == 1 && !scheduled()) {
     rt::ui::beep();
-    rt::ui::message("The time for completion was: " + std::to_string(seconds_) + " seconds",
-                    " Duplicate Elimination ");
+    rt::ui::message(vm::completionText(seconds_), " Duplicate Elimination ");
   }
   if (!scheduled()) {
     stop();

@@ -411,7 +411,10 @@ void PurgeJob::advance(int64_t records) {
   host_.setProgress(static_cast<int>(sum_));
 }
 
-void PurgeJob::showDeleted() { host_.showNumbers(messages_, deleted_, messages_ - deleted_); }
+// The purge's numbers; a count's stay as they were read at its opening.
+void PurgeJob::showDeleted() {
+  if (request_ == RequestPurge) host_.showNumbers(messages_, deleted_, messages_ - deleted_);
+}
 
 // The batch ends when its counter exceeds the batch size, or when the
 // tick's time is up.

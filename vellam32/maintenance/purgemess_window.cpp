@@ -187,6 +187,13 @@ void PurgeMessWindow::focusAbort() {
   abort_->setFocus();
 }
 
+void PurgeMessWindow::showFinished() {
+  abort_->setText(QStringLiteral("&Close"));
+  abort_->setEnabled(true);
+  abort_->show();
+  abort_->setFocus();
+}
+
 void PurgeMessWindow::postToFrame(int event) { rt::ui::postToFrame(event); }
 
 void PurgeMessWindow::postToWindow(const std::string& name, int event) {

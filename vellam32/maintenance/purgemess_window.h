@@ -1,8 +1,9 @@
 // PurgeMess: the window of the purge and the count of the active database
 // (the frame's commands 12 and 11, and the purge and count steps of a
 // scheduled run). A thin widget over PurgeSession: three numbers, the
-// aged-thread option, a status line, a progress bar, Start and Abort, and
-// the window's timer that drives the job.
+// aged-thread option, a status line, a progress bar, Start and Abort (Close
+// once the job has run to its end), and the window's timer that drives the
+// job.
 #pragma once
 
 #include <memory>
@@ -54,6 +55,7 @@ class PurgeMessWindow : public rt::ui::Window, private vm::maintenance::PurgeWin
   void showRunning() override;
   void runTimer(bool on) override;
   void focusAbort() override;
+  void showFinished() override;
   void postToFrame(int event) override;
   void postToWindow(const std::string& name, int event) override;
   void leave() override;

@@ -160,17 +160,29 @@ void PurgeSession::finish() {
   Konfig(KonfigGet2, CfgShowTime, showTime, unused);
   if (showTime == 1 && !scheduled_) {
     rt::ui::beep();
-    rt::ui::message("The time for completion was: " + std::to_string(seconds_) + " seconds",
+    rt::ui::message(vm::completionText(seconds_),
                     isPurge(request_) ? " Obsolete Message Purging " : " Count Messages ");
   }
   if (!scheduled_) {
     host_.postToWindow(job_->kind() == KindMail ? "BrowseMail" : "BrowseMsgNmbr", EvRecount);
     next_ = 0;
-    close();
+    showFinish();
     return;
   }
   next_ = vm::tasks::reportStep(seconds_, ResultOK, stepCode(), Mem.ForumNumber);
   if (!restart()) close();
+}
+
+// What the user started has run to its end: the job's files are closed and
+// the window shows its numbers, its title and the time the job took until
+// the user closes it (which brings the database's browse back).
+void PurgeSession::showFinish() {
+  finished_ = true;
+  host_.runTimer(false);
+  job_->closeFiles();
+  host_.setTitle(textsOf(request_, job_->kind(), false).title);
+  host_.showStatus(vm::completionText(seconds_));
+  host_.showFinished();
 }
 
 // The next step of the run is another purge or count: the window takes the

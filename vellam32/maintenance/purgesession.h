@@ -3,8 +3,11 @@
 // kind, the question before a database marked delete is removed whole, the
 // stopwatch, the end of a job (the completion time, the recount events, the
 // report of a scheduled step and the restart for the next database of the
-// same run) and the close. The busy counter of the task engine is raised
-// when the window opens and lowered, once, when it closes.
+// same run) and the close. A job the user started that runs to its end
+// leaves the window on screen with its numbers and the time it took until
+// the user closes it; a scheduled one goes on or closes at once. The busy
+// counter of the task engine is raised when the window opens and lowered,
+// once, when it closes.
 #pragma once
 
 #include <array>
@@ -31,6 +34,9 @@ class PurgeWindowHost : public PurgeHost {
   virtual void showRunning() = 0;
   virtual void runTimer(bool on) = 0;
   virtual void focusAbort() = 0;
+  // The job has run to its end: Abort becomes the button that closes the
+  // window, which stays until the user closes it.
+  virtual void showFinished() = 0;
   // Events to the frame, and to the window registered under a name.
   virtual void postToFrame(int event) = 0;
   virtual void postToWindow(const std::string& name, int event) = 0;
@@ -50,7 +56,7 @@ class PurgeSession {
   Started start(int weeks);
   void tick();
   // Abort: the job stops (after the word-index steps of committed
-  // deletions) and the window closes.
+  // deletions) and the window closes; after the end it only closes.
   void abort();
   // The job ended (from the job's host, inside its tick): the finish or
   // the close follow once the job's call has returned.
@@ -64,12 +70,15 @@ class PurgeSession {
   uint8_t nextStep() const { return next_; }
   int32_t seconds() const { return seconds_; }
   bool closed() const { return closed_; }
+  // The job ran to its end and the window shows what it did.
+  bool finished() const { return finished_; }
 
  private:
   void prepare();
   void scheduledStart();
   void afterJob();
   void finish();
+  void showFinish();
   bool restart();
   uint8_t stepCode() const;
   uint8_t stopwatchSlot() const;
@@ -82,6 +91,7 @@ class PurgeSession {
   bool started_ = false;
   bool closed_ = false;
   bool jobOver_ = false;
+  bool finished_ = false;
   uint8_t next_ = 0;
   int32_t seconds_ = 0;
 };

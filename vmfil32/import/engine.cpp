@@ -413,8 +413,7 @@ void ImportEngine::finish() {
     storingStarted_ = false;
     if (!silent()) {
       rt::ui::beep();
-      rt::ui::message("The time for completion was: " + std::to_string(seconds_) + " seconds",
-                      " Import Processing ", rt::ui::Icon::None);
+      rt::ui::message(vm::completionText(seconds_), " Import Processing ", rt::ui::Icon::None);
     }
   }
   state_ = StateIdle;

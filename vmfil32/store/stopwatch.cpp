@@ -45,6 +45,10 @@ int32_t StartStop(uint8_t op, uint8_t slot) {
 
 namespace vm {
 
+std::string completionText(int32_t seconds) {
+  return "The time for completion was: " + std::to_string(seconds) + " seconds";
+}
+
 int64_t elapsedSeconds(int32_t startDate, int32_t startTime, int32_t stopDate, int32_t stopTime) {
   int64_t hundredths = (int64_t{stopDate} - startDate) * rt::kHundredthsPerDay +
                        (int64_t{stopTime} - startTime);

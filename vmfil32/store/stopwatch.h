@@ -1,12 +1,12 @@
 // Twenty stopwatches, by which the job windows report how long a job took
-// ("The time for completion was: " + seconds + " seconds" when CfgShowTime
-// is set). Slot users: 1 automatic indexing, 2 import window, 4 standard
+// (completionText, in a box when CfgShowTime is set). Slot users: 1 automatic indexing, 2 import window, 4 standard
 // text search, 5 mail text search, 6 and 9 duplicate merging, 7 and 8 purge
 // and count.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 enum StopwatchOp : uint8_t {
@@ -22,6 +22,9 @@ constexpr int kStopwatches = 20;
 int32_t StartStop(uint8_t op, uint8_t slot);
 
 namespace vm {
+
+// "The time for completion was: " + the seconds + " seconds".
+std::string completionText(int32_t seconds);
 
 // The whole seconds from one date and time to another (dates in days, times
 // in hundredths of a second after midnight), in 64-bit arithmetic, so spans

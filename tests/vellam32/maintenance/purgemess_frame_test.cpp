@@ -1,6 +1,7 @@
 // The purge and count window from the frame's menu, offscreen: the database
-// windows close first, the toolbar waits while the window works, and when
-// the job is done the browse of the same database comes back.
+// windows close first, the toolbar waits while the window works, the job's
+// end stays on screen, and when the user has closed it the browse of the
+// same database comes back.
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +47,10 @@ TEST_F(PurgeFromTheFrame, PurgeAndCountRunFromTheMenuAndTheBrowseComesBack) {
     EXPECT_FALSE(w->agedOption()->isVisible()) << "a mail database has no threads to age";
     w->grab().toImage().save(QString(VM_TEST_BINARY_DIR) + "/" + i.shot);
     QTest::mouseClick(w->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([w] { return w->session().finished(); }));
+    pump();
+    EXPECT_NE(rt::ui::TmGetId("", "", "PurgeMess"), 0) << "the end stays until the user closes it";
+    QTest::mouseClick(w->abortButton(), Qt::LeftButton);
     expectBrowseBack("PurgeMess");
   }
   EXPECT_TRUE(boxes.shown.empty());

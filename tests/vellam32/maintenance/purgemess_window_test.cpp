@@ -1,5 +1,6 @@
 // The purge window over a forum, offscreen, driven by its own timer: the
-// aged-thread option, Start, the job's ticks until the window closes.
+// aged-thread option, Start, the job's ticks to its end, which the window
+// shows until the user closes it.
 #include "vellam32/maintenance/purgemess_window.h"
 
 #include <QCheckBox>
@@ -48,7 +49,18 @@ TEST_F(PurgeWindow, TheAgedThreadOptionStartAndTheEnd) {
   QTest::mouseClick(w->startButton(), Qt::LeftButton);
   EXPECT_FALSE(w->startButton()->isVisible());
   EXPECT_TRUE(w->abortButton()->isVisible());
-  // The window closes itself when its timer has run the job to its end.
+  // Run to its end, the job leaves its numbers and its time on screen.
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return w && w->session().finished(); }, uitest::kWaitMs));
+  EXPECT_EQ(w->windowTitle(), " Message Purging ");
+  EXPECT_EQ(w->numberText(0), "300");
+  EXPECT_EQ(w->numberText(1), "300");
+  EXPECT_EQ(w->numberText(2), "0");
+  EXPECT_TRUE(w->statusText().startsWith("The time for completion was: ")) << w->statusText().toStdString();
+  EXPECT_FALSE(w->progress()->isVisible());
+  EXPECT_EQ(w->abortButton()->text(), "&Close");
+  EXPECT_TRUE(w->abortButton()->isVisible());
+  w->grab().toImage().save(QString(VM_TEST_BINARY_DIR) + "/purgemess_finished.png");
+  QTest::mouseClick(w->abortButton(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, uitest::kWaitMs));
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
   EXPECT_TRUE(storecheck::headers(db).empty());

@@ -7,6 +7,7 @@
 
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/stopwatch.h"
 #include "vmfil32/store/task_files.h"
 #include "vmfil32/store/userevents.h"
 #include "vmfil32/tasks/nexttask.h"
@@ -26,6 +27,7 @@ struct WindowHost : jobtest::Recording<vm::maintenance::PurgeWindowHost> {
   void showRunning() override { running = true; }
   void runTimer(bool on) override { timer = on; }
   void focusAbort() override { abortFocused = true; }
+  void showFinished() override { finishShown = true; }
   void postToFrame(int event) override { frame.push_back(event); }
   void postToWindow(const std::string& name, int event) override {
     windows.push_back(name + " " + std::to_string(event));
@@ -37,7 +39,7 @@ struct WindowHost : jobtest::Recording<vm::maintenance::PurgeWindowHost> {
   std::vector<int64_t> numbers;
   std::vector<int> frame;
   std::vector<std::string> windows;
-  bool running = false, timer = false, abortFocused = false, left = false;
+  bool running = false, timer = false, abortFocused = false, left = false, finishShown = false;
 };
 
 class PurgeWindowLogic : public purgetest::PurgeTest {
@@ -50,6 +52,7 @@ class PurgeWindowLogic : public purgetest::PurgeTest {
   void TearDown() override {
     vm::tasks::setStepReport({});
     vm::tasks::setFramePoster({});
+    vm::setStopwatchClock({});
     NextTask(TaskOpClear);
     while (NextTask(TaskOpIsBusy)) NextTask(TaskOpBusyDown);
     Mem.DoTask = TaskIdle;
@@ -63,10 +66,9 @@ class PurgeWindowLogic : public purgetest::PurgeTest {
     s->open();
     return s;
   }
-  // Ticks until the window has left.
+  // Ticks until the window has left, or shows the end of the job the user started.
   void drive(PurgeSession& s) {
-    while (!window.left) s.tick();
-    EXPECT_TRUE(window.left);
+    while (!window.left && !s.finished()) s.tick();
   }
   // Makes the held step of the run (the task engine's batch) this one.
   static void holdStep(uint8_t type, uint32_t database) {
@@ -95,11 +97,25 @@ TEST_F(PurgeWindowLogic, TextsOfEachJobAndKind) {
   EXPECT_FALSE(window.texts.agedOption);
   EXPECT_EQ(window.numbers, (std::vector<int64_t>{0, 0, 1}));  // the owner alone
   EXPECT_EQ(NextTask(TaskOpIsBusy), 1) << "no scheduled run while the window waits";
+  int32_t now = 360000;  // five seconds a reading
+  vm::setStopwatchClock([&now] { return std::pair<int32_t, int32_t>{1000, now += 500}; });
   EXPECT_EQ(count->start(0), PurgeSession::Started::Running);
   EXPECT_EQ(window.texts.title, " Counting Messages .. Please Wait!");
   drive(*count);
-  EXPECT_EQ(NextTask(TaskOpIsBusy), 0) << "lowered by the window that raised it";
+  // The end stays on screen, the job's title again, until the user closes it.
+  EXPECT_TRUE(window.finishShown);
+  EXPECT_FALSE(window.left);
+  EXPECT_FALSE(window.timer);
+  EXPECT_EQ(window.texts.title, " Message Counting ");
+  EXPECT_EQ(window.status.back(), "The time for completion was: 5 seconds");
+  EXPECT_EQ(window.numbers, (std::vector<int64_t>{0, 0, 1})) << "a count's numbers stay as they were read";
   EXPECT_EQ(window.windows, std::vector<std::string>{"BrowseMail " + std::to_string(EvRecount)});
+  EXPECT_EQ(window.frame, std::vector<int>{}) << "the browse comes back when the window closes";
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 1);
+  count->abort();
+  EXPECT_TRUE(window.left);
+  EXPECT_EQ(window.numbers, (std::vector<int64_t>{0, 0, 1}));
+  EXPECT_EQ(NextTask(TaskOpIsBusy), 0) << "lowered by the window that raised it";
   EXPECT_EQ(window.frame, std::vector<int>{EvRecount});
 }
 
