@@ -185,15 +185,18 @@ void AutoIndex::run(uint8_t mode) {
                  int32_t{FOR.WORDLISTINDEXNEEDSUPDATE}};
   QPointer<AutoIndex> self(this);
   uint32_t database = Mem.ForumNumber;
-  INDEXFILE1(mode, speed, book, database, Mem.ForumType,
-             [self, database](uint8_t result, const IndexBook& done) {
-               if (self) {
-                 self->indexed(result, done);
-                 return;
-               }
-               storeIndexBook(database, done);
-               IndexingInProgress = 0;
-             });
+  const int progress = INDEXFILE1(mode, speed, book, database, Mem.ForumType,
+                                  [self, database](uint8_t result, const IndexBook& done) {
+                                    if (self) {
+                                      self->indexed(result, done);
+                                      return;
+                                    }
+                                    storeIndexBook(database, done);
+                                    IndexingInProgress = 0;
+                                  });
+  progress_ = dynamic_cast<rt::ui::Window*>(rt::ui::Procedure::find(progress));
+  if (progress_)
+    connect(progress_, &rt::ui::Window::windowClosed, this, [this] { progressClosed(); });
 }
 
 void AutoIndex::indexed(uint8_t result, const IndexBook& book) {
@@ -206,8 +209,14 @@ void AutoIndex::indexed(uint8_t result, const IndexBook& book) {
   }
   IndexingInProgress = 0;
   running_ = false;
+  indexed_ = true;
   phase_ = 3;
-  rt::ui::postEvent(rt::ui::EvCloseWindow, 0, windowId());
+  if (!progress_ || progress_->closing()) rt::ui::postEvent(rt::ui::EvCloseWindow, 0, windowId());
+}
+
+// The window closes after the run once its progress window has gone.
+void AutoIndex::progressClosed() {
+  if (indexed_) rt::ui::postEvent(rt::ui::EvCloseWindow, 0, windowId());
 }
 
 void AutoIndex::onTimer() {
@@ -244,6 +253,7 @@ void AutoIndex::leave() {
   busyRaised_ = false;
   if (filesOpen_) OP_CLOSE(OpCloseCounted, FnForums, FnMsgText);
   filesOpen_ = false;
+  if (progress_ && !progress_->closing()) progress_->closeWindow();
   closeWindow();
 }
 

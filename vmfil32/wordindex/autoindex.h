@@ -2,9 +2,12 @@
 // indexer. It checks how far the active database's word index is behind
 // (LPIndexFixup), recommends a partial or a full run, runs the one the user
 // chooses (or, in a scheduled run, the one needed, without asking), stores
-// the database's bookkeeping and closes after every run.
+// the database's bookkeeping when the run ends and closes after every run,
+// once the run's progress window has closed (the user closes the report of
+// a run that went on to its end).
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 
 #include "runtime/ui/window.h"
@@ -43,6 +46,7 @@ class AutoIndex : public rt::ui::Window {
   void showState();
   void run(uint8_t mode);
   void indexed(uint8_t result, const IndexBook& book);
+  void progressClosed();
   void raiseBusy();
   void leave();
 
@@ -58,6 +62,8 @@ class AutoIndex : public rt::ui::Window {
   bool elapsedSet_ = false;
   int phase_ = 0;  // scheduled: 1 run on the next tick, 2 running, 3 close on the next tick
   bool running_ = false;
+  bool indexed_ = false;                   // the run has ended
+  QPointer<rt::ui::Window> progress_;      // the run's progress window
   bool busyRaised_ = false;
   bool filesOpen_ = false;
   bool left_ = false;

@@ -83,7 +83,9 @@ int IndexProgress::shownTotal() const { return total_->text().toInt(); }
 
 void IndexProgress::onOpen() {
   indexer_.open();
-  if (!over_) setTimer(1);
+  if (over_) return;
+  ticking_ = true;
+  setTimer(1);
 }
 
 void IndexProgress::onTimer() {
@@ -93,7 +95,11 @@ void IndexProgress::onTimer() {
 void IndexProgress::onCloseRequest(int /*number*/) { pressBreak(); }
 
 void IndexProgress::pressBreak() {
-  if (!over_) indexer_.requestBreak();
+  if (over_) {
+    closeWindow();
+    return;
+  }
+  if (indexer_.requestBreak()) broken_ = true;
 }
 
 void IndexProgress::showStatus(const std::string& text) { status_->setText(rt::toQt(text)); }
@@ -121,19 +127,23 @@ void IndexProgress::finished() {
   over_ = true;
   setTimer(0);
   IndexDone done = std::move(done_);
-  uint8_t result = indexer_.result();
-  IndexBook book = indexer_.book();
-  closeWindow();
-  if (done) done(result, book);
+  if (done) done(indexer_.result(), indexer_.book());
+  if (!ticking_ || broken_ || Mem.DoTask != TaskIdle) {
+    closeWindow();
+    return;
+  }
+  break_->setText(rt::toQt("&Close"));
+  break_->setEnabled(true);
+  break_->setFocus();
 }
 
 }  // namespace vm::words
 
-void INDEXFILE1(uint8_t mode, int32_t speed, const vm::words::IndexBook& book, uint32_t database,
-                uint8_t kind, vm::words::IndexDone done) {
+int INDEXFILE1(uint8_t mode, int32_t speed, const vm::words::IndexBook& book, uint32_t database,
+               uint8_t kind, vm::words::IndexDone done) {
   (void)database;  // the run works on the active database's files
   vm::words::IndexerLimits limits = vm::words::limitsFor(speed);
-  rt::ui::startWindow(
+  return rt::ui::startWindow(
       [=]() -> rt::ui::Window* { return new vm::words::IndexProgress(mode, speed, book, kind, done, limits); },
       0);
 }

@@ -1,7 +1,10 @@
 // The progress window of a word indexing run (INDEXFILE1): a thin widget
 // over WordIndexer. It shows the status line, the count "Out of " the total
 // and a bar in percent (or the caption of the word cleanup), and the Break
-// button; its timer ticks are the indexer's steps.
+// button; its timer ticks are the indexer's steps. A run the user started
+// that goes on to its end leaves the window on screen, "Indexing finished!"
+// over the counters, until the user closes it (Break becomes Close); a run
+// ended by Break, declined at its start or scheduled closes the window.
 #pragma once
 
 #include <functional>
@@ -59,6 +62,8 @@ class IndexProgress : public rt::ui::Window, private IndexerHost {
   QProgressBar* bar_ = nullptr;
   QPushButton* break_ = nullptr;
   bool over_ = false;
+  bool ticking_ = false;  // the run went past its opening
+  bool broken_ = false;   // ended by Break
 };
 
 // The limits of the runs started from now on (tests shrink them); the
@@ -71,7 +76,8 @@ IndexerLimits limitsFor(int32_t speed);
 // Starts an indexing run of the active database in its progress window:
 // mode 0 partial, 1 full, 2 purge list only; speed 1 to 7 (Konfig item 28)
 // sets the work of a tick. `done` gets the result and the bookkeeping when
-// the run is over; it is called at once, with 2, when the options cannot be
-// read.
-void INDEXFILE1(uint8_t mode, int32_t speed, const vm::words::IndexBook& book, uint32_t database,
+// the run is over (the window may stay for the user to close); it is called
+// at once, with 2, when the options cannot be read. Returns the window's
+// number.
+int INDEXFILE1(uint8_t mode, int32_t speed, const vm::words::IndexBook& book, uint32_t database,
                 uint8_t kind, vm::words::IndexDone done);

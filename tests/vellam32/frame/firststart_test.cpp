@@ -37,6 +37,7 @@
 #include "vellam32/maintenance/purgemess_window.h"
 #include "vmfil32/export/setwalk.h"
 #include "vmfil32/wordindex/autoindex.h"
+#include "vmfil32/wordindex/indexwindow.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/mainframe.h"
 #include "vellam32/frame/startup.h"
@@ -235,6 +236,15 @@ TEST_F(FirstStart, AScriptedFirstStartFromTheWizardsToThePurgeAndTheCount) {
   auto* indexing = runningWindow<vm::words::AutoIndex>("AutoIndex");
   shoot(indexing, "first_start_04_indexing");
   indexing->fullButton()->click();
+  vm::words::IndexProgress* indexed = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (auto* p : frame->findChildren<vm::words::IndexProgress*>())
+      if (!p->closing() && p->breakButton()->text() == "&Close") indexed = p;
+    return indexed != nullptr;
+  }));
+  EXPECT_EQ(indexed->statusText().toStdString(), "Indexing finished!");
+  shoot(indexed, "first_start_04_indexed");
+  QTest::mouseClick(indexed->breakButton(), Qt::LeftButton);
   ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "AutoIndex") == 0; }));
   ASSERT_TRUE(waitFor([&] { return browse() != nullptr; }));
 
@@ -318,6 +328,9 @@ TEST_F(FirstStart, AScriptedFirstStartFromTheWizardsToThePurgeAndTheCount) {
     auto* w = runningWindow<v32::PurgeMessWindow>("PurgeMess");
     shoot(w, shot);
     QTest::mouseClick(w->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([w] { return w->session().finished(); }));
+    shoot(w, std::string(shot) + "_end");
+    QTest::mouseClick(w->abortButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([] { return rt::ui::TmGetId("", "", "PurgeMess") == 0; }));
     ASSERT_TRUE(waitFor([&] { return browse() != nullptr; }));
   }

@@ -58,6 +58,25 @@ class AutoIndexTest : public indextest::IndexTest {
   bool gone() {
     return QTest::qWaitFor([&] { return window() == nullptr; }, uitest::kWaitMs);
   }
+  // The progress window of a run the user started, once it shows the run's
+  // end (Break has become Close); nullptr when it does not come.
+  static vm::words::IndexProgress* shownEnd() {
+    vm::words::IndexProgress* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<vm::words::IndexProgress*>(t); p && !p->closing() && p->breakButton()->text() == "&Close")
+          found = p;
+      return found != nullptr;
+    }, uitest::kWaitMs);
+    return found;
+  }
+  // The user closes the end of the run; the indexing window goes with it.
+  bool closeReport() {
+    vm::words::IndexProgress* end = shownEnd();
+    if (!end) return false;
+    end->breakButton()->click();
+    return gone();
+  }
   void readRecord() {
     OP_CLOSE(OpOpenShared, FnForums);
     FOR.ID = indextest::kDatabase;
@@ -78,8 +97,19 @@ TEST_F(AutoIndexTest, FullRunFromTheWindowStoresTheBookkeeping) {
   w->fullButton()->click();
   EXPECT_EQ(IndexingInProgress, 1);
   EXPECT_EQ(NextTask(TaskOpIsBusy), 1);
-  ASSERT_TRUE(gone());
+  // The end stays on screen until the user closes it; the run is over by then.
+  vm::words::IndexProgress* end = shownEnd();
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->statusText().toStdString(), "Indexing finished!");
+  EXPECT_EQ(end->shownCount(), 30);
+  EXPECT_EQ(end->shownTotal(), 30);
   EXPECT_EQ(IndexingInProgress, 0);
+  readRecord();
+  EXPECT_EQ(FOR.RECSLASTTIME, 30u) << "stored when the run ended";
+  uitest::pump();
+  EXPECT_EQ(window(), w) << "the indexing window waits for its progress window";
+  end->breakButton()->click();
+  ASSERT_TRUE(gone());
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
   EXPECT_TRUE(boxes.shown.empty());
   readRecord();
@@ -98,7 +128,7 @@ TEST_F(AutoIndexTest, FullRunFromTheWindowStoresTheBookkeeping) {
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
 }
 
-// The count "Out of" the total that the indexing window shows as it closes:
+// The count "Out of" the total that the indexing window shows at the end:
 // every message of a full run, the messages added since of a partial one.
 TEST_F(AutoIndexTest, TheIndexingWindowCountsTheMessagesItIndexed) {
   struct Run {
@@ -114,25 +144,37 @@ TEST_F(AutoIndexTest, TheIndexingWindowCountsTheMessagesItIndexed) {
     ASSERT_NE(w, nullptr);
     boxes.answers = {rt::ui::ButtonYes};  // a full run over an index asks first
     (r.full ? w->fullButton() : w->partialButton())->click();
-    vm::words::IndexProgress* progress = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      for (QWidget* t : QApplication::topLevelWidgets()) {
-        progress = qobject_cast<vm::words::IndexProgress*>(t);
-        if (progress && !progress->closing()) return true;  // not the last run's
-      }
-      return false;
-    }, uitest::kWaitMs));
-    int count = -1, total = -1;
-    QObject::connect(progress, &rt::ui::Window::windowClosed, [&] {
-      count = progress->shownCount();
-      total = progress->shownTotal();
-    });
-    ASSERT_TRUE(gone());
-    EXPECT_EQ(count, r.shown);
-    EXPECT_EQ(total, r.shown);
+    vm::words::IndexProgress* end = shownEnd();
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->shownCount(), r.shown);
+    EXPECT_EQ(end->shownTotal(), r.shown);
+    ASSERT_TRUE(closeReport());
     readRecord();
     EXPECT_EQ(FOR.RECSLASTTIME, next - 1) << "the index holds every message";
   }
+}
+
+// Break ends the run and both windows close at once: the user asked to stop.
+TEST_F(AutoIndexTest, BreakEndsTheRunAndClosesAtOnce) {
+  for (uint32_t id = 1; id <= 50; ++id) addMessage(id, "word" + std::to_string(id));
+  vm::words::IndexerLimits slow;
+  slow.messagesPerTick = 1;
+  vm::words::setIndexerLimits(&slow);
+  AutoIndex* w = open();
+  ASSERT_NE(w, nullptr);
+  w->fullButton()->click();
+  vm::words::IndexProgress* progress = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<vm::words::IndexProgress*>(t); p && p->indexer().state() == vm::words::StateIndex)
+        progress = p;
+    return progress != nullptr;
+  }, uitest::kWaitMs));
+  progress->breakButton()->click();
+  ASSERT_TRUE(gone());
+  EXPECT_EQ(IndexingInProgress, 0);
+  readRecord();
+  EXPECT_LT(FOR.RECSLASTTIME, 50u);
 }
 
 TEST_F(AutoIndexTest, ScheduledStepNeedingNothingReportsAtOnce) {
@@ -180,7 +222,7 @@ TEST_F(AutoIndexTest, RecountAfterDeletedWordsRecommendsAPartialRun) {
   EXPECT_EQ(boxes.shown.back().text, "Partial indexing recommended!");
   EXPECT_TRUE(w->partialButton()->isEnabled());
   w->partialButton()->click();
-  ASSERT_TRUE(gone());
+  ASSERT_TRUE(closeReport());
   EXPECT_EQ(stored().count("ALPHA"), 0u);
   readRecord();
   EXPECT_EQ(FOR.WORDLISTINDEXNEEDSUPDATE, 0);
@@ -199,7 +241,7 @@ TEST_F(AutoIndexTest, TheRunWritesOnlyItsOwnFieldsOfTheDatabaseRecord) {
   OP_CLOSE(OpCloseCounted, FnForums);
   FOR.DESCRIPTION = "Test base";  // the window's copy is older
   w->full();
-  ASSERT_TRUE(gone());
+  ASSERT_TRUE(closeReport());
   readRecord();
   EXPECT_EQ(FOR.DESCRIPTION.clip(), "Renamed meanwhile");
   EXPECT_EQ(FOR.RECSLASTTIME, 1u);
