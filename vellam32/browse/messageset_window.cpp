@@ -351,8 +351,11 @@ void MessageSetWindow::start() {
     if (c == StartCheck::NoTopic) topic_->setFocus();
     return;
   }
-  start_->hide();
+  // The focus goes to Abort before Start and the groups lose it, so that it
+  // stays in this window, also when a dialog of the run comes and goes.
   abort_->show();
+  abort_->setFocus();
+  start_->hide();
   for (QWidget* w : {panel_, static_cast<QWidget*>(scopeGroup_), static_cast<QWidget*>(dateGroup_)})
     if (w) w->setEnabled(false);
   status_->setText(rt::toQt(logic_->progressText()));
@@ -379,8 +382,9 @@ void MessageSetWindow::onTimer() {
 }
 
 void MessageSetWindow::setIdle(bool enableGroups) {
-  abort_->hide();
   start_->show();
+  start_->setFocus();
+  abort_->hide();
   if (!enableGroups) return;
   for (QWidget* w : {panel_, static_cast<QWidget*>(scopeGroup_), static_cast<QWidget*>(dateGroup_)})
     if (w) w->setEnabled(true);

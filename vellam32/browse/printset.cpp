@@ -12,7 +12,6 @@
 #include "runtime/text/str.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/picture.h"
-#include "runtime/ui/procedure.h"
 #include "vellam32/browse/printfile_dialog.h"
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/export_layouts.h"
@@ -38,14 +37,13 @@ PrinterSource& printerSource() {
   return source;
 }
 
-// The print dialog over the window whose run asks (the message-set window),
-// as the message boxes are shown.
+// The print dialog, shown as the message boxes are: over the active window
+// (the frame), so that the message-set window stays the active one within
+// it when the dialog has gone.
 std::unique_ptr<QPrinter> askPrinter() {
   if (printerSource()) return printerSource()();
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  rt::ui::Procedure* asking = rt::ui::Procedure::current();
-  auto* owner = asking ? qobject_cast<QWidget*>(asking->object()) : nullptr;
-  PrintFileDialog dialog(printer.get(), owner ? owner : QApplication::activeWindow());
+  PrintFileDialog dialog(printer.get(), QApplication::activeWindow());
   rt::ui::ModalScope modal;
   if (dialog.exec() != QDialog::Accepted) return nullptr;
   return printer;

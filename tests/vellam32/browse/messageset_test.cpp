@@ -464,8 +464,9 @@ TEST_F(MessageSet, ClosingDuringARunEndsTheWorker) {
 
 // Printing through the print dialog while the window's timer runs: however
 // long the user stays in it, one dialog is open (a second one is rejected
-// here, so that the fault ends the test instead of stacking dialogs), and
-// the thread is printed to the PDF file the user named there.
+// here, so that the fault ends the test instead of stacking dialogs), the
+// thread is printed to the PDF file the user named there, and the focus
+// stays in the window.
 TEST_F(MessageSet, PrintingThroughThePrintDialog) {
   const std::string pdf = home + "/thread.pdf";
   MessageSetWindow* w = open(RequestPrint);
@@ -473,6 +474,7 @@ TEST_F(MessageSet, PrintingThroughThePrintDialog) {
   w->scopeButton(ScopeThread)->click();
   int mostDialogs = 0;
   bool printed = false;
+  QWidget* focusedDuringTheRun = nullptr;
   auto dialogs = [] {
     std::vector<QDialog*> open;
     for (QWidget* t : QApplication::topLevelWidgets())
@@ -481,6 +483,7 @@ TEST_F(MessageSet, PrintingThroughThePrintDialog) {
   };
   ASSERT_TRUE(uitest::driveModal(
       [&](QDialog* d) {
+        focusedDuringTheRun = w->focusWidget();
         auto* watch = new QTimer(d);
         QObject::connect(watch, &QTimer::timeout, [&, d] {
           const std::vector<QDialog*> open = dialogs();
@@ -500,6 +503,10 @@ TEST_F(MessageSet, PrintingThroughThePrintDialog) {
   EXPECT_EQ(PrintMessageSetCount(), 3);
   EXPECT_GT(std::filesystem::file_size(pdf), 0u);
   EXPECT_TRUE(boxes.shown.empty());
+  // The focus stays in the window, so that it is the active one again when
+  // the dialog has gone and shows its result.
+  EXPECT_EQ(focusedDuringTheRun, w->abortButton());
+  EXPECT_EQ(w->focusWidget(), w->startButton());
 }
 
 // A mail database: Olga (1) owns it; Ann (2) and Cole (3) write to her.
