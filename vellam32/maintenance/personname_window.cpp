@@ -86,7 +86,13 @@ class NameDialog : public QDialog {
     buttons->addWidget(ok_);
     layout->addLayout(buttons);
     timer_.setInterval(kTickMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { outcome(form_.step(vm::TickBudget())); });
+    // The timer waits while a step runs: a box the step shows (a failed
+    // commit) has an event loop of its own, in which the next tick would
+    // step again under it.
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      timer_.stop();
+      outcome(form_.step(vm::TickBudget()));
+    });
     connect(ok_, &QPushButton::clicked, this,
             [this] { outcome(form_.complete(rt::fromQt(last_->text()), rt::fromQt(first_->text()))); });
     connect(abort_, &QPushButton::clicked, this, [this] {
