@@ -38,6 +38,7 @@
 #include "vmfil32/export/copymsg.h"
 #include "vmfil32/export/recodeset.h"
 #include "vmfil32/store/browse_context.h"
+#include "vmfil32/store/outputnames.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/windowsettings.h"
@@ -468,7 +469,7 @@ TEST_F(MessageSet, ClosingDuringARunEndsTheWorker) {
 // thread is printed to the PDF file the user named there, and the focus
 // stays in the window.
 TEST_F(MessageSet, PrintingThroughThePrintDialog) {
-  const std::string pdf = home + "/thread.pdf";
+  const std::string pdf = vm::temporaryFilePath("thread.pdf");
   MessageSetWindow* w = open(RequestPrint);
   ASSERT_NE(w, nullptr);
   w->scopeButton(ScopeThread)->click();
