@@ -448,6 +448,23 @@ bool tableUnused(const Store& s, const std::string& table) {
   return free;
 }
 
+void removeEmptyStore(const std::string& dir) {
+  const std::string file = dir + "/vellamor.db", lockFile = dir + "/vellamor.lck";
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0 && !lockByte(fd, kStoreInUseOffset, true, 0)) {
+    ::close(fd);  // another process has the store open
+    return;
+  }
+  ::unlink(file.c_str());
+  ::unlink((file + "-journal").c_str());
+  if (fd < 0) return;
+  struct flock all {};  // every byte: free unless another description holds one
+  all.l_type = F_WRLCK;
+  all.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &all) == 0) ::unlink(lockFile.c_str());
+  ::close(fd);
+}
+
 bool splitPhysicalName(const std::string& name, std::string& dir, std::string& table) {
   std::string n = name;
   while (!n.empty() && n.back() == ' ') n.pop_back();

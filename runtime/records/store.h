@@ -110,6 +110,12 @@ void unlockByte(int fd, int64_t offset);
 // True when no one (this process included) has the table open: probed through
 // a lock file description of its own, so this process's opens count as well.
 bool tableUnused(const Store& s, const std::string& table);
+// The store of a directory whose last table is gone goes with its journal,
+// unless another process has it open; its lock file goes too unless anyone
+// holds a lock on it (a job's lock, of this process as well), which would
+// otherwise no longer keep out whoever opens the file anew. Neither is
+// opened meanwhile: the store's in-use byte is held while they go.
+void removeEmptyStore(const std::string& dir);
 
 // Splits "dir/IDX003.TPS" into the directory and the table name "IDX003".
 // false when the name cannot name a record file.

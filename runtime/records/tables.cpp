@@ -1,6 +1,4 @@
 // Record files by physical name, without a declaration.
-#include <unistd.h>
-
 #include "runtime/records/recordfile.h"
 #include "runtime/records/sql.h"
 #include "runtime/records/transaction.h"
@@ -158,14 +156,9 @@ int removeTable(const std::string& name) {
       last = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 0;
     }
   }
-  std::string file = s->file, dir = s->dir;
+  std::string dir = s->dir;
   db::releaseStore(s);
-  if (last && !db::findStore(dir)) {
-    // The directory's last file is gone: so is its store.
-    ::unlink(file.c_str());
-    ::unlink((file + "-journal").c_str());
-    ::unlink((dir + "/vellamor.lck").c_str());
-  }
+  if (last && !db::findStore(dir)) db::removeEmptyStore(dir);  // the directory's last file is gone
   if (!e) clearError();
   return e;
 }
