@@ -8,8 +8,9 @@
 //   exclusive HOME N [DATA WORDS]  opens file N of the table exclusively (database F1 of
 //                  the top directories DATA and WORDS, by default HOME/data and HOME/words,
 //                  the store tests'), prints "open" and waits for stdin to close
-//   import HOME    takes the import lock of HOME/TEMP as an import does, prints
-//                  "importing" and waits for stdin to close
+//   lock HOME JOB [DATA DIR]  takes the job lock that JOB (import, merge, purge or
+//                  count) takes: of HOME/TEMP, or of database directory DIR under the
+//                  data top directory DATA; prints "locked" and waits for stdin to close
 // A box the library shows is printed as "box CAPTION|TEXT".
 #include <unistd.h>
 
@@ -20,11 +21,11 @@
 #include "runtime/records/joblock.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
-#include "vmfil32/import/support.h"
 #include "vmfil32/store/control_file.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/idcounter.h"
+#include "vmfil32/store/joblocks.h"
 
 namespace {
 
@@ -76,10 +77,19 @@ int main(int argc, char** argv) {
     say("open");
     waitForClose();
     OP_CLOSE(OpCloseForced, number);
-  } else if (cmd == "import") {
+  } else if (cmd == "lock" && argc > 3) {
+    const std::string job = argv[3];
     Mem.TempDir = std::string(argv[2]) + "/TEMP";
+    if (argc > 5) {
+      Mem.FileDir = std::string(argv[4]);
+      Mem.Dirnamn = std::string(argv[5]);
+    }
+    const vm::LockedJob kind = job == "merge"   ? vm::LockedJob::Merge
+                               : job == "purge" ? vm::LockedJob::Purge
+                               : job == "count" ? vm::LockedJob::Count
+                                                : vm::LockedJob::Import;
     rt::JobLock lock;
-    say(vm::import::takeImportLock(lock) && lock.held() ? "importing" : "not importing");
+    say(vm::takeJobLock(lock, kind) && lock.held() ? "locked" : "not locked");
     waitForClose();
   } else if (cmd == "busy") {
     say(rt::beginTransaction({&Control}, 5) == 0 ? "busy" : "not busy");

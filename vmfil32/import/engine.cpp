@@ -14,6 +14,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/joblocks.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/source_files.h"
 #include "vmfil32/store/stopwatch.h"
@@ -149,7 +150,7 @@ void ImportEngine::prepare() {
     return fail();
   }
   // Another import's temporary files are left alone: nothing is opened.
-  if (!takeImportLock(importLock_)) return fail();
+  if (!vm::takeJobLock(importLock_, vm::LockedJob::Import)) return fail();
   filesOpened_ = true;
   if (ImportKeyBuild(KeyBuildTakeCounter, counter_) == 0) return fail();
   counterTaken_ = true;
@@ -467,7 +468,7 @@ void ImportEngine::close() {
   for (SourceFile* f : std::initializer_list<SourceFile*>{&RawFile, &NavCisFile, &CiscommForum,
                                                           &CiscommMail, &OuiFile})
     if (f->isOpen()) f->close();
-  giveBackCounter();
+  if (counterTaken_) giveBackCounter();  // never another job's hold
   if (filesOpened_) {
     if (NewHR.isOpen()) NewHR.unlock();
     OP_CLOSE(OpCloseCounted, FnForums, FnControl, FnSaveFile);

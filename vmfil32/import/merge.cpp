@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "runtime/records/error.h"
+#include "runtime/records/joblock.h"
 #include "runtime/text/datetime.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
@@ -20,6 +21,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/joblocks.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/tickbudget.h"
@@ -49,6 +51,7 @@ struct MergeEngine::Impl {
   std::optional<TopicCarry> topics;
   std::vector<int> sourceFiles;
   uint32_t counter = 0;
+  bool counterTaken = false;  // held from ImportKeyBuild until the keys' build gives it back
   TempKeyBuild keys;
   bool keysStarted = false;  // the keys' build of this pass started
   int64_t lastFlush = 0;
@@ -56,6 +59,7 @@ struct MergeEngine::Impl {
   bool tempPrepared = false;  // ImportKeyBuild was called: Forums, Control and the temporary files
   uint8_t savedReimport = 0;
   int32_t savedTopic = 0;
+  rt::JobLock importLock;  // held from the start of the merge to its close
 
   void closeSource() {
     for (int n : sourceFiles) OP_CLOSE(OpCloseCounted, n);
@@ -102,6 +106,11 @@ bool MergeEngine::open() {
   d_->savedTopic = ImportTopic;
   ImportReimport = 0;
   ImportTopic = 0;
+  // An import's or another merge's temporary files are left alone: nothing is opened.
+  if (!vm::takeJobLock(d_->importLock, vm::LockedJob::Merge)) {
+    fail();
+    return false;
+  }
   OP_CLOSE(OpOpenShared, FnForums);
   d_->forumsOpen = true;
   ForumsRecord row;
@@ -158,8 +167,9 @@ void MergeEngine::prepare() {
   ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(headers.records(), 0));
   host_.showProgress(0, ProgressExisting);
   d_->tempPrepared = true;
-  if (ImportKeyBuild(KeyBuildTakeCounter, d_->counter) == 0 || ImportOpenTemp(OpenTempPrepare) == 0)
-    return fail();
+  if (ImportKeyBuild(KeyBuildTakeCounter, d_->counter) == 0) return fail();
+  d_->counterTaken = true;
+  if (ImportOpenTemp(OpenTempPrepare) == 0) return fail();
   resetAppendedMessages();
   d_->lastFlush = 0;
   d_->source.emplace(definition_, definition_.SAVETFORUMNO);
@@ -191,6 +201,7 @@ void MergeEngine::index() {
   // built opens the target.
   if (!d_->keysStarted) {
     host_.showStatus("Building Temporary File Index!");
+    d_->counterTaken = false;
     if (!d_->keys.start(d_->counter)) {
       state_ = MergeFinish;
       return;
@@ -283,7 +294,8 @@ void MergeEngine::abort() {
     NewHR.flush();
     NewHR.unlock();
   }
-  giveBackCounter();  // unlocks Control
+  if (d_->counterTaken) giveBackCounter();  // unlocks Control
+  d_->counterTaken = false;
   d_->pass.abort();
   if (d_->topics) d_->topics->commit();
   state_ = MergeIdle;
@@ -309,7 +321,8 @@ void MergeEngine::close() {
   d_->topics.reset();
   TargetReg(TargetEmpty, d_->queue);
   d_->closeSource();
-  giveBackCounter();
+  if (d_->counterTaken) giveBackCounter();  // never another job's hold
+  d_->counterTaken = false;
   if (d_->tempPrepared) {
     if (NewHR.isOpen()) NewHR.unlock();
     OP_CLOSE(OpCloseCounted, FnForums, FnControl, FnSaveFile);
@@ -319,6 +332,7 @@ void MergeEngine::close() {
   d_->forumsOpen = false;
   ImportReimport = d_->savedReimport;
   ImportTopic = d_->savedTopic;
+  d_->importLock.release();
 }
 
 }  // namespace vm::import

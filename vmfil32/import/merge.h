@@ -53,9 +53,11 @@ class MergeEngine : public StoringJob {
   MergeEngine(const MergeEngine&) = delete;
   MergeEngine& operator=(const MergeEngine&) = delete;
 
-  // The definition from MergeDef, the source made the current database and
-  // its files opened. False when the merge ended at once (the source's row
-  // is gone): the dialog is told and the window closes.
+  // The definition from MergeDef, the import lock of the temporary
+  // directory taken (an import or another merge over it refuses this one,
+  // with its box), the source made the current database and its files
+  // opened. False when the merge ended at once (refused, or the source's
+  // row is gone): the dialog is told and the window closes.
   bool open();
   // The open event or the first focus gain: the timer starts.
   void start();

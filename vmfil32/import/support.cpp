@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "runtime/records/error.h"
-#include "runtime/records/joblock.h"
 #include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/ui/message.h"
@@ -247,15 +246,6 @@ std::vector<rt::RecordFile*> storingFrame(uint8_t kind) {
     default:
       return {};
   }
-}
-
-bool takeImportLock(rt::JobLock& lock) {
-  std::string dir = vm::nativePath(Mem.TempDir.clip());
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (lock.take(dir, "IMPORT") || rt::errorCode() != rt::ErrFileLocked) return true;
-  rt::ui::message("Another import is running.\r\nPlease start this import again when it has ended.",
-                  "Import Busy");
-  return false;
 }
 
 }  // namespace vm::import

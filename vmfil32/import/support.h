@@ -10,7 +10,6 @@
 #include <vector>
 
 namespace rt {
-class JobLock;
 class KeyBuild;
 class RecordFile;
 }
@@ -115,13 +114,5 @@ uint8_t giveBackCounter();
 // forum's frame covers the configuration directory anyway (SaveFile), so
 // its IDs are taken inside it. Empty for other kinds.
 std::vector<rt::RecordFile*> storingFrame(uint8_t kind);
-
-// One import at a time over the temporary directory (Mem.TempDir), among
-// every program that uses it: its temporary files are emptied at the start
-// of an import and read until its end. True with `lock` taken (or when the
-// directory has no lock file to take it on: the import meets that itself);
-// false, after the box "Another import is running.", when another import
-// holds it.
-bool takeImportLock(rt::JobLock& lock);
 
 }  // namespace vm::import

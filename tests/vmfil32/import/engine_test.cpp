@@ -220,42 +220,52 @@ TEST_F(Engine, AMissingFileShowsItsBoxAndTheImportGoesOn) {
   EXPECT_EQ(converted()[0].msgNumber, 7u);
 }
 
-// An import of another program on the same temporary directory: this one
-// is refused with its box before it opens or empties anything, and starts
-// once the other has ended.
-TEST_F(Engine, AnImportWhileAnotherProgramImportsIsRefused) {
-  source("a.txt", "#F Test Forum|7|s\r\nbody\r\n");
-  ImportFileNames = "a.txt";
-  OP_CLOSE(OpOpenShared, FnNewHR);
-  NewHR.clear();
-  NHR.MSGNUMBER = 99;
-  ASSERT_EQ(NewHR.add(), 0);
-  OP_CLOSE(OpCloseCounted, FnNewHR);
-  {
-    testpeer::PeerProcess other(VM_IDS_PEER, {"import", root});
-    ASSERT_EQ(other.line(), "importing");
+// An import or a database merge of another program on the same temporary
+// directory: this import is refused with a box that names what runs,
+// before it opens or empties anything, and starts once the other has ended.
+TEST_F(Engine, AnImportWhileAnotherProgramImportsOrMergesIsRefused) {
+  const struct {
+    const char* job;
+    const char* running;
+  } cases[] = {{"import", "Another import is running."}, {"merge", "A database merge is running."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.job);
+    source("a.txt", "#F Test Forum|7|s\r\nbody\r\n");
+    ImportFileNames = "a.txt";
+    OP_CLOSE(OpOpenShared, FnNewHR);
+    NewHR.clear();
+    NHR.MSGNUMBER = 99;
+    ASSERT_EQ(NewHR.add(), 0);
+    OP_CLOSE(OpCloseCounted, FnNewHR);
+    {
+      testpeer::PeerProcess other(VM_IDS_PEER, {"lock", root, c.job});
+      ASSERT_EQ(other.line(), "locked");
+      boxes.shown.clear();
+      host.toWizard.clear();
+      make();
+      run();
+      EXPECT_EQ(shownBoxes(),
+                (std::vector<Box>{{"Import Busy", std::string(c.running) +
+                                                      "\r\nPlease start this import again "
+                                                      "when it has ended."}}));
+      EXPECT_EQ(engine->state(), vm::import::StateIdle);
+      EXPECT_EQ(host.toWizard, std::vector<int>{EvWorkerDone});
+      EXPECT_EQ(vm::heldIdCounter(), nullptr);
+      engine.reset();
+      OP_CLOSE(OpOpenShared, FnNewHR);
+      std::vector<NewHRRow> kept = converted();
+      OP_CLOSE(OpCloseCounted, FnNewHR);
+      ASSERT_EQ(kept.size(), 1u);  // the other job's file as it was
+      EXPECT_EQ(kept[0].msgNumber, 99u);
+    }
+    boxes.shown.clear();
     make();
     run();
-    EXPECT_EQ(shownBoxes(),
-              (std::vector<Box>{{"Import Busy",
-                                 "Another import is running.\r\nPlease start this import again "
-                                 "when it has ended."}}));
-    EXPECT_EQ(engine->state(), vm::import::StateIdle);
-    EXPECT_EQ(host.toWizard, std::vector<int>{EvWorkerDone});
-    EXPECT_EQ(vm::heldIdCounter(), nullptr);
+    EXPECT_TRUE(shownBoxes().empty());
+    ASSERT_EQ(converted().size(), 1u);
+    EXPECT_EQ(converted()[0].msgNumber, 7u);
     engine.reset();
-    OP_CLOSE(OpOpenShared, FnNewHR);
-    std::vector<NewHRRow> kept = converted();
-    OP_CLOSE(OpCloseCounted, FnNewHR);
-    ASSERT_EQ(kept.size(), 1u);  // the other import's file as it was
-    EXPECT_EQ(kept[0].msgNumber, 99u);
   }
-  boxes.shown.clear();
-  make();
-  run();
-  EXPECT_TRUE(shownBoxes().empty());
-  ASSERT_EQ(converted().size(), 1u);
-  EXPECT_EQ(converted()[0].msgNumber, 7u);
 }
 
 TEST_F(Engine, ATypeWithoutAReaderEndsTheImportWithItsBox) {

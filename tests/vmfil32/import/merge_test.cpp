@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "runtime/ui/event.h"
+#include "tests/peer/peer_process.h"
 #include "tests/vmfil32/import/merge_fixture.h"
+#include "vmfil32/store/idcounter.h"
 #include "vmfil32/store/persons.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/userevents.h"
@@ -299,6 +301,77 @@ TEST_F(Merge, ADefinitionThatDoesNotFitEndsTheMergeBeforeAnythingIsRead) {
     EXPECT_EQ(ProgressConverted, 0u);
   }
   EXPECT_EQ(problems(), Problems{});
+}
+
+// An import or another merge over the same temporary directory, of another
+// program or of this one: the merge is refused at once with a box that
+// names what runs, touches neither the other job's files nor the target,
+// and runs once the other has ended.
+TEST_F(Merge, AMergeBesideAnImportOrAnotherMergeIsRefused) {
+  import({forum("Alpha", 1, "One", "Ann")});
+  import({forum("Beta", 3, "Three", "Ann")});
+  const auto target = snapshot("Beta");
+  // What the other job has converted so far.
+  auto planted = [] {
+    OP_CLOSE(OpOpenShared, FnNewHR);
+    NewHR.clear();
+    NHR.MSGNUMBER = 99;
+    ASSERT_EQ(NewHR.add(), 0);
+    OP_CLOSE(OpCloseCounted, FnNewHR);
+  };
+  auto stillThere = [] {
+    OP_CLOSE(OpOpenShared, FnNewHR);
+    const int64_t n = NewHR.records();
+    OP_CLOSE(OpCloseCounted, FnNewHR);
+    return n == 1;
+  };
+  auto refused = [&](const std::string& running) {
+    boxes.shown.clear();
+    merge("Alpha", "Beta");
+    EXPECT_EQ(shownBoxes(),
+              (std::vector<storetest::Box>{
+                  {"Merge Busy", running + "\r\nPlease start this merge again when it has ended."}}));
+    EXPECT_EQ(mergeHost.toDialog, std::vector<int>{EvWorkerDone});
+    EXPECT_TRUE(mergeHost.closed);
+    EXPECT_EQ(ProgressConverted, 0u);
+    EXPECT_EQ(snapshot("Beta"), target);
+  };
+  planted();
+  for (const auto& [job, running] : {std::pair<const char*, const char*>{"import", "An import is running."},
+                                     {"merge", "Another database merge is running."}}) {
+    SCOPED_TRACE(job);
+    testpeer::PeerProcess other(VM_IDS_PEER, {"lock", root, job});
+    ASSERT_EQ(other.line(), "locked");
+    refused(running);
+    EXPECT_TRUE(stillThere());
+    EXPECT_EQ(vm::heldIdCounter(), nullptr);
+  }
+  {
+    SCOPED_TRACE("this program's import");
+    std::vector<Msg> script = {forum("Gamma", 5, "Five", "Ann")};
+    importtest::QuietHost importHost;
+    vm::import::ImportEngine running(importHost, [&script](std::string_view) {
+      return std::make_unique<importtest::ScriptedReader>(script);
+    });
+    running.setStoring(std::make_unique<vm::import::StoringPass>());
+    running.open();
+    running.start();
+    running.tick();  // prepared: the temporary files are the import's
+    ASSERT_NE(running.state(), vm::import::StateIdle);
+    uint32_t* counter = vm::heldIdCounter();
+    ASSERT_NE(counter, nullptr);
+    refused("An import is running.");
+    EXPECT_EQ(vm::heldIdCounter(), counter) << "the import keeps its ID counter";
+    for (int i = 0; i < 5000 && running.state() != vm::import::StateIdle; ++i) running.tick();
+    EXPECT_EQ(running.result(), 1) << "the import goes on";
+    running.close();
+    EXPECT_EQ(importHost.toWizard, std::vector<int>{rt::ui::EvCloseWindow});
+  }
+  boxes.shown.clear();
+  merge("Alpha", "Beta");
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(ProgressNew, 1u);
+  EXPECT_EQ(problems(false), Problems{});
 }
 
 class MergeMany : public Merge {
