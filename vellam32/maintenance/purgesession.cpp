@@ -3,6 +3,7 @@
 #include "runtime/ui/message.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/joblocks.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/stopwatch.h"
@@ -86,7 +87,12 @@ uint8_t PurgeSession::stopwatchSlot() const {
 
 uint8_t PurgeSession::stepCode() const { return isPurge(request_) ? TaskStepPurge : TaskStepCount; }
 
+bool PurgeSession::takeLock() {
+  return vm::takeJobLock(lock_, isPurge(request_) ? vm::LockedJob::Purge : vm::LockedJob::Count);
+}
+
 void PurgeSession::scheduledStart() {
+  if (!takeLock()) return close();  // the step ends unfinished
   started_ = true;
   host_.showRunning();
   host_.runTimer(true);
@@ -97,6 +103,7 @@ void PurgeSession::scheduledStart() {
 
 PurgeSession::Started PurgeSession::start(int weeks) {
   if (started_ || closed_) return Started::Running;
+  if (!takeLock()) return Started::Cancelled;
   if (isPurge(request_) && Mem.ForumCheck == 2) {
     const int answer = rt::ui::message(
         "Do you really want to delete all messages in this database? If you do, the entire "
@@ -104,6 +111,7 @@ PurgeSession::Started PurgeSession::start(int weeks) {
         " Database marked for deletion!", rt::ui::Icon::Question,
         rt::ui::ButtonOk | rt::ui::ButtonCancel);
     if (answer != rt::ui::ButtonOk) {
+      lock_.release();
       host_.focusAbort();
       return Started::Cancelled;
     }
@@ -191,6 +199,7 @@ void PurgeSession::showFinish() {
 bool PurgeSession::restart() {
   if (next_ != TaskStepPurge && next_ != TaskStepCount) return false;
   job_->closeFiles();
+  lock_.release();
   if (!vm::tasks::selectNextDatabase(next_, {TaskStepPurge, TaskStepCount})) return false;
   request_ = next_ == TaskStepPurge ? RequestPurge : RequestCount;
   started_ = false;
@@ -208,6 +217,7 @@ void PurgeSession::close() {
   if (scheduled_ && (!job_ || job_->result() != 1)) vm::tasks::abortRun();
   host_.endProgress();
   if (job_) job_->closeFiles();
+  lock_.release();
   if (scheduled_) vm::tasks::postNextStep(next_);
   if (busyRaised_) NextTask(TaskOpBusyDown);
   busyRaised_ = false;

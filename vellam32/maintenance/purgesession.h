@@ -7,7 +7,9 @@
 // leaves the window on screen with its numbers and the time it took until
 // the user closes it; a scheduled one goes on or closes at once. The busy
 // counter of the task engine is raised when the window opens and lowered,
-// once, when it closes.
+// once, when it closes. From its start to its close a job holds the
+// database's job lock: a purge or count that another program runs over the
+// database refuses it at its start.
 #pragma once
 
 #include <array>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/records/joblock.h"
 #include "vellam32/maintenance/purgejob.h"
 
 namespace vm::maintenance {
@@ -53,6 +56,8 @@ class PurgeSession {
   void open();
   enum class Started { Running, Cancelled, DatabaseRemoved };
   // The user pressed Start; `weeks` > 0 with the aged-thread option.
+  // Cancelled also when another purge or count of the database runs (after
+  // its box): the window stays idle.
   Started start(int weeks);
   void tick();
   // Abort: the job stops (after the word-index steps of committed
@@ -75,6 +80,7 @@ class PurgeSession {
 
  private:
   void prepare();
+  bool takeLock();
   void scheduledStart();
   void afterJob();
   void finish();
@@ -85,6 +91,7 @@ class PurgeSession {
 
   PurgeWindowHost& host_;
   std::unique_ptr<PurgeJob> job_;
+  rt::JobLock lock_;  // the database's, from the start of the job to the close
   int32_t request_ = 0;
   bool scheduled_ = false;
   bool busyRaised_ = false;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/peer/peer_process.h"
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/stopwatch.h"
@@ -152,6 +155,86 @@ TEST_F(PurgeWindowLogic, ADatabaseMarkedDeleteIsRemovedWholeOrLeft) {
     EXPECT_EQ(storecheck::headers(row("Test Forum")).size(), 1u) << "nothing purged";
   }
   OP_CLOSE(OpCloseCounted, FnForums);
+}
+
+// Another program purges or counts a database: a purge or a count of it is
+// refused at its start with a box that names what runs, and the window
+// stays idle until it is started again once the other has ended; a job of
+// another database runs beside it, and a scheduled one ends its step.
+TEST_F(PurgeWindowLogic, AJobBesideAnotherProgramsPurgeOrCountOfTheDatabaseIsRefused) {
+  import({importtest::forum(1, "A", "Ann"), importtest::forum(2, "B", "Bob")});
+  import({importtest::article("<a@x>", "", "Start", "Ann")});
+  const ForumsRecord forum = row("Test Forum");
+  {
+    importtest::StoringTest::Open files(forum.DIRNUMBER);
+    MsgNmbr.set();
+    ASSERT_EQ(MsgNmbr.next(), 0);
+    MSG.DUMMY = PurgeMarkDelete;
+    ASSERT_EQ(MsgNmbr.put(), 0);
+  }
+  const std::string again = "\r\nPlease start this ";
+  const struct {
+    int32_t request;
+    const char* other;
+    const char* caption;
+    std::string text;
+  } cases[] = {
+      {RequestPurge, "purge", "Purge Busy",
+       "A purge of the database Test Forum is running." + again + "purge again when it has ended."},
+      {RequestPurge, "count", "Purge Busy",
+       "A message count of the database Test Forum is running." + again +
+           "purge again when it has ended."},
+      {RequestCount, "purge", "Count Busy",
+       "A purge of the database Test Forum is running." + again + "count again when it has ended."},
+  };
+  // Another program holding the job lock of database `name` for `job`.
+  auto lockedBy = [this](const char* job, const std::string& name) {
+    activate(name);
+    auto other = std::make_unique<testpeer::PeerProcess>(
+        VM_IDS_PEER, std::vector<std::string>{"lock", root, job, Mem.FileDir.clip(), Mem.Dirnamn.clip()});
+    EXPECT_EQ(other->line(), "locked");
+    return other;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    window = WindowHost{};
+    boxes.shown.clear();
+    auto other = lockedBy(c.other, "Test Forum");
+    auto s = open(c.request);
+    EXPECT_EQ(s->start(0), PurgeSession::Started::Cancelled);
+    EXPECT_EQ(shownBoxes(), (std::vector<storetest::Box>{{c.caption, c.text}}));
+    EXPECT_FALSE(window.running);
+    EXPECT_FALSE(window.timer);
+    EXPECT_FALSE(window.left);
+    s->close();
+    EXPECT_EQ(storecheck::headers(forum).size(), 2u) << "nothing purged";
+  }
+  {
+    SCOPED_TRACE("a purge of another database");
+    window = WindowHost{};
+    boxes.shown.clear();
+    auto other = lockedBy("purge", "comp.test");
+    activate("Test Forum");
+    auto s = open(RequestPurge);
+    EXPECT_EQ(s->start(0), PurgeSession::Started::Running);
+    drive(*s);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(storecheck::headers(forum), (std::set<uint32_t>{2}));
+  }
+  {
+    SCOPED_TRACE("a scheduled count");
+    window = WindowHost{};
+    boxes.shown.clear();
+    auto other = lockedBy("purge", "Test Forum");
+    Mem.DoTask = TaskRunning;
+    holdStep(TaskStepCount, forum.ID);
+    auto s = open(RequestCount);
+    EXPECT_TRUE(window.left);
+    EXPECT_EQ(Mem.DoTask, TaskEnding);
+    EXPECT_EQ(window.frame, std::vector<int>{EvTaskAborted});
+    EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+    EXPECT_TRUE(boxes.shown.empty()) << "no box in a scheduled run";
+  }
 }
 
 // A scheduled run over two databases and a third that is gone: each is
