@@ -32,6 +32,7 @@ std::string standardErrorText(int code) {
     case ErrQueueEntryNotFound: return "Entry Not Found";
     case ErrFileLocked: return "File Is Already Locked";
     case ErrRecordNotAvailable: return "Record Not Available";
+    case ErrDiskFull: return "Disk Full";
     case ErrRecordNotFound: return "Record Not Found";
     case ErrFileNotOpen: return "File Not Open";
     case ErrDuplicateKey: return "Creates Duplicate Key";

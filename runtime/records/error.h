@@ -20,6 +20,7 @@ enum ErrorCode : int {
   ErrFileLocked = 32,         // another user has locked the file
   ErrFileNotOpen = 37,        // the operation needs an open file
   ErrRecordNotAvailable = 33, // no current record, or the end of a sequence was reached
+  ErrDiskFull = 39,           // the disk has no room left for the write
   ErrRecordNotFound = 35,     // no record with these key values or at this position
   ErrDuplicateKey = 40,       // a unique key already holds these values
   ErrRecordHeld = 43,         // another user holds the record or the file

@@ -17,7 +17,11 @@ namespace rt {
 namespace {
 
 int resultError(int sqliteResult, const std::string& what, const std::string& message) {
-  return fail((sqliteResult & 0xff) == SQLITE_BUSY ? ErrFileLocked : ErrIo, what + ": " + message);
+  const int primary = sqliteResult & 0xff;
+  return fail(primary == SQLITE_BUSY   ? ErrFileLocked
+              : primary == SQLITE_FULL ? ErrDiskFull
+                                       : ErrIo,
+              what + ": " + message);
 }
 
 }  // namespace

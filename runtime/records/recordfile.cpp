@@ -824,9 +824,24 @@ int RecordFile::stream() {
   return 0;
 }
 
+namespace {
+
+// A write-out that failed: whatever the store kept of the buffer is rolled
+// back too, so that no part of it stays pending, and buffering goes on
+// (`goOn`) in a transaction of its own; the error stays `e`.
+int bufferDropped(db::Conn& conn, int e, bool goOn) {
+  const std::string text = errorText();
+  if (!sqlite3_get_autocommit(conn.db)) conn.exec("ROLLBACK");
+  if (goOn) conn.exec("BEGIN");
+  return fail(e, text);
+}
+
+}  // namespace
+
 int RecordFile::flush() {
   if (!streaming_) return clearError(), 0;
-  if (int e = store_->conn.exec("COMMIT; BEGIN")) return e;
+  if (int e = store_->conn.exec("COMMIT")) return bufferDropped(store_->conn, e, true);
+  if (int e = store_->conn.exec("BEGIN")) return e;
   clearError();
   return 0;
 }
@@ -835,7 +850,7 @@ int RecordFile::endStream() {
   if (!streaming_) return clearError(), 0;
   streaming_ = false;
   if (--store_->streaming == 0)
-    if (int e = store_->conn.exec("COMMIT")) return e;
+    if (int e = store_->conn.exec("COMMIT")) return bufferDropped(store_->conn, e, false);
   clearError();
   return 0;
 }

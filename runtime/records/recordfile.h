@@ -174,7 +174,10 @@ class RecordFile {
   int lock(int seconds);
   void unlock();
 
-  // Buffered writing: writes collect until flush() writes them out.
+  // Buffered writing: writes collect until flush() writes them out (one
+  // buffer for every file of the directory that buffers). A write-out that
+  // fails (a full disk) returns its error and drops what was buffered, as
+  // the store may have done already; buffering goes on.
   int stream();
   int flush();  // writes out and goes on buffering
   int endStream();

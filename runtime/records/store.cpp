@@ -225,7 +225,7 @@ int setSqliteError(int rc, const std::string& message, const char* what) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB: code = ErrBadFormat; break;
     case SQLITE_NOMEM: code = ErrOutOfMemory; break;
-    case SQLITE_FULL: code = ErrIo; text = "Disk full"; break;
+    case SQLITE_FULL: code = ErrDiskFull; text = "Disk full"; break;
     default: code = ErrIo; break;
   }
   setError(code, text);

@@ -2,7 +2,7 @@
 
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/store/import_files.h"
-#include "vmfil32/store/recordops.h"
+#include "vmfil32/store/import_writes.h"
 
 bool HeaderContext::isTargetKnown(std::string_view name) const { return targetKnown && targetKnown(name); }
 
@@ -26,5 +26,5 @@ std::string HeaderContext::ownerAddressLower() const { return vm::fmt::lowerText
 void appendTempId(std::string_view id, uint32_t number) {
   TID.IDSTRING = id;
   TID.MSGNUMBER = number;
-  UppDat(TempID, UpdAppend, UpdRelease);
+  vm::appendTemporary(TempID);
 }

@@ -47,6 +47,7 @@ struct HeaderContext {
   std::string ownerAddressLower() const;
 };
 
-// Fills the TempID record buffer and appends it (UppDat, append, release
-// mode); a failure shows the store's message and is otherwise passed over.
+// Fills the TempID record buffer and appends it (vm::appendTemporary): a
+// failure shows the store's message, ends the conversion's writing and is
+// otherwise passed over.
 void appendTempId(std::string_view id, uint32_t number);

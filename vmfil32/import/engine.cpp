@@ -14,6 +14,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/import_writes.h"
 #include "vmfil32/store/joblocks.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/source_files.h"
@@ -130,6 +131,9 @@ void ImportEngine::step() {
     case StateFinish: finish(); break;
     default: break;  // idle: a late tick changes nothing
   }
+  // A temporary record that could not be written (a full disk) ends the
+  // conversion at once, after its one box: nothing is stored.
+  if (converting() && !closed_ && vm::temporaryWritesFailed()) fail();
 }
 
 void ImportEngine::fail() {
@@ -206,6 +210,7 @@ void ImportEngine::endConversion() {
   host_.showStatus("Building Temporary File Index!");
   counterTaken_ = false;
   if (!keys_.start(counter_)) {
+    if (vm::temporaryWritesFailed()) return fail();
     state_ = StateFinish;
     return;
   }
@@ -324,9 +329,7 @@ void ImportEngine::flushRule() {
   int64_t count = appendedMessages();
   if (count - lastFlush_ > kFlushEvery) {
     lastFlush_ = count;
-    NewHR.flush();
-    TempCC.flush();
-    TempID.flush();
+    vm::writeOutTemporary();  // a failure ends the conversion (step)
   }
 }
 
@@ -335,7 +338,8 @@ void ImportEngine::convert() {
   do {
     flushRule();
     fileDone = convertCall();
-  } while (!fileDone && !tickBudget().spent());
+  } while (!fileDone && !tickBudget().spent() && !vm::temporaryWritesFailed());
+  if (vm::temporaryWritesFailed()) return;  // step() ends the import
   if (fileDone) {
     closeSource();
     state_ = StateNextFile;

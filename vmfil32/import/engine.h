@@ -4,7 +4,9 @@
 // (calling it again within a tick while the tick's time budget lasts),
 // builds their keys, checks the space, keeps the targets that received
 // messages and hands them to the storing pass; then it reports to the
-// wizard and closes. Logic only: the window (or a test) is its Host.
+// wizard and closes. A temporary record that cannot be written (a full
+// disk) ends the import at once, with one box. Logic only: the window (or
+// a test) is its Host.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/import_writes.h"
 #include "vmfil32/store/joblocks.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
@@ -185,9 +186,12 @@ void MergeEngine::convert() {
     more = d_->source->next(batch_, d_->counter);
     if (appendedMessages() - d_->lastFlush > kFlushEvery) {
       d_->lastFlush = appendedMessages();
-      NewHR.flush();  // writes out every temporary file of the directory
+      vm::writeOutTemporary();
     }
-  } while (more && !tickBudget().spent());
+  } while (more && !tickBudget().spent() && !vm::temporaryWritesFailed());
+  // A temporary record that could not be written (a full disk) ends the
+  // merge at once, after its one box: nothing is stored.
+  if (vm::temporaryWritesFailed()) return fail();
   ProgressConverted = static_cast<uint32_t>(appendedMessages());
   host_.showProgress(d_->source->done(), ProgressExisting);
   host_.showCounters();
@@ -203,6 +207,7 @@ void MergeEngine::index() {
     host_.showStatus("Building Temporary File Index!");
     d_->counterTaken = false;
     if (!d_->keys.start(d_->counter)) {
+      if (vm::temporaryWritesFailed()) return fail();
       state_ = MergeFinish;
       return;
     }

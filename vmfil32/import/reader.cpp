@@ -5,8 +5,8 @@
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/import_writes.h"
 #include "runtime/records/error.h"
-#include "vmfil32/store/recordops.h"
 #include "vmfil32/store/source_files.h"
 
 namespace vm::import {
@@ -260,7 +260,7 @@ int64_t gAppended = 0;
 }  // namespace
 
 uint8_t appendMessage() {
-  const uint8_t ok = UppDat(NewHR, UpdAppend, UpdRelease);
+  const uint8_t ok = vm::appendTemporary(NewHR);
   if (ok) ++gAppended;
   return ok;
 }
@@ -275,7 +275,7 @@ uint8_t appendRecipient(uint32_t mailId, std::string_view name, std::string_view
   CCT.R_NAME = name;
   CCT.R_CISADRESS = address;
   CCT.RECIPTYPE = recipType;
-  return UppDat(TempCC, UpdAppend, UpdRelease);
+  return vm::appendTemporary(TempCC);
 }
 
 }  // namespace vm::import

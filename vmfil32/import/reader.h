@@ -244,14 +244,17 @@ uint32_t drawNumber(uint32_t& counter);
 // The numbers of an accepted mail: MSGNUMBER = REFNUMBER = a drawn number.
 void numberMail(uint32_t& counter);
 
-// Appends the NHR buffer (with NHR_MSGTEXT) without key update; a failure
-// shows the store's message. 1 when appended. Readers add NewHR records
-// through it alone, so that the engine knows their number without counting.
+// Appends the NHR buffer (with NHR_MSGTEXT) without key update
+// (vm::appendTemporary: the first failure shows the store's message and
+// ends the conversion's writing). 1 when appended. Readers add NewHR
+// records through it alone, so that the engine knows their number without
+// counting.
 uint8_t appendMessage();
 // The NewHR records appended since the engine prepared the temporary files.
 int64_t appendedMessages();
 void resetAppendedMessages();
-// Appends a TempCC row for a further recipient of mail `mailId`.
+// Appends a TempCC row for a further recipient of mail `mailId` (as
+// appendMessage appends).
 uint8_t appendRecipient(uint32_t mailId, std::string_view name, std::string_view address,
                         std::string_view recipType);
 

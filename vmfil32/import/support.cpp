@@ -18,6 +18,7 @@
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/idcounter.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/import_writes.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
@@ -79,6 +80,7 @@ uint8_t prepareTemporaryFiles() {
   if (NewHR.lock(kLockSeconds) != rt::NoError) return 0;
   for (rt::RecordFile* f : {&NewHR, &TempCC, &TempID})
     if (f->stream() != rt::NoError) return 0;
+  vm::resetTemporaryWrites();
   return 1;
 }
 
@@ -170,7 +172,7 @@ TempKeyBuild::~TempKeyBuild() { settle(); }
 bool TempKeyBuild::start(uint32_t& counter) {
   settle();
   if (!vm::heldIdCounter() || !writeBack(counter)) return noControl() != 0;
-  NewHR.flush();  // writes out every temporary file of the directory
+  if (!vm::writeOutTemporary()) return false;  // after its box, or that of an earlier write
   NewHR.endStream();
   TempID.endStream();
   result_ = 1;

@@ -45,7 +45,8 @@ enum ImportOpenTempMode : uint8_t {
 };
 
 // Mode 24 deletes NewHR, TempCC and TempID, opens them and SaveFile, locks
-// NewHR and puts the three temporary files into buffered writing. Modes 23
+// NewHR and puts the three temporary files into buffered writing (their
+// writing starts afresh: vm::resetTemporaryWrites). Modes 23
 // and 25 write the record count of the header file (open) into the
 // database's row under a hold, with FOR.COUNTFLAG 0. 1 when done.
 uint8_t ImportOpenTemp(uint8_t mode);
@@ -66,7 +67,8 @@ namespace vm::import {
 // Mode 2 of ImportKeyBuild in steps, so that the keys of NewHR and TempID
 // are built on a thread of their own (rt::KeyBuild) while the job's ticks
 // pass: start() writes the counter back and writes out the temporary files
-// (false, after the box, when the counter could not be written back) and
+// (false, after the box, when the counter could not be written back or the
+// files could not be written out: vm::temporaryWritesFailed() tells) and
 // starts the build of NewHR; await() waits for the builds while the tick's
 // budget lasts (with a budget of 0 until they end), and a build it finds
 // done is finished on the calling thread, NewHR unlocked, TempID locked and
