@@ -264,9 +264,12 @@ bool catalogueReady(Conn& c) {
   if (!c.exec("CREATE TABLE IF NOT EXISTS _vm_tables(name TEXT PRIMARY KEY COLLATE NOCASE,"
               " signature TEXT NOT NULL, keys_ok INTEGER NOT NULL DEFAULT 1)"))
     return true;
+  const int made = errorCode();  // why it could not be made (a full disk, no rights)
+  const std::string why = errorText();
   sqlite3_stmt* st = c.prepare("SELECT 1 FROM _vm_tables LIMIT 1");
-  if (st) sqlite3_reset(st);
-  return st != nullptr;
+  if (!st) return setError(made, why), false;
+  sqlite3_reset(st);
+  return true;
 }
 
 // A store that cannot be read, set aside with its journal as

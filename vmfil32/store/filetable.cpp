@@ -111,6 +111,16 @@ bool busyFileRetried(const std::string& name) {
                          rt::ui::ButtonCancel) == rt::ui::ButtonRetry;
 }
 
+// A file that cannot be made for want of room on its disk: a clear box, and
+// the caller goes on without it as without a busy file (openRefused).
+void noRoom(const std::string& name) {
+  rt::ui::message("The file " + name + " cannot be created:\r\nthere is no room left on its disk." +
+                      "\r\nMake room on the disk and try again.",
+                  "Disk Full", rt::ui::Icon::Exclamation);
+  gOpenRefused = true;
+  rt::setError(rt::ErrDiskFull, "Disk full");
+}
+
 std::string directoryOf(const std::string& name) {
   auto slash = name.find_last_of('/');
   return slash == std::string::npos ? std::string() : name.substr(0, slash);
@@ -340,12 +350,15 @@ void OpenChecked(int number, const std::string& name, rt::OpenMode mode) {
     switch (err) {
       case rt::ErrFileNotFound:
         if (e.records && e.records->create() == rt::NoError) continue;
+        if (rt::errorCode() == rt::ErrDiskFull) return noRoom(name);
         fatal("The file " + name + " is missing!\r\n" +
                   "This file cannot be created by the program\r\n" + "and Vellamor will terminate.",
               "File Open Error");
       case rt::ErrPathNotFound:
         fatal("The path " + directoryOf(name) + " does not exist.\r\nVellamor will terminate.",
               "Path Not Found", "Check your directory setup in Preferences and run File/Rebuild.");
+      case rt::ErrDiskFull:  // its directory's store could not be made
+        return noRoom(name);
       case rt::ErrAccessDenied:
         if (e.records && e.records->refusedInUse()) {
           if (busyFileRetried(name)) {

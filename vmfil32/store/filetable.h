@@ -9,8 +9,9 @@
 // it). An open meets every error of the record layer here: a missing file is
 // created empty, damaged keys are rebuilt, a file whose stored layout differs
 // is re-created or ends the program, a file that another user holds open
-// (a busy file) is waited for or gone on without (openRefused), and every
-// other failure ends it.
+// (a busy file) is waited for or gone on without (openRefused), a file that
+// cannot be made for want of room on its disk is gone on without after a
+// box (openRefused), and every other failure ends it.
 #pragma once
 
 #include <cstddef>
@@ -80,8 +81,10 @@ void opClose(uint8_t action, std::initializer_list<int> files);
 
 // Whether the last OP_CLOSE met a file that another user holds open (a
 // word-indexing run) and the user, asked to wait, chose to go on without
-// it: that call then opened none of its files (it closed again those it
-// had opened), and the window that asked closes or goes on without them.
+// it, or a file that could not be made for want of room on its disk (the
+// box "Disk Full" said so): that call then opened none of its files (it
+// closed again those it had opened), and the window that asked closes or
+// goes on without them.
 bool openRefused();
 
 // The physical name of word-index file `number` of the database directory
@@ -109,5 +112,6 @@ std::string BuildFileName(int number);
 
 // Opens one file of the table under the built name, meeting every error
 // (above); returns only when the file is open or, for a busy file, when the
-// user chose not to wait (openRefused).
+// user chose not to wait, or for a file that cannot be made for want of
+// room (openRefused).
 void OpenChecked(int number, const std::string& name, rt::OpenMode mode);

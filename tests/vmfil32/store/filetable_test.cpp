@@ -8,9 +8,11 @@
 
 #include "runtime/records/error.h"
 #include "runtime/records/store.h"
+#include "tests/runtime/records/full_disk.h"
 #include "tests/runtime/records/store_damage.h"
 #include "tests/vmfil32/store/store_fixture.h"
 #include "vmfil32/store/control_file.h"
+#include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -224,6 +226,39 @@ TEST_F(FileTable, OpenFailuresShowTheirFatalBoxEvenUnattendedAndEndTheProgram) {
     EXPECT_EQ(halt, c.halt.empty() ? c.text : c.halt);
     EXPECT_EQ(vm::fileOpenCount(c.number), 0);
   }
+}
+
+// A file that cannot be made for want of room on its disk, in a new and
+// still empty database directory or beside files that are there: a box
+// that says so, the call opens none of its files, and the program goes
+// on; with room again it is made.
+TEST_F(FileTable, AFileThatCannotBeMadeForWantOfRoomIsRefusedAndTheProgramGoesOn) {
+  OP_CLOSE(OpOpenShared, FnPerson);  // F1 holds a file already
+  OP_CLOSE(OpCloseCounted, FnPerson);
+  fs::create_directories(root + "/data/F2");  // a new database, no file made yet
+  fulldisk::FullDisk disk(root + "/data");
+  disk.leaveRoom(0);
+  // F2 cannot make its first file, F1 the file it lacks.
+  for (const auto& [dir, file] : {std::pair<const char*, const char*>{"F2", "IDX005"}, {"F1", "IDX013"}}) {
+    SCOPED_TRACE(dir);
+    Mem.Dirnamn = dir;
+    boxes.shown.clear();
+    EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, FnPerson, FnMail); }), "(no halt)");
+    const std::string name = root + "/data/" + dir + "/" + file + ".TPS";
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(lastBox(), Box("Disk Full", "The file " + name +
+                                              " cannot be created:\r\nthere is no room left on "
+                                              "its disk.\r\nMake room on the disk and try again."));
+    EXPECT_TRUE(vm::openRefused());
+    EXPECT_EQ(vm::fileOpenCount(FnPerson), 0) << "none of the call's files stays open";
+    EXPECT_EQ(vm::fileOpenCount(FnMail), 0);
+  }
+  disk.unlimited();
+  boxes.shown.clear();
+  OP_CLOSE(OpOpenShared, FnMail);
+  EXPECT_FALSE(vm::openRefused());
+  EXPECT_TRUE(Mail.isOpen());
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(FileTable, EmptyDeleteAndTestOpenLeaveTheFileClosed) {
