@@ -75,6 +75,29 @@ TEST_F(FullTemporaryDisk, AnImportEndsAtTheFirstRecordThatCannotBeWritten) {
   EXPECT_EQ(stored(), kMails);
 }
 
+// The databases' disk fills while the messages are stored: one box, the
+// transaction in hand rolled back, what was committed before kept; the next
+// import with room again stores the rest, and every count is right.
+TEST_F(FullTemporaryDisk, ADatabaseDiskThatFillsWhileStoringKeepsWhatWasCommitted) {
+  writeMailbox();
+  {
+    fulldisk::FullDisk disk(root + "/data");
+    disk.leaveRoom(2'000'000);
+    run("Unix Mail");
+    ASSERT_EQ(boxes.shown.size(), 1u) << boxes.shown.back().text;
+    EXPECT_NE(boxes.shown[0].text.find("Disk full"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(result, 2);
+    EXPECT_GT(stored(), 0);
+    EXPECT_LT(stored(), kMails);
+    EXPECT_TRUE(temporaryFilesGone());
+  }
+  boxes.shown.clear();
+  run("Unix Mail");
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(stored(), kMails);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
+}
+
 class FullTemporaryDiskMerge : public importtest::MergeTest {};
 
 TEST_F(FullTemporaryDiskMerge, AMergeEndsAtTheFirstRecordThatCannotBeWritten) {
