@@ -188,6 +188,7 @@ void PurgeSession::showFinish() {
   finished_ = true;
   host_.runTimer(false);
   job_->closeFiles();
+  lock_.release();  // the job is over: another may start while its numbers show
   host_.setTitle(textsOf(request_, job_->kind(), false).title);
   host_.showStatus(vm::completionText(seconds_));
   host_.showFinished();
