@@ -72,7 +72,10 @@ std::size_t FromLineLength(std::string_view p) {
   return p.substr(0, end).find('@') == std::string_view::npos ? 0 : end;
 }
 
-std::string_view entryText(const LineQueue& q, std::size_t n) { return n <= q.size() ? tqText(q[n - 1]) : ""; }
+// Entry n of the queue; nothing for 0 (no such line) or past its end.
+std::string_view entryText(const LineQueue& q, std::size_t n) {
+  return n >= 1 && n <= q.size() ? tqText(q[n - 1]) : "";
+}
 
 class NewsText {
  public:
@@ -167,10 +170,17 @@ class NewsText {
     return false;
   }
 
-  // Whether the message in hand ends at the position (a line start).
+  // Whether the message in hand ends at the position (a line start): at a
+  // separator line after which a further message may be looked for, or at
+  // a line of "=" that closes the file (nothing but blanks and line ends
+  // after it), which so stays out of the last message's text.
   bool messageEnds() {
     std::size_t length = 0;
-    return source_.remaining() > margin() && separatorHere(length, false);
+    if (!separatorHere(length, false)) return false;
+    if (source_.remaining() > margin()) return true;
+    if (variant_ == VariantFromLines) return false;
+    const std::string_view rest = source_.peek(margin()).substr(length);
+    return rest.find_first_not_of(" \t\r\n") == std::string_view::npos;
   }
 
   // The lines of the message up to the next separator or the end of the

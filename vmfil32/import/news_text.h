@@ -8,7 +8,8 @@
 // A separator counts only at the start of a line and only with the file's
 // line end right after its run of "="; that line end (LF, or CR LF) is the
 // line end of the whole file. No new message is looked for in the last
-// bytes of a file, but every byte is read into the message in hand. A body
+// bytes of a file, but every byte is read into the message in hand; a line
+// of "=" that closes the file ends the last message there. A body
 // whose header declares neither a transfer encoding nor a multipart type
 // has its quoted-printable soft breaks joined and the escapes DecodeQpHex
 // accepts decoded while it is read; the header lines stay as written, and a

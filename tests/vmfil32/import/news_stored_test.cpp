@@ -121,6 +121,32 @@ TEST_P(NewsStored, TheNotmuchThreadingCorpusIsLinkedByTheLastReference) {
   }
 }
 
+class NewsTextStored : public importtest::StoredImport {};
+
+// A news text file that ends with its separator line, in either line end:
+// the last article's stored text holds no line of "=".
+TEST_F(NewsTextStored, AClosingSeparatorLineStaysOutOfTheLastText) {
+  for (const char* type : {"Agent News", "Unix News"}) {
+    for (bool crlf : {true, false}) {
+      SCOPED_TRACE(std::string(type) + (crlf ? ", CR LF" : ", LF"));
+      const std::string group = std::string(type == std::string("Agent News") ? "agent" : "unix") + (crlf ? ".crlf" : ".lf");
+      std::string bytes = newstest::newsFile(type, {
+          {"<a1@" + group + ">", "", group, "First", "Ann <ann@example.org>", "first\n"},
+          {"<b1@" + group + ">", "", group, "Last", "Bob <bob@example.org>", "last line\n"},
+      }) + "========\r\n";
+      if (!crlf) std::erase(bytes, '\r');
+      importFile(type, bytes);
+      ASSERT_EQ(result, 1);
+      EXPECT_EQ(ProgressNew, 2u);
+      Open files(database(group));
+      std::vector<std::string> texts;
+      for (const Row& r : forumRows()) texts.push_back(r.thread + " | " + r.from + " | " + text(r.number));
+      EXPECT_EQ(texts, (std::vector<std::string>{"First | Ann <ann@example.org> | first\r\n",
+                                                 "Last | Bob <bob@example.org> | last line\r\n"}));
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, NewsStored, testing::Values("VirtualAccess", "Agent News", "Unix News", "IE News",
                                                          "Outlook Express News", "Netscape News", "Gravity"),
                          [](const testing::TestParamInfo<const char*>& info) {

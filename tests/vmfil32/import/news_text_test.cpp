@@ -174,6 +174,48 @@ TEST_F(NewsText, TheLastBytesOfAFileStayInItsLastMessage) {
   EXPECT_EQ(got[0].text, "first\r\n=======xy\r\n");
 }
 
+// Articles at the edges of their layout: a file that ends with its
+// separator line (and perhaps empty lines) keeps it out of the last text;
+// a forum message of a subject alone has no forum to take it: skipped.
+TEST_F(NewsText, ArticlesAtTheEdgesOfTheirLayoutKeepTheirText) {
+  const std::string one = "Newsgroups: alt.test\nSubject: one\n\nfirst\n";
+  const std::string two = "Newsgroups: alt.test\nSubject: two\n\nlast\n";
+  struct Case {
+    const char* what;
+    std::vector<const char*> types;
+    std::string bytes;
+    std::vector<std::pair<std::string, std::string>> messages;  // heading, text
+    uint32_t skipped;
+  } cases[] = {
+      {"a closing separator line", {"Agent News", "Unix News"}, "========\n" + one + "========\n" + two + "========\n",
+       {{"one", "first\r\n"}, {"two", "last\r\n"}}, 0},
+      {"a closing separator line and empty lines", {"Agent News"}, "========\n" + two + "========\n\n \n",
+       {{"two", "last\r\n"}}, 0},
+      {"a closing separator line of VirtualAccess", {"VirtualAccess"},
+       "==========\nUsenet article\n----------\n" + two + "==========\n", {{"two", "last\r\n"}}, 0},
+      {"a forum message of a subject alone", {"Agent News", "Unix News"},
+       "========\nSubject: only a subject\n========\n" + two, {{"two", "last\r\n"}}, 1},
+      {"a forum message of a subject alone, last", {"Agent News"}, "========\n" + two + "========\nSubject: only a subject",
+       {{"two", "last\r\n"}}, 1},
+  };
+  for (const Case& c : cases) {
+    for (const char* type : c.types) {
+      for (bool crlf : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + type + (crlf ? ", CR LF" : ""));
+        source("in.txt", crlf ? withCrLf(c.bytes) : c.bytes);
+        const std::vector<Converted> got = convert(type, "in.txt");
+        ASSERT_EQ(got.size(), c.messages.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          EXPECT_EQ(got[i].heading, c.messages[i].first) << i;
+          EXPECT_EQ(got[i].text, c.messages[i].second) << i;
+        }
+        EXPECT_EQ(ProgressSkipped, c.skipped);
+        engine.reset();
+      }
+    }
+  }
+}
+
 // The fixture behind a first article long enough that the third block of
 // the file begins at every kind of place: in a separator, a line end, a soft
 // break, an escape.
