@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/text/upper.h"
+#include "vmfil32/formats/header_lines.h"
 #include "vmfil32/formats/mimebody.h"
 
 namespace {
@@ -11,6 +12,25 @@ bool isFold(char c) { return c == ' ' || c == '\t'; }
 
 void add(std::string& field, std::string_view text) {
   if (field.size() < kHeaderFieldMax) field.append(text.substr(0, kHeaderFieldMax - field.size()));
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The line that follows entry n and its pieces, or nothing.
+const TQ* lineAfter(const LineQueue& queue, std::size_t n) {
+  while (n <= queue.size() && queue[n - 1].SPLITLINE == 1) ++n;
+  return n < queue.size() ? &queue[n] : nullptr;
+}
+
+bool isField(const TQ* entry) {
+  if (!entry) return false;
+  const std::string_view text = tqText(*entry);
+  return !text.empty() && !isFold(text.front()) && IsHeaderLine(text);
+}
+
+// The text without the ">" that mailbox writers put before a "From " line.
+std::string_view unquoted(std::string_view text) {
+  return text.substr(std::min(text.find_first_not_of('>'), text.size()));
 }
 
 }  // namespace
@@ -41,13 +61,26 @@ std::string UnfoldField(const LineQueue& queue, std::size_t first, std::size_t l
   return field;
 }
 
+bool IsHeaderEntry(const LineQueue& queue, std::size_t n, std::size_t first) {
+  first = std::max<std::size_t>(first, 1);
+  if (n < first || n > queue.size() || isBlankEntry(queue[n - 1])) return false;
+  if (n > first && queue[n - 2].SPLITLINE == 1) return true;
+  std::string_view text = tqText(queue[n - 1]);
+  if (n == first) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    return IsHeaderLine(text) || IsHeaderKeyword(unquoted(text)) != HeaderNone;
+  }
+  return IsHeaderLine(text) || isField(lineAfter(queue, n)) || IsMboxSeparator(unquoted(text));
+}
+
 std::vector<std::string> UnfoldHeader(const LineQueue& queue, std::size_t first, std::size_t last,
-                                      std::size_t& end) {
+                                      std::size_t& bodyStart) {
   std::vector<std::string> fields;
   last = std::min(last, queue.size());
-  std::size_t i = std::max<std::size_t>(first, 1);
-  while (i <= last && !isBlankEntry(queue[i - 1])) fields.push_back(UnfoldField(queue, i, last, i));
-  end = i;
+  first = std::max<std::size_t>(first, 1);
+  std::size_t i = first;
+  while (i <= last && IsHeaderEntry(queue, i, first)) fields.push_back(UnfoldField(queue, i, last, i));
+  bodyStart = i <= last && isBlankEntry(queue[i - 1]) ? i + 1 : i;
   return fields;
 }
 

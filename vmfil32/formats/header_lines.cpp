@@ -164,6 +164,14 @@ bool IsBodyLine(std::string_view line) {
   return !(word.size() >= 2 && word.back() == ':');
 }
 
+bool IsHeaderLine(std::string_view line) {
+  if (line.empty()) return false;
+  if (line.front() == ' ' || line.front() == '\t') return true;
+  const std::size_t colon = line.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  return std::all_of(line.begin(), line.begin() + colon, [](char c) { return c > ' ' && c < 127; });
+}
+
 std::string StripRe(std::string_view subject) {
   std::string_view s = vm::fmt::trimLeft(subject);
   if (rt::toUpper(s.substr(0, std::min<std::size_t>(s.size(), 3))) == "RE:") s = vm::fmt::trimLeft(s.substr(3));

@@ -1,7 +1,7 @@
 // Single header lines of internet messages: which header a line is, whether
 // a line is a mailbox separator, whether a text starts with an internet
-// header, whether a line belongs to the body, and the subject without its
-// "RE:". Keywords compare on an upper-cased copy.
+// header, whether a line belongs to a header or to the body, and the
+// subject without its "RE:". Keywords compare on an upper-cased copy.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,12 @@ bool IsLetter(std::string_view text);
 // colon before the first blank or TAB within the first 49 characters. True
 // otherwise, also when the first word runs past 49 characters.
 bool IsBodyLine(std::string_view line);
+
+// True for a line of an internet header: a field, whose name (printable
+// characters, blanks and colons aside) is directly followed by a colon
+// ("Subject: hello", "X-Mailer:x"), or a continuation (a blank or a TAB
+// first).
+bool IsHeaderLine(std::string_view line);
 
 // The subject left-justified, without one leading "RE:" (any case), at most
 // 100 characters.

@@ -15,12 +15,18 @@
 
 #include "runtime/text/str.h"
 
+// The longest message text.
+constexpr std::size_t kMsgTextMax = 64000;
 // The characters one entry holds.
 constexpr std::size_t kTqLineWidth = 400;
 // The entries a reader keeps of one message, so that memory holds one
-// message whatever the file holds (its text is cut at 64000 characters
-// anyway).
+// message whatever the file holds (its text is cut at kMsgTextMax
+// characters anyway).
 constexpr std::size_t kMaxMessageEntries = 20000;
+// The characters a reader keeps of one source line: four times the longest
+// message text, so that a line of an encoded body still fills a text, and
+// so that one line never takes the entries of the lines after it.
+constexpr std::size_t kMaxLineLength = 4 * kMsgTextMax;
 
 // One entry of the queue.
 struct TQ {
@@ -55,27 +61,41 @@ inline void addSourceLine(LineQueue& queue, std::string_view line,
 
 // The line a reader is building, cut into 400-character entries of a
 // queue (none: the line is dropped); entries past kMaxMessageEntries are
-// dropped.
+// dropped, and so are the characters of a line past kMaxLineLength: each
+// line cut so adds one to `*linesCut`, when given.
 class LineBuilder {
  public:
-  explicit LineBuilder(LineQueue* queue) : queue_(queue) {}
+  explicit LineBuilder(LineQueue* queue, uint32_t* linesCut = nullptr) : queue_(queue), linesCut_(linesCut) {}
   void put(char c) {
+    open_ = true;
+    if (length_ == kMaxLineLength) {
+      cut_ = true;
+      return;
+    }
     if (line_.size() == kTqLineWidth) push(1);
     line_ += c;
-    open_ = true;
+    ++length_;
   }
   void append(std::string_view text) {
     while (!text.empty()) {
+      open_ = true;
+      if (length_ == kMaxLineLength) {
+        cut_ = true;
+        return;
+      }
       if (line_.size() == kTqLineWidth) push(1);
-      const std::size_t n = std::min(text.size(), kTqLineWidth - line_.size());
+      const std::size_t n = std::min({text.size(), kTqLineWidth - line_.size(), kMaxLineLength - length_});
       line_.append(text.data(), n);
       text.remove_prefix(n);
-      open_ = true;
+      length_ += n;
     }
   }
   void endLine() {
     push(0);
     open_ = false;
+    if (cut_ && linesCut_) ++*linesCut_;
+    cut_ = false;
+    length_ = 0;
   }
   // A line begun ends here.
   void endOpenLine() {
@@ -97,6 +117,9 @@ class LineBuilder {
   }
 
   LineQueue* queue_;
+  uint32_t* linesCut_;
   std::string line_;
+  std::size_t length_ = 0;  // the characters of the line kept so far
   bool open_ = false;
+  bool cut_ = false;
 };

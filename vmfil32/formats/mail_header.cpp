@@ -28,8 +28,7 @@ std::string decoded(std::string_view value, std::size_t keep) {
 bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& f, std::size_t& bodyStart) {
   f = MailFields{};
   const std::size_t last = queue.size();
-  std::size_t end = 0;
-  for (const std::string& field : UnfoldHeader(queue, firstLine, last, end)) {
+  for (const std::string& field : UnfoldHeader(queue, firstLine, last, bodyStart)) {
     if (FieldValue(field, "NEWSGROUPS:")) return false;
     if (auto v = FieldValue(field, "FROM:")) {
       f.from = decoded(*v, 95);
@@ -45,7 +44,6 @@ bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& f, std:
       ReadMimeField(field, f.mime);
     }
   }
-  bodyStart = std::min(end + 1, last + 1);
   return true;
 }
 

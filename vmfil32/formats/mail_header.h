@@ -21,20 +21,21 @@ struct MailFields {
   MimeHeader mime;
 };
 
-// Reads the header from entry firstLine to the first blank entry, each
-// field unfolded (UnfoldHeader); bodyStart is the entry after the blank
-// one. False for a message with a "Newsgroups:" line.
+// Reads the header that starts at entry firstLine, each field unfolded
+// (UnfoldHeader: the header ends at a blank entry or at its first line
+// that is no header line); bodyStart is where the text begins. False for a
+// message with a "Newsgroups:" line.
 bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& fields, std::size_t& bodyStart);
 
-// Reads the header from entry firstLine to the first blank entry, each
-// field unfolded (UnfoldHeader): "From:", "Date:" (for the source type
-// "Pegasus" without its weekday), "Subject:" and "To:" into NHR (encoded
-// words decoded, the heading without "RE:", addresses split as internet
-// addresses), and the MIME header into `body` (BodyFormOf: the part kept of
-// a multipart body, its kind, transfer encoding and charset); bodyStart is
-// the entry after the blank one. The mail is then classified by ctx: sent
-// (NHR.MAILTYPE 2, the sender named as the owner) or received (1, the
-// receiver named as the owner). False, with nothing classified, for a
-// message with a "Newsgroups:" line.
+// Reads the header that starts at entry firstLine as ReadMailFields does:
+// "From:", "Date:" (for the source type "Pegasus" without its weekday),
+// "Subject:" and "To:" into NHR (encoded words decoded, the heading
+// without "RE:", addresses split as internet addresses), and the MIME
+// header into `body` (BodyFormOf: the part kept of a multipart body, its
+// kind, transfer encoding and charset); bodyStart is where the text
+// begins. The mail is then classified by ctx: sent (NHR.MAILTYPE 2, the
+// sender named as the owner) or received (1, the receiver named as the
+// owner). False, with nothing classified, for a message with a
+// "Newsgroups:" line.
 bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
                      std::size_t& bodyStart);

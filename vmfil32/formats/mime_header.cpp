@@ -1,7 +1,10 @@
 #include "vmfil32/formats/mime_header.h"
 
+#include <vector>
+
 #include "runtime/text/upper.h"
 #include "vmfil32/formats/header_fields.h"
+#include "vmfil32/formats/textbits.h"
 
 namespace {
 
@@ -41,31 +44,97 @@ void skipToSemicolon(std::string_view value, std::size_t& i) {
   }
 }
 
-}  // namespace
+// One parameter of a header value: its name in capitals, its value
+// without quotes.
+struct Parameter {
+  std::string name, value;
+};
 
-std::string MimeParameter(std::string_view value, std::string_view name) {
+// The parameters after the first word of a header value, in order.
+std::vector<Parameter> parameters(std::string_view value) {
+  std::vector<Parameter> out;
   std::size_t i = 0;
   skipToSemicolon(value, i);  // the type
   while (i < value.size()) {
     ++i;  // the ";"
     const std::size_t nameStart = i;
     while (i < value.size() && value[i] != '=' && value[i] != ';') ++i;
-    const std::string_view key = trimmed(value.substr(nameStart, i - nameStart));
+    const std::string_view name = trimmed(value.substr(nameStart, i - nameStart));
     if (i >= value.size() || value[i] == ';') continue;
     ++i;  // the "="
     while (i < value.size() && isSpace(value[i])) ++i;
-    const bool wanted = rt::toUpper(key) == name;
+    Parameter p{rt::toUpper(name), {}};
     if (i < value.size() && value[i] == '"') {
-      std::string v = quoted(value, i);
-      if (wanted) return v;
+      p.value = quoted(value, i);
     } else {
       const std::size_t start = i;
       while (i < value.size() && value[i] != ';' && !isSpace(value[i])) ++i;
-      if (wanted) return std::string(value.substr(start, i - start));
+      p.value = value.substr(start, i - start);
     }
+    out.push_back(std::move(p));
     skipToSemicolon(value, i);
   }
-  return {};
+  return out;
+}
+
+const Parameter* parameterNamed(const std::vector<Parameter>& params, std::string_view name) {
+  for (const Parameter& p : params)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// The "%" escapes of an encoded value as the bytes they stand for.
+std::string percentDecoded(std::string_view v) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const int hi = v[i] == '%' && i + 2 < v.size() ? vm::fmt::hexDigitValue(v[i + 1]) : -1;
+    const int lo = hi >= 0 ? vm::fmt::hexDigitValue(v[i + 2]) : -1;
+    if (lo >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += v[i];
+    }
+  }
+  return out;
+}
+
+// An encoded value that begins with its charset and language
+// ("us-ascii'en'text"): the text, its escapes decoded.
+std::string withoutCharset(std::string_view v) {
+  const std::size_t first = v.find('\'');
+  const std::size_t second = first == std::string_view::npos ? first : v.find('\'', first + 1);
+  return percentDecoded(second == std::string_view::npos ? v : v.substr(second + 1));
+}
+
+// The sections name*0, name*1, ... of a continued value, joined; a
+// section whose name ends in "*" is encoded, the first one with its
+// charset and language. False without a section 0.
+bool continuedValue(const std::vector<Parameter>& params, const std::string& extended, std::string& out) {
+  std::size_t k = 0;
+  for (; k < params.size(); ++k) {
+    const std::string section = extended + std::to_string(k);
+    if (const Parameter* p = parameterNamed(params, section)) {
+      out += p->value;
+    } else if (const Parameter* e = parameterNamed(params, section + "*")) {
+      out += k == 0 ? withoutCharset(e->value) : percentDecoded(e->value);
+    } else {
+      break;
+    }
+  }
+  return k > 0;
+}
+
+}  // namespace
+
+std::string MimeParameter(std::string_view value, std::string_view name) {
+  const std::vector<Parameter> params = parameters(value);
+  const std::string extended = std::string(name) + "*";
+  if (const Parameter* e = parameterNamed(params, extended)) return withoutCharset(e->value);
+  std::string joined;
+  if (continuedValue(params, extended, joined)) return joined;
+  const Parameter* plain = parameterNamed(params, name);
+  return plain ? plain->value : std::string();
 }
 
 void ReadMimeField(std::string_view field, MimeHeader& header) {
@@ -81,8 +150,8 @@ void ReadMimeField(std::string_view field, MimeHeader& header) {
   }
 }
 
-MimeHeader ReadMimeHeader(const LineQueue& queue, std::size_t first, std::size_t last, std::size_t& end) {
+MimeHeader ReadMimeHeader(const LineQueue& queue, std::size_t first, std::size_t last, std::size_t& bodyStart) {
   MimeHeader header;
-  for (const std::string& field : UnfoldHeader(queue, first, last, end)) ReadMimeField(field, header);
+  for (const std::string& field : UnfoldHeader(queue, first, last, bodyStart)) ReadMimeField(field, header);
   return header;
 }

@@ -7,14 +7,11 @@
 #include "runtime/text/upper.h"
 #include "vmfil32/formats/charsets.h"
 #include "vmfil32/formats/enriched.h"
+#include "vmfil32/formats/header_fields.h"
 #include "vmfil32/formats/html_text.h"
 #include "vmfil32/formats/mime_header.h"
 
 namespace {
-
-// The first 100 characters of an entry, upper-cased: the part in which
-// header keywords are looked for.
-std::string upperHead(const TQ& entry) { return rt::toUpper(tqText(entry).substr(0, 100)); }
 
 void mark(TQ& entry) { entry.LINE = kRemoveMark; }
 
@@ -107,12 +104,13 @@ class PartWalk {
   }
 
   // The part whose boundary line is entry i: its header read and marked
-  // (up to its blank entry, or to a boundary line that comes first), the
-  // part entered, kept or dropped. The entry where its header ended.
+  // (up to its blank entry, its first line that is no header line, or a
+  // boundary line that comes first), the part entered, kept or dropped.
+  // The entry where its header ended.
   std::size_t startPart(std::size_t i) {
     std::size_t j = i + 1, level = 0;
     bool closing = false;
-    while (j <= last_ && !isBlankEntry(queue_[j - 1]) && !boundaryAt(j, level, closing)) ++j;
+    while (j <= last_ && IsHeaderEntry(queue_, j, i + 1) && !boundaryAt(j, level, closing)) ++j;
     std::size_t unused = 0;
     const MimeHeader h = ReadMimeHeader(queue_, i + 1, j - 1, unused);
     for (std::size_t k = i + 1; k < j; ++k) mark(queue_[k - 1]);
@@ -215,27 +213,6 @@ bool isRemoved(const TQ& entry) { return entry.LINE.view().starts_with(kRemoveMa
 
 bool isBlankEntry(const TQ& entry) { return rt::clipped(tqText(entry)).empty(); }
 
-uint8_t MimeBoundary(std::size_t start, std::string_view line, std::string& boundary) {
-  if (line.size() < 10) return 1;
-  const std::string up = rt::toUpper(line);
-  for (std::size_t pos = std::max<std::size_t>(start, 1); pos + 9 <= line.size(); ++pos) {
-    if (up.compare(pos - 1, 9, "BOUNDARY=") != 0) continue;
-    std::string_view b = rt::clipped(line.substr(pos + 8));
-    if (b.size() > 2 && b.front() == '"') {
-      b.remove_prefix(1);
-      if (std::size_t close = b.find('"'); close != std::string_view::npos) {
-        b = b.substr(0, close);
-      } else {
-        while (b.size() > 2 && (b.back() == '"' || b.back() == ';')) b.remove_suffix(1);
-      }
-    }
-    if (rt::clipped(b).empty()) return 1;
-    boundary = std::string(b);
-    return 0;
-  }
-  return 1;
-}
-
 uint8_t PickMimePart(LineQueue& queue, std::size_t last, std::size_t firstBody, std::string_view boundary,
                      BodyForm* kept) {
   BodyForm form;
@@ -253,10 +230,10 @@ BodyForm BodyFormOf(const MimeHeader& mime, LineQueue& queue, std::size_t last, 
     else
       form = BodyForm{BodyPlain, TransferEncoding::AsItStands, {}, firstBody};
   } else if (mime.type == "MESSAGE/RFC822") {
-    std::size_t end = 0;
-    const MimeHeader inner = ReadMimeHeader(queue, firstBody, last, end);
-    for (std::size_t i = firstBody; i <= std::min(end, last); ++i) mark(queue[i - 1]);
-    if (end < last) return BodyFormOf(inner, queue, last, end + 1);  // each message nested ends sooner
+    std::size_t body = 0;
+    const MimeHeader inner = ReadMimeHeader(queue, firstBody, last, body);
+    for (std::size_t i = firstBody; i < std::min(body, last + 1); ++i) mark(queue[i - 1]);
+    if (body > firstBody && body <= last) return BodyFormOf(inner, queue, last, body);  // each message nested ends sooner
   } else if (holdsNoText(mime.type)) {
     for (std::size_t i = firstBody; i <= last; ++i) mark(queue[i - 1]);
   } else if (const uint8_t kind = textKind(mime.type); kind != kNotText) {
@@ -267,34 +244,13 @@ BodyForm BodyFormOf(const MimeHeader& mime, LineQueue& queue, std::size_t last, 
 
 uint8_t ScanMimeHeader(LineQueue& queue, std::size_t last, std::size_t& first) {
   last = std::min(last, queue.size());
-  std::size_t i = std::max<std::size_t>(first, 1);
-  bool html = false, looking = false, found = false;
-  std::string boundary;
-  for (; i <= last; ++i) {
-    const TQ& e = queue[i - 1];
-    const std::string_view text = tqText(e);
-    if (isBlankEntry(e) || text.front() == '\r' || text.front() == '\n') break;
-    const std::string up = upperHead(e);
-    if (looking && text.size() > 9 && MimeBoundary(1, text, boundary) == 0) {
-      looking = false;
-      found = true;
-    }
-    if (!up.starts_with("CONTE")) continue;
-    if (up.starts_with("CONTENT-TYPE: TEXT/HTML")) {
-      html = true;
-    } else if (up.starts_with("CONTENT-TYPE: MULTIPART") && !found) {
-      looking = true;
-      if (text.size() > 32 && MimeBoundary(24, text, boundary) == 0) {
-        looking = false;
-        found = true;
-      }
-    }
-  }
+  std::size_t i = 0;
+  const MimeHeader mime = ReadMimeHeader(queue, first, last, i);
   while (i <= last && isBlankEntry(queue[i - 1])) ++i;
   first = i;
-  if (found) return PickMimePart(queue, last, i, boundary);
-  if (html) return 1;
-  return i <= last && startsAsHtml(tqText(queue[i - 1])) ? 1 : 0;
+  if (isMultipart(mime.type) && !mime.boundary.empty()) return PickMimePart(queue, last, i, mime.boundary);
+  if (mime.type == "TEXT/HTML") return BodyHtml;
+  return i <= last && startsAsHtml(tqText(queue[i - 1])) ? BodyHtml : BodyPlain;
 }
 
 std::string ConvertMsgBody(uint8_t kind, const LineQueue& queue, std::size_t first, std::size_t last) {

@@ -23,9 +23,6 @@ enum BodyKind : uint8_t {
   BodyEnriched = 2,
 };
 
-// The longest message text.
-constexpr std::size_t kMsgTextMax = 64000;
-
 // What the body of a message holds, as the header parsers and PickMimePart
 // tell it: the kind, transfer encoding and charset of the text kept (the
 // whole body, or the part chosen of a multipart body) and the entry where
@@ -44,15 +41,6 @@ constexpr std::string_view kRemoveMark = "!!!Remove this!!!";
 bool isRemoved(const TQ& entry);
 // True when the entry's used characters are all blanks (or none).
 bool isBlankEntry(const TQ& entry);
-
-// Looks for "BOUNDARY=" (any case) in a line of at least 10 characters,
-// from position `start` (1-based) on; the first one found decides. The
-// boundary is the line's own text after the "=" to the line's end, without
-// trailing blanks; a quoted one is the text between its quotes (an
-// unclosed quote runs to the line's end, less trailing quotes and
-// semicolons). 0 when a boundary was taken into `boundary`, 1 when it is
-// still to be looked for (boundary then unchanged).
-uint8_t MimeBoundary(std::size_t start, std::string_view line, std::string& boundary);
 
 // Keeps the first text part of a multipart body that starts at entry
 // firstBody, walking nested multiparts depth first (a multipart part is
@@ -81,12 +69,12 @@ uint8_t PickMimePart(LineQueue& queue, std::size_t last, std::size_t firstBody,
 // firstBody.
 BodyForm BodyFormOf(const MimeHeader& mime, LineQueue& queue, std::size_t last, std::size_t firstBody);
 
-// Reads a header from entry `first` up to the first blank entry (or one
-// that starts with CR or LF) for an HTML or multipart content type, passes
-// over the blank entries after it and sets `first` to the body's first
-// entry. With a boundary the result is PickMimePart's; otherwise 1 for an
-// HTML content type or a body whose first 8 characters hold "<HTML" (any
-// case), else 0.
+// Reads the MIME header that starts at entry `first` (ReadMimeHeader: up
+// to a blank entry or to its first line that is no header line) for an
+// HTML or multipart content type, passes over the blank entries after it
+// and sets `first` to the body's first entry. A multipart body with a
+// boundary gives PickMimePart's result; otherwise 1 for an HTML content
+// type or a body whose first 8 characters hold "<HTML" (any case), else 0.
 uint8_t ScanMimeHeader(LineQueue& queue, std::size_t last, std::size_t& first);
 
 // The message text of entries first..last: removed entries and the blank

@@ -5,6 +5,7 @@
 #include "runtime/text/str.h"
 #include "runtime/text/upper.h"
 #include "vmfil32/formats/charsets.h"
+#include "vmfil32/formats/textbits.h"
 #include "vmfil32/formats/transfer_decode.h"
 
 namespace {
@@ -16,18 +17,12 @@ struct Word {
   std::string bytes;  // decoded, still in the charset
 };
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(rt::upper(static_cast<unsigned char>(c)));
-  return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
-
 std::string decodeQ(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    const int hi = c == '=' && i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
-    const int lo = hi >= 0 ? hexDigit(text[i + 2]) : -1;
+    const int hi = c == '=' && i + 2 < text.size() ? vm::fmt::hexDigitValue(text[i + 1]) : -1;
+    const int lo = hi >= 0 ? vm::fmt::hexDigitValue(text[i + 2]) : -1;
     if (lo >= 0) {
       out += static_cast<char>(hi * 16 + lo);
       i += 2;

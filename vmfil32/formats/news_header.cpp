@@ -55,6 +55,11 @@ struct HeaderWalk {
 
 uint32_t draw(uint32_t& counter) { return counter++; }
 
+// "Reply To:", which the walk takes as a subject, is a line of the header.
+bool isReplyTo(std::string_view line) {
+  return rt::toUpper(line.substr(0, std::min<std::size_t>(line.size(), 9))) == "REPLY TO:";
+}
+
 }  // namespace
 
 std::string PickNewsgroup(std::string_view v, const HeaderContext& ctx) {
@@ -87,6 +92,8 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
   firstLine = std::max<std::size_t>(firstLine, 1);
   std::size_t i = firstLine;
   for (std::size_t next = 0; i <= last; i = next) {
+    if (!isBlankEntry(queue[i - 1]) && !IsHeaderEntry(queue, i, firstLine) && !isReplyTo(tqText(queue[i - 1])))
+      break;  // the first line of the text
     const std::string field = UnfoldField(queue, i, last, next);
     const std::string_view text = field;
     const std::string up = rt::toUpper(text.substr(0, std::min<std::size_t>(text.size(), 100)));
@@ -155,9 +162,9 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
     if (!w.from && !block.SENDER.blank()) w.sender = block.SENDER.clip();
   }
 
-  // The header ended at entry i (or at the last entry); the body starts at
-  // the first non-blank entry from there.
-  bodyStart = i <= last ? i : std::max(firstLine, last);
+  // The header ended at entry i (past the queue: there is no body); the
+  // body starts at the first non-blank entry from there.
+  bodyStart = i;
   while (bodyStart <= last && isBlankEntry(queue[bodyStart - 1])) ++bodyStart;
 
   if (w.date) ParseHeaderDate(w.dateValue);

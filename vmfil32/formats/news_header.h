@@ -42,8 +42,12 @@ std::string PickNewsgroup(std::string_view value, const HeaderContext& ctx);
 // number is paired with its identifier through ctx.messageId. An article's
 // receiver is "Unknown" with the name "Unknown" (a reply) or "All". The
 // non-blank fields of a block whose Message-ID matches fill what the text
-// lacks. `lines` gets the "Lines:" value, `bodyStart` the first non-blank
-// entry at or after the one that ended the header, `bodyKind` the body kind
+// lacks. The header ends at its first line that is no header line
+// (IsHeaderEntry; "Reply To:" counts as one), or at a blank entry once it
+// is an article's or has seen From, Date and Subject, or To. `lines` gets
+// the "Lines:" value, `bodyStart` the first non-blank entry at or after
+// the one that ended the header (past the queue when the header runs to
+// its end), `bodyKind` the body kind
 // and `form`, when given, the whole form of the body for ConvertMsgBody
 // (BodyFormOf: the MIME part kept of a multipart body, its transfer
 // encoding and charset).

@@ -1,7 +1,7 @@
 // Small text operations the format parsers share: 1-based character access
 // that reads blanks beyond the end (as in a blank-padded field), left and
 // right trimming, lower case through the library's one upper-case table,
-// and the number test of forum-service user ids.
+// hexadecimal digits, and the number test of forum-service user ids.
 #pragma once
 
 #include <algorithm>
@@ -78,6 +78,14 @@ inline bool isNumeric(std::string_view s) {
     }
   }
   return digit;
+}
+
+// The value of a hexadecimal digit in either case; -1 for another character.
+inline int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
 }
 
 // The leading decimal digits of s after leading blanks, as a number; 0 when

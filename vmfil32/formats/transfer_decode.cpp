@@ -4,6 +4,7 @@
 
 #include "runtime/text/upper.h"
 #include "vmfil32/formats/codepages.h"
+#include "vmfil32/formats/textbits.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ int hexValue(char c) {
   return -1;
 }
 
-// A hexadecimal digit in either case.
-int anyHexValue(char c) { return c >= 'a' && c <= 'f' ? c - 'a' + 10 : hexValue(c); }
 
 constexpr int kPad = -1;    // "="
 constexpr int kOther = -2;  // outside the alphabet
@@ -142,7 +141,7 @@ std::string DecodeQuotedPrintable(std::string_view t) {
       i = j - 1;
       continue;
     }
-    const int hi = i + 2 < n ? anyHexValue(t[i + 1]) : -1, lo = hi >= 0 ? anyHexValue(t[i + 2]) : -1;
+    const int hi = i + 2 < n ? vm::fmt::hexDigitValue(t[i + 1]) : -1, lo = hi >= 0 ? vm::fmt::hexDigitValue(t[i + 2]) : -1;
     if (lo >= 0 && (hi | lo) != 0) {
       out += static_cast<char>(hi * 16 + lo);
       i += 2;

@@ -109,7 +109,7 @@ class BrowserMailbox : public MailFileReader {
 
   // The message's lines, from its header to the next mark or the end.
   void collect() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     while (source_.have() && !atMark()) {
       if (std::size_t run = plainRun()) {
         line.append(source_.peek(run));

@@ -168,7 +168,7 @@ class EudoraMailbox : public MailFileReader {
   // of the mailbox: what ended it.
   enum class End { File, Start, Deleted };
   End collect() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     bool lineStart = false;
     while (source_.have()) {
       if (lineStart) {

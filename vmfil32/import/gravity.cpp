@@ -103,7 +103,7 @@ class Gravity {
   // empty line: true when it is complete.
   bool readBlock() {
     hq_.clear();
-    LineBuilder line(&hq_);
+    LineBuilder line(&hq_, &ProgressLinesDropped);
     bool seen[std::size(kBlockCodes)] = {};
     for (;;) {
       const char c = source_.cur();
@@ -122,7 +122,7 @@ class Gravity {
   // The body: lines up to the next complete header block (left in HQ) or
   // the end of the source.
   void readBody() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     while (source_.have()) {
       if (source_.remaining() > kLineMargin && keywordHere() != HeaderNone) {
         if (readBlock()) return;

@@ -210,7 +210,7 @@ class NewsStore {
   // colon is taken.
   bool readFirstLine(bool needColon) {
     resetArticle();
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     readLine(line);
     if (needColon && tq_.size() >= 1 && tqText(tq_.front()).find(':') == std::string_view::npos) {
       tq_.clear();
@@ -220,7 +220,7 @@ class NewsStore {
   }
 
   void readArticle() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     while (!ended_ && source_.have()) readLine(line);
   }
 

@@ -186,7 +186,7 @@ class NewsText {
   // The lines of the message up to the next separator or the end of the
   // source; the line after a VirtualAccess separator is always its own.
   void readMessage() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     bool inBody = false, decode = false;
     for (bool first = true; source_.have(); first = false) {
       if (!(first && type_->virtualAccess) && messageEnds()) return;

@@ -100,7 +100,7 @@ class PegasusFolder : public MailFileReader {
 
   // The message's lines, up to its separator or the end of the folder.
   void collect() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     while (source_.have()) {
       const std::string_view p = source_.peek(kRunLength);
       std::size_t run = 0;

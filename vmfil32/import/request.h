@@ -48,7 +48,9 @@ extern uint32_t ProgressExisting;    // messages the target held before
 extern uint32_t ProgressSkipped;     // messages left out (duplicates, unwanted kinds, bad records)
 extern uint32_t ProgressConverted;   // messages in the temporary file
 extern uint32_t ProgressNew;         // messages stored
-extern uint32_t ProgressLinesDropped;  // header lines left out of messages whose header ran past the bound a reader keeps
+// Lines left out of messages or cut short: header lines past the bound a
+// reader keeps, and lines longer than a reader keeps (kMaxLineLength).
+extern uint32_t ProgressLinesDropped;
 
 // Size in bytes of the source file being converted; set by the engine
 // before a reader first sees the file.

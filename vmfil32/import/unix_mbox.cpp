@@ -192,7 +192,7 @@ class Mailbox {
   // The message whose separator line is at the position into TQ: true
   // when it ended at the separator line of the next one.
   bool readSeparated() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     readLine(line);
     bool header = true;
     while (source_.have()) {
@@ -270,11 +270,14 @@ class Mailbox {
 
   // The header block that begins at the keyword at the position, into HQ:
   // true when it is a message header block (it ended with an empty line
-  // and at least three of From, Date, To and Subject begin its lines).
+  // and at least three of From, Date, To and Subject begin its lines). The
+  // lines it cuts count once it is one; a block that is text after all is
+  // read again as text, and counted there.
   bool readHeaderBlock() {
     hq_.clear();
     raw_.clear();
-    LineBuilder line(&hq_);
+    uint32_t cut = 0;
+    LineBuilder line(&hq_, &cut);
     bool seen[5] = {};
     seen[lineKeyword()] = true;
     readRawLine(line);
@@ -292,13 +295,15 @@ class Mailbox {
         dropLine();
       }
     }
-    return seen[HeaderFrom] + seen[HeaderDate] + seen[HeaderTo] + seen[HeaderSubject] >= 3;
+    const bool message = seen[HeaderFrom] + seen[HeaderDate] + seen[HeaderTo] + seen[HeaderSubject] >= 3;
+    if (message) ProgressLinesDropped += cut;
+    return message;
   }
 
   // The rest of the message into TQ: true when it ended at the header
   // block of the next message (waiting in HQ), false at the end of the file.
   bool readBody() {
-    LineBuilder line(&tq_);
+    LineBuilder line(&tq_, &ProgressLinesDropped);
     while (source_.have()) {
       if (std::size_t run = plainRun()) {
         line.append(source_.peek(run));

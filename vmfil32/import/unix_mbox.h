@@ -12,10 +12,11 @@
 // Lines end with LF, CR LF or CR alone. Lines are queued as they stand: the
 // header parser unfolds the header and decodes its encoded words, and the
 // body is decoded by what the message declares (ParseMailHeader,
-// ConvertMsgBody). A header keeps at most kMaxHeaderEntries entries; the
-// lines after them are dropped and counted in ProgressLinesDropped, and the
-// body is kept. One message is stored per call, into NewHR for the chosen
-// mail database.
+// ConvertMsgBody). A header keeps at most kMaxHeaderEntries entries, and a
+// line at most kMaxLineLength characters; the lines after them, and the
+// rest of a longer line, are dropped and counted in ProgressLinesDropped,
+// and the body is kept. One message is stored per call, into NewHR for the
+// chosen mail database.
 #pragma once
 
 #include <cstddef>

@@ -130,6 +130,31 @@ TEST(IsBodyLine, TellsHeaderFieldsAndContinuationsFromBodyLines) {
   for (const Case& c : cases) EXPECT_EQ(IsBodyLine(c.line), c.body) << c.line;
 }
 
+// What may stand in a header: a field ("Name: value", the name without
+// blanks) or a continuation; a line of text ends the header.
+TEST(IsHeaderLine, TellsFieldsAndContinuationsFromText) {
+  struct Case {
+    std::string line;
+    bool header;
+  } cases[] = {
+      {"Subject: hi", true},
+      {"X-Mailer:x", true},              // no blank after the colon
+      {"Subject:", true},
+      {"A: b", true},
+      {std::string(60, 'x') + ": value", true},
+      {" folded", true},
+      {"\tfolded", true},
+      {"Hello world", false},
+      {"Dear Ann: hello", false},         // a blank in the name
+      {": b", false},                     // no name
+      {"Word", false},
+      {"caf\xE9: x", false},              // a name of ASCII only
+      {"From a@example.org Mon Feb  1 10:00:00 1999", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsHeaderLine(c.line), c.header) << c.line;
+}
+
 TEST(IsLetter, TellsAsciiLetters) {
   EXPECT_TRUE(IsLetter("abc"));
   EXPECT_TRUE(IsLetter("Z"));

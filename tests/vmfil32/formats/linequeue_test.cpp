@@ -37,6 +37,32 @@ TEST(LineQueue, ASourceLineTakesOneEntryPer400Characters) {
   }
 }
 
+// A line longer than a reader keeps is cut, counted, and leaves the
+// entries of the lines after it; one of exactly that length is whole.
+TEST(LineBuilder, CutsALineAtTheLengthAReaderKeeps) {
+  for (std::size_t length : {kMaxLineLength, kMaxLineLength + 1, kMaxLineLength + 5000000}) {
+    SCOPED_TRACE(length);
+    LineQueue q;
+    uint32_t cut = 0;
+    LineBuilder line(&q, &cut);
+    const std::string chunk(999, 'x');
+    for (std::size_t n = 0; n + 1 < length; n += chunk.size())
+      line.append(std::string_view(chunk).substr(0, std::min(chunk.size(), length - 1 - n)));
+    line.put('y');
+    line.endLine();
+    line.append("next");
+    line.endLine();
+    ASSERT_EQ(q.size(), kMaxLineLength / kTqLineWidth + 1);
+    EXPECT_EQ(tqText(q.back()), "next");
+    EXPECT_EQ(cut, length > kMaxLineLength ? 1u : 0u);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i + 1 < q.size(); ++i) kept += q[i].LEN;
+    EXPECT_EQ(kept, kMaxLineLength);
+    EXPECT_EQ(q[q.size() - 2].SPLITLINE, 0);
+    EXPECT_EQ(tqText(q[q.size() - 2]).back(), length > kMaxLineLength ? 'x' : 'y');
+  }
+}
+
 TEST(LineQueue, TheTextOfAnEntryNeverReachesPastItsLine) {
   TQ e;
   e.LINE = "abc";

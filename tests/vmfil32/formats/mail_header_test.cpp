@@ -177,6 +177,15 @@ TEST(ParseMailHeader, TheBodyIsDecodedAsTheHeaderDeclares) {
        {"From: c@d", "Subject: inner", "Content-Type: text/plain; charset=utf-8",
         "Content-Transfer-Encoding: quoted-printable", "", "K=C3=B6ln"},
        "K\xF6ln\r\n"},
+      {{"Content-Type: message/rfc822"}, {"From: c@d", "Subject: inner", "inner text"}, "inner text\r\n"},
+      // The parameters of RFC 2231.
+      {{"Content-Type: text/plain; charset*=us-ascii''utf-8", "Content-Transfer-Encoding: 8bit"},
+       {"K\xC3\xB6ln"}, "K\xF6ln\r\n"},
+      {{"Content-Type: multipart/alternative; boundary*0=\"ab\"; boundary*1=\"c\""},
+       {"--abc", "Content-Type: text/plain", "", "plain", "--abc", "Content-Type: text/html", "", "<p>html", "--abc--"},
+       "plain\r\n"},
+      {{"Content-Type: multipart/mixed;", " boundary*=\"us-ascii''abc\""}, {"--abc", "", "part", "--abc--"},
+       "part\r\n"},
   };
   for (const Case& c : cases) {
     HeaderFixture f;
@@ -189,6 +198,38 @@ TEST(ParseMailHeader, TheBodyIsDecodedAsTheHeaderDeclares) {
     std::size_t body = 0;
     ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body)) << c.body.front();
     EXPECT_EQ(ConvertMsgBody(form, q, body, q.size()), c.text) << c.body.front();
+  }
+}
+
+// A header ends at its first line of text as at an empty line; a message
+// whose first line is text has no header (a separator line before it
+// aside).
+TEST(ParseMailHeader, TheHeaderEndsAtItsFirstLineOfText) {
+  const std::string separator = "From a@b.org Mon Feb  1 10:00:00 1999";
+  struct Case {
+    std::vector<std::string> lines;
+    std::string subject, sender;
+    std::size_t bodyStart;
+  } cases[] = {
+      {{"From: a@b.org", "Subject: s", "first", "second", "", "third"}, "s", "a@b.org", 3},
+      {{"first", "second", "", "third"}, "", "", 1},
+      {{separator, "first", "second", "", "third"}, "", "", 2},
+      {{separator, "From: a@b.org", "Subject: s", " folded", "first", "second", "", "third"}, "s folded", "a@b.org", 5},
+      {{"From: a@b.org", "Subject: s", "", "first", "second", "", "third"}, "s", "a@b.org", 4},
+      {{"From: a@b.org", "X-Long: 1;2;", "3;4 folded without its blank", "Subject: s", "first", "second", "", "third"},
+       "s", "a@b.org", 5},  // a line of another kind between two fields
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[1]);
+    HeaderFixture f;
+    LineQueue q = queueOf(c.lines);
+    BodyForm form;
+    std::size_t body = 0;
+    ASSERT_TRUE(ParseMailHeader(form, f.ctx, q, 1, body));
+    EXPECT_EQ(body, c.bodyStart);
+    EXPECT_EQ(NHR.HEADING.clip(), c.subject);
+    EXPECT_EQ(NHR.S_CISADRESS.clip(), c.sender);
+    EXPECT_EQ(ConvertMsgBody(form, q, body, q.size()), "first\r\nsecond\r\n\r\nthird\r\n");
   }
 }
 

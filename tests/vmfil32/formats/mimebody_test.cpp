@@ -14,34 +14,6 @@ using fmttest::queueOf;
 
 std::string textOf(uint8_t kind, LineQueue& q) { return ConvertMsgBody(kind, q, 1, q.size()); }
 
-TEST(MimeBoundary, TakesTheFirstBoundaryFromTheStartPosition) {
-  struct Case {
-    std::size_t start;
-    std::string line;
-    uint8_t result;
-    std::string boundary;
-  } cases[] = {
-      {1, "Content-Type: multipart/mixed; boundary=\"abc\"", 0, "abc"},
-      {24, "Content-Type: multipart/mixed; boundary=\"abc\"", 0, "abc"},
-      {1, "\tBOUNDARY=\"----=_NextPart_000\"", 0, "----=_NextPart_000"},
-      {1, "  boundary=AbC def   ", 0, "AbC def"},     // an unquoted one runs to the line's end
-      {1, "  boundary=\"abc\"; type=\"text/html\"", 0, "abc"},
-      {1, "  boundary=\"abc\";", 0, "abc"},
-      {1, "  boundary=\"abc", 0, "abc"},              // an unclosed quote
-      {1, "  boundary=\"abc\";;", 0, "abc"},
-      {1, "  boundary=   ", 1, "old"},
-      {1, "boundary=x", 0, "x"},                      // ten characters
-      {1, "boundary=", 1, "old"},                     // nine
-      {20, "boundary=abc and more text", 1, "old"},   // before the start position
-      {1, "no boundary in this line", 1, "old"},
-  };
-  for (const Case& c : cases) {
-    std::string boundary = "old";
-    EXPECT_EQ(MimeBoundary(c.start, c.line, boundary), c.result) << c.line;
-    EXPECT_EQ(boundary, c.boundary) << c.line;
-  }
-}
-
 TEST(PickMimePart, KeepsThePlainPartOfAnAlternative) {
   LineQueue q = queueOf({
       "This is a multi-part message in MIME format.",
@@ -126,6 +98,24 @@ TEST(PickMimePart, APartWithoutAContentTypeIsPlainText) {
   });
   EXPECT_EQ(PickMimePart(q, q.size(), 1, "b"), 0);
   EXPECT_EQ(textOf(0, q), "untyped text\r\n");
+}
+
+// A part's header ends at its first line of text as at an empty line; a
+// part that begins with text has no header.
+TEST(PickMimePart, APartHeaderEndsAtItsFirstLineOfText) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string text;
+  } cases[] = {
+      {{"--b", "Content-Type: text/plain", "the text", "--b--"}, "the text\r\n"},
+      {{"--b", "the text", "", "more", "--b--"}, "the text\r\n\r\nmore\r\n"},
+      {{"--b", "Content-Type: image/gif", "R0lGOD", "--b", "the text", "--b--"}, "the text\r\n"},
+  };
+  for (const Case& c : cases) {
+    LineQueue q = queueOf(c.lines);
+    EXPECT_EQ(PickMimePart(q, q.size(), 1, "b"), 0) << c.lines[1];
+    EXPECT_EQ(textOf(0, q), c.text) << c.lines[1];
+  }
 }
 
 TEST(PickMimePart, DropsPartsOfOtherTypesUntilATextPart) {
@@ -257,6 +247,7 @@ TEST(ScanMimeHeader, FindsTheBodyAndItsKind) {
       {{"From: a@b", "", "HTML is fun"}, 0, 3},
       {{"From: a@b", "Subject: x"}, 0, 3},          // no body
       {{"From: a@b", "\ntrailer", "body"}, 0, 2},   // a line starting with LF ends the header
+      {{"From: a@b", "Content-Type: text/html", "<p>x"}, 1, 3},  // a line of text too
   };
   for (const Case& c : cases) {
     LineQueue q = queueOf(c.lines);
@@ -266,22 +257,25 @@ TEST(ScanMimeHeader, FindsTheBodyAndItsKind) {
   }
 }
 
+// The boundary on the next line, or in the continued form of RFC 2231.
 TEST(ScanMimeHeader, PicksThePartOfAMultipartBody) {
-  LineQueue q = queueOf({
-      "From: a@b",
-      "Content-Type: multipart/alternative;",
-      " boundary=\"zz\"",
-      "",
-      "--zz",
-      "Content-Type: text/html",
-      "",
-      "<b>bold</b>",
-      "--zz--",
-  });
-  std::size_t first = 1;
-  EXPECT_EQ(ScanMimeHeader(q, q.size(), first), 1);
-  EXPECT_EQ(first, 5u);
-  EXPECT_EQ(ConvertMsgBody(1, q, first, q.size()), "bold ");
+  for (const std::string parameter : {"boundary=\"zz\"", "boundary*0=z; boundary*1=\"z\""}) {
+    LineQueue q = queueOf({
+        "From: a@b",
+        "Content-Type: multipart/alternative;",
+        " " + parameter,
+        "",
+        "--zz",
+        "Content-Type: text/html",
+        "",
+        "<b>bold</b>",
+        "--zz--",
+    });
+    std::size_t first = 1;
+    EXPECT_EQ(ScanMimeHeader(q, q.size(), first), 1) << parameter;
+    EXPECT_EQ(first, 5u) << parameter;
+    EXPECT_EQ(ConvertMsgBody(1, q, first, q.size()), "bold ") << parameter;
+  }
 }
 
 TEST(ConvertMsgBody, JoinsEntriesAndLeavesOutRemovedAndLeadingBlankOnes) {

@@ -122,7 +122,7 @@ TEST(ParseNewsHeader, UnfoldsFieldsAndTellsTheFormOfTheBody) {
   uint32_t counter = 1;
   std::size_t body = 0;
   BodyForm form;
-  EXPECT_EQ(ParseNewsHeader(kind, f.ctx, q, nullptr, lines, counter, body, 1, &form), 3);
+  EXPECT_EQ(ParseNewsHeader(kind, f.ctx, q, nullptr, lines, counter, body, 2, &form), 3);
   EXPECT_EQ(NHR.HEADING, "a long subject");
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(form.encoding, TransferEncoding::QuotedPrintable);
@@ -288,6 +288,34 @@ TEST(ParseNewsHeader, TheBodyKindFollowsTheContentType) {
   EXPECT_EQ(p.bodyKind, 1);
   EXPECT_EQ(p.bodyStart, 6u);
   EXPECT_EQ(ConvertMsgBody(p.bodyKind, multi, p.bodyStart, multi.size()), "x ");
+}
+
+// The header ends at its first line of text, at an empty line that ends
+// it, or with the queue (there is then no body); an article whose first
+// line is text has no header.
+TEST(ParseNewsHeader, TheHeaderEndsAtItsFirstLineOfText) {
+  struct Case {
+    std::vector<std::string> lines;
+    uint8_t kind;
+    std::string subject;
+    std::size_t bodyStart;
+  } cases[] = {
+      {{"sep", "Newsgroups: a", "Subject: s", "first", "", "second"}, 3, "s", 4},
+      {{"sep", "first", "Subject: s", "", "second"}, 2, "", 2},
+      {{"sep", "Subject: s", "", "Reply To: r", "first"}, 1, "r", 5},  // a blank line before From and Date passed over
+      {{"sep", "Subject: only a subject"}, 1, "only a subject", 3},
+      {{"sep", "Newsgroups: a", "Subject: s", ""}, 3, "s", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines[1]);
+    HeaderFixture f;
+    LineQueue q = queueOf(c.lines);
+    uint32_t counter = 1;
+    const Parsed p = parse(f, q, counter);
+    EXPECT_EQ(p.kind, c.kind);
+    EXPECT_EQ(NHR.HEADING.clip(), c.subject);
+    EXPECT_EQ(p.bodyStart, c.bodyStart);
+  }
 }
 
 TEST(ParseNewsHeader, AnEmptyOrShortQueueIsSafe) {

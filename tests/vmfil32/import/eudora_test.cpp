@@ -10,6 +10,7 @@
 
 #include "runtime/text/datetime.h"
 #include "tests/vmfil32/import/reader_fixture.h"
+#include "vmfil32/formats/linequeue.h"
 #include "vmfil32/import/eudora_toc.h"
 
 namespace {
@@ -69,7 +70,9 @@ using Want = importtest::MailExpected;
 
 const Want kWantReceived{1, "L\xF3" "dz", "andre@example.org", "Andr\xE9", "owner@example.com", "Owner Mail",
                          day(1996, 10, 3), rt::clockTime(14, 31, 0), "body line\r\n"};
-const Want kWantQuoted{2, "", "owner@example.com", "Owner Mail", "", "", 0, 0, ""};
+// A message of its own without a table of contents: no header, its text
+// begins after the separator line.
+const Want kWantQuoted{2, "", "owner@example.com", "Owner Mail", "", "", 0, 0, "more text\r\n\r\n"};
 const Want kWantDeleted{1, "deleted", "", "", "owner@example.com", "Owner Mail", day(1996, 10, 5),
                         rt::clockTime(11, 0, 0), "gone\r\n"};
 const Want kWantSent{2, "Gr\xFC\xDF" "e", "owner@example.com", "Owner Mail", "zoe@example.org", "Zoe",
@@ -245,6 +248,34 @@ TEST_F(Eudora, AFileOfAnotherFormatIsSkippedAndACutMailboxKeepsWhatItHolds) {
   EXPECT_TRUE(read("From: a@example.org\r\nSubject: mail\r\n\r\ntext\r\n", "").empty());
   ASSERT_FALSE(boxes.shown.empty());
   EXPECT_EQ(boxes.shown[0].text, dir("src") + "/In.mbx is not a Eudora file!\r\nThis file will be skipped!");
+}
+
+// Messages at the edges of their layout: no header after the separator
+// line (sent, on the separator's date), a header not ended by an empty
+// line, a header line longer than all the entries a message keeps (cut and
+// counted).
+TEST_F(Eudora, MessagesAtTheEdgesOfTheirLayoutKeepTheirText) {
+  const std::string huge = "X-Long: " + std::string(kMaxMessageEntries * kTqLineWidth + 100, 'h');
+  const std::vector<std::string> messages = {
+      "From ???@??? Mon Oct 07 08:00:00 1996\r\nHello,\r\nno header here.\r\n\r\nBye\r\n",
+      "From ???@??? Tue Oct 08 08:00:00 1996\r\nDate: Tue, 8 Oct 1996 08:00:00 +0000\r\nFrom: b@example.org\r\n"
+      "Subject: no empty line\r\nThe text\r\nright after.\r\n",
+      "From ???@??? Wed Oct 09 08:00:00 1996\r\nDate: Wed, 9 Oct 1996 08:00:00 +0000\r\nFrom: c@example.org\r\n"
+      "Subject: huge\r\n" + huge + "\r\n\r\nthe body\r\n",
+  };
+  const Mailbox m = mailbox(messages);
+  for (bool withToc : {false, true}) {
+    SCOPED_TRACE(withToc);
+    importtest::expectMails(
+        read(m.bytes, withToc ? tableOfContents(m.starts) : ""),
+        {{2, "", "owner@example.com", "Owner Mail", "", "", day(1996, 10, 7), rt::clockTime(8, 0, 0),
+          "Hello,\r\nno header here.\r\n\r\nBye\r\n"},
+         {1, "no empty line", "b@example.org", "", "owner@example.com", "Owner Mail", day(1996, 10, 8),
+          rt::clockTime(8, 0, 0), "The text\r\nright after.\r\n"},
+         {1, "huge", "c@example.org", "", "owner@example.com", "Owner Mail", day(1996, 10, 9), rt::clockTime(8, 0, 0),
+          "the body\r\n"}});
+    EXPECT_EQ(ProgressLinesDropped, 1u);
+  }
 }
 
 }  // namespace

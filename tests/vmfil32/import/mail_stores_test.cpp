@@ -9,6 +9,7 @@
 
 #include "runtime/text/datetime.h"
 #include "tests/vmfil32/import/reader_fixture.h"
+#include "vmfil32/formats/linequeue.h"
 
 namespace {
 
@@ -209,6 +210,38 @@ TEST_F(MailStores, ACutStoreKeepsItsLinesAndAnotherFormatIsSkipped) {
     EXPECT_EQ(boxes.shown[0].caption, "Warning!");
     EXPECT_EQ(boxes.shown[0].text,
               dir("src") + "/bad.mbx is not a " + l.type + " file!\r\nThis file will be skipped!");
+  }
+}
+
+// Messages at the edges of their layout: a header not ended by an empty
+// line, a boundary and a charset written as RFC 2231 writes parameters, a
+// header line longer than all the entries a message keeps (cut and
+// counted) and, in a Pegasus folder, a message without a header.
+TEST_F(MailStores, MessagesAtTheEdgesOfTheirLayoutKeepTheirText) {
+  const std::string noEmptyLine = "From: b@example.org\nSubject: no empty line\nThe text\nright after.\n";
+  const std::string parameters =
+      "From: c@example.org\nSubject: parameters\nContent-Type: multipart/alternative; boundary*0=\"ab\";\n"
+      " boundary*1=\"c\"\n\n--abc\nContent-Type: text/plain; charset*=us-ascii''iso-8859-1\n\ncaf\xE9\n--abc\n"
+      "Content-Type: text/html\n\n<p>html\n--abc--\n";
+  const std::string huge = "From: d@example.org\nSubject: huge\nX-Long: " +
+                           std::string(kMaxMessageEntries * kTqLineWidth + 100, 'h') + "\n\nthe body\n";
+  for (const Layout& l : kLayouts) {
+    SCOPED_TRACE(l.type);
+    const bool pegasus = std::string(l.type) == "Pegasus";
+    std::vector<std::string> messages = {noEmptyLine, parameters, huge};
+    if (pegasus) messages.push_back("Hello,\nno header here.\n");
+    messages.push_back(kLast);
+    const std::vector<Converted> got = read(l.type, l.write(messages));
+    ASSERT_EQ(got.size(), messages.size());
+    const std::pair<std::string, std::string> want[] = {
+        {"no empty line", "The text\r\nright after.\r\n"}, {"parameters", "caf\xE9\r\n"}, {"huge", "the body\r\n"},
+        {"", "Hello,\r\nno header here.\r\n"}};
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+      EXPECT_EQ(got[i].heading, want[i].first) << i;
+      EXPECT_EQ(got[i].text, want[i].second) << i;
+    }
+    EXPECT_EQ(got.back().text, "bye\r\nok\r\n");
+    EXPECT_EQ(ProgressLinesDropped, 1u);
   }
 }
 

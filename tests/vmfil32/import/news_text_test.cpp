@@ -176,7 +176,9 @@ TEST_F(NewsText, TheLastBytesOfAFileStayInItsLastMessage) {
 
 // Articles at the edges of their layout: a file that ends with its
 // separator line (and perhaps empty lines) keeps it out of the last text;
-// a forum message of a subject alone has no forum to take it: skipped.
+// a header not ended by an empty line, a message without a header (mail
+// of its text alone) and a forum message of a subject alone (no forum to
+// take it: skipped).
 TEST_F(NewsText, ArticlesAtTheEdgesOfTheirLayoutKeepTheirText) {
   const std::string one = "Newsgroups: alt.test\nSubject: one\n\nfirst\n";
   const std::string two = "Newsgroups: alt.test\nSubject: two\n\nlast\n";
@@ -193,6 +195,11 @@ TEST_F(NewsText, ArticlesAtTheEdgesOfTheirLayoutKeepTheirText) {
        {{"two", "last\r\n"}}, 0},
       {"a closing separator line of VirtualAccess", {"VirtualAccess"},
        "==========\nUsenet article\n----------\n" + two + "==========\n", {{"two", "last\r\n"}}, 0},
+      {"a header not ended by an empty line", {"Agent News", "Unix News"},
+       "========\nNewsgroups: alt.test\nSubject: s\nthe text\n\nmore\n========\n" + two,
+       {{"s", "the text\r\n\r\nmore\r\n"}, {"two", "last\r\n"}}, 0},
+      {"no header", {"Agent News"}, "========\nJust text,\nno header.\n\nmore\n========\n" + two,
+       {{"", "Just text,\r\nno header.\r\n\r\nmore\r\n"}, {"two", "last\r\n"}}, 0},
       {"a forum message of a subject alone", {"Agent News", "Unix News"},
        "========\nSubject: only a subject\n========\n" + two, {{"two", "last\r\n"}}, 1},
       {"a forum message of a subject alone, last", {"Agent News"}, "========\n" + two + "========\nSubject: only a subject",

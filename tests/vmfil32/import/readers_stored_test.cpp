@@ -15,6 +15,7 @@
 #include "tests/vmfil32/import/mail_store_fixture.h"
 #include "tests/vmfil32/import/stored_import.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
+#include "vmfil32/formats/linequeue.h"
 #include "vmfil32/store/wordindex_files.h"
 #include "vmfil32/store/wordrules.h"
 #include "vmfil32/wordindex/indexer.h"
@@ -480,5 +481,53 @@ TEST_F(StoredImport, EveryMailStoreTypeStoresItsMails) {
          {"caf\xE9 " + c.label + " | Andr\xE9 <andre@example.org> | Owner Mail <owner@example.com> | hello\r\n",
           c.label + " sent | Owner Mail <owner@example.com> | Zoe <zoe@example.org> | bye\r\n"})
       EXPECT_NE(std::find(got.begin(), got.end(), want), got.end()) << want;
+  }
+}
+
+// Mail at the edges of its layout, from each type's file to the stored
+// mails: a header not ended by an empty line, a boundary and a charset
+// written as RFC 2231 writes parameters, a header line longer than all the
+// entries a message keeps, and (where a message may begin with its text) a
+// message without a header.
+TEST_F(StoredImport, MailAtTheEdgesOfItsLayoutIsStoredWhole) {
+  const std::string head = "To: owner@example.com\nFrom: ";
+  const std::vector<std::string> edges = {
+      head + "b@example.org\nSubject: no empty line\nDate: 2 Feb 1999 10:00\nThe text\nright after.\n",
+      head + "c@example.org\nSubject: parameters\nDate: 3 Feb 1999 10:00\nContent-Type: multipart/alternative;"
+             " boundary*0=\"ab\";\n boundary*1=\"c\"\n\n--abc\nContent-Type: text/plain;"
+             " charset*=us-ascii''iso-8859-1\n\ncaf\xE9\n--abc\nContent-Type: text/html\n\n<p>html\n--abc--\n",
+      head + "d@example.org\nSubject: huge\nDate: 4 Feb 1999 10:00\nX-Long: " +
+          std::string(kMaxMessageEntries * kTqLineWidth + 100, 'h') + "\n\nthe body\n",
+  };
+  const std::string noHeader = "Hello,\nno header here.\n", noHeaderText = "Hello,\r\nno header here.\r\n";
+  struct Case {
+    std::string type;
+    bool noHeader;  // whether a message may begin with its text
+  } cases[] = {
+      {"Unix Mail", true}, {"Pegasus", true}, {"Eudora", true}, {"Netscape Mail", false}, {"Outlook Express Mail", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string name = "Mail of " + c.type;
+    addMailDatabase(name, "owner@example.com");
+    const std::string owner = name + " <owner@example.com>";
+    std::vector<std::string> messages = edges;
+    std::vector<std::string> want = {
+        "no empty line | Name Unknown <b@example.org> | " + owner + " | The text\r\nright after.\r\n",
+        "parameters | Name Unknown <c@example.org> | " + owner + " | caf\xE9\r\n",
+        "huge | Name Unknown <d@example.org> | " + owner + " | the body\r\n",
+    };
+    if (c.noHeader) {
+      messages.insert(messages.begin() + 1, noHeader);  // a Pegasus folder's first message begins with its header
+      // Without a "Date:" line a Eudora mail was sent, on its separator's date.
+      want.insert(want.begin(), c.type == "Eudora" ? " | " + owner + " | Name Unknown <> | " + noHeaderText
+                                                   : " | Name Unknown <> | " + owner + " | " + noHeaderText);
+    }
+    importFile(c.type, importtest::mailFileOf(c.type, messages));
+    EXPECT_EQ(ProgressNew, messages.size());
+    EXPECT_EQ(ProgressLinesDropped, 1u);
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+    Open files(database(name));
+    EXPECT_EQ(mails(), want);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "runtime/text/datetime.h"
 #include "tests/vmfil32/import/reader_fixture.h"
+#include "vmfil32/formats/linequeue.h"
 
 namespace {
 
@@ -267,26 +268,72 @@ TEST_F(UnixMbox, SeparatorLinesAloneBeginMessages) {
   }
 }
 
-// A header of more lines than a message keeps: the lines past the bound
-// are dropped and counted, the body and the next message are kept.
+// A header of more lines than a message keeps, or of one line longer than
+// all the entries a message keeps: the lines past the bound, and the rest
+// of the long line, are dropped and counted; the body and the next message
+// are kept.
 TEST_F(UnixMbox, AHugeHeaderKeepsItsBody) {
+  std::string manyLines;
+  for (int i = 0; i < 20000; ++i) manyLines += "X-Line: " + std::to_string(i) + "\n";
+  const std::string longLine = "X-Long: " + std::string(kMaxMessageEntries * kTqLineWidth + 100, 'h') + "\n";
   for (bool separated : {true, false}) {
-    SCOPED_TRACE(separated);
-    std::string mbox = separated ? "From a@example.org Mon Feb  1 10:00:00 1999\n" : "";
-    mbox += "From: a@example.org\nTo: owner@example.com\nSubject: huge\nDate: 1 Feb 1999 10:00\n";
-    for (int i = 0; i < 20000; ++i) mbox += "X-Line: " + std::to_string(i) + "\n";
-    mbox += "\nthe body\n";
-    if (separated) mbox += "From b@example.org Tue Feb  2 10:00:00 1999\n";
-    mbox += "From: b@example.org\nTo: owner@example.com\nSubject: next\nDate: 2 Feb 1999 10:00\n\nnext body\n";
-    source("in.mbx", mbox);
-    std::vector<Converted> got = convert("Unix Mail", "in.mbx");
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_EQ(got[0].heading, "huge");
-    EXPECT_EQ(got[0].text, "the body\r\n");
-    EXPECT_EQ(got[1].heading, "next");
-    EXPECT_EQ(got[1].text, "next body\r\n");
-    EXPECT_EQ(ProgressLinesDropped, 20000 + 4 + (separated ? 1 : 0) - vm::import::kMaxHeaderEntries);
-    engine.reset();
+    for (bool many : {true, false}) {
+      SCOPED_TRACE(std::string(separated ? "separated, " : "") + (many ? "many lines" : "one long line"));
+      std::string mbox = separated ? "From a@example.org Mon Feb  1 10:00:00 1999\n" : "";
+      mbox += "From: a@example.org\nTo: owner@example.com\nSubject: huge\nDate: 1 Feb 1999 10:00\n";
+      mbox += many ? manyLines : longLine;
+      mbox += "\nthe body\n";
+      if (separated) mbox += "From b@example.org Tue Feb  2 10:00:00 1999\n";
+      mbox += "From: b@example.org\nTo: owner@example.com\nSubject: next\nDate: 2 Feb 1999 10:00\n\nnext body\n";
+      source("in.mbx", mbox);
+      std::vector<Converted> got = convert("Unix Mail", "in.mbx");
+      ASSERT_EQ(got.size(), 2u);
+      EXPECT_EQ(got[0].heading, "huge");
+      EXPECT_EQ(got[0].text, "the body\r\n");
+      EXPECT_EQ(got[1].heading, "next");
+      EXPECT_EQ(got[1].text, "next body\r\n");
+      EXPECT_EQ(ProgressLinesDropped, many ? 20000 + 4 + (separated ? 1 : 0) - vm::import::kMaxHeaderEntries : 1);
+      engine.reset();
+    }
+  }
+}
+
+// Messages at the edges of their layout, in a file of separator lines: no
+// header at all (the text begins after the separator line), a header not
+// ended by an empty line, a boundary and a charset written as RFC 2231
+// writes parameters.
+TEST_F(UnixMbox, MessagesAtTheEdgesOfTheirLayoutKeepTheirText) {
+  struct Case {
+    const char* what;
+    std::string message;  // after the separator line
+    std::string heading, sender, text;
+  } cases[] = {
+      {"no header", "Hello,\nno header here.\n\nBye\n", "", "", "Hello,\r\nno header here.\r\n\r\nBye\r\n"},
+      {"a header without its empty line", "From: b@example.org\nSubject: no empty line\nThe text\nright after.\n",
+       "no empty line", "b@example.org", "The text\r\nright after.\r\n"},
+      {"a continued boundary, an extended charset",
+       "From: c@example.org\nSubject: parameters\nContent-Type: multipart/alternative; boundary*0=\"ab\";\n"
+       " boundary*1=\"c\"\n\n--abc\nContent-Type: text/plain; charset*=us-ascii''iso-8859-1\n"
+       "Content-Transfer-Encoding: quoted-printable\n\ncaf=E9\n--abc\nContent-Type: text/html\n\n<p>html\n--abc--\n",
+       "parameters", "c@example.org", "caf\xE9\r\n"},
+      {"an extended boundary", "From: d@example.org\nSubject: extended\nContent-Type: multipart/mixed;"
+       " boundary*=\"us-ascii''xyz\"\n\n--xyz\n\npart\n--xyz\nContent-Type: application/pdf\n\nJVBE\n--xyz--\n",
+       "extended", "d@example.org", "part\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool crlf : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (crlf ? ", CR LF" : ""));
+      const std::string mbox = "From x@example.org Mon Feb  1 10:00:00 1999\n" + c.message +
+                               "From y@example.org Mon Feb  1 11:00:00 1999\nFrom: y@example.org\nSubject: next\n\nok\n";
+      source("in.mbx", crlf ? withCrLf(mbox) : mbox);
+      const std::vector<Converted> got = convert("Unix Mail", "in.mbx");
+      ASSERT_EQ(got.size(), 2u);
+      EXPECT_EQ(got[0].heading, c.heading);
+      EXPECT_EQ(got[0].senderAddress, c.sender);
+      EXPECT_EQ(got[0].text, c.text);
+      EXPECT_EQ(got[1].text, "ok\r\n");
+      engine.reset();
+    }
   }
 }
 
