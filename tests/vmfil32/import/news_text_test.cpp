@@ -249,6 +249,27 @@ TEST_F(NewsText, BlockBoundariesAnywhereChangeNothing) {
   }
 }
 
+// A closing separator line wherever the file's blocks end around it: files
+// one, two or three blocks long, give or take a few bytes.
+TEST_F(NewsText, AClosingSeparatorAtABlockBoundaryStaysOutOfTheText) {
+  const std::string head = "========\r\nNewsgroups: alt.test\r\nSubject: long\r\n\r\n";
+  const std::string closing = "========\r\n";
+  for (std::size_t blocks = 1; blocks <= 3; ++blocks) {
+    for (std::size_t size = blocks * vm::import::kSourceBlock - 12; size <= blocks * vm::import::kSourceBlock + 2; ++size) {
+      SCOPED_TRACE(size);
+      std::string body;
+      while (head.size() + body.size() + 74 + closing.size() < size) body += std::string(70, 'x') + "\r\n";
+      body += std::string(size - head.size() - body.size() - closing.size() - 2, 'y') + "\r\n";
+      ASSERT_EQ(head.size() + body.size() + closing.size(), size);
+      source("in.txt", head + body + closing);
+      const std::vector<Converted> got = convert("Agent News", "in.txt");
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(got[0].text, body);
+      engine.reset();
+    }
+  }
+}
+
 // The ramp: the first continuing call converts one message, the next two.
 TEST_F(NewsText, EachCallConvertsOneMoreArticle) {
   std::string bytes;
