@@ -1,16 +1,21 @@
 // The purge and the count of a large forum database through the real
 // PurgeMess window and its timer: N messages in threads of ten, every
-// other message marked delete, two word occurrences a message and a topic
+// other message marked delete, W word occurrences a message and a topic
 // on every tenth. Reports how long the purge and then the count keep the
-// window at work and the longest the event loop waited meanwhile.
+// window at work and the longest the event loop waited meanwhile. Then
+// the repair after a purge that ended before its word-index steps: every
+// other message left is deleted without its occurrences and the database
+// marked, and the repair of its next open is timed, and timed again with
+// nothing left to remove (the look through the word index alone).
 //
-//   purge_bench [messages]      default: 1000000
+//   purge_bench [messages] [words]      default: 1000000 2
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +29,7 @@
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/maintenance/purgemess_window.h"
 #include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/directories.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
@@ -33,6 +39,7 @@
 #include "vmfil32/store/purge_mark.h"
 #include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/purged_words.h"
 
 namespace {
 
@@ -45,6 +52,10 @@ constexpr uint32_t kPerThread = 10;
 constexpr uint32_t kSections = 10;
 constexpr uint32_t kPersons = 10000;
 constexpr uint32_t kWords = 1000;
+uint32_t gWordsPerMessage = 2;
+
+// The words of message i, each once.
+uint32_t wordOf(uint32_t i, uint32_t w) { return (i + w * (kWords / gWordsPerMessage)) % kWords + 1; }
 
 std::string personName(uint32_t id) { return "Pers" + std::to_string(100000 + id); }
 
@@ -92,8 +103,10 @@ void fill(uint32_t messages) {
     words[w] = WordListRecord{};
     words[w].WORDID = static_cast<int32_t>(w + 1);
     words[w].THEWORD = "WORD" + std::to_string(w + 1);
-    words[w].WORDCOUNT = static_cast<int32_t>(2 * messages / kWords);
+    words[w].WORDCOUNT = 0;
   }
+  for (uint32_t i = 1; i <= messages; ++i)
+    for (uint32_t w = 0; w < gWordsPerMessage; ++w) ++words[wordOf(i, w) - 1].WORDCOUNT;
   insertAll(WordList, words);
   Codes.clear();
   COD.TYPE = CodeTopic;
@@ -122,8 +135,7 @@ void fill(uint32_t messages) {
       m.DUMMY = i % 2 == 0 ? PurgeMarkDelete : PurgeMarkNormal;
       msgs.push_back(m);
       texts.push_back(MsgTextRecord{i, m.DATE, 0});
-      pairs.push_back(MasIdxRecord{i, i % kWords + 1});
-      pairs.push_back(MasIdxRecord{i, (i % kWords + kWords / 2) % kWords + 1});
+      for (uint32_t w = 0; w < gWordsPerMessage; ++w) pairs.push_back(MasIdxRecord{i, wordOf(i, w)});
       if (i % 10 == 0) links.push_back(SIndexRecord{5, i});
     }
     insertAll(MsgNmbr, msgs);
@@ -183,11 +195,48 @@ void run(bench::TimingApp& app, int32_t request, const char* name) {
               before.toLatin1().constData(), msSince(t) / 1000, app.longest * 1000, app.longestState);
 }
 
+// A purge that ended before its word-index steps: every other message left
+// deleted, its occurrences left in the word index, the database marked;
+// then the repair of the next open, and once more with nothing to remove.
+void repair() {
+  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnForums);
+  std::vector<uint32_t> gone;
+  rt::Cursor c(MsgNmbr, nullptr);
+  c.setWithMemos(false);
+  rt::Row row;
+  MsgNmbrRecord m;
+  while (c.next(row) == 0) {
+    std::memcpy(&m, row.image.data(), sizeof m);
+    if (m.MSGNUMBER % 4 == 1) gone.push_back(m.MSGNUMBER);
+  }
+  {
+    rt::Transaction txn({&MsgNmbr, &MsgText}, 5);
+    for (uint32_t id : gone) {
+      MsgNmbr.clear();
+      MSG.MSGNUMBER = id;
+      MsgNmbr.eraseByKey(MSG_IdKey, 1);
+      MsgText.clear();
+      TXT.MSGNUMBER = id;
+      MsgText.eraseByKey(TXT_IdKey, 1);
+    }
+    txn.commit();
+  }
+  OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnForums);
+  for (const char* what : {"with the occurrences of", "with nothing left of"}) {
+    vm::setDatabaseMark(Mem.ForumNumber, MarkPurgedWordsPending, true);
+    auto t = Clock::now();
+    vm::words::finishPurgedWords();
+    std::printf("repair %s %zu deleted messages: %.1f s%s\n", what, gone.size(), msSince(t) / 1000,
+                vm::databaseMarks(Mem.ForumNumber) ? " (the mark stayed)" : "");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const uint32_t messages = argc > 1 ? static_cast<uint32_t>(std::atoll(argv[1])) : 1000000;
+  if (argc > 2) gWordsPerMessage = std::clamp<uint32_t>(static_cast<uint32_t>(std::atoll(argv[2])), 1, kWords);
   const std::filesystem::path root =
       std::filesystem::temp_directory_path() / "vellamor-purge-bench";
   std::filesystem::remove_all(root);
@@ -197,6 +246,7 @@ int main(int argc, char** argv) {
   setUp(root.string(), messages);
   run(app, RequestPurge, "purge");
   run(app, RequestCount, "count");
+  repair();
   for (const rt::ui::MessageBox& b : boxes.shown)
     std::printf("  box: %s: %s\n", b.caption.c_str(), b.text.c_str());
   rt::shutdownRecords();

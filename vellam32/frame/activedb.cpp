@@ -16,6 +16,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/settings.h"
+#include "vmfil32/wordindex/purged_words.h"
 
 namespace {
 
@@ -112,8 +113,10 @@ void makeActive() {
   Mem.ForumType = FOR.TYPE;
   Mem.PersonID = static_cast<int32_t>(FOR.PERSONID);
   Mem.WordListIndexNeedsUpdate = FOR.WORDLISTINDEXNEEDSUPDATE;
-  // Counts an interrupted import left wrong are counted again first.
+  // Counts an interrupted import left wrong are counted again first, and
+  // the word occurrences of what an interrupted purge deleted go.
   vm::import::finishPendingCounts();
+  vm::words::finishPurgedWords();
 }
 
 }  // namespace v32

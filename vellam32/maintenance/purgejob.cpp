@@ -6,6 +6,7 @@
 #include "vellam32/maintenance/purgewalk.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
@@ -59,7 +60,8 @@ bool PurgeJob::open() {
   ownerId_ = 0;
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
-  if (filesOpen_ && Forums.get(FOR_ForumKey) == rt::NoError) {
+  haveRow_ = filesOpen_ && Forums.get(FOR_ForumKey) == rt::NoError;
+  if (haveRow_) {
     Mem.ForumCheck = FOR.DUMMY;
     ownerId_ = kind_ == KindMail ? uint32_t{FOR.PERSONID} : 0;
   } else {
@@ -67,6 +69,10 @@ bool PurgeJob::open() {
   }
   batchSize_ = SpeedVal(SpeedValue, 27);
   prepare();
+  // An earlier purge that ended before its word-index steps left the
+  // occurrences of what it deleted: this one looks for them.
+  wordsMarked_ = scanWords_ = request_ == RequestPurge && haveRow_ &&
+                              (int32_t{FOR.LOWDATE} & MarkPurgedWordsPending) != 0;
   return filesOpen_;
 }
 
@@ -85,7 +91,8 @@ void PurgeJob::prepare() {
   committedDeleted_.clear();
   wordAt_ = wordCommittedAt_ = 0;
   wordCounts_.clear();
-  wordCountsCommitted_.clear();
+  wordStepBegun_ = markPending_ = scanFailed_ = false;
+  orphans_.reset();
   deleted_ = 0;
   if (kind_ == 0) {
     firstStep_ = StepIdle;
@@ -115,6 +122,7 @@ void PurgeJob::start(int weeks) {
   if (request_ == RequestPurge && weeks_ > 0 && kind_ != KindMail) step_ = StepMarkAgedThreads;
   batch_ = changes_ = 0;
   rt::JobScope scope(job_);
+  lockWait_ = request_ == RequestPurge && !vm::words::lockPurgedWords(wordsLock_);
   switch (step_) {
     case StepRoundMailTimes:
       startProgress(Mail.records());
@@ -142,6 +150,10 @@ void PurgeJob::start(int weeks) {
 void PurgeJob::tick() {
   if (step_ == StepIdle) return;
   rt::JobScope scope(job_);
+  if (lockWait_) {
+    if (!vm::words::lockPurgedWords(wordsLock_)) return;  // another removes words of purged messages
+    lockWait_ = false;
+  }
   if (commit_.running()) {
     if (!commit_.ended()) return;  // the commit of the last tick still runs
     if (!endCommit()) {
@@ -241,6 +253,30 @@ bool PurgeJob::openTransaction(const std::vector<rt::RecordFile*>& files) {
   return true;
 }
 
+// A deleting step's transaction: until a commit has marked the database,
+// it covers the database's row, which its first deletion marks.
+bool PurgeJob::openDeletion(std::vector<rt::RecordFile*> files) {
+  if (!wordsMarked_ && haveRow_) files.push_back(&Forums);
+  return openTransaction(files);
+}
+
+bool PurgeJob::markDeletion() {
+  if (wordsMarked_ || markPending_ || !haveRow_) return true;
+  if (!vm::setDatabaseMarkWith(Mem.ForumNumber, MarkPurgedWordsPending)) return false;
+  markPending_ = true;
+  return true;
+}
+
+// Before a commit: the words whose occurrences the transaction removed
+// lose them from their counts in it.
+bool PurgeJob::lowerCounts() {
+  if (wordCounts_.empty()) return true;
+  const int64_t n = vm::words::lowerWordCounts(wordCounts_);
+  if (n < 0) return false;
+  changes_ += static_cast<int32_t>(n);
+  return true;
+}
+
 // Commits the open transaction (none is open after a rollback): its
 // deletions are then for good, and the free space is checked.
 bool PurgeJob::commit() {
@@ -249,7 +285,7 @@ bool PurgeJob::commit() {
     dropPending();  // rolled back by a failed change
     return true;
   }
-  if (rt::commitTransaction() != rt::NoError) {
+  if (!lowerCounts() || rt::commitTransaction() != rt::NoError) {
     dropPending();
     return false;
   }
@@ -265,7 +301,7 @@ bool PurgeJob::commit() {
 // the step ends on a later tick, when nothing is left to commit.
 PurgeJob::Commit PurgeJob::commitStep() {
   if (changes_ > kCommitAfter && rt::inTransaction()) {
-    if (commit_.start() != rt::NoError) {
+    if (!lowerCounts() || commit_.start() != rt::NoError) {
       dropPending();
       return Commit::Failed;
     }
@@ -276,10 +312,10 @@ PurgeJob::Commit PurgeJob::commitStep() {
 
 bool PurgeJob::commitWhenFull() {
   if (changes_ <= kCommitAfter) return true;
-  if (std::chrono::steady_clock::now() - lastCommit_ < std::chrono::milliseconds(kCommitEveryMs))
+  if (vm::tickClockNow() - lastCommit_ < std::chrono::milliseconds(kCommitEveryMs))
     return true;
   if (!rt::inTransaction()) return commit();
-  if (commit_.start() != rt::NoError) {
+  if (!lowerCounts() || commit_.start() != rt::NoError) {
     dropPending();
     return false;
   }
@@ -298,21 +334,23 @@ bool PurgeJob::endCommit() {
 }
 
 void PurgeJob::committed() {
-  lastCommit_ = std::chrono::steady_clock::now();
+  lastCommit_ = vm::tickClockNow();
   committedDeleted_.insert(committedDeleted_.end(), pendingDeleted_.begin(), pendingDeleted_.end());
   pendingDeleted_.clear();
   wordCommittedAt_ = wordAt_;
-  wordCountsCommitted_ = wordCounts_;
+  if (markPending_) wordsMarked_ = true;
+  markPending_ = false;
   changes_ = 0;
 }
 
-// The deletions of a transaction that is gone did not happen, and the word
-// occurrences it removed are back.
+// The deletions of a transaction that is gone did not happen, nor did its
+// mark, and the word occurrences it removed are back.
 void PurgeJob::dropPending() {
   deleted_ -= static_cast<int64_t>(pendingDeleted_.size());
   pendingDeleted_.clear();
+  markPending_ = false;
   wordAt_ = wordCommittedAt_;
-  wordCounts_ = wordCountsCommitted_;
+  wordCounts_.clear();
   changes_ = 0;
   showDeleted();
 }
@@ -364,6 +402,7 @@ bool PurgeJob::earlyEnd() {
   if (ending_ || wordAt_ >= committedDeleted_.size()) return false;
   ending_ = true;
   walk_.reset();
+  wordStepBegun_ = false;
   step_ = StepPurgeOrphanWordIndexes;
   return true;
 }
@@ -433,6 +472,7 @@ void PurgeJob::end() {
   walk_.reset();
   step_ = StepIdle;
   ending_ = false;
+  wordsLock_.release();
   host_.endProgress();
   if (ended_) return;
   ended_ = true;

@@ -11,7 +11,15 @@
 // Deletions that were committed are remembered until the word index has
 // lost their occurrences: a job that ends early (Abort, an error, a close)
 // runs the word-index steps before it ends, so no occurrence is left
-// pointing at a deleted message.
+// pointing at a deleted message. The first transaction that deletes a
+// message also marks the database (MarkPurgedWordsPending), and the mark
+// goes when the word-index steps have ended; each of their commits lowers
+// the words' counts with the removal of their occurrences. A purge that
+// ends before (a crash) leaves the mark, and the next purge takes out the
+// occurrences of every message that is gone, found in the word index
+// itself (vmfil32/wordindex/purged_words.h). A purge holds the job lock of
+// that repair from its start to its end; its first tick waits while
+// another holds it.
 #pragma once
 
 #include <chrono>
@@ -21,16 +29,15 @@
 #include <string>
 #include <vector>
 
+#include "runtime/records/joblock.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
 #include "vellam32/maintenance/jobhost.h"
+#include "vmfil32/store/tickbudget.h"
+#include "vmfil32/wordindex/purged_words.h"
 
 struct ThreadsRecord;
-
-namespace vm {
-class TickBudget;
-}
 
 namespace vm::maintenance {
 
@@ -120,6 +127,9 @@ class PurgeJob {
   void prepare();
   bool runStep();
   bool openTransaction(const std::vector<rt::RecordFile*>& files);
+  bool openDeletion(std::vector<rt::RecordFile*> files);
+  bool markDeletion();
+  bool lowerCounts();
   bool commit();
   enum class Commit { Done, Later, Failed };
   Commit commitStep();
@@ -204,16 +214,28 @@ class PurgeJob {
   double sum_ = 0;
   int64_t sinceRedraw_ = 0, hundredth_ = 1;
 
-  std::chrono::steady_clock::time_point lastCommit_{};
+  vm::TickClock::time_point lastCommit_{};  // on the clock of the tick budgets
   const vm::TickBudget* budget_ = nullptr;  // of the tick that runs
   std::unique_ptr<Walk> walk_;
   // Messages deleted in the open transaction, and those committed.
   std::vector<uint32_t> pendingDeleted_, committedDeleted_;
   size_t wordAt_ = 0;                      // the next committed deletion to clear
-  std::map<int32_t, int32_t> wordCounts_;  // occurrences removed per word
-  // The same as of the last commit, for a rollback.
-  size_t wordCommittedAt_ = 0;
-  std::map<int32_t, int32_t> wordCountsCommitted_;
+  // Occurrences removed in the open transaction per word, whose counts go
+  // down before it commits.
+  vm::words::RemovedWords wordCounts_;
+  size_t wordCommittedAt_ = 0;  // wordAt_ as of the last commit, for a rollback
+  bool wordStepBegun_ = false;
+  bool removedAny_ = false;  // step 13 removed occurrences
+  // The messages gone whose occurrences an earlier purge left (it ended
+  // before its word-index steps), looked for in step 13.
+  bool scanWords_ = false;
+  std::unique_ptr<vm::words::OrphanedMessages> orphans_;
+  bool haveRow_ = false;       // the database's row in Forums was found
+  bool wordsMarked_ = false;   // the database carries MarkPurgedWordsPending
+  bool markPending_ = false;   // written in the open transaction
+  bool scanFailed_ = false;    // the word index could not be read through
+  rt::JobLock wordsLock_;      // lockPurgedWords
+  bool lockWait_ = false;      // another holds it: the ticks wait
   rt::BackgroundCommit commit_;  // a commit on the transaction's own thread
   std::vector<uint32_t> agedThreads_;
   std::vector<uint32_t> obsoleteSections_;

@@ -15,6 +15,7 @@
 #include "vmfil32/import/recount.h"
 #include "vmfil32/import/support.h"
 #include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/message_files.h"
@@ -28,6 +29,8 @@
 namespace vm::maintenance {
 
 namespace {
+
+constexpr int64_t kScanRange = 32767;  // the bar while the word index is looked through
 
 // Rewrites the named fields of the record image at a position.
 template <class Record>
@@ -83,62 +86,65 @@ bool PurgeJob::removeOrphanPersonLinks() {
 }
 
 // Step 13: the occurrences of every committed deletion leave the master
-// index, counted per word; in batches and transactions like the other
-// steps, so that a purge of many messages keeps the window responsive.
+// index, in batches and transactions like the other steps; each commit
+// lowers the counts of the words whose occurrences went (step 10 those of
+// the last). After a purge that ended before this step, the messages are
+// those that the word index leads to and that are gone.
 bool PurgeJob::purgeOrphanWordIndexes() {
-  if (!walk_) {
-    std::sort(committedDeleted_.begin() + static_cast<std::ptrdiff_t>(wordAt_),
-              committedDeleted_.end());
-    startProgress(static_cast<int64_t>(committedDeleted_.size() - wordAt_));
+  if (!wordStepBegun_) {
+    wordStepBegun_ = true;
+    removedAny_ = false;
     host_.showStatus("Purging orphaned word indexes");
-    walk_ = Walk::over(MasIdx, nullptr);  // marks the step begun
-  }
-  if (!openTransaction({&MasIdx})) return false;
-  while (wordAt_ < committedDeleted_.size()) {
-    MAS.SYSID = committedDeleted_[wordAt_++];
-    MAS.WORDID = 0;
-    advance();
-    ++batch_;
-    const MasIdxRecord from = MAS;
-    for (const MasIdxRecord& m : recordsOf<MasIdxRecord>(MasIdx, &MAS_by_SysID, &from, 1)) {
-      ++wordCounts_[static_cast<int32_t>(m.WORDID)];
-      ++batch_;
+    if (scanWords_) {
+      orphans_ = std::make_unique<vm::words::OrphanedMessages>(kind_);
+      startProgress(kScanRange);
+    } else {
+      std::sort(committedDeleted_.begin() + static_cast<std::ptrdiff_t>(wordAt_),
+                committedDeleted_.end());
+      startProgress(static_cast<int64_t>(committedDeleted_.size() - wordAt_));
     }
-    MAS = from;
-    const int64_t n = MasIdx.eraseByKey(MAS_by_SysID, 1);
-    if (!BulkErased(MasIdx, n, UpdRollback)) return false;
+  }
+  if (orphans_) {
+    const bool done = orphans_->step(*budget_);
+    host_.setProgress(static_cast<int64_t>(orphans_->share() * kScanRange));
+    if (!done) return true;
+    scanFailed_ = orphans_->failed();
+    committedDeleted_ = orphans_->found();
+    wordAt_ = wordCommittedAt_ = 0;
+    orphans_.reset();
+    startProgress(static_cast<int64_t>(committedDeleted_.size()));
+  }
+  if (!openTransaction({&MasIdx, &WordList})) return false;
+  while (wordAt_ < committedDeleted_.size()) {
+    const int64_t n = vm::words::removeOccurrences(committedDeleted_[wordAt_++], wordCounts_);
+    if (n < 0) return false;
+    advance();
+    batch_ += static_cast<int32_t>(n) + 1;
     changes_ += static_cast<int32_t>(n);
+    removedAny_ = removedAny_ || n > 0;
     if (batchFull()) return true;
   }
-  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
-  committedDeleted_.clear();
-  wordAt_ = wordCommittedAt_ = 0;
-  if (wordCounts_.empty()) {
-    afterWordSteps();
+  if (removedAny_) {
+    startProgress(static_cast<int64_t>(wordCounts_.size()));
+    host_.showStatus("Updating index counts per indexed word");
+    endStep(StepUpdateWordCounts);
     return true;
   }
-  startProgress(static_cast<int64_t>(wordCounts_.size()));
-  host_.showStatus("Updating index counts per indexed word");
-  endStep(StepUpdateWordCounts);
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
+  afterWordSteps();
   return true;
 }
 
-// Step 10: each word loses the occurrences removed; a word left at 0 goes.
+// Step 10: the words whose occurrences the last stretch of step 13
+// removed lose them, in its transaction; a word left at 0 goes.
 bool PurgeJob::updateWordCounts() {
-  if (!openTransaction({&WordList})) return false;
+  if (!openTransaction({&MasIdx, &WordList})) return false;
   while (!wordCounts_.empty()) {
-    const auto [word, count] = *wordCounts_.begin();
-    wordCounts_.erase(wordCounts_.begin());
+    const int64_t n = vm::words::lowerWordCounts(wordCounts_, 1);
+    if (n < 0) return false;
     advance();
     ++batch_;
-    WordList.clear();
-    WOR.WORDID = word;
-    if (WordList.get(WOR_by_WordId) == rt::NoError) {
-      ++changes_;
-      WOR.WORDCOUNT = WOR.WORDCOUNT - count;
-      const bool gone = WOR.WORDCOUNT <= 0;
-      if (!UppDat(WordList, gone ? UpdDelete : UpdPut, UpdRollback)) return false;
-    }
+    changes_ += static_cast<int32_t>(n);
     if (batchFull()) return true;
   }
   host_.showStatus("Flushing buffers");
@@ -162,7 +168,16 @@ bool PurgeJob::rebuildWordCountKey() {
   return true;
 }
 
+// The occurrences of every message gone have left the word index: the
+// mark goes (unless the index could not be read through), and so does the
+// list.
 void PurgeJob::afterWordSteps() {
+  committedDeleted_.clear();
+  wordAt_ = wordCommittedAt_ = 0;
+  wordStepBegun_ = false;
+  if (wordsMarked_ && !scanFailed_ &&
+      vm::setDatabaseMark(Mem.ForumNumber, MarkPurgedWordsPending, false))
+    wordsMarked_ = scanWords_ = false;
   if (ending_) {
     end();
     return;

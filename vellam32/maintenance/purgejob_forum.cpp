@@ -36,6 +36,7 @@ PurgeJob::Deleted PurgeJob::deleteMessage(uint32_t id, rt::RecordFile& headers,
   SIndex.clear();
   SIN.MSGNUMBER = id;
   if (!BulkErased(SIndex, SIndex.eraseByKey(SIN_MsgKey, 1), UpdRollback)) return Deleted::Failed;
+  if (!markDeletion()) return Deleted::Failed;
   pendingDeleted_.push_back(id);
   ++deleted_;
   changes_ += 2;
@@ -171,7 +172,7 @@ bool PurgeJob::prepareThreadPurge() {
 
 // Step 16.
 bool PurgeJob::deleteObsoleteThreads() {
-  if (!openTransaction({&MsgNmbr, &MsgText, &SIndex, &Threads})) return false;
+  if (!openDeletion({&MsgNmbr, &MsgText, &SIndex, &Threads})) return false;
   ThreadsRecord t{};
   while (walk_->next(t)) {
     if (!deleteThreadOf(t)) return false;
@@ -191,7 +192,7 @@ bool PurgeJob::deleteObsoleteThreads() {
 
 // Step 17.
 bool PurgeJob::deleteObsoleteMessages() {
-  if (!openTransaction({&MsgNmbr, &MsgText, &SIndex})) return false;
+  if (!openDeletion({&MsgNmbr, &MsgText, &SIndex})) return false;
   MsgNmbrRecord m{};
   while (walk_->next(m)) {
     advance();
@@ -248,7 +249,7 @@ bool PurgeJob::selectNextObsoleteSection() {
 
 // Step 25.
 bool PurgeJob::deleteSectionMessages() {
-  if (!openTransaction({&MsgNmbr, &MsgText, &SIndex, &Threads})) return false;
+  if (!openDeletion({&MsgNmbr, &MsgText, &SIndex, &Threads})) return false;
   ThreadsRecord t{};
   while (walk_->next(t)) {
     if (t.DUMMY == PurgeMarkKeep) continue;

@@ -158,7 +158,7 @@ bool PurgeJob::preparePersonPurge() {
 // one that keeps a mail stays.
 bool PurgeJob::deleteObsoletePersonMail() {
   host_.enableAbort(true);
-  if (!openTransaction({&Mail, &MsgText, &SIndex, &Person, &PLINK})) return false;
+  if (!openDeletion({&Mail, &MsgText, &SIndex, &Person, &PLINK})) return false;
   PersonRecord p{};
   while (walk_->next(p)) {
     if (p.DUMMY != PurgeMarkDelete) continue;
@@ -203,7 +203,7 @@ bool PurgeJob::deleteObsoletePersonMail() {
 
 // Step 5.
 bool PurgeJob::deleteObsoleteMail() {
-  if (!openTransaction({&Mail, &MsgText, &SIndex})) return false;
+  if (!openDeletion({&Mail, &MsgText, &SIndex})) return false;
   MailRecord m{};
   while (walk_->next(m)) {
     advance();

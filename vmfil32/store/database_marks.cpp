@@ -53,4 +53,14 @@ bool setDatabaseMark(uint32_t id, DatabaseMark mark, bool on) {
   });
 }
 
+bool setDatabaseMarkWith(uint32_t id, DatabaseMark mark) {
+  return onRow(id, [mark](int32_t& marks) {
+    if (Forums.get(FOR_ForumKey) != rt::NoError) return false;
+    marks = FOR.LOWDATE | mark;
+    if (marks == FOR.LOWDATE) return true;
+    FOR.LOWDATE = marks;
+    return UppDat(Forums, UpdPut, UpdRollback) == 1;
+  });
+}
+
 }  // namespace vm

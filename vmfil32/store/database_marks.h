@@ -15,6 +15,10 @@ enum DatabaseMark : int32_t {
   // written their counts: the counts of persons, threads, sections and the
   // database may be wrong until they are counted again.
   MarkCountsPending = 2,
+  // A purge has deleted messages whose word occurrences may not all have
+  // left the word index: until they have, with their words' counts, the
+  // master index leads to messages that are gone.
+  MarkPurgedWordsPending = 4,
 };
 
 namespace vm {
@@ -28,5 +32,12 @@ int32_t databaseMarks(uint32_t id);
 // as asked. The record buffer FOR is left as it was, except that its marks
 // follow the stored ones when it holds the same database.
 bool setDatabaseMark(uint32_t id, DatabaseMark mark, bool on);
+
+// Sets `mark` of database `id` inside the caller's open transaction, which
+// covers Forums (open): the mark is committed or rolled back with the
+// changes it marks. False after the report of a failure (the transaction
+// rolled back) or when the row is missing. The record buffer FOR is left as
+// it was, except that its marks follow when it holds the database.
+bool setDatabaseMarkWith(uint32_t id, DatabaseMark mark);
 
 }  // namespace vm

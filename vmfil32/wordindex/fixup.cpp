@@ -10,7 +10,9 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/recordops.h"
+#include "vmfil32/store/globals.h"
 #include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/purged_words.h"
 
 namespace vm::words {
 
@@ -132,6 +134,8 @@ uint8_t recount(uint32_t& position, uint32_t& count, int64_t texts) {
 void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t quick,
                   uint8_t recountFlag) {
   uint32_t database = FOR.ID;
+  // The occurrences of what an interrupted purge deleted go first.
+  if (database == Mem.ForumNumber) vm::words::finishPurgedWords();
   OP_CLOSE(OpOpenShared, FnMsgText, FnMasIdx);
   int64_t texts = MsgText.records();
   if (texts <= 0) {

@@ -9,6 +9,7 @@
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vellam32/maintenance/purgejob.h"
 #include "vmfil32/import/freespace.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/persons.h"
 #include "vmfil32/store/tickbudget.h"
 
@@ -319,6 +320,7 @@ TEST_F(Purge, AnAbortAfterCommittedDeletionsClearsTheirWords) {
   const bool lastStays = storecheck::headers(db).count(600) == 1;
   EXPECT_EQ(storecheck::problems(row("Test Forum"), storecheck::Check::Links),
             lastStays ? Problems{"Test Forum: topic link of topic 9"} : Problems{});
+  EXPECT_EQ(vm::databaseMarks(db.ID), 0) << "no occurrence is left for a later purge to remove";
 }
 
 TEST_F(Purge, LowFreeSpace) {
