@@ -9,6 +9,7 @@
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/import/support.h"
 #include "vmfil32/store/catalogue_files.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/person_files.h"
@@ -96,6 +97,8 @@ bool DuplicatesJob::begin() {
   numbers_.existing = numbers_.remaining = std::max<int64_t>(0, Person.records());
   showNumbers();
   havePrevious_ = inRun_ = false;
+  countsMarked_ = countsMarkedBefore_ = countsOwner_ = false;
+  countsLock_.release();
   suspects_.clear();
   merges_.clear();
   enterStep(CorrectAddresses, "Correcting non wellformed CIS addresses", numbers_.existing);
@@ -133,7 +136,7 @@ bool DuplicatesJob::batch() {
     case CorrectAddresses: return correctAddresses();
     case IdentifyDuplicatePersons: return identifyDuplicates();
     case CountSuspectMessages: return countSuspectMessages();
-    case ChooseKeepers: chooseKeepers(); return true;
+    case ChooseKeepers: return chooseKeepers();
     case RecodeMessagePersons: return recodeMessages();
     case DeleteDuplicatePersons: return deleteDuplicates();
     case UpdatePersonMessageCounts: return updateCounts();
@@ -147,6 +150,7 @@ void DuplicatesJob::stop() {
   commit_.finish();
   if (rt::inTransaction()) rt::commitTransaction();
   step_ = DuplicatesIdle;
+  countsLock_.release();  // the mark stays for the next open or import
 }
 
 bool DuplicatesJob::openTransaction(const std::vector<rt::RecordFile*>& files) {
@@ -187,6 +191,7 @@ void DuplicatesJob::fail() {
   changes_ = 0;
   result_ = 2;
   step_ = DuplicatesIdle;
+  countsLock_.release();  // the mark stays for the next open or import
   host_.endProgress();
   host_.jobEnded();
 }
@@ -301,18 +306,42 @@ std::vector<MergeEntry> chooseKeepers(const std::vector<SuspectEntry>& suspects,
   return merges;
 }
 
-// Step 3, in one batch: one keeper per address.
-void DuplicatesJob::chooseKeepers() {
+// Step 3, in one batch: one keeper per address. The counts are marked
+// before any message goes to a keeper.
+bool DuplicatesJob::chooseKeepers() {
   merges_ = maintenance::chooseKeepers(suspects_, ownerId_);
   suspects_.clear();
+  if (!merges_.empty() && !markCounts()) {
+    fail();
+    return false;
+  }
   at_ = merges_.size();
   enterStep(RecodeMessagePersons, "Recoding Message Receiver ID", static_cast<int64_t>(merges_.size()));
+  return true;
+}
+
+bool DuplicatesJob::markCounts() {
+  countsOwner_ = vm::import::lockCountsOf(countsLock_);
+  countsMarkedBefore_ = (vm::databaseMarks(Mem.ForumNumber) & MarkCountsPending) != 0;
+  countsMarked_ = vm::setDatabaseMark(Mem.ForumNumber, MarkCountsPending, true);
+  return countsMarked_;
+}
+
+// Every person is counted again: the mark goes, unless an import that
+// ended early had set it (its threads and sections wait for the recount of
+// the next open) or a storing pass of another program holds the counts.
+void DuplicatesJob::countsRight() {
+  if (countsMarked_ && countsOwner_ && !countsMarkedBefore_)
+    vm::setDatabaseMark(Mem.ForumNumber, MarkCountsPending, false);
+  countsMarked_ = false;
+  countsLock_.release();
 }
 
 // Step 7: the database's message count of a mail database, and the end.
 void DuplicatesJob::finish() {
   host_.endProgress();
   if (kind_ == KindMail) ImportOpenTemp(OpenTempCountMail);
+  countsRight();
   result_ = 1;
   host_.showStatus("The Duplicate Removal Process has finished!");
   step_ = DuplicatesIdle;

@@ -15,6 +15,10 @@
 // budget; changes go in transactions committed after more than 400 changed
 // records and at the end of each step, each commit on the transaction's own
 // thread (the next tick waits for it), with the free-space check after it.
+// From the first message given to a keeper until every person is counted
+// again, the database carries MarkCountsPending (as an import's storing
+// pass marks it): a job that ends before (a crash, Abort, an error) leaves
+// the mark, and the next open or import of the database counts it again.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/records/joblock.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
@@ -133,7 +138,9 @@ class DuplicatesJob {
   bool correctAddresses();
   bool identifyDuplicates();
   bool countSuspectMessages();
-  void chooseKeepers();
+  bool chooseKeepers();
+  bool markCounts();
+  void countsRight();
   bool recodeMessages();
   bool deleteDuplicates();
   bool updateCounts();
@@ -190,6 +197,11 @@ class DuplicatesJob {
   std::vector<SuspectEntry> suspects_;
   std::vector<MergeEntry> merges_;
   std::size_t at_ = 0;  // entries of steps 11, 4 and 5 still to do (from the last down)
+  // The job's mark of the database's counts, and the lock of its owner.
+  bool countsMarked_ = false;       // this job set MarkCountsPending
+  bool countsMarkedBefore_ = false;  // an import that ended early had set it
+  bool countsOwner_ = false;        // no storing pass of another program holds the counts
+  rt::JobLock countsLock_;
   // The recount of step 1 in hand: the person and its position.
   std::unique_ptr<vm::import::PersonRecount> recount_;
   PersonRecord recountPerson_{};
