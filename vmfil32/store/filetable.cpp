@@ -182,6 +182,40 @@ bool samePath(const std::string& a, const std::string& b) {
   return ca == cb;
 }
 
+// Rebuilds every key of a file whose keys are damaged (it is closed then);
+// a rebuild that fails ends the program.
+void rebuildKeys(const FileEntry& e, const std::string& name) {
+  if (e.records->buildKeys(true) != rt::NoError)
+    fatal("The file " + name + " cannot be rebuilt.\r\n" + "Vellamor will terminate.",
+          "File Rebuild Error");
+  e.records->close();
+}
+
+// Whether two files lie in one directory's store by their places: a
+// database's files and its word index's may share one.
+bool placesMeet(Place a, Place b) {
+  auto ofDatabase = [](Place p) { return p == Place::Database || p == Place::WordIndex; };
+  return a == b || (ofDatabase(a) && ofDatabase(b));
+}
+
+// The other closed files of the store of `name` whose keys are damaged too
+// (a job that left keys to its end leaves them in several files) are
+// rebuilt under the notice of the first, so that one notice stands for
+// the repair of them all.
+void rebuildKeysBeside(const FileEntry& damaged, const std::string& name) {
+  for (const FileEntry& e : kEntries) {
+    if (&e == &damaged || !e.records || e.records->isOpen() || !placesMeet(e.place, damaged.place))
+      continue;
+    const std::string other = BuildFileName(e.number);
+    if (!samePath(directoryOf(other), directoryOf(name)) || !rt::tableExists(resolveCase(other)))
+      continue;
+    if (openOnce(e, other, rt::OpenMode::Shared) == rt::ErrDamagedKeys)
+      rebuildKeys(e, other);
+    else
+      e.records->close();
+  }
+}
+
 void applyAction(uint8_t action, int number) {
   if (action > OpTestOpen) return;
   const FileEntry& e = definedEntry(number);
@@ -381,10 +415,9 @@ void OpenChecked(int number, const std::string& name, rt::OpenMode mode) {
         rt::ui::message("The file " + name + " cannot be opened\r\n" +
                             "due to corrupted indices.\r\n" + "Automatic rebuild will take place.",
                         "File Open Error - Bad keys");
-        if (e.records->buildKeys(true) != rt::NoError)
-          fatal("The file " + name + " cannot be rebuilt.\r\n" + "Vellamor will terminate.",
-                "File Rebuild Error");
-        e.records->close();
+        rebuildKeys(e, name);
+        rebuildKeysBeside(e, name);
+        FileName = name;
         continue;
       case rt::ErrLayoutDiffers: {
         bool recreate = e.records && (e.rule == LayoutRule::AlwaysRecreate ||

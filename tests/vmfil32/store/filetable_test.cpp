@@ -185,6 +185,35 @@ TEST_F(FileTable, DamagedKeysAreRebuiltWithANoticeUnlessUnattended) {
   }
 }
 
+// A word-indexing run killed while the keys it left to its end were being
+// built leaves them missing in the word list and the master index: the
+// first open of either rebuilds both under one notice.
+TEST_F(FileTable, DamagedKeysOfSeveralFilesOfOneStoreGetOneNotice) {
+  OP_CLOSE(OpOpenExclusive, FnWordList, FnMasIdx);
+  WOR.WORDID = 4;
+  WOR.THEWORD = "FOUR";
+  WOR.WORDCOUNT = 9;
+  ASSERT_EQ(WordList.add(), 0);
+  MAS.SYSID = 300;
+  MAS.WORDID = 4;
+  ASSERT_EQ(MasIdx.add(), 0);
+  ASSERT_EQ(WordList.dropKey(WOR_by_WordCount.index()), 0);
+  ASSERT_EQ(MasIdx.dropKey(MAS_by_WordId.index()), 0);
+  OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
+  boxes.shown.clear();
+  OP_CLOSE(OpOpenShared, FnMasIdx);  // as a browse opens its files, one by one
+  OP_CLOSE(OpOpenShared, FnWordList);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(lastBox().first, "File Open Error - Bad keys");
+  EXPECT_NE(lastBox().second.find(BuildFileName(FnMasIdx)), std::string::npos);
+  WOR.WORDCOUNT = 9;
+  EXPECT_EQ(WordList.get(WOR_by_WordCount), 0);
+  MAS.WORDID = 4;
+  EXPECT_EQ(MasIdx.get(MAS_by_WordId), 0);
+  EXPECT_EQ(uint32_t{MAS.SYSID}, 300u);
+  OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
+}
+
 TEST_F(FileTable, OpenFailuresShowTheirFatalBoxEvenUnattendedAndEndTheProgram) {
   Mem.DoTask = TaskRunning;
   struct Case {
