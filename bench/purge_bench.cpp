@@ -187,12 +187,17 @@ void run(bench::TimingApp& app, int32_t request, const char* name) {
   app.idleState = vm::maintenance::StepIdle;
   app.longest = app.longestRunning = 0;
   app.longestState = bench::TimingApp::kNoState;
+  app.secondsIn.clear();
   auto t = Clock::now();
   w->startButton()->click();
   while (w) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   app.stateOf = nullptr;
   std::printf("%s of %s messages: %.1f s, longest stop of the event loop %.0f ms (in step %d)\n", name,
               before.toLatin1().constData(), msSince(t) / 1000, app.longest * 1000, app.longestState);
+  std::printf("  seconds in the events of each step:");
+  for (const auto& [step, seconds] : app.secondsIn)
+    if (seconds >= 0.05) std::printf(" %d: %.1f", step, seconds);
+  std::printf("\n");
 }
 
 // A purge that ended before its word-index steps: every other message left

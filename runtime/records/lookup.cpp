@@ -1,4 +1,5 @@
-// RecordFile::existingValues: many look-ups of one key at once.
+// RecordFile::existingValues: many look-ups of one key at once; and
+// RecordFile::distinctValues, the values of a key's first part, each once.
 //
 // One statement per value costs SQLite about a microsecond even with the
 // index in memory, so 100,000 values took a tenth of a second on the calling
@@ -135,6 +136,34 @@ int RecordFile::existingValues(const Key& key, const std::vector<int64_t>& value
   if (!st) return errorCode();
   for (const SliceResult& res : results)
     if (res.rc != SQLITE_OK) return db::setSqliteError(res.rc, res.message, "get");
+  clearError();
+  return 0;
+}
+
+int RecordFile::distinctValues(const Key& key, int64_t after, size_t limit,
+                               std::vector<int64_t>& out) {
+  out.clear();
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  const KeyDecl& k = key.decl();
+  if (k.parts.empty() || !integerField(decl_.fields[static_cast<size_t>(k.parts[0].field)].type))
+    return fail(ErrInvalidFieldType);
+  const std::string part = db::partExpr(decl_, k, k.parts[0]);
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + part + " FROM " + db::qualified(r.schema, table_) +
+                                     " WHERE " + part + ">? ORDER BY " + part + " LIMIT 1");
+  if (!st) return errorCode();
+  int rc = SQLITE_OK;
+  while (out.size() < limit) {
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, after);
+    rc = sqlite3_step(st);
+    if (rc != SQLITE_ROW) break;
+    after = sqlite3_column_int64(st, 0);
+    out.push_back(after);
+  }
+  const std::string message = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite3_errmsg(r.conn->db);
+  sqlite3_reset(st);
+  if (!message.empty()) return db::setSqliteError(rc, message, "get");
   clearError();
   return 0;
 }

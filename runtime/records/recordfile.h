@@ -113,6 +113,11 @@ class RecordFile {
   // The buffer and the sequence stay as they are. 0 or the error.
   int existingValues(const Key& key, const std::vector<int64_t>& values,
                      std::vector<char>& found);
+  // The values of the key's first part (an integer field) above `after`,
+  // each once, ascending, at most `limit` of them, into `out`: a skip over
+  // its index, one look-up per value however many records share it
+  // (lookup.cpp). 0 or the error.
+  int distinctValues(const Key& key, int64_t after, size_t limit, std::vector<int64_t>& out);
   int getPosition(int64_t pos);  // the record at a position
   // Positions the sequence: next() then reads the first record, previous() the last.
   int set(const Key* key = nullptr);  // nullptr: file order

@@ -24,7 +24,7 @@ namespace vm::words {
 
 namespace {
 
-constexpr std::size_t kSlice = 4096;             // messages looked up at once
+constexpr std::size_t kSlice = 8192;             // messages looked up at once
 constexpr int64_t kOccurrencesPerCommit = 100000;  // removed in one transaction by the repair
 constexpr int kTransactionSeconds = 5;
 
@@ -38,7 +38,7 @@ int64_t removeOccurrences(uint32_t id, RemovedWords& removed) {
   MasIdxRecord from{};
   from.SYSID = id;
   rt::Cursor c(MasIdx, &MAS_by_SysID);
-  c.setKeyFieldsOnly(true);
+  c.setWithMemos(false);
   c.seek(reinterpret_cast<const char*>(&from));
   c.setEqualParts(1);
   std::vector<int32_t> words;
@@ -84,41 +84,27 @@ bool OrphanedMessages::step(const TickBudget& budget) {
 // The next slice of message IDs of the master index, and which of them
 // have no header.
 bool OrphanedMessages::slice() {
-  rt::Row row;
-  if (!cursor_) {
-    cursor_ = std::make_unique<rt::Cursor>(MasIdx, &MAS_by_SysID);
-    cursor_->setKeyFieldsOnly(true);
-    cursor_->toEnd();
-    if (cursor_->previous(row) == rt::NoError) {
-      MasIdxRecord last;
-      std::memcpy(&last, row.image.data(), sizeof last);
-      highest_ = last.SYSID;
+  if (!started_) {
+    started_ = true;
+    rt::Cursor last(MasIdx, &MAS_by_SysID);
+    last.setKeyFieldsOnly(true);
+    last.toEnd();
+    rt::Row row;
+    if (last.previous(row) == rt::NoError) {
+      MasIdxRecord m;
+      std::memcpy(&m, row.image.data(), sizeof m);
+      highest_ = m.SYSID;
     }
   }
   std::vector<int64_t> ids;
-  MasIdxRecord from{};
-  while (ids.size() < kSlice) {
-    if (started_ && after_ == std::numeric_limits<uint32_t>::max()) break;
-    from.SYSID = started_ ? after_ + 1 : 0;
-    cursor_->seek(reinterpret_cast<const char*>(&from));
-    const int rc = cursor_->next(row);
-    if (rc == rt::ErrRecordNotAvailable) break;
-    if (rc != rt::NoError) {
-      failed_ = done_ = true;
-      return false;
-    }
-    MasIdxRecord m;
-    std::memcpy(&m, row.image.data(), sizeof m);
-    after_ = m.SYSID;
-    started_ = true;
-    ids.push_back(after_);
-  }
-  if (ids.size() < kSlice) done_ = true;
   std::vector<char> found;
-  if (!ids.empty() && headers_.existingValues(idKey_, ids, found) != rt::NoError) {
+  if (MasIdx.distinctValues(MAS_by_SysID, after_, kSlice, ids) != rt::NoError ||
+      (!ids.empty() && headers_.existingValues(idKey_, ids, found) != rt::NoError)) {
     failed_ = done_ = true;
     return false;
   }
+  if (ids.size() < kSlice) done_ = true;
+  if (!ids.empty()) after_ = ids.back();
   for (std::size_t i = 0; i < ids.size(); ++i)
     if (!found[i]) found_.push_back(static_cast<uint32_t>(ids[i]));
   return !done_;
@@ -126,7 +112,7 @@ bool OrphanedMessages::slice() {
 
 double OrphanedMessages::share() const {
   if (done_ || highest_ == 0) return done_ ? 1.0 : 0.0;
-  return static_cast<double>(after_) / highest_;
+  return after_ < 0 ? 0.0 : static_cast<double>(after_) / highest_;
 }
 
 bool lockPurgedWords(rt::JobLock& lock) {

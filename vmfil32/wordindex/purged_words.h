@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "runtime/records/recordfile.h"
@@ -44,9 +43,10 @@ int64_t lowerWordCounts(RemovedWords& removed, std::size_t limit = 0);
 
 // The messages that the master index leads to and that have no header any
 // more: its message IDs in ascending order, each once (a skip over its
-// message key), looked up a slice at a time on the header key of the
-// database kind (MasIdx and the headers, Mail or MsgNmbr, open). Read
-// outside any transaction, so the look-ups see what is committed.
+// message key, RecordFile::distinctValues), looked up a slice at a time on
+// the header key of the database kind (MasIdx and the headers, Mail or
+// MsgNmbr, open). Read outside any transaction, so the look-ups see what
+// is committed.
 class OrphanedMessages {
  public:
   explicit OrphanedMessages(uint8_t kind);
@@ -68,8 +68,7 @@ class OrphanedMessages {
 
   rt::RecordFile& headers_;
   const rt::Key& idKey_;
-  std::unique_ptr<rt::Cursor> cursor_;
-  uint32_t after_ = 0;  // the last message looked at
+  int64_t after_ = -1;    // the last message looked at
   uint32_t highest_ = 0;  // the highest message ID of the master index
   bool started_ = false, done_ = false, failed_ = false;
   std::vector<uint32_t> found_;

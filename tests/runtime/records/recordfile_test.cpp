@@ -218,6 +218,33 @@ TEST_F(RecordFileTest, ExistingValuesLooksUpManyValuesOfTheKeysFirstPartAtOnce) 
   EXPECT_EQ(file.existingValues(file.key(0), {1}, found), rt::ErrFileNotOpen);
 }
 
+TEST_F(RecordFileTest, DistinctValuesGivesEachValueOfTheKeysFirstPartOnceInOrder) {
+  // Marks 0, 3, 6 and 9 on 30 records each, in no order; ID 0 and the
+  // highest ID on the descending ID key.
+  for (uint32_t id = 1; id <= 120; ++id) add(id, "n", 0, static_cast<uint8_t>((id * 7) % 4 * 3));
+  add(0, "zero");
+  add(4000000000u, "top");
+  struct Case {
+    int key;
+    int64_t after;
+    size_t limit;
+    std::vector<int64_t> values;
+  } cases[] = {
+      {2, -1, 10, {0, 3, 6, 9}},  {2, 0, 10, {3, 6, 9}}, {2, 3, 2, {6, 9}},
+      {2, -1, 2, {0, 3}},         {2, 9, 10, {}},        {0, 118, 10, {119, 120, 4000000000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + " after " + std::to_string(c.after));
+    std::vector<int64_t> out{42};
+    ASSERT_EQ(file.distinctValues(file.key(c.key), c.after, c.limit, out), 0) << rt::errorText();
+    EXPECT_EQ(out, c.values);
+  }
+  std::vector<int64_t> out;
+  EXPECT_EQ(file.distinctValues(file.key(1), -1, 5, out), rt::ErrInvalidFieldType);  // NameKey: text
+  file.close();
+  EXPECT_EQ(file.distinctValues(file.key(0), -1, 5, out), rt::ErrFileNotOpen);
+}
+
 TEST_F(RecordFileTest, SetFromWithEqualPartsReadsOnlyThatKeyValue) {
   // More rows of one value than a batch holds, between rows of other values.
   add(1, "alpha", 5);
