@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +23,25 @@ struct State {
   std::function<void(const std::string&)> haltHandler;
   std::function<void()> modalEnded;
   int modalDepth = 0;
+  uint64_t userActions = 0;
+  QPointer<QObject> actionCounter;  // its filter, owned by the application
 };
 
 State& state() {
   static State s;
   return s;
 }
+
+// Counts the keys and mouse buttons pressed anywhere in the application.
+class ActionCounter : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    const QEvent::Type t = e->type();
+    if (t == QEvent::KeyPress || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)
+      ++state().userActions;
+    return false;
+  }
+};
 
 constexpr Button kButtonOrder[] = {ButtonOk,    ButtonCancel, ButtonYes,   ButtonNo,
                                    ButtonAbort, ButtonRetry,  ButtonIgnore};
@@ -186,6 +201,18 @@ ModalScope::~ModalScope() {
 }
 
 int modalDepth() { return state().modalDepth; }
+
+uint64_t userActions() {
+  State& s = state();
+  if (!s.actionCounter && QCoreApplication::instance()) {
+    s.actionCounter = new ActionCounter;
+    s.actionCounter->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(s.actionCounter);
+  }
+  return s.userActions;
+}
+
+void noteUserAction() { ++state().userActions; }
 
 void setModalEndedHandler(std::function<void()> handler) {
   state().modalEnded = std::move(handler);

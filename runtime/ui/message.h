@@ -7,6 +7,8 @@
 // answers from a script.
 #pragma once
 
+#include <cstdint>
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -90,5 +92,13 @@ class ModalScope {
 int modalDepth();
 // Called when the modal depth returns to 0 (the window layer releases held events).
 void setModalEndedHandler(std::function<void()> handler);
+
+// The user's actions so far: each key or mouse button pressed in the
+// program counts, and so does each command the program runs for the user
+// (noteUserAction). A question the user has answered may stand for what the
+// same action brings about afterwards, timers and reads included, so that
+// one action meets one question. Counted from the first call on.
+uint64_t userActions();
+void noteUserAction();
 
 }  // namespace rt::ui

@@ -8,6 +8,7 @@
 
 #include "runtime/ui/event.h"
 #include "runtime/ui/procedure.h"
+#include "runtime/ui/message.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
 #include "vellam32/frame/programwindows.h"
@@ -136,6 +137,7 @@ bool gWaitCursor = false;
 void RunMenuCommand(int32_t command) {
   const Command* c = commandOf(command);
   if (!c) return;
+  rt::ui::noteUserAction();  // what it meets may ask the user again
   if (c->start == Start::Forward)
     forward(*c);
   else

@@ -1,7 +1,10 @@
 #include "vmfil32/store/filetable.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -100,15 +103,37 @@ std::string centred(const std::string& s, std::size_t width) {
         "File Open Error");
 }
 
+std::string directoryOf(const std::string& name);
+
+// The stores whose busy question the user answered by going on without
+// them, with the user's actions at the answer; and whether a question is up.
+std::map<std::string, uint64_t> gGoneOnWithout;
+bool gAskingBusy = false;
+
 // Another user has the file open exclusively (a word-indexing run, as a
-// rule) or denies writing: true when the user chose to try again.
+// rule) or denies writing: true when the user chose to try again. One
+// action of the user meets one question for a store: an open that the
+// answer's own wait (its timers) or the rest of the same action brings
+// about goes on without the file as the user chose.
 bool busyFileRetried(const std::string& name) {
-  return rt::ui::message("The file " + name + " is in use by another user:|the database is busy " +
-                             "with word indexing.|Retry when it is done, or Cancel to go on " +
-                             "without it.",
-                         "Database Busy", rt::ui::Icon::Exclamation,
-                         rt::ui::ButtonRetry | rt::ui::ButtonCancel,
-                         rt::ui::ButtonCancel) == rt::ui::ButtonRetry;
+  const std::string store = directoryOf(name);
+  auto answered = gGoneOnWithout.find(store);
+  if (gAskingBusy || (answered != gGoneOnWithout.end() && answered->second == rt::ui::userActions()))
+    return false;
+  gAskingBusy = true;
+  const bool retry =
+      rt::ui::message("The file " + name + " is in use by another user:|the database is busy " +
+                          "with word indexing.|Retry when it is done, or Cancel to go on " +
+                          "without it.",
+                      "Database Busy", rt::ui::Icon::Exclamation,
+                      rt::ui::ButtonRetry | rt::ui::ButtonCancel,
+                      rt::ui::ButtonCancel) == rt::ui::ButtonRetry;
+  gAskingBusy = false;
+  if (retry)
+    gGoneOnWithout.erase(store);
+  else
+    gGoneOnWithout[store] = rt::ui::userActions();
+  return retry;
 }
 
 // A file that cannot be made for want of room on its disk: a clear box, and

@@ -5,9 +5,13 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/records/error.h"
 #include "runtime/records/store.h"
+#include "tests/peer/peer_process.h"
 #include "tests/runtime/records/full_disk.h"
 #include "tests/runtime/records/store_damage.h"
 #include "tests/vmfil32/store/store_fixture.h"
@@ -212,6 +216,41 @@ TEST_F(FileTable, DamagedKeysOfSeveralFilesOfOneStoreGetOneNotice) {
   EXPECT_EQ(MasIdx.get(MAS_by_WordId), 0);
   EXPECT_EQ(uint32_t{MAS.SYSID}, 300u);
   OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
+}
+
+// Another program's indexing run holds the message texts. One action of
+// the user meets one question: an open that a timer brings about while the
+// question waits for its answer, or that the rest of the same action
+// brings about, goes on without the file as the user chose; the user's
+// next action asks again.
+TEST_F(FileTable, ABusyStoreIsAskedAboutOnceForOneActionOfTheUser) {
+  testpeer::PeerProcess other(VM_IDS_PEER, {"exclusive", root, std::to_string(FnMsgText)});
+  ASSERT_EQ(other.line(), "open");
+  struct Answer : rt::ui::MessageSink {
+    std::vector<std::string> captions;
+    std::function<void()> meanwhile;  // what the question's wait runs
+    int show(const rt::ui::MessageBox& box) override {
+      captions.push_back(box.caption);
+      if (auto run = std::exchange(meanwhile, nullptr)) run();
+      return rt::ui::ButtonCancel;
+    }
+  } answer;
+  rt::ui::MessageSink* kept = rt::ui::setMessageSink(&answer);
+  auto openTexts = [] {
+    OP_CLOSE(OpOpenShared, FnMsgText);
+    return vm::openRefused();
+  };
+  bool refusedMeanwhile = false;
+  answer.meanwhile = [&] { refusedMeanwhile = openTexts(); };
+  EXPECT_TRUE(openTexts());
+  EXPECT_TRUE(refusedMeanwhile);
+  EXPECT_TRUE(openTexts()) << "the next read of the same action";
+  EXPECT_EQ(answer.captions, std::vector<std::string>{"Database Busy"});
+  rt::ui::noteUserAction();
+  EXPECT_TRUE(openTexts());
+  EXPECT_EQ(answer.captions, (std::vector<std::string>{"Database Busy", "Database Busy"}));
+  EXPECT_EQ(vm::fileOpenCount(FnMsgText), 0);
+  rt::ui::setMessageSink(kept);
 }
 
 TEST_F(FileTable, OpenFailuresShowTheirFatalBoxEvenUnattendedAndEndTheProgram) {
