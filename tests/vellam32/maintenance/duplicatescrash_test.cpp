@@ -4,9 +4,6 @@
 // person of its own address, and the next open or import of the database
 // counts it again, so that no count stays wrong; merging once more
 // completes the job.
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,7 +11,6 @@
 #include <vector>
 
 #include "runtime/text/upper.h"
-#include "tests/peer/peer_process.h"
 #include "tests/vellam32/maintenance/duplicates_fixture.h"
 #include "vellam32/frame/activedb.h"
 #include "vmfil32/store/database_marks.h"
@@ -65,18 +61,6 @@ class DuplicatesCrash : public duptest::DuplicatesTest {
     }
     EXPECT_EQ(mails, 4 * kSenders);
   }
-
-  void crashAt(const ForumsRecord& db, uint8_t step) {
-    for (int number = 1; number <= FnLast; ++number)
-      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
-    testpeer::PeerProcess child(VM_MAINTENANCE_PEER,
-                                {root, std::to_string(db.ID), "duplicates", std::to_string(step)});
-    const std::string said = child.line();
-    const int status = child.end();
-    OP_CLOSE(OpOpenShared, FnForums, FnControl);
-    ASSERT_EQ(said, "at " + std::to_string(step));
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  }
 };
 
 TEST_F(DuplicatesCrash, AMergeKilledAfterACommitIsCountedAgainByTheNextOpenOrImport) {
@@ -95,7 +79,7 @@ TEST_F(DuplicatesCrash, AMergeKilledAfterACommitIsCountedAgainByTheNextOpenOrImp
     import(script);
     ASSERT_EQ(result, 1);
     const ForumsRecord db = row(name);
-    crashAt(db, c.step);
+    crashAt(db, "duplicates", c.step);
     EXPECT_EQ(vm::databaseMarks(db.ID), MarkCountsPending);
     expectEveryMailWithItsSender(db);
     if (c.repair == Repair::Open) {

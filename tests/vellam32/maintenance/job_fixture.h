@@ -1,8 +1,12 @@
 // What the tests of the maintenance jobs share: a host that records what
 // every job shows (status lines, the bar's range and value, its ends) and
 // fails the test when a bar's value passes its range; and the storing
-// fixture with a database made the active one.
+// fixture with a database made the active one, and a job run in a process
+// of its own that ends as a crash would.
 #pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/peer/peer_process.h"
 #include "tests/vmfil32/import/storing_fixture.h"
 #include "vmfil32/store/catalogue.h"
 
@@ -32,6 +37,21 @@ struct Recording : Host {
 
 class JobTest : public importtest::StoringTest {
  protected:
+  // The job ("purge", "duplicates") over a database in a process of its
+  // own that ends itself as a crash would in `step`
+  // (tests/peer/maintenance_peer.cpp); this program holds no file meanwhile.
+  void crashAt(const ForumsRecord& db, const char* job, uint8_t step) {
+    for (int number = 1; number <= FnLast; ++number)
+      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
+    testpeer::PeerProcess child(VM_MAINTENANCE_PEER,
+                                {root, std::to_string(db.ID), job, std::to_string(step)});
+    const std::string said = child.line();
+    const int status = child.end();
+    OP_CLOSE(OpOpenShared, FnForums, FnControl);
+    ASSERT_EQ(said, "at " + std::to_string(step));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  }
+
   // The database of this name made the active one; its row.
   ForumsRecord activate(const std::string& name) {
     database(name);

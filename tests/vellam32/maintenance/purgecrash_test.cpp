@@ -6,9 +6,6 @@
 // index equals, pair by pair and count by count, the one the surviving
 // messages make. Nothing marked keep goes, and the purge that completes
 // leaves every count right.
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "tests/peer/peer_process.h"
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vellam32/frame/activedb.h"
 #include "vmfil32/store/database_marks.h"
@@ -197,19 +193,6 @@ class PurgeCrash : public purgetest::PurgeTest {
     EXPECT_EQ(storedCounts, counts);
   }
 
-  // The purge in the child, ended in `step`; this program holds no file then.
-  void crashAt(const ForumsRecord& db, uint8_t step) {
-    for (int number = 1; number <= FnLast; ++number)
-      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
-    testpeer::PeerProcess child(VM_MAINTENANCE_PEER,
-                                {root, std::to_string(db.ID), "purge", std::to_string(step)});
-    const std::string said = child.line();
-    const int status = child.end();
-    OP_CLOSE(OpOpenShared, FnForums, FnControl);
-    ASSERT_EQ(said, "at " + std::to_string(step));
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  }
-
   void repair(const std::string& name, Repair how) {
     ForumsRecord db = activate(name);
     uint8_t state = 0;
@@ -236,7 +219,7 @@ class PurgeCrash : public purgetest::PurgeTest {
     const ForumsRecord db = kind == 'F' ? forumDatabase(name) : mailDatabase(name);
     index(db);
     const std::set<uint32_t> before = storecheck::headers(db), kept = storecheck::keptByMarks(db, false);
-    crashAt(db, c.step);
+    crashAt(db, "purge", c.step);
     const std::set<uint32_t> left = storecheck::headers(db);
     EXPECT_LT(left.size(), before.size());
     EXPECT_TRUE(std::includes(left.begin(), left.end(), kept.begin(), kept.end()));
