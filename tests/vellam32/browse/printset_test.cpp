@@ -148,15 +148,17 @@ TEST_F(PrintSet, AForumDatabaseOldestFirstToAPage) {
 
 TEST_F(PrintSet, DateFilterAndALongTextPrintedWhole) {
   std::string longText;
-  for (int i = 0; i < 1000; ++i) longText += "line " + std::to_string(i) + " of a long text\r\n";
+  for (int i = 0; i < 1500; ++i) longText += "line " + std::to_string(i) + " of a long text\r\n";
   longText += "THE LAST LINE";
-  ASSERT_GT(longText.size(), 20000u);
+  ASSERT_GT(longText.size(), 33000u);
   addMessage(21, 100, 1, 2, rt::dayNumber(1999, 1, 10), 0, 0, longText);
   addMessage(22, 100, 2, 1, rt::dayNumber(1999, 2, 10), 0, 0, "Outside the range.");
+  addMessage(23, 100, 2, 1, rt::dayNumber(1999, 1, 31), 0, 0, "On the last day of the range.");
   print(ScopeThread, 21, rt::dayNumber(1999, 1, 1), rt::dayNumber(1999, 1, 31));
-  EXPECT_EQ(PrintMessageSetCount(), 1);
+  EXPECT_EQ(PrintMessageSetCount(), 2);
   const std::string text = pdfText();
   EXPECT_NE(text.find("THE LAST LINE"), std::string::npos);
+  EXPECT_NE(text.find("On the last day of the range."), std::string::npos);
   EXPECT_EQ(text.find("Outside the range."), std::string::npos);
   EXPECT_GT(pages(), 5);
 }

@@ -384,7 +384,8 @@ TEST_F(Purge, CountingANewsgroupSetsReplyReceivers) {
   EXPECT_EQ(storecheck::problems(row("comp.test")), Problems{});
 }
 
-// The owner of a mail database without mails stays, with both counts 0.
+// The owner of a mail database without mails stays, with both counts 0:
+// of one that never had any, and of one whose every mail a purge deletes.
 TEST_F(Purge, TheOwnerOfAnEmptyMailDatabaseStays) {
   addMailDatabase("Owen Owner", "owen@home.org");
   const ForumsRecord db = activate("Owen Owner");
@@ -393,6 +394,34 @@ TEST_F(Purge, TheOwnerOfAnEmptyMailDatabaseStays) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(storecheck::problems(row("Owen Owner")), Problems{});
   }
+  Msg in, out;
+  in.target = out.target = "Owen Owner";
+  in.subject = "Question";
+  in.from = out.to = "Pat";
+  in.fromAddr = out.toAddr = "pat@x.org";
+  in.to = out.from = "Owen Owner";
+  in.toAddr = out.fromAddr = "owen@home.org";
+  out.subject = "Answer";
+  out.mailType = 2;
+  in.text = out.text = "a mail\r\n";
+  out.time = in.time + 6000;
+  import({in, out});
+  ASSERT_EQ(result, 1);
+  {
+    Open files(db.DIRNUMBER);
+    for (const MailRecord& m : storecheck::rows<MailRecord>(Mail)) {
+      Mail.clear();
+      MAI.MAILID = m.MAILID;
+      mark(Mail, MAI_IdKey, MAI.DUMMY, PurgeMarkDelete);
+    }
+    Person.clear();
+    PER.PERSONID = db.PERSONID;
+    ASSERT_EQ(Person.get(PER_PersonKey), 0);
+    ASSERT_EQ(PER.FROMCOUNT + PER.TOCOUNT, 2u);
+  }
+  activate("Owen Owner");
+  EXPECT_EQ(run(RequestPurge), 2);
+  EXPECT_EQ(storecheck::problems(row("Owen Owner")), Problems{});
   Open files(db.DIRNUMBER);
   EXPECT_EQ(Person.records(), 1);
 }

@@ -73,6 +73,7 @@ TEST(IsMboxSeparator, WantsASenderAndADate) {
       {"From ???@??? Mon Jan 12 10:22:33 1998", true},
       {"From \"John Doe\"@example.org Tue Jan  6 09:00 1998", true}, // a quoted sender, no seconds
       {"From Mon Jan 12 10:22:33 1998", true},                     // no sender
+      {"From Jan 12 10:22:33 1998", true},                         // no sender, no weekday
       {"From bob Sat Jan 3 01:05:34 PST 1998", true},              // a zone before the year
       {"From bob Sat Jan 3 01:05:34 1998 -0800", true},
       {"From uucp Sat Jan 3 01:05 98 remote from host", true},

@@ -94,14 +94,15 @@ TEST_F(NewsText, AFileWithoutSeparatorsInItsFirst300CharactersYieldsNothing) {
   }
 }
 
-// Forum messages, mail and articles of one file; a forum reply link too far
-// below its own number is dropped, a message without its dashed line skipped.
+// Forum messages, mail and articles of one file; a forum reply link 30000
+// below its own number stands, one 30001 below is dropped; a message
+// without its dashed line is skipped.
 TEST_F(NewsText, VirtualAccessFilesHoldForumMessagesMailAndArticles) {
   source("in.txt", fixtureText("news/virtualaccess.txt"));
   const std::vector<Converted> got = convert("VirtualAccess", "in.txt");
   ASSERT_EQ(got.size(), 4u);
   importtest::expectForum({got[0], got[1]},
-                          {{120345, 120300, 3, "Laser", "Toner smears", "76543,210", "Joe Bloggs", "71234,567",
+                          {{120345, 90345, 3, "Laser", "Toner smears", "76543,210", "Joe Bloggs", "71234,567",
                             "Ann Smith", day(1998, 1, 5), "The toner smears on every page.\r\n"},
                            {150000, 0, 5, "Inkjet", "Nozzles", "71234,567", "Ann Smith", "", "All", day(1998, 1, 6),
                             "A reply too far below its own number.\r\n"}},

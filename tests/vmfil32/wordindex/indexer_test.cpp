@@ -76,6 +76,9 @@ TEST_F(Indexer, PartialRunIndexesExactlyTheNewMessages) {
   uint32_t pos = book.lastMsgId, count = book.recsLastTime;
   LPIndexFixup(state, pos, count, 1, 0);
   EXPECT_EQ(state, FixupNothing);
+  count = 0;  // below half of the messages: counted again
+  LPIndexFixup(state, pos, count, 1, 0);
+  EXPECT_EQ(count, 2u);
   EXPECT_EQ(run(IndexPartial), 1);  // nothing new
   EXPECT_EQ(stored(), before);
 
