@@ -131,7 +131,8 @@ void PurgeJob::start(int weeks) {
       break;
     case StepUpdateReplyReceivers:
       startProgress(MsgNmbr.records());
-      host_.showStatus("Updating message receiver information");
+      host_.showStatus(Mem.DoTask == TaskRunning ? "Updating message receiver information"
+                                                 : "Updating message counts per person");
       walk_ = Walk::over(MsgNmbr, nullptr);
       break;
     case StepUpdatePersonCounts:
