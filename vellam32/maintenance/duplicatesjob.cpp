@@ -315,6 +315,8 @@ bool DuplicatesJob::chooseKeepers() {
     fail();
     return false;
   }
+  host_.showProgress(static_cast<int64_t>(merges_.size()));
+  host_.showStatus("Processing Step 3");
   at_ = merges_.size();
   enterStep(RecodeMessagePersons, "Recoding Message Receiver ID", static_cast<int64_t>(merges_.size()));
   return true;
