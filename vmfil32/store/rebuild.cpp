@@ -263,7 +263,7 @@ void RebuildRun::attachNewDirectories() {
   status(3, "Attaching new database directories");
   std::vector<uint32_t> found = databaseDirectories();
   if (found.empty()) {
-    rt::ui::message("No database available at " + topDirectory(Mem.FileDir.view()) +
+    rt::ui::message(rt::errorText() + "\r\nNo database available at " + topDirectory(Mem.FileDir.view()) +
                         ".\r\nRebuild process aborted.",
                     "No databases!", rt::ui::Icon::Information, rt::ui::ButtonOk);
     step_ = RebuildStepDone;
