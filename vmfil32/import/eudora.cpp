@@ -12,7 +12,6 @@
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/import/eudora_toc.h"
 #include "vmfil32/import/mail_lines.h"
-#include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
@@ -192,7 +191,8 @@ class EudoraMailbox : public MailFileReader {
   }
 
   // A message with a "Date:" line was received, one without was sent on
-  // the date of its separator line.
+  // the date of its separator line. SplitAddress gives the address of
+  // either side in lower case.
   void store(uint8_t& mode, Targets& targets, uint32_t& counter) {
     NewHR.clear();
     mode = ModeCollected;
@@ -208,7 +208,6 @@ class EudoraMailbox : public MailFileReader {
       NHR.MAILTYPE = 1;
       ParseHeaderDate(f.date);
       SplitAddress(RoleSender, vm::fmt::trimLeft(f.from));
-      NHR.S_CISADRESS = toLower(NHR.S_CISADRESS.clip());
       ownerAsReceiver();
     } else {
       NHR.MAILTYPE = 2;
@@ -217,7 +216,6 @@ class EudoraMailbox : public MailFileReader {
       NHR.TIME = sent.time;
       ownerAsSender();
       if (f.haveTo) SplitAddress(RoleReceiver, receiverValue(f.to));
-      NHR.R_CISADRESS = toLower(NHR.R_CISADRESS.clip());
     }
     const BodyForm body = BodyFormOf(f.mime, tq_, tq_.size(), bodyStart);
     storeParsedMail(mode, targets, counter, tq_, body, bodyStart);
