@@ -150,7 +150,7 @@ class PurgeJob {
   bool batchFull();
   std::vector<int> fileNumbers() const;
 
-  // Deleting messages (purgejob_delete.cpp).
+  // Deleting messages, the steps of forum and newsgroup databases (purgejob_forum.cpp).
   enum class Deleted { Done, TextMissing, Failed };
   Deleted deleteMessage(uint32_t id, rt::RecordFile& headers, const rt::Key& idKey);
   bool deleteThreadMessages(uint32_t thread, const rt::Str<10>& alpha, bool& keep);
