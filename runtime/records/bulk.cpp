@@ -36,53 +36,60 @@ std::string keyEquals(const FileDecl& d, const KeyDecl& k, int parts) {
 
 }  // namespace
 
+std::string RecordFile::insertSql(const std::string& schema, size_t rows) const {
+  std::string cols, marks;
+  for (const FieldDecl& f : decl_.fields)
+    for (int e = 0; e < f.count; ++e) cols += (cols.empty() ? "" : ",") + quoteIdent(columnName(f, e));
+  for (size_t i = 0; i < columnCount(decl_); ++i) marks += i ? ",?" : "?";
+  std::string values;
+  for (size_t k = 0; k < rows; ++k) values += (k ? ",(" : "(") + marks + ")";
+  return "INSERT INTO " + qualified(schema, table_) + "(" + cols + ") VALUES" + values;
+}
+
+size_t RecordFile::insertRowsPerStatement() const {
+  // Many rows go in one statement: the work of a statement is paid once per
+  // slice instead of once per row.
+  constexpr size_t kRowsPerStatement = 64;
+  return columnCount(decl_) * kRowsPerStatement <= 32000 ? kRowsPerStatement : 1;
+}
+
+int RecordFile::stepInserts(sqlite3_stmt* many, sqlite3_stmt* one, const char* images, size_t count,
+                            std::vector<int64_t>* positions) const {
+  const size_t per = insertRowsPerStatement(), columns = columnCount(decl_);
+  size_t i = 0;
+  if (many && !positions && per > 1)
+    for (; i + per <= count; i += per) {
+      sqlite3_reset(many);
+      for (size_t k = 0; k < per; ++k)
+        bindImage(many, static_cast<int>(1 + k * columns), images + (i + k) * decl_.recordSize);
+      if (int rc = sqlite3_step(many); rc != SQLITE_DONE) return rc;
+    }
+  for (; i < count; ++i) {
+    sqlite3_reset(one);
+    bindImage(one, 1, images + i * decl_.recordSize);
+    if (int rc = sqlite3_step(one); rc != SQLITE_DONE) return rc;
+    if (positions) positions->push_back(sqlite3_last_insert_rowid(sqlite3_db_handle(one)));
+  }
+  if (many) sqlite3_reset(many);
+  sqlite3_reset(one);
+  return SQLITE_DONE;
+}
+
 int RecordFile::insertRows(const char* images, size_t count, std::vector<int64_t>* positions) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
   db::Route r = db::route(*store_);
-  std::string cols, marks;
-  for (const FieldDecl& f : decl_.fields)
-    for (int e = 0; e < f.count; ++e) cols += (cols.empty() ? "" : ",") + quoteIdent(columnName(f, e));
-  size_t columns = columnCount(decl_);
-  for (size_t i = 0; i < columns; ++i) marks += i ? ",?" : "?";
-  std::string insert = "INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES";
-  size_t i = 0;
-  if (!positions) {
-    // Without positions to report, many rows go in one statement: the work of
-    // a statement is paid once per slice instead of once per row.
-    constexpr size_t kRowsPerStatement = 64;
-    if (count >= kRowsPerStatement && columns * kRowsPerStatement <= 32000) {
-      std::string values;
-      for (size_t k = 0; k < kRowsPerStatement; ++k) values += (k ? ",(" : "(") + marks + ")";
-      sqlite3_stmt* many = r.conn->prepare(insert + values);
-      if (!many) return errorCode();
-      StmtGuard gm{many};
-      for (; i + kRowsPerStatement <= count; i += kRowsPerStatement) {
-        sqlite3_reset(many);
-        for (size_t k = 0; k < kRowsPerStatement; ++k)
-          bindImage(many, static_cast<int>(1 + k * columns), images + (i + k) * decl_.recordSize);
-        int rc = sqlite3_step(many);
-        if (rc != SQLITE_DONE) {
-          bumpWriteGeneration();
-          return db::setSqliteError(r.conn->db, rc, "add");
-        }
-      }
-    }
+  const size_t per = insertRowsPerStatement();
+  sqlite3_stmt* many = nullptr;
+  if (!positions && per > 1 && count >= per) {
+    many = r.conn->prepare(insertSql(r.schema, per));
+    if (!many) return errorCode();
   }
-  sqlite3_stmt* st = r.conn->prepare(insert + "(" + marks + ")");
-  if (!st) return errorCode();
-  StmtGuard g{st};
-  for (; i < count; ++i) {
-    sqlite3_reset(st);
-    bindImage(st, 1, images + i * decl_.recordSize);
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-      bumpWriteGeneration();
-      return db::setSqliteError(r.conn->db, rc, "add");
-    }
-    if (positions) positions->push_back(sqlite3_last_insert_rowid(r.conn->db));
-  }
+  sqlite3_stmt* one = r.conn->prepare(insertSql(r.schema, 1));
+  if (!one) return errorCode();
+  const int rc = stepInserts(many, one, images, count, positions);
   bumpWriteGeneration();
+  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "add");
   clearError();
   return 0;
 }

@@ -11,14 +11,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "runtime/records/recordfile.h"
 #include "runtime/records/sql.h"
 #include "runtime/records/store.h"
+#include "runtime/records/threadreads.h"
 
 namespace rt {
 
@@ -28,69 +28,11 @@ namespace {
 constexpr size_t kSliceValues = 8192;
 constexpr unsigned kMostThreads = 4;
 
-struct Slice {
-  const int64_t* values;
-  char* found;
-  size_t count;
-};
-
 // The result of one slice's look-ups: SQLite's code and message.
 struct SliceResult {
   int rc = SQLITE_OK;
   std::string message;
 };
-
-// Looks up a slice with a prepared "SELECT 1 ... =? LIMIT 1".
-int lookUp(sqlite3_stmt* st, const Slice& s) {
-  for (size_t i = 0; i < s.count; ++i) {
-    sqlite3_reset(st);
-    sqlite3_bind_int64(st, 1, s.values[i]);
-    const int rc = sqlite3_step(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      sqlite3_reset(st);
-      return rc;
-    }
-    s.found[i] = rc == SQLITE_ROW ? 1 : 0;
-  }
-  sqlite3_reset(st);
-  return SQLITE_OK;
-}
-
-// On a thread of its own: a read-only connection of its own for one slice.
-void lookUpAlone(const std::string& file, const std::string& sql, int busyMs, const Slice& s,
-                 SliceResult& result) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-  sqlite3_stmt* st = nullptr;
-  if (rc == SQLITE_OK) {
-    db::registerCollation(db);
-    sqlite3_busy_timeout(db, busyMs);
-    rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
-  }
-  // One read transaction for the slice: one read lock instead of one per
-  // look-up (taking it is a few system calls under a process-wide mutex).
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) rc = lookUp(st, s);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) result.message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  result.rc = rc;
-  sqlite3_finalize(st);
-  sqlite3_close_v2(db);
-}
-
-// The values cut into equal slices, one per thread: one slice, and one more
-// for every kSliceValues values, up to kMostThreads (and the cores).
-std::vector<Slice> slicesOf(const std::vector<int64_t>& values, std::vector<char>& found) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t count =
-      std::min<size_t>(std::min(cores, kMostThreads), values.size() / kSliceValues + 1);
-  const size_t per = (values.size() + count - 1) / count;
-  std::vector<Slice> slices;
-  for (size_t from = 0; slices.empty() || from < values.size(); from += per)
-    slices.push_back(
-        {values.data() + from, found.data() + from, std::min(per, values.size() - from)});
-  return slices;
-}
 
 bool integerField(FieldType t) {
   return t != FieldType::Text && t != FieldType::Real && t != FieldType::Bytes;
@@ -106,34 +48,45 @@ int RecordFile::existingValues(const Key& key, const std::vector<int64_t>& value
     return fail(ErrInvalidFieldType);
   found.assign(values.size(), 0);
   const std::string part = db::partExpr(decl_, k, k.parts[0]);
-  const auto sqlIn = [&](const std::string& schema) {
-    return "SELECT 1 FROM " + db::qualified(schema, table_) + " WHERE " + part + "=? LIMIT 1";
-  };
-  const std::vector<Slice> slices = slicesOf(values, found);
-  std::vector<SliceResult> results(slices.size());
-  // Slice 0, and any whose thread cannot start, on the calling thread.
-  std::vector<size_t> here{0};
-  std::vector<std::thread> threads;
-  const std::string file = store_->file;
-  const std::string aloneSql = sqlIn("main");
-  const int busyMs = writeWait();
-  for (size_t i = 1; i < slices.size(); ++i) {
-    try {
-      threads.emplace_back(lookUpAlone, std::cref(file), std::cref(aloneSql), busyMs, slices[i],
-                           std::ref(results[i]));
-    } catch (const std::system_error&) {
-      here.push_back(i);
-    }
-  }
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare(sqlIn(r.schema));
-  for (size_t i : here) {
-    if (!st) break;
-    results[i].rc = lookUp(st, slices[i]);
-    if (results[i].rc != SQLITE_OK) results[i].message = sqlite3_errmsg(r.conn->db);
-  }
-  for (std::thread& t : threads) t.join();
+  sqlite3_stmt* st = r.conn->prepare("SELECT 1 FROM " + db::qualified(r.schema, table_) + " WHERE " + part +
+                                     "=? LIMIT 1");
   if (!st) return errorCode();
+  // The readers of the further slices, made here, where the file is asked for its layout.
+  std::vector<std::unique_ptr<StoreReader>> readers;
+  for (unsigned i = 0; i < kMostThreads; ++i)
+    readers.push_back(std::make_unique<StoreReader>(std::vector<const RecordFile*>{this}));
+  std::vector<SliceResult> results(kMostThreads);
+  inSlices(values.size(), kSliceValues, kMostThreads, [&](size_t slice, size_t from, size_t to) {
+    SliceResult& res = results[slice];
+    if (slice == 0) {
+      // The calling thread, on its own connection.
+      for (size_t i = from; i < to && res.rc == SQLITE_OK; ++i) {
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, values[i]);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+          res.rc = rc;
+          res.message = sqlite3_errmsg(r.conn->db);
+        }
+        found[i] = rc == SQLITE_ROW ? 1 : 0;
+      }
+      sqlite3_reset(st);
+      return;
+    }
+    // A read-only connection of its own, in one read transaction: one read
+    // lock instead of one per look-up (taking it is a few system calls under
+    // a process-wide mutex).
+    StoreReader& reader = *readers[slice];
+    res.rc = reader.begin();
+    for (size_t i = from; i < to && res.rc == SQLITE_OK; ++i) {
+      const int has = reader.hasValue(0, key, values[i]);
+      if (has < 0) res.rc = SQLITE_ERROR;
+      found[i] = has == 1 ? 1 : 0;
+    }
+    if (res.rc == SQLITE_OK) res.rc = reader.end();
+    if (res.rc != SQLITE_OK) res.message = reader.message();
+  });
   for (const SliceResult& res : results)
     if (res.rc != SQLITE_OK) return db::setSqliteError(res.rc, res.message, "get");
   clearError();

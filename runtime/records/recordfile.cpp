@@ -71,6 +71,17 @@ std::vector<int> keyFields(const KeyDecl& k) {
 
 }  // namespace
 
+std::string RecordFile::getSql(const std::string& schema, const KeyDecl& k, bool withMemos) const {
+  std::string where, order;
+  for (size_t i = 0; i < k.parts.size(); ++i) {
+    std::string e = partExpr(decl_, k, k.parts[i]);
+    where += (i ? " AND " : "") + e + "=?";
+    order += e + (k.parts[i].descending ? " DESC," : ",");
+  }
+  return "SELECT " + selectColumns(withMemos) + " FROM " + qualified(schema, table_) + " WHERE " +
+         where + " ORDER BY " + order + "rid LIMIT 1";
+}
+
 std::string RecordFile::selectKeyColumns(const KeyDecl& k) const {
   std::string s = "rid";
   for (int f : keyFields(k)) s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
@@ -544,16 +555,8 @@ int RecordFile::get(const Key& key) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   const KeyDecl& k = key.decl();
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlGet, key.index(), !memosUnread_), [&] {
-    std::string where, order;
-    for (size_t i = 0; i < k.parts.size(); ++i) {
-      std::string e = partExpr(decl_, k, k.parts[i]);
-      where += (i ? " AND " : "") + e + "=?";
-      order += e + (k.parts[i].descending ? " DESC," : ",");
-    }
-    return "SELECT " + selectColumns(!memosUnread_) + " FROM " + qualified(r.schema, table_) +
-           " WHERE " + where + " ORDER BY " + order + "rid LIMIT 1";
-  }));
+  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlGet, key.index(), !memosUnread_),
+                                         [&] { return getSql(r.schema, k, !memosUnread_); }));
   if (!st) return errorCode();
   StmtGuard g{st};
   bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));

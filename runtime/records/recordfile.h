@@ -196,6 +196,21 @@ class RecordFile {
   void readRow(sqlite3_stmt* st, int firstColumn, char* image,
                std::vector<std::string>* memos) const;
   std::string selectColumns(bool withMemos) const;
+  // "INSERT INTO" the table of the schema "VALUES" of `rows` rows of the
+  // fields (no memos), each bound by bindImage; and how many rows a
+  // statement of bulk inserts takes.
+  std::string insertSql(const std::string& schema, size_t rows) const;
+  size_t insertRowsPerStatement() const;
+  // Inserts `count` consecutive images: through `many` (of
+  // insertRowsPerStatement() rows, or nullptr) while they fill it, the rest
+  // through `one`, whose new positions go to `positions` when given (then
+  // `many` is not used). SQLITE_DONE, or SQLite's result of the failure. It
+  // touches nothing but the statements, so it may run on a thread that
+  // holds their connection.
+  int stepInserts(sqlite3_stmt* many, sqlite3_stmt* one, const char* images, size_t count,
+                  std::vector<int64_t>* positions) const;
+  // The reading of the first record whose key equals the bound values.
+  std::string getSql(const std::string& schema, const KeyDecl& k, bool withMemos) const;
   // The position and the fields of a key's index (its parts, then what it
   // carries), and their reading into an image whose other fields are blank
   // or 0: a read of these alone is answered from the index.

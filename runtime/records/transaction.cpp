@@ -25,9 +25,18 @@ struct Txn {
   // A commit on a thread of its own: while `committing`, only that thread
   // uses `conn`.
   bool committing = false;
+  // What the commit's thread inserts before the commit: the file, its
+  // statements' SQL for the transaction's schema and the images.
+  struct Insert {
+    const RecordFile* file;
+    std::string many, one;
+    std::vector<char> images;
+  };
+  std::vector<Insert> inserts;
   std::thread committer;
   std::atomic<bool> committed{false};
   int commitResult = SQLITE_OK;
+  bool rowsFailed = false;  // the records before the commit could not be added
   std::string commitMessage;
 };
 
@@ -217,20 +226,59 @@ bool inTransactionOver(RecordFile& file) {
          std::find(t->stores.begin(), t->stores.end(), file.store()) != t->stores.end();
 }
 
-int startCommitTransaction() {
+namespace {
+
+// On the commit's thread: the inserts through statements of their own.
+int insertBeforeCommit(sqlite3* db, const Txn::Insert& in) {
+  const size_t count = in.images.size() / in.file->recordSize();
+  sqlite3_stmt* many = nullptr;
+  sqlite3_stmt* one = nullptr;
+  int rc = SQLITE_OK;
+  if (count >= in.file->insertRowsPerStatement() && in.file->insertRowsPerStatement() > 1)
+    rc = sqlite3_prepare_v2(db, in.many.c_str(), -1, &many, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, in.one.c_str(), -1, &one, nullptr);
+  if (rc == SQLITE_OK) {
+    rc = in.file->stepInserts(many, one, in.images.data(), count, nullptr);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(many);
+  sqlite3_finalize(one);
+  return rc;
+}
+
+}  // namespace
+
+int startCommitTransaction(std::vector<RowsBeforeCommit> rows) {
   Txn* t = ownTxn();
   if (!t || t->committing) return fail(ErrTransaction, "Transaction Error: no transaction is active");
+  t->inserts.clear();
+  for (RowsBeforeCommit& r : rows) {
+    auto at = std::find(t->stores.begin(), t->stores.end(), r.file ? r.file->store() : nullptr);
+    if (at == t->stores.end() || r.images.size() % r.file->recordSize() != 0) {
+      t->inserts.clear();
+      return fail(ErrTransaction, "Transaction Error: the file is not in the transaction");
+    }
+    const size_t i = static_cast<size_t>(at - t->stores.begin());
+    const std::string schema = i == 0 ? "main" : "s" + std::to_string(i);
+    t->inserts.push_back({r.file, r.file->insertSql(schema, r.file->insertRowsPerStatement()),
+                          r.file->insertSql(schema, 1), std::move(r.images)});
+  }
   t->committing = true;
   t->committed = false;
   // The thread touches nothing but the connection and these fields: the
   // error state and the lists of the layer belong to the GUI thread.
   t->committer = std::thread([t] {
     sqlite3* db = t->conn->db;
-    int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    for (size_t i = 0; rc == SQLITE_OK && i < t->inserts.size(); ++i)
+      rc = insertBeforeCommit(db, t->inserts[i]);
+    t->rowsFailed = rc != SQLITE_OK;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       t->commitMessage = sqlite3_errmsg(db);
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
+    t->inserts.clear();
     t->commitResult = rc;
     t->committed = true;
   });
@@ -243,16 +291,19 @@ bool commitEnded() {
   return !t || !t->committing || t->committed;
 }
 
-int finishCommitTransaction() {
+int finishCommitTransaction(bool* rowsFailed) {
   Txn* t = ownTxn();
   if (!t || !t->committing) return fail(ErrTransaction, "Transaction Error: no commit is running");
   t->committer.join();
   t->committing = false;
   int rc = t->commitResult;
+  const bool rows = t->rowsFailed;
+  if (rowsFailed) *rowsFailed = rows;
   std::string message = std::move(t->commitMessage);
   t->commitResult = SQLITE_OK;
+  t->rowsFailed = false;
   endTxn(t);
-  if (rc != SQLITE_OK) return db::setSqliteError(rc, message, "exec");
+  if (rc != SQLITE_OK) return db::setSqliteError(rc, message, rows ? "add" : "exec");
   clearError();
   return 0;
 }
@@ -288,8 +339,8 @@ ReadTransaction::~ReadTransaction() {
 
 BackgroundCommit::~BackgroundCommit() { finish(); }
 
-int BackgroundCommit::start() {
-  if (int e = startCommitTransaction()) return e;
+int BackgroundCommit::start(std::vector<RowsBeforeCommit> rows) {
+  if (int e = startCommitTransaction(std::move(rows))) return e;
   job_ = currentJob();
   running_ = true;
   return 0;
@@ -310,7 +361,7 @@ int BackgroundCommit::finish() {
   if (!running_) return 0;
   JobScope scope(job_);
   running_ = false;
-  return finishCommitTransaction();
+  return finishCommitTransaction(&rowsFailed_);
 }
 
 Transaction::~Transaction() {
@@ -326,10 +377,10 @@ int Transaction::commit() {
   return commitTransaction();
 }
 
-int Transaction::startCommit() {
+int Transaction::startCommit(std::vector<RowsBeforeCommit> rows) {
   if (!open_) return fail(ErrTransaction, "Transaction Error: no transaction is active");
   JobScope scope(job_);
-  if (int e = commit_.start()) return e;
+  if (int e = commit_.start(std::move(rows))) return e;
   open_ = false;
   return 0;
 }

@@ -45,18 +45,29 @@ bool anyTransactionOpen();
 // Whether the current job's transaction (not yet committing) covers the store of this file.
 bool inTransactionOver(RecordFile& file);
 
+// Records that a commit on a thread of its own adds first, in the same
+// transaction (the fields only, no memos; no unique check: the caller
+// vouches for the keys): consecutive record images of a file that the
+// transaction covers.
+struct RowsBeforeCommit {
+  RecordFile* file = nullptr;
+  std::vector<char> images;
+};
+
 // A commit on a thread of its own, for a job whose commit may write tens of
-// megabytes while its window must keep ticking. After the start the job's
-// transaction is out of its hands: its reads and writes of the covered
-// stores go outside the transaction and wait for the commit like another
-// user's, so it leaves them alone until the commit has ended.
-int startCommitTransaction();
+// megabytes while its window must keep ticking; it adds the given records
+// first. After the start the job's transaction is out of its hands: its
+// reads and writes of the covered stores go outside the transaction and
+// wait for the commit like another user's, so it leaves them alone until
+// the commit has ended. A failure to add the records rolls it back.
+int startCommitTransaction(std::vector<RowsBeforeCommit> rows = {});
 // True when finishCommitTransaction() will not wait (also when no
 // background commit is running).
 bool commitEnded();
 // Waits for the background commit: 0, or the error (the transaction is
-// rolled back then). The transaction has ended either way.
-int finishCommitTransaction();
+// rolled back then); `rowsFailed` tells whether adding the records failed
+// (else the commit). The transaction has ended either way.
+int finishCommitTransaction(bool* rowsFailed = nullptr);
 
 // The commit of a job's transaction on the transaction's own thread (see
 // startCommitTransaction above), held for the job that was current when it
@@ -69,9 +80,9 @@ class BackgroundCommit {
   ~BackgroundCommit();
   BackgroundCommit(const BackgroundCommit&) = delete;
   BackgroundCommit& operator=(const BackgroundCommit&) = delete;
-  // Starts the commit of the current job's transaction: 0, or the error
-  // (the transaction is still open then).
-  int start();
+  // Starts the commit of the current job's transaction, the records added
+  // first: 0, or the error (the transaction is still open then).
+  int start(std::vector<RowsBeforeCommit> rows = {});
   // A started commit has not been finished yet.
   bool running() const { return running_; }
   // Whether finish() will not wait (also when nothing runs).
@@ -82,10 +93,13 @@ class BackgroundCommit {
   // Waits for the commit: 0, or its error (rolled back then); 0 when
   // nothing runs. The transaction has ended either way.
   int finish();
+  // After a failed finish: adding the records failed (else the commit).
+  bool rowsFailed() const { return rowsFailed_; }
 
  private:
   JobId job_ = 0;
   bool running_ = false;
+  bool rowsFailed_ = false;
 };
 
 // A scoped transaction: rolled back when it is destroyed uncommitted. It
@@ -102,11 +116,12 @@ class Transaction {
   int commit();
   int rollback();
   // The commit on a thread of its own (see BackgroundCommit above).
-  int startCommit();
+  int startCommit(std::vector<RowsBeforeCommit> rows = {});
   bool committing() const { return commit_.running(); }
   bool commitEnded() const { return commit_.ended(); }
   bool awaitCommit(const std::function<bool()>& keepWaiting) { return commit_.await(keepWaiting); }
   int finishCommit();
+  bool rowsFailed() const { return commit_.rowsFailed(); }
 
  private:
   JobId job_;
