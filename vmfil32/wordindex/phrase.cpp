@@ -32,29 +32,40 @@ std::vector<PhraseSpan> phraseSpans(const PhraseWordQ& phrase, const char* text,
   if (m == 0 || !text) return spans;
   int n = length;
   while (n > 0 && text[n - 1] == ' ') --n;
-  // reached[k]: the words just read end a run that matches the first k
-  // phrase words (k = 1..m-1); starts[] holds the starts of the last m words.
+  // The phrase words without their blanks, once; reached[k]: the words just
+  // read end a run that matches the first k phrase words (k = 1..m-1);
+  // starts[] holds the starts of the last m words.
+  std::vector<std::string_view> words;
+  words.reserve(phrase.size());
+  for (const PhraseWordEntry& w : phrase) words.push_back(w.LPWORD.clipped());
   std::vector<char> reached(static_cast<size_t>(m) + 1, 0), next(reached.size(), 0);
   std::vector<int32_t> starts(static_cast<size_t>(m), 0);
-  long words = 0;
+  long read = 0;
+  bool partial = false;  // some reached[k] is set
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   int i0 = 0, j0 = 0;
   while (vm::words::NextWordSpan(t, n, i0, j0)) {
     const int i = i0 + 1, j = j0 + 1;
-    starts[static_cast<size_t>(words % m)] = i;
-    ++words;
+    starts[static_cast<size_t>(read % m)] = i;
+    ++read;
+    i0 = j0 + 1;
+    // Most words are no phrase word at all: only the first can start a run.
+    if (!partial && !sameWord(text, i, j, words[0])) continue;
     std::fill(next.begin(), next.end(), 0);
+    bool any = false;
     for (int k = 0; k < m; ++k)
-      if ((k == 0 || reached[static_cast<size_t>(k)]) &&
-          sameWord(text, i, j, phrase[static_cast<size_t>(k)].LPWORD.clipped()))
+      if ((k == 0 || reached[static_cast<size_t>(k)]) && sameWord(text, i, j, words[static_cast<size_t>(k)])) {
         next[static_cast<size_t>(k) + 1] = 1;
+        any = true;
+      }
     if (next[static_cast<size_t>(m)]) {
-      spans.push_back({starts[static_cast<size_t>((words - m) % m)], j});
+      spans.push_back({starts[static_cast<size_t>((read - m) % m)], j});
       if (firstOnly) break;
       std::fill(next.begin(), next.end(), 0);  // the next place begins after this one
+      any = false;
     }
     reached.swap(next);
-    i0 = j0 + 1;
+    partial = any;
   }
   return spans;
 }

@@ -1,53 +1,95 @@
 #include "vmfil32/wordindex/phrase_filter.h"
 
-#include "runtime/records/transaction.h"
+#include <cstring>
+#include <memory>
+
+#include "runtime/records/threadreads.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/wordindex/phrase.h"
+#include "vmfil32/wordindex/wordscan.h"
 
 namespace {
 
-// How long the reads wait for another user's write before they go on without
-// their transaction.
-constexpr int kReadSeconds = 1;
+// Candidates a thread tests at least: each costs a read of its text and a
+// scan of it, some tens of microseconds.
+constexpr size_t kPerSlice = 256;
+constexpr unsigned kMostThreads = 8;
+
+// The files of a reader, by their index in it.
+constexpr size_t kTexts = 0, kHeaders = 1, kThreads = 2;
 
 bool matches(const PhraseWordQ& phrase, std::string_view text) {
   return MatchPhraseWords(phrase, text.data(), static_cast<int32_t>(text.size()));
 }
 
-// Whether the subject of the message in the text buffer holds the phrase.
-bool subjectMatches(const PhraseWordQ& phrase, uint32_t id, bool mail) {
+// Whether the candidate stays: its text can be read, and its subject (a
+// mail's subject, a forum or newsgroup message's thread heading) or its text
+// holds the phrase. A failed read counts as a missing record.
+bool holdsPhrase(rt::StoreReader& reader, const PhraseWordQ& phrase, uint32_t id, bool mail,
+                 rt::Row& text, rt::Row& header, rt::Row& thread) {
+  MsgTextRecord textKey{};
+  textKey.MSGNUMBER = id;
+  if (reader.get(kTexts, TXT_IdKey, reinterpret_cast<const char*>(&textKey), text) != 0) return false;
   if (mail) {
-    MAI.MAILID = id;
-    return Mail.get(MAI_IdKey) == 0 && matches(phrase, MAI.SUBJECT.clipped());
+    MailRecord key{};
+    key.MAILID = id;
+    if (reader.get(kHeaders, MAI_IdKey, reinterpret_cast<const char*>(&key), header, false) == 0) {
+      MailRecord h;
+      std::memcpy(&h, header.image.data(), sizeof h);
+      if (matches(phrase, h.SUBJECT.clipped())) return true;
+    }
+  } else {
+    MsgNmbrRecord key{};
+    key.MSGNUMBER = id;
+    if (reader.get(kHeaders, MSG_IdKey, reinterpret_cast<const char*>(&key), header, false) == 0) {
+      MsgNmbrRecord h;
+      std::memcpy(&h, header.image.data(), sizeof h);
+      ThreadsRecord threadKey{};
+      threadKey.THREADNUMBER = h.THREADNUMBER;
+      if (reader.get(kThreads, THR_ThreadKey, reinterpret_cast<const char*>(&threadKey), thread, false) == 0) {
+        ThreadsRecord t;
+        std::memcpy(&t, thread.image.data(), sizeof t);
+        if (matches(phrase, t.HEADING())) return true;
+      }
+    }
   }
-  MSG.MSGNUMBER = id;
-  if (MsgNmbr.get(MSG_IdKey) != 0) return false;
-  THR.THREADNUMBER = uint32_t{MSG.THREADNUMBER};
-  return Threads.get(THR_ThreadKey) == 0 && matches(phrase, THR.HEADING());
+  return !text.memos.empty() && matches(phrase, vm::words::clipped(text.memos[0]));
 }
 
 }  // namespace
 
-void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t databaseType) {
+void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t databaseType,
+                  unsigned threads) {
+  const unsigned most = threads ? threads : kMostThreads;
   const bool mail = databaseType == 2;
   if (mail)
     OP_CLOSE(OpOpenShared, FnMsgText, FnMail);
   else
     OP_CLOSE(OpOpenShared, FnMsgText, FnMsgNmbr, FnThreads);
   {
-    // The candidates' texts and headers in one read transaction.
-    const rt::ReadTransaction reads(mail ? std::vector<rt::RecordFile*>{&MsgText, &Mail}
-                                         : std::vector<rt::RecordFile*>{&MsgText, &MsgNmbr, &Threads},
-                                    kReadSeconds);
-    std::erase_if(results, [&](const SearchResultEntry& candidate) {
-      const uint32_t id = candidate.SYSID;
-      TXT.MSGNUMBER = id;
-      if (MsgText.get(TXT_IdKey) != 0) return true;
-      return !(subjectMatches(phrase, id, mail) || matches(phrase, TXT_MsgText));
+    // The candidates are read and tested in slices, each by a thread of its
+    // own on a read-only connection of its own, in one read transaction.
+    const std::vector<const rt::RecordFile*> files =
+        mail ? std::vector<const rt::RecordFile*>{&MsgText, &Mail}
+             : std::vector<const rt::RecordFile*>{&MsgText, &MsgNmbr, &Threads};
+    std::vector<std::unique_ptr<rt::StoreReader>> readers;
+    for (unsigned i = 0; i < most; ++i) readers.push_back(std::make_unique<rt::StoreReader>(files));
+    std::vector<char> keep(results.size(), 0);
+    rt::inSlices(results.size(), kPerSlice, most, [&](size_t slice, size_t from, size_t to) {
+      rt::StoreReader& reader = *readers[slice];
+      reader.begin();  // without it each read takes its own read lock
+      rt::Row text, header, thread;
+      for (size_t i = from; i < to; ++i)
+        keep[i] = holdsPhrase(reader, phrase, results[i].SYSID, mail, text, header, thread) ? 1 : 0;
+      reader.end();
     });
+    size_t kept = 0;
+    for (size_t i = 0; i < results.size(); ++i)
+      if (keep[i]) results[kept++] = results[i];
+    results.resize(kept);
   }
   if (mail)
     OP_CLOSE(OpCloseCounted, FnMsgText, FnMail);

@@ -12,5 +12,8 @@
 // or newsgroup message, the subject of a mail) and text (each tested alone)
 // both lack the phrase, and every candidate whose text cannot be read. A
 // candidate without a readable header is tested on its text alone. When no
-// candidate is left it says so ("Try again").
-void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t databaseType);
+// candidate is left it says so ("Try again"). The candidates are read and
+// tested by up to `threads` threads (0: as many as suit), each reading what
+// is committed, like another user.
+void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t databaseType,
+                  unsigned threads = 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/records/transaction.h"
+
 #include "tests/vmfil32/wordindex/search_fixture.h"
 
 namespace {
@@ -37,6 +39,33 @@ TEST_F(PhraseFilterTest, NoCandidateLeftSaysSo) {
   PhraseFilter(redCar, q, 2);  // a mail without header is tested on its text
   EXPECT_TRUE(q.empty());
   EXPECT_EQ(lastBox(), storetest::Box("Try again", "No documents contain the phrase. Sorry!"));
+}
+
+// Candidates tested in slices by threads of their own keep exactly the
+// hits that one thread keeps, in the same order: every kind of candidate
+// (hit in the text, hit in the subject, a miss, no text, no header) at
+// every place of many slices.
+TEST_F(PhraseFilterTest, ThreadsKeepTheHitsOfOneThread) {
+  const char* const texts[] = {"a red car", "car red", nullptr, "red\r\ncar", "the red red car", "red cars"};
+  const char* const subjects[] = {"x", "red car", "", "y", "", "red car?"};
+  SearchResultQ all;
+  std::string expected;
+  rt::Transaction adds({&MsgText, &MsgNmbr, &Threads}, 5);
+  for (uint32_t id = 1; id <= 900; ++id) {
+    const size_t k = (id * 7) % std::size(texts);
+    const bool header = id % 11 != 0;
+    addMessage(id, subjects[k], texts[k], {}, false, header);
+    all.push_back({id, {}});
+    const bool hit = texts[k] && (k == 0 || k == 3 || k == 4 || (header && (k == 1 || k == 5)));
+    if (hit) expected += std::to_string(id) + " ";
+  }
+  ASSERT_EQ(adds.commit(), 0);
+  for (unsigned threads : {1u, 4u, 0u}) {
+    SCOPED_TRACE(threads);
+    SearchResultQ q = all;
+    PhraseFilter(redCar, q, 1, threads);
+    EXPECT_EQ(ids(q), expected);
+  }
 }
 
 }  // namespace
