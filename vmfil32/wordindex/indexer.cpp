@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "runtime/records/error.h"
 #include "runtime/text/upper.h"
@@ -53,6 +54,7 @@ WordIndexer::WordIndexer(IndexerHost& host, uint8_t mode, const IndexBook& book,
 WordIndexer::~WordIndexer() {
   rt::JobScope scope(job_);
   txn_.reset();  // an unfinished flush is rolled back
+  cleanupTxn_.reset();
   if (build_) build_->finish();
   drop_.reset();
   if (filesOpen_) closeFiles();
@@ -85,7 +87,7 @@ void WordIndexer::openFiles() {
 }
 
 void WordIndexer::closeFiles() {
-  texts_.reset();
+  feed_.reset();
   OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList, FnForums);
   if (kind_ == KindMail)
     OP_CLOSE(OpCloseCounted, FnMail);
@@ -172,8 +174,13 @@ void WordIndexer::tick() {
       if (build_->done()) finishRun();
       break;
     case StateIndex:
-      if (flushPhase_) {
+      if (flushPhase_ == 1) {
         flushStep();
+      } else if (flushPhase_ == 2) {
+        // The next stretch while the flush commits; then the flush's end,
+        // waited for while the tick's time lasts.
+        if (!ending_) indexStep();
+        if (flushPhase_ == 2 && txn_->awaitCommit([this] { return !timeUp(0); })) flushStep();
       } else {
         indexStep();
       }
@@ -185,9 +192,11 @@ void WordIndexer::tick() {
 bool WordIndexer::requestBreak() {
   rt::JobScope scope(job_);
   if (state_ == StateEnded) return true;
-  if (flushPhase_ || drop_ || !moved_.empty() || state_ == StateDeletePairs ||
+  if (flushPhase_ && !ending_) breakHeld_ = true;
+  if (flushPhase_ || drop_ || movesToTakeOut() || state_ == StateDeletePairs ||
       state_ == StateDeleteWords || state_ == StateBuildKeys)
     return false;
+  breakHeld_ = false;
   endRun();
   return true;
 }
@@ -220,12 +229,13 @@ void WordIndexer::prepare() {
   else
     OP_CLOSE(OpOpenExclusive, FnMsgNmbr, FnThreads);
 
-  for (auto& [word, entry] : words_) entry.stop = false;
+  for (WordNode& n : words_.nodes()) n.entry.stop = false;
   StopWords.set(&STO_BY_THEWORD);
-  while (StopWords.next() == rt::NoError) words_[rt::toUpper(STO.THEWORD.clipped())].stop = true;
-  headings_.clear();
+  while (StopWords.next() == rt::NoError) {
+    const std::string word = rt::toUpper(STO.THEWORD.clipped());
+    words_(word, wordHash(word)).entry.stop = true;
+  }
 
-  texts_ = std::make_unique<rt::Cursor>(MsgText, nullptr);
   if (mode_ == IndexFull) {
     position_ = 0;
     indexed_ = 0;
@@ -246,17 +256,20 @@ void WordIndexer::prepare() {
   highestIndexed_ = last == rt::NoError                 ? uint32_t{MAS.SYSID}
                     : last == rt::ErrRecordNotAvailable ? 0
                                                         : UINT32_MAX;
-  if (position_ != 0) {
-    std::string image(MsgText.recordSize(), '\0');
-    texts_->seekAfter(image.data(), position_);
-    total_ = MsgText.recordsAfter(position_);
-  } else {
-    texts_->toStart();
-    total_ = MsgText.records();
-  }
+  total_ = position_ != 0 ? MsgText.recordsAfter(position_) : MsgText.records();
   if (total_ < 0) total_ = 0;
 
   consult_ = WordList.hasRecords() > 0;
+  FeedSetup feed;
+  feed.kind = kind_;
+  feed.indexFooters = indexFooters_;
+  feed.indexNumbers = indexNumbers_;
+  feed.consult = consult_;
+  feed.after = position_;
+  feed.threads = limits_.prepareThreads >= 0
+                     ? limits_.prepareThreads
+                     : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
+  feed_ = std::make_unique<TextFeed>(feed);
   lastWordId_ = 0;
   if (consult_) {
     WordList.set(&WOR_by_WordId);
@@ -276,142 +289,132 @@ void WordIndexer::prepare() {
 
 // ---- state 9: indexing --------------------------------------------------
 
+// Whether the message cannot be taken while a flush commits on its own
+// thread: whether it was indexed before is asked of the master index,
+// which is the commit's until it has ended.
+bool WordIndexer::mustWait(const PreparedMessage& m) const {
+  return flushPhase_ == 2 && m.id <= highestIndexed_ && !pendingMessages_.count(m.id);
+}
+
 void WordIndexer::indexStep() {
-  rt::Row row;
+  if (breakHeld_) return;  // until Break is asked again
   int done = 0;
   while (!timeUp(done)) {
-    int e = texts_->next(row);
-    if (e) {
+    // A full stretch waits in memory while a flush runs, else it is flushed.
+    const bool full = pairs_.size() >= limits_.flushPairs && total_ - count_ > 50;
+    if (flushPhase_ == 2 && (movesToTakeOut() || full)) return;
+    if (full) break;
+    // A tick with a number of messages waits for them; one by time waits
+    // while its time lasts.
+    const int wait = limits_.messagesPerTick > 0 ? -1 : 1;
+    const PreparedMessage* m = feed_->next(wait);
+    if (!m) {
+      if (feedFailed()) return;
+      if (!feed_->ended()) continue;
       textsDone_ = true;
       break;
     }
+    if (mustWait(*m)) return;
     ++done;
-    lastRead_ = row.position;
+    lastRead_ = m->position;
     ++count_;
     if (count_ % kProgressEvery == 0 || count_ >= total_) host_.showCounters(count_, total_);
-    if (indexMessage(row)) ++indexed_;
+    if (indexMessage(*m)) ++indexed_;
+    feed_->pop();
     if (readError_) {
       endRun();
       return;
     }
-    if (!moved_.empty()) break;
+    if (movesToTakeOut()) break;
     if (pairs_.size() >= limits_.flushPairs && total_ - count_ > 50) break;
   }
-  if (textsDone_ && moved_.empty()) {
+  if (textsDone_ && !movesToTakeOut()) {
     host_.showCounters(count_, total_);
-    endRun();
+    if (flushPhase_ == 0) endRun();  // else once the flush has ended
     return;
   }
   bool manyPairs = pairs_.size() >= limits_.flushPairs && total_ - count_ > 50;
-  if (manyPairs || !moved_.empty()) {
+  if ((manyPairs || movesToTakeOut()) && flushPhase_ == 0) {
     host_.showCounters(count_, total_);
-    host_.showStatus("Flushing Buffers/Building Indexes");
-    flushPhase_ = 1;
-    flushNext_ = 0;
+    beginFlush();
+    flushStep();  // its words in this tick, while its time lasts
   }
 }
 
-bool WordIndexer::indexMessage(const rt::Row& row) {
-  MsgTextRecord text;
-  std::memcpy(&text, row.image.data(), sizeof text);
-  uint32_t id = text.MSGNUMBER;
-  if (stretchMessages_.count(id)) return false;
+// A read of the texts or the word list failed: the run ends, with nothing
+// after the last flush counted as indexed.
+bool WordIndexer::feedFailed() {
+  if (!feed_->error()) return false;
+  const std::string id = std::to_string(feed_->errorMessage());
+  if (feed_->errorFile() == "Wordlist") {
+    corruptBox("Unexpected file error:Wordlist(Get)|" + feed_->errorText() + "|on Message#" + id +
+                   "|Word=" + feed_->errorWord(),
+               "There is unwritten data in memory.");
+    readError_ = true;
+  } else {
+    rt::ui::message("Unexpected file error:" + feed_->errorFile() + "|" + feed_->errorText() +
+                        "|on Message#" + id,
+                    "Unexpected Error");
+    error_ = true;
+  }
+  endRun();
+  return true;
+}
+
+bool WordIndexer::indexMessage(const PreparedMessage& m) {
+  const uint32_t id = m.id;
+  if (pendingMessages_.count(id)) return false;
   if (id <= highestIndexed_) {
     MAS.SYSID = id;
     if (MasIdx.getPrefix(MAS_by_SysID, 1) == rt::NoError) return false;  // indexed already
   }
-  std::string_view body = row.memos.empty() ? std::string_view{} : clipped(row.memos[0]);
-  TextSpan span{1, static_cast<int>(body.size())};
-  if (kind_ == KindMail) {
-    MAI.MAILID = id;
-    if (Mail.get(MAI_IdKey) != rt::NoError) return false;
-    indexText(clipped(MAI.SUBJECT.view()), id);
-    span = mailHeaderSkip(body);
-  } else {
-    MSG.MSGNUMBER = id;
-    if (MsgNmbr.get(MSG_IdKey) != rt::NoError) return false;
-    if (const std::string* h = heading(MSG.THREADNUMBER)) indexText(*h, id);
-    if (!indexFooters_) span = footerCut(body);
-  }
-  if (!span.empty())
-    indexText(body.substr(static_cast<size_t>(span.first - 1),
-                          static_cast<size_t>(span.last - span.first + 1)),
-              id);
-  stretchMessages_.insert(id);
+  if (!m.header) return false;
+  const PreparedWord* words = feed_->words(m);
+  const size_t first = pairs_.size();
+  for (uint32_t k = 0; k < m.words && !readError_; ++k) indexWord(words[k], id);
+  // The pairs of a stretch go in key order: sorted a message at a time, and
+  // the whole stretch sorted again only when its messages came out of order.
+  std::sort(pairs_.begin() + static_cast<std::ptrdiff_t>(first), pairs_.end(),
+            [](const MasIdxRecord& a, const MasIdxRecord& b) {
+              return uint32_t{a.WORDID} < uint32_t{b.WORDID};
+            });
+  if (!stretchMessages_.empty() && id < stretchMessages_.back()) stretchInOrder_ = false;
+  pendingMessages_.insert(id);
+  stretchMessages_.push_back(id);
   return true;
-}
-
-// The heading of a thread, read once a run (other users cannot change it
-// while the run holds the threads file); nullptr when the thread is missing.
-const std::string* WordIndexer::heading(uint32_t thread) {
-  auto it = headings_.find(thread);
-  if (it == headings_.end()) {
-    if (headings_.size() >= 50000) headings_.clear();
-    THR.THREADNUMBER = thread;
-    if (Threads.get(THR_ThreadKey) != rt::NoError) return nullptr;
-    it = headings_.emplace(thread, std::string(clipped(THR.HEADING()))).first;
-  }
-  return &it->second;
-}
-
-void WordIndexer::indexText(std::string_view text, uint32_t message) {
-  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-  int n = static_cast<int>(text.size()), i = 0, j = 0;
-  std::string word;
-  while (!readError_ && NextWordSpan(t, n, i, j)) {
-    int length = j - i + 1;
-    if (length >= 2 && length <= 39) {
-      word.assign(text.data() + i, static_cast<size_t>(length));
-      for (char& c : word) c = static_cast<char>(rt::upper(static_cast<unsigned char>(c)));
-      if (indexableWord(word, indexNumbers_)) indexWord(word, message);
-    }
-    i = j + 1;
-  }
 }
 
 bool WordIndexer::isCommon(int32_t count) const {
   return commonWords_ && indexed_ > limits_.commonAfter && count > static_cast<int32_t>(indexed_ / 4);
 }
 
-// The word's entry, read from the word list or made new when not met yet;
-// nullptr after a read error (the run ends).
-WordIndexer::WordMap::value_type* WordIndexer::lookUp(const std::string& word, uint32_t message) {
-  auto it = words_.find(word);
-  if (it != words_.end()) return &*it;
+// The word's entry: met before, read from the word list (the text feed
+// looked it up), or new.
+WordIndexer::WordNode* WordIndexer::lookUp(const PreparedWord& pw) {
+  const std::string_view word = feed_->text(pw);
+  if (WordNode* n = words_.find(word, pw.hash)) return n;
   WordEntry entry;
-  if (consult_) {
-    WOR.THEWORD = word;
-    int e = WordList.get(WOR_by_theWord);
-    if (e == rt::NoError) {
-      entry.id = WOR.WORDID;
-      entry.count = WOR.WORDCOUNT;
-      entry.position = WordList.position();
-      return &*words_.emplace(word, entry).first;
-    }
-    if (e != rt::ErrRecordNotFound) {
-      corruptBox("Unexpected file error:Wordlist(Get)|" + rt::errorText() + "|on Message#" +
-                     std::to_string(message) + "|Word=" + word,
-                 "There is unwritten data in memory.");
-      readError_ = true;
-      return nullptr;
-    }
+  if (consult_ && pw.storedId != 0) {
+    entry.id = pw.storedId;
+    entry.count = pw.storedCount;
+    entry.position = pw.storedPosition;
+    return words_.add(word, pw.hash, entry);
   }
   entry.id = ++lastWordId_;
   entry.count = 0;
   entry.dirty = 2;
-  auto* node = &*words_.emplace(word, entry).first;
+  WordNode* node = words_.add(word, pw.hash, entry);
   dirtyWords_.push_back(node);
   return node;
 }
 
-void WordIndexer::indexWord(const std::string& word, uint32_t message) {
-  WordMap::value_type* node = lookUp(word, message);
-  if (!node) return;
-  WordEntry* w = &node->second;
+void WordIndexer::indexWord(const PreparedWord& pw, uint32_t message) {
+  WordNode* node = lookUp(pw);
+  WordEntry* w = &node->entry;
   if (w->stop) return;
   if (w->lastMessage == message) return;  // a word counts once a message
   if (isCommon(w->count)) {
-    moveToStopList(word, *w);
+    moveToStopList(node->word, *w);
     return;
   }
   w->lastMessage = message;
@@ -428,76 +431,89 @@ void WordIndexer::indexWord(const std::string& word, uint32_t message) {
 
 void WordIndexer::moveToStopList(const std::string& word, WordEntry& entry) {
   host_.showStatus("Moving Word to Stop List...");
-  STO.THEWORD = word;
-  if (StopWords.get(STO_BY_THEWORD) != rt::NoError) {
-    STO.THEWORD = word;
-    UppDat(StopWords, UpdAdd, UpdRelease);
-  }
+  // The word goes to the stop list with the flush that follows (in its
+  // transaction), before its pairs leave the index.
+  stopsToWrite_.push_back(word);
   entry.stop = true;
   auto at = std::lower_bound(moved_.begin(), moved_.end(), entry.id);
   if (at == moved_.end() || *at != entry.id) moved_.insert(at, entry.id);
   movedCount_ = entry.count;
 }
 
+void WordIndexer::writeStopWords() {
+  for (const std::string& word : stopsToWrite_) {
+    STO.THEWORD = word;
+    if (StopWords.get(STO_BY_THEWORD) != rt::NoError) {
+      STO.THEWORD = word;
+      UppDat(StopWords, UpdAdd, UpdRelease);
+    }
+  }
+  stopsToWrite_.clear();
+}
+
 // ---- flushing -----------------------------------------------------------
 
-bool WordIndexer::flushStep() {
-  if (flushPhase_ == 1 && !txn_) {
+// The stretch indexed so far becomes the flush's; the next one begins empty.
+void WordIndexer::beginFlush() {
+  host_.showStatus("Flushing Buffers/Building Indexes");
+  if (!stretchInOrder_)
     std::sort(pairs_.begin(), pairs_.end(), [](const MasIdxRecord& a, const MasIdxRecord& b) {
       uint32_t as = a.SYSID, bs = b.SYSID, aw = a.WORDID, bw = b.WORDID;
       return as != bs ? as < bs : aw < bw;
     });
-    std::vector<rt::RecordFile*> files{&MasIdx, &WordList};
+  stretchInOrder_ = true;
+  flushPairs_.swap(pairs_);
+  flushWords_.swap(dirtyWords_);
+  flushMessages_.swap(stretchMessages_);
+  pairs_.clear();
+  dirtyWords_.clear();
+  stretchMessages_.clear();
+  flushRead_ = lastRead_;
+  flushIndexed_ = indexed_;
+  flushPhase_ = 1;
+  flushNext_ = 0;
+}
+
+// Phase 1 writes the words on the ticks; phase 2 hands the pairs and the
+// commit to the transaction's thread, which writes them while the ticks
+// index the next stretch.
+bool WordIndexer::flushStep() {
+  if (flushPhase_ == 1 && !txn_) {
+    std::vector<rt::RecordFile*> files{&MasIdx, &WordList, &StopWords};
     if (bookRow_) files.push_back(&Forums);
     txn_ = std::make_unique<rt::Transaction>(files, kFlushTimeoutSeconds);
     if (txn_->error()) {
-      flushFailed("MASIDX", uint32_t(pairs_.empty() ? 0 : pairs_.front().SYSID));
+      flushFailed("MASIDX", uint32_t(flushPairs_.empty() ? 0 : flushPairs_.front().SYSID));
       return false;
     }
   }
   if (flushPhase_ == 1) {
-    if (!writePairs()) return false;
-    if (flushNext_ < pairs_.size()) return true;
+    if (!writeWords()) return false;
+    if (flushNext_ < flushWords_.size()) return true;
+    writeStopWords();
+    // The position after this flush commits with it.
+    if (bookRow_ && !putIndexBook(bookRow_, IndexBook{uint32_t(flushRead_), flushIndexed_, 1})) {
+      flushFailed("Forums", static_cast<uint32_t>(flushRead_));
+      return false;
+    }
+    for (WordNode* node : flushWords_) node->entry.dirty = 0;
+    // The pairs and the commit write every page the flush changed (tens of
+    // megabytes on a large index): on the transaction's thread.
+    rt::RowsBeforeCommit rows;
+    rows.file = &MasIdx;
+    const auto* bytes = reinterpret_cast<const char*>(flushPairs_.data());
+    rows.images.assign(bytes, bytes + flushPairs_.size() * sizeof(MasIdxRecord));
+    if (txn_->startCommit({std::move(rows)})) {
+      flushFailed("MASIDX(Build)", flushPairs_.empty() ? 0 : uint32_t{flushPairs_.back().SYSID});
+      return false;
+    }
     flushPhase_ = 2;
-    flushNext_ = 0;
     return true;
   }
   if (flushPhase_ == 2) {
-    if (!writeWords()) return false;
-    if (flushNext_ < dirtyWords_.size()) return true;
-    // The position after this flush commits with it.
-    if (bookRow_ && !putIndexBook(bookRow_, IndexBook{uint32_t(lastRead_), indexed_, 1})) {
-      flushFailed("Forums", static_cast<uint32_t>(lastRead_));
-      return false;
-    }
-    // The commit writes every page the flush changed (tens of megabytes on
-    // a large index): it runs on a thread of its own while the ticks wait.
-    if (txn_->startCommit()) {
-      flushFailed("MASIDX(Build)", pairs_.empty() ? 0 : uint32_t{pairs_.back().SYSID});
-      return false;
-    }
-    flushPhase_ = 3;
-    return true;
-  }
-  if (flushPhase_ == 3) {
-    // Waiting within the tick's time saves a timer interval a flush.
-    if (!txn_->awaitCommit([this] { return !timeUp(0); })) return true;
+    if (!txn_->commitEnded()) return true;
     if (!commitFlush()) return false;
     flushEnded();
-  }
-  return true;
-}
-
-bool WordIndexer::writePairs() {
-  constexpr size_t kSlice = 512;  // on a large index each pair may write a page of its own
-  while (flushNext_ < pairs_.size()) {
-    size_t n = std::min(kSlice, pairs_.size() - flushNext_);
-    if (MasIdx.insertRows(reinterpret_cast<const char*>(pairs_.data() + flushNext_), n)) {
-      flushFailed("MASIDX", pairs_[flushNext_].SYSID);
-      return false;
-    }
-    flushNext_ += n;
-    if (timeUp(0)) break;
   }
   return true;
 }
@@ -505,33 +521,33 @@ bool WordIndexer::writePairs() {
 bool WordIndexer::writeWords() {
   static const std::vector<std::string> kCountOnly{"WORDCOUNT"};
   constexpr size_t kSlice = 512;
-  while (flushNext_ < dirtyWords_.size()) {
-    size_t end = std::min(dirtyWords_.size(), flushNext_ + kSlice);
+  while (flushNext_ < flushWords_.size()) {
+    size_t end = std::min(flushWords_.size(), flushNext_ + kSlice);
     std::vector<WordListRecord> added, changed;
     std::vector<int64_t> changedAt;
-    std::vector<WordMap::value_type*> addedNodes;
+    std::vector<WordNode*> addedNodes;
     for (size_t i = flushNext_; i < end; ++i) {
-      auto* node = dirtyWords_[i];
+      WordNode* node = flushWords_[i];
       WordListRecord r;
-      r.WORDID = node->second.id;
-      r.THEWORD = node->first;
-      r.WORDCOUNT = node->second.count;
-      if (node->second.dirty == 2) {
+      r.WORDID = node->entry.id;
+      r.THEWORD = node->word;
+      r.WORDCOUNT = node->entry.count;
+      if (node->entry.dirty == 2) {
         added.push_back(r);
         addedNodes.push_back(node);
       } else {
         changed.push_back(r);
-        changedAt.push_back(node->second.position);
+        changedAt.push_back(node->entry.position);
       }
     }
     std::vector<int64_t> positions;
     if (WordList.insertRows(reinterpret_cast<const char*>(added.data()), added.size(), &positions) ||
         WordList.putRows(reinterpret_cast<const char*>(changed.data()), changedAt.data(),
                          changed.size(), &kCountOnly)) {
-      flushFailed("Wordlist", static_cast<uint32_t>(lastRead_));
+      flushFailed("Wordlist", static_cast<uint32_t>(flushRead_));
       return false;
     }
-    for (size_t k = 0; k < addedNodes.size(); ++k) addedNodes[k]->second.position = positions[k];
+    for (size_t k = 0; k < addedNodes.size(); ++k) addedNodes[k]->entry.position = positions[k];
     flushNext_ = end;
     if (timeUp(0)) break;
   }
@@ -540,7 +556,13 @@ bool WordIndexer::writeWords() {
 
 bool WordIndexer::commitFlush() {
   if (txn_->finishCommit()) {
-    flushFailed("MASIDX(Build)", pairs_.empty() ? 0 : uint32_t{pairs_.back().SYSID});
+    const uint32_t first = flushPairs_.empty() ? 0 : uint32_t{flushPairs_.front().SYSID};
+    const uint32_t last = flushPairs_.empty() ? 0 : uint32_t{flushPairs_.back().SYSID};
+    // The pairs that failed to go in, or the commit.
+    if (txn_->rowsFailed())
+      flushFailed("MASIDX", first);
+    else
+      flushFailed("MASIDX(Build)", last);
     return false;
   }
   txn_.reset();
@@ -565,6 +587,9 @@ void WordIndexer::flushFailed(const std::string& file, uint32_t message) {
   }
   error_ = true;
   flushPhase_ = 0;
+  stopsToWrite_.clear();  // the words keep their pairs
+  flushPairs_.clear();
+  flushWords_.clear();
   pairs_.clear();
   dirtyWords_.clear();
   if (finalFlush_)
@@ -574,15 +599,25 @@ void WordIndexer::flushFailed(const std::string& file, uint32_t message) {
 }
 
 void WordIndexer::flushEnded() {
-  for (auto* node : dirtyWords_) node->second.dirty = 0;
-  dirtyWords_.clear();
-  if (!pairs_.empty()) highestIndexed_ = std::max<uint32_t>(highestIndexed_, pairs_.back().SYSID);
-  pairs_.clear();
-  stretchMessages_.clear();
+  writeStopWords();  // moved while it committed, when no flush follows
+  flushWords_.clear();
+  if (!flushPairs_.empty())
+    highestIndexed_ = std::max<uint32_t>(highestIndexed_, flushPairs_.back().SYSID);
+  flushPairs_.clear();
+  for (uint32_t id : flushMessages_) pendingMessages_.erase(id);
+  flushMessages_.clear();
   flushPhase_ = 0;
-  position_ = static_cast<uint32_t>(lastRead_);  // as the flush stored it
-  indexedAtPosition_ = indexed_;
-  if (!moved_.empty() && !ending_) {
+  position_ = static_cast<uint32_t>(flushRead_);  // as the flush stored it
+  indexedAtPosition_ = flushIndexed_;
+  const bool more = !pairs_.empty() || !dirtyWords_.empty();
+  const bool moving = movesToTakeOut() && !ending_;
+  // Words to take out, or the end of the run: what was indexed meanwhile
+  // goes first.
+  if ((moving || finalFlush_) && more) {
+    beginFlush();
+    return;
+  }
+  if (moving) {
     savedCount_ = count_;
     savedTotal_ = total_;
     cleanupInterrupted_ = true;
@@ -590,11 +625,27 @@ void WordIndexer::flushEnded() {
     return;
   }
   if (finalFlush_) {
-    completeEnd();
+    endMoves();
     return;
   }
   host_.showStatus("Indexing messages");
   if (textsDone_) endRun();
+}
+
+// Whether words moved to the stop list wait to be taken out after the
+// flush: in a partial run. A full run takes them out once, at its end: its
+// index is incomplete until then anyway, and without the word key each
+// taking out walks the whole master index.
+bool WordIndexer::movesToTakeOut() const { return !moved_.empty() && !fullKeysLeft_; }
+
+// The end of a run, after the words a full run moved are taken out.
+void WordIndexer::endMoves() {
+  if (!moved_.empty() && !error_ && !readError_ && filesOpen_) {
+    movesAtEnd_ = true;
+    beginCleanup(StateDeletePairs);
+    return;
+  }
+  completeEnd();
 }
 
 // ---- the end of a run -----------------------------------------------------
@@ -602,23 +653,20 @@ void WordIndexer::flushEnded() {
 void WordIndexer::endRun() {
   if (ending_) return;
   ending_ = true;
-  if (!error_ && (!pairs_.empty() || !dirtyWords_.empty())) {
-    // What is queued is flushed first, a slice a tick like every flush.
+  if (!error_ && (flushPhase_ || !pairs_.empty() || !dirtyWords_.empty())) {
+    // What is queued is flushed first, after the flush that runs.
     host_.showStatus("Flushing Buffers/Building Indexes");
-    if (!flushPhase_) {
-      flushPhase_ = 1;
-      flushNext_ = 0;
-    }
+    if (!flushPhase_) beginFlush();
     finalFlush_ = true;
     state_ = StateIndex;
     return;
   }
-  completeEnd();
+  endMoves();
 }
 
 void WordIndexer::completeEnd() {
   finalFlush_ = false;
-  if (!error_ && lastRead_ && pairs_.empty() && dirtyWords_.empty() && moved_.empty()) {
+  if (!error_ && lastRead_ && pairs_.empty() && dirtyWords_.empty() && flushPairs_.empty() && moved_.empty()) {
     position_ = static_cast<uint32_t>(lastRead_);
     indexedAtPosition_ = indexed_;
   }

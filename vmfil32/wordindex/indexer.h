@@ -7,18 +7,26 @@
 //   1 take the words of the purge list out (they go to the stop list),
 //   4 delete the pairs of the words taken out, 5 delete those words,
 //   8 prepare, 9 index messages in record order and flush.
-// Pairs and word counts collect in memory and are written by a flush when
-// 50,000 pairs are waiting; each flush is one transaction over the word list
-// and the master index, so a failed write leaves both as they were before
-// it; the resume position and its count of messages go into the database's
+// The messages are read and prepared (their words found) on threads of
+// their own (textfeed.h) and taken in file order on the ticks. Pairs and
+// word counts collect in memory and are written by a flush when 200,000
+// pairs are waiting (each flush is a commit of several syncs to disk and
+// rewrites the counts of most of the words met: 50,000 pairs a flush
+// spent most of a run in them); each flush is one transaction over the
+// word list and
+// the master index, so a failed write leaves both as they were before it;
+// the resume position and its count of messages go into the database's
 // Forums record in the same transaction, so a run that ends anywhere (a
-// crash included) resumes exactly after what its flushes stored. A full run
-// marks the database (MarkWordIndexIncomplete) before it removes the old
-// index and clears the mark only when it, or the partial run that resumes
-// it, has indexed every message. It removes the old master index and leaves
-// the new one's word key to one build at its end; both run on a thread of
-// their own while the ticks wait for them. Windows that had the index files open when the run began
-// have them open again when it ends.
+// crash included) resumes exactly after what its flushes stored. A flush
+// writes its words on a tick and then its pairs and its commit on the
+// transaction's own thread, while the ticks go on indexing the next
+// stretch in memory. A full run marks the database (MarkWordIndexIncomplete)
+// before it removes the old index and clears the mark only when it, or the
+// partial run that resumes it, has indexed every message. It removes the old
+// master index and leaves the new one's word key to one build at its end;
+// both run on a thread of their own while the ticks wait for them. Windows
+// that had the index files open when the run began have them open again
+// when it ends.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +40,8 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/textfeed.h"
+#include "vmfil32/wordindex/wordtable.h"
 
 namespace vm::words {
 
@@ -61,9 +71,10 @@ enum IndexState : int {
 // How much a tick does and when a flush starts (tests shrink them).
 struct IndexerLimits {
   int tickMilliseconds = 30;     // work per tick
-  int messagesPerTick = 0;       // 0: as many as the time allows
-  size_t flushPairs = 50000;     // pairs that start a flush
+  int messagesPerTick = 0;       // 0: as many as the time allows; else a tick waits for them
+  size_t flushPairs = 200000;    // pairs that start a flush
   uint32_t commonAfter = 10000;  // messages indexed before common words may move
+  int prepareThreads = -1;       // threads preparing the texts; -1 as the cores allow, 0 none
 };
 
 // What the progress window shows.
@@ -100,8 +111,11 @@ class WordIndexer {
   void tick();
   // Break: true when the run ends (it is refused while a flush runs, while
   // words are being taken out, while the old index of a full run is being
-  // removed and while the last keys are built).
+  // removed and while the last keys are built). Refused while a flush runs,
+  // it holds the run at the end of that flush (breakHeld()), so that it is
+  // taken when asked again.
   bool requestBreak();
+  bool breakHeld() const { return breakHeld_; }
 
   bool ended() const { return state_ == StateEnded; }
   int state() const { return state_; }
@@ -120,24 +134,28 @@ class WordIndexer {
     bool stop = false;         // a stop word: never indexed
     uint32_t lastMessage = 0;  // the message last counted
   };
-  using WordMap = std::unordered_map<std::string, WordEntry>;
+  using WordMap = WordTable<WordEntry>;
+  using WordNode = WordMap::Node;
 
   // indexer.cpp
   void prepare();
   void indexStep();
-  bool indexMessage(const rt::Row& row);
-  void indexText(std::string_view text, uint32_t message);
-  void indexWord(const std::string& word, uint32_t message);
-  WordMap::value_type* lookUp(const std::string& word, uint32_t message);
-  const std::string* heading(uint32_t thread);
+  bool mustWait(const PreparedMessage& m) const;
+  bool indexMessage(const PreparedMessage& m);
+  void indexWord(const PreparedWord& pw, uint32_t message);
+  WordNode* lookUp(const PreparedWord& pw);
   bool isCommon(int32_t count) const;
   void moveToStopList(const std::string& word, WordEntry& entry);
+  void writeStopWords();
+  bool feedFailed();
+  void beginFlush();
   bool flushStep();
-  bool writePairs();
   bool writeWords();
   bool commitFlush();
   void flushFailed(const std::string& file, uint32_t message);
   void flushEnded();
+  bool movesToTakeOut() const;
+  void endMoves();
   void endRun();
   void completeEnd();
   void finishRun();
@@ -152,6 +170,9 @@ class WordIndexer {
   void deletePairs();
   void deleteWords();
   void beginCleanup(int state);
+  bool cleanupCommitted();
+  void beginCleanupTick();
+  void endCleanupTick();
 
   IndexerHost& host_;
   uint8_t mode_;
@@ -172,7 +193,7 @@ class WordIndexer {
   bool commonWords_ = true;
 
   // Indexing.
-  std::unique_ptr<rt::Cursor> texts_;
+  std::unique_ptr<TextFeed> feed_;
   int64_t lastRead_ = 0;        // position of the MsgText record read last
   uint32_t position_ = 0;       // the resume position in memory
   uint32_t indexed_ = 0;        // messages indexed
@@ -183,17 +204,25 @@ class WordIndexer {
   int32_t lastWordId_ = 0;
   bool consult_ = false;        // WordList may hold words
   WordMap words_;  // the words met and the stop words, one look-up a word
-  uint32_t highestIndexed_ = 0;  // no message above it has pairs in the master index
-  std::unordered_map<uint32_t, std::string> headings_;  // thread headings read
-  std::vector<WordMap::value_type*> dirtyWords_;
+  uint32_t highestIndexed_ = 0;  // no message above it has committed pairs in the master index
+  std::vector<WordNode*> dirtyWords_;  // of the stretch being indexed
   std::vector<MasIdxRecord> pairs_;
-  std::unordered_set<uint32_t> stretchMessages_;  // messages with pairs not yet written
+  std::vector<uint32_t> stretchMessages_;  // the messages of pairs_
+  bool stretchInOrder_ = true;  // ascending: pairs_ is in key order
+  std::unordered_set<uint32_t> pendingMessages_;  // messages with pairs not yet committed
   bool readError_ = false;
   int64_t bookRow_ = 0;  // the database's Forums record, written with each flush
 
-  // Flushing.
-  int flushPhase_ = 0;  // 0 none, 1 pairs, 2 words, 3 committing
+  // Flushing: the stretch a flush writes.
+  int flushPhase_ = 0;  // 0 none, 1 words, 2 pairs and commit on the transaction's thread
   size_t flushNext_ = 0;
+  std::vector<WordNode*> flushWords_;
+  std::vector<MasIdxRecord> flushPairs_;
+  std::vector<uint32_t> flushMessages_;
+  int64_t flushRead_ = 0;      // the position it stores
+  uint32_t flushIndexed_ = 0;  // and the messages indexed up to it
+  bool breakHeld_ = false;
+  std::vector<std::string> stopsToWrite_;  // moved to the stop list, for the next flush
   std::unique_ptr<rt::Transaction> txn_;
   bool error_ = false;
   bool rollbackFailed_ = false;
@@ -210,6 +239,8 @@ class WordIndexer {
   int64_t scanFrom_ = 0, scanTo_ = 0;  // positions of the master index walked
   int32_t movedCount_ = 0;
   bool cleanupInterrupted_ = false;
+  bool movesAtEnd_ = false;  // the run ends once the words are out
+  std::unique_ptr<rt::Transaction> cleanupTxn_;  // the deletions of a tick
 };
 
 }  // namespace vm::words

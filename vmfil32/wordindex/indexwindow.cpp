@@ -89,7 +89,10 @@ void IndexProgress::onOpen() {
 }
 
 void IndexProgress::onTimer() {
-  if (!over_) indexer_.tick();
+  if (over_) return;
+  indexer_.tick();
+  // A Break refused while a flush ran is taken once that flush has ended.
+  if (!over_ && indexer_.breakHeld()) indexer_.requestBreak();
 }
 
 void IndexProgress::onCloseRequest(int /*number*/) { pressBreak(); }

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int64_t kPairsPerStatement = 5000;  // deleted through the word key
 constexpr int64_t kPositionsPerStatement = 50000;  // walked where that key waits for its build
+constexpr int kCleanupTimeoutSeconds = 5;
 
 void deleteError(rt::RecordFile& file) {
   rt::ui::message("Record delete error!\r\n" + rt::errorText(), file.name());
@@ -72,8 +73,37 @@ void WordIndexer::purgeList() {
   beginCleanup(mode_ == IndexFull ? StateDeleteWords : StateDeletePairs);
 }
 
+// The deletions of a tick go in one transaction, committed on the
+// transaction's thread (each deletion on its own committed with its syncs):
+// whether the tick may go on, the commit of the tick before it over.
+bool WordIndexer::cleanupCommitted() {
+  if (cleanupTxn_ && cleanupTxn_->committing()) {
+    if (!cleanupTxn_->awaitCommit([this] { return !timeUp(0); })) return false;
+    if (cleanupTxn_->finishCommit()) deleteError(MasIdx);
+  }
+  cleanupTxn_.reset();
+  return true;
+}
+
+void WordIndexer::beginCleanupTick() {
+  cleanupTxn_ = std::make_unique<rt::Transaction>(std::vector<rt::RecordFile*>{&MasIdx, &WordList},
+                                                  kCleanupTimeoutSeconds);
+  if (cleanupTxn_->error()) cleanupTxn_.reset();  // the deletions commit one by one then
+}
+
+void WordIndexer::endCleanupTick() {
+  if (cleanupTxn_ && cleanupTxn_->startCommit()) deleteError(MasIdx);
+}
+
 // State 4: the pairs of the words taken out leave the master index.
 void WordIndexer::deletePairs() {
+  if (!cleanupCommitted()) return;
+  const bool done = fullKeysLeft_ ? scanFrom_ >= scanTo_ : movedNext_ >= moved_.size();
+  if (done) {
+    beginCleanup(StateDeleteWords);
+    return;
+  }
+  beginCleanupTick();
   if (fullKeysLeft_) {
     // The word key is built at the end of this run: walk the index by position.
     std::vector<int64_t> ids(moved_.begin(), moved_.end());
@@ -82,7 +112,7 @@ void WordIndexer::deletePairs() {
       if (MasIdx.eraseInRange(scanFrom_, upTo, "WORDID", ids) < 0) deleteError(MasIdx);
       scanFrom_ = upTo;
       host_.showCleanupProgress(scanFrom_, scanTo_);
-      if (timeUp(0)) return;
+      if (timeUp(0)) break;
     }
   } else {
     while (movedNext_ < moved_.size()) {
@@ -94,32 +124,42 @@ void WordIndexer::deletePairs() {
         host_.showCleanupProgress(static_cast<int64_t>(movedNext_),
                                   static_cast<int64_t>(moved_.size()));
       }
-      if (timeUp(0)) return;
+      if (timeUp(0)) break;
     }
   }
-  beginCleanup(StateDeleteWords);
+  endCleanupTick();
 }
 
 // State 5: the words leave the word list.
 void WordIndexer::deleteWords() {
-  while (movedNext_ < moved_.size()) {
-    WOR.WORDID = moved_[movedNext_++];
-    if (WordList.eraseByKey(WOR_by_WordId, 1) < 0) deleteError(WordList);
-    if (timeUp(0)) break;
+  if (!cleanupCommitted()) return;
+  if (movedNext_ < moved_.size()) {
+    beginCleanupTick();
+    while (movedNext_ < moved_.size()) {
+      WOR.WORDID = moved_[movedNext_++];
+      if (WordList.eraseByKey(WOR_by_WordId, 1) < 0) deleteError(WordList);
+      if (timeUp(0)) break;
+    }
+    endCleanupTick();
+    host_.showCleanupProgress(static_cast<int64_t>(movedNext_), static_cast<int64_t>(moved_.size()));
+    return;
   }
-  host_.showCleanupProgress(static_cast<int64_t>(movedNext_), static_cast<int64_t>(moved_.size()));
-  if (movedNext_ < moved_.size()) return;
   // The words taken out are stop words from now on: nothing writes them again.
-  for (auto& [word, entry] : words_)
-    if (!entry.stop && std::binary_search(moved_.begin(), moved_.end(), entry.id)) {
-      entry.stop = true;
-      entry.dirty = 0;
-      entry.position = 0;
+  for (WordNode& n : words_.nodes())
+    if (!n.entry.stop && std::binary_search(moved_.begin(), moved_.end(), n.entry.id)) {
+      n.entry.stop = true;
+      n.entry.dirty = 0;
+      n.entry.position = 0;
     }
   moved_.clear();
   movedNext_ = 0;
   host_.enableBreak(true);
   host_.showCleanup(false);
+  if (movesAtEnd_) {
+    movesAtEnd_ = false;
+    completeEnd();
+    return;
+  }
   if (cleanupInterrupted_) {
     cleanupInterrupted_ = false;
     count_ = savedCount_;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "runtime/records/transaction.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/wordrules.h"
@@ -304,6 +305,85 @@ TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
     OP_CLOSE(OpCloseCounted, FnStopWords);
   }
   EXPECT_EQ(stored()["AGAIN"], (Messages{13, 14}));
+}
+
+// The texts are prepared on threads of their own; on the indexer's thread
+// alone the same runs make the same index: every pair, every word's ID and
+// count. A full and a partial run (which looks the words up in the word
+// list) of each kind, over many chunks of texts, with repeated words,
+// headings or subjects, footers, header blocks and messages without header.
+class PreparedOnThreads : public indextest::IndexTest {
+ protected:
+  struct Word {
+    int32_t id, count;
+    std::set<uint32_t> messages;
+    bool operator==(const Word&) const = default;
+  };
+  using Snapshot = std::map<std::string, Word>;
+
+  Snapshot snapshot() {
+    std::map<std::string, int32_t> counts;
+    Index index = stored(&counts);
+    Snapshot s;
+    OP_CLOSE(OpOpenShared, FnWordList);
+    for (const auto& [word, messages] : index) {
+      WOR.THEWORD = word;
+      EXPECT_EQ(WordList.get(WOR_by_theWord), 0) << word;
+      s[word] = {WOR.WORDID, counts[word], messages};
+    }
+    OP_CLOSE(OpCloseCounted, FnWordList);
+    return s;
+  }
+
+  void addMessages(uint32_t from, uint32_t to) {
+    rt::Transaction adds({&MsgText, &MsgNmbr, &Mail}, 5);
+    for (uint32_t id = from; id <= to; ++id) {
+      std::string text;
+      for (uint32_t k = 0; k < 12; ++k) text += "w" + std::to_string((id * 31 + k * k * 7) % 997) + " ";
+      text += "again w" + std::to_string(id % 13) + " again\r\n";
+      if (kind == 2) {
+        text = (id % 3 ? "Message-ID: <" + std::to_string(id) + "@x>\r\nTo: a@b\r\n\r\n" : "") + text;
+        addMail(id, "subject s" + std::to_string(id % 17), text);
+      } else {
+        text += id % 4 ? "\r\n\r\n-- \r\nsignature " + std::to_string(id) + "\r\n" : "";
+        addMessage(id, text, id % 23 != 0);
+      }
+    }
+    ASSERT_EQ(adds.commit(), 0);
+  }
+
+  uint8_t runWith(uint8_t mode, int threads) {
+    vm::words::IndexerLimits limits;
+    limits.prepareThreads = threads;
+    limits.flushPairs = 3000;  // a few flushes a run
+    boxes.answers = {rt::ui::ButtonYes};  // a full run over an index asks first
+    return run(mode, limits);
+  }
+
+  void sameIndexBothWays() {
+    addMessages(1, 300);
+    ASSERT_EQ(runWith(IndexFull, 0), 1);
+    addMessages(301, 500);
+    ASSERT_EQ(runWith(IndexPartial, 0), 1);
+    const Snapshot oneThread = snapshot();
+    ASSERT_EQ(runWith(IndexFull, 4), 1);
+    EXPECT_EQ(snapshot(), oneThread) << "full run, threads";
+    addMessages(501, 700);
+    ASSERT_EQ(runWith(IndexPartial, 4), 1);
+    const Snapshot threads = snapshot();
+    ASSERT_EQ(runWith(IndexFull, 0), 1);
+    EXPECT_EQ(threads, snapshot()) << "partial run, threads";
+    EXPECT_GT(threads.size(), 800u);
+    expectConsistent();
+  }
+};
+
+TEST_F(PreparedOnThreads, ForumTextsMakeTheSameIndex) { sameIndexBothWays(); }
+
+TEST_F(PreparedOnThreads, MailTextsMakeTheSameIndex) {
+  kind = 2;
+  Mem.ForumType = 2;
+  sameIndexBothWays();
 }
 
 }  // namespace

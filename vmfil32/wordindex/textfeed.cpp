@@ -1,0 +1,376 @@
+#include "vmfil32/wordindex/textfeed.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+#include <unordered_map>
+
+#include "runtime/records/threadreads.h"
+#include "runtime/text/upper.h"
+#include "vmfil32/store/forum_files.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/record_kinds.h"
+#include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/textprep.h"
+#include "vmfil32/wordindex/wordscan.h"
+
+namespace vm::words {
+
+namespace {
+
+// Positions a chunk spans: about a quarter of a megabyte of text.
+constexpr int64_t kChunkPositions = 128;
+// Chunks prepared ahead of the indexer, per thread.
+constexpr size_t kAheadPerThread = 4;
+// Thread headings kept by a thread before it forgets them.
+constexpr size_t kHeadingsKept = 50000;
+// Reads of a chunk that meet a lock (each after waiting for it as long as
+// the store's writes wait) before the run is told.
+constexpr int kBusyAttempts = 10;
+
+// The files of the data reader, by their index in it.
+constexpr size_t kTexts = 0, kHeaders = 1, kThreads = 2;
+
+}  // namespace
+
+uint64_t wordHash(std::string_view word) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
+struct TextFeed::Chunk {
+  std::atomic<bool> ready{false};
+  std::vector<PreparedMessage> messages;
+  std::vector<PreparedWord> words;
+  std::string text;
+  int error = 0;
+  std::string errorText, errorFile, errorWord;
+  uint32_t errorMessage = 0;
+};
+
+struct TextFeed::Worker {
+  std::unique_ptr<rt::StoreReader> data;       // MsgText and the headers
+  std::unique_ptr<rt::StoreReader> wordList;   // WordList, when consulted
+  std::unordered_map<uint32_t, std::string> headings;  // thread -> its clipped heading ("" none)
+  struct Stored {
+    int32_t id, count;
+    int64_t position;
+  };
+  std::unordered_map<std::string, Stored> stored;  // what the word list held
+  std::vector<uint32_t> seen;  // the words of the message: index + 1 by hash
+  std::vector<uint32_t> used;  // the slots of `seen` taken
+  std::string word;
+  rt::Row header, thread, entry;
+};
+
+TextFeed::TextFeed(const FeedSetup& setup) : setup_(setup) {
+  rt::Cursor last(MsgText, nullptr);
+  last.setWithMemos(false);
+  last.toEnd();
+  rt::Row row;
+  if (last.previous(row) == 0) last_ = row.position;
+  chunks_ = last_ > setup.after ? (last_ - setup.after + kChunkPositions - 1) / kChunkPositions : 0;
+  const int threads = std::max(0, setup.threads);
+  const size_t slots = threads == 0 ? 1 : kAheadPerThread * static_cast<size_t>(threads);
+  for (size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<Chunk>());
+  std::vector<const rt::RecordFile*> data{&MsgText};
+  if (setup.kind == KindMail)
+    data.push_back(&Mail);
+  else
+    data.insert(data.end(), {&MsgNmbr, &Threads});
+  for (int i = 0; i < std::max(1, threads); ++i) {
+    auto w = std::make_unique<Worker>();
+    w->data = std::make_unique<rt::StoreReader>(data);
+    if (setup.consult)
+      w->wordList = std::make_unique<rt::StoreReader>(std::vector<const rt::RecordFile*>{&WordList});
+    workers_.push_back(std::move(w));
+  }
+  for (int i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back([this, i] { work(*workers_[static_cast<size_t>(i)]); });
+    } catch (const std::system_error&) {
+      break;  // the threads that started do the work
+    }
+  }
+  if (threads > 0 && threads_.empty()) setup_.threads = 0;  // none could start: the indexer's thread prepares
+}
+
+TextFeed::~TextFeed() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  room_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+TextFeed::Chunk* TextFeed::chunkAt(int64_t index) const {
+  return slots_[static_cast<size_t>(index) % slots_.size()].get();
+}
+
+void TextFeed::work(Worker& w) {
+  for (;;) {
+    int64_t index = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      room_.wait(lock, [&] {
+        return stop_ || claimed_ >= chunks_ || claimed_ < current_ + static_cast<int64_t>(slots_.size());
+      });
+      if (stop_ || claimed_ >= chunks_) return;
+      index = claimed_++;
+    }
+    prepareChunk(w, index, *chunkAt(index));
+  }
+}
+
+const PreparedMessage* TextFeed::next(int waitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+  while (current_ < chunks_ && error_ == 0) {
+    Chunk& c = *chunkAt(current_);
+    if (setup_.threads == 0 && !c.ready.load(std::memory_order_acquire))
+      prepareChunk(*workers_[0], current_, c);  // no threads: here
+    if (!c.ready.load(std::memory_order_acquire)) {
+      if (waitMs == 0) return nullptr;
+      std::unique_lock<std::mutex> lock(mutex_);
+      const auto ready = [&] { return c.ready.load(std::memory_order_acquire); };
+      if (waitMs < 0)
+        prepared_.wait(lock, ready);
+      else if (!prepared_.wait_until(lock, until, ready))
+        return nullptr;
+      continue;
+    }
+    if (c.error) {
+      error_ = c.error;
+      errorText_ = c.errorText;
+      errorFile_ = c.errorFile;
+      errorMessage_ = c.errorMessage;
+      errorWord_ = c.errorWord;
+      return nullptr;
+    }
+    if (nextMessage_ < c.messages.size()) return &c.messages[nextMessage_];
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      c.ready.store(false, std::memory_order_relaxed);
+      ++current_;
+      nextMessage_ = 0;
+    }
+    room_.notify_all();
+  }
+  return nullptr;
+}
+
+void TextFeed::pop() { ++nextMessage_; }
+
+bool TextFeed::ended() const { return current_ >= chunks_ && error_ == 0; }
+
+const PreparedWord* TextFeed::words(const PreparedMessage& m) const {
+  return chunkAt(current_)->words.data() + m.firstWord;
+}
+
+std::string_view TextFeed::text(const PreparedWord& w) const {
+  return std::string_view(chunkAt(current_)->text).substr(w.offset, w.length);
+}
+
+namespace {
+
+// The words of one message as a thread prepares them.
+class MessageWords {
+ public:
+  MessageWords(TextFeed::Chunk& c, TextFeed::Worker& w, const FeedSetup& setup)
+      : c_(c), w_(w), setup_(setup) {}
+  ~MessageWords() {
+    for (uint32_t slot : w_.used) w_.seen[slot] = 0;
+    w_.used.clear();
+  }
+  MessageWords(const MessageWords&) = delete;
+  MessageWords& operator=(const MessageWords&) = delete;
+
+  // Adds the indexable words of the text not met yet in this message.
+  int add(std::string_view text) {
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const int n = static_cast<int>(text.size());
+    int i = 0, j = 0;
+    while (NextWordSpan(t, n, i, j)) {
+      const int length = j - i + 1;
+      if (length >= 2 && length <= 39) {
+        w_.word.assign(text.data() + i, static_cast<size_t>(length));
+        for (char& ch : w_.word) ch = static_cast<char>(rt::upper(static_cast<unsigned char>(ch)));
+        if (indexableWord(w_.word, setup_.indexNumbers))
+          if (int e = take(w_.word)) return e;
+      }
+      i = j + 1;
+    }
+    return 0;
+  }
+
+  // Makes room for the words of a text of this length.
+  void expect(size_t length) {
+    size_t want = 64;
+    while (want < (length / 3 + 64) * 2) want *= 2;
+    if (w_.seen.size() < want) w_.seen.assign(want, 0);
+  }
+
+ private:
+  int take(const std::string& word) {
+    const uint64_t hash = wordHash(word);
+    const size_t mask = w_.seen.size() - 1;
+    size_t slot = hash & mask;
+    for (; w_.seen[slot]; slot = (slot + 1) & mask) {
+      const PreparedWord& other = c_.words[w_.seen[slot] - 1];
+      if (other.hash == hash && std::string_view(c_.text).substr(other.offset, other.length) == word)
+        return 0;  // met before in this message
+    }
+    PreparedWord pw{hash, static_cast<uint32_t>(c_.text.size()), static_cast<uint16_t>(word.size()), 0, 0, 0};
+    if (w_.wordList) {
+      auto it = w_.stored.find(word);
+      if (it == w_.stored.end()) {
+        WordListRecord key{};
+        key.THEWORD = word;
+        int e = w_.wordList->get(0, WOR_by_theWord, reinterpret_cast<const char*>(&key), w_.entry, false);
+        if (e != 0 && e != rt::ErrRecordNotFound) return e;
+        TextFeed::Worker::Stored s{0, 0, 0};
+        if (e == 0) {
+          WordListRecord r;
+          std::memcpy(&r, w_.entry.image.data(), sizeof r);
+          s = {r.WORDID, r.WORDCOUNT, w_.entry.position};
+        }
+        it = w_.stored.emplace(word, s).first;
+      }
+      pw.storedId = it->second.id;
+      pw.storedCount = it->second.count;
+      pw.storedPosition = it->second.position;
+    }
+    c_.text += word;
+    c_.words.push_back(pw);
+    w_.seen[slot] = static_cast<uint32_t>(c_.words.size());
+    w_.used.push_back(static_cast<uint32_t>(slot));
+    return 0;
+  }
+
+  TextFeed::Chunk& c_;
+  TextFeed::Worker& w_;
+  const FeedSetup& setup_;
+};
+
+}  // namespace
+
+// A chunk read while another connection commits to the store meets its
+// lock: the reads let go of their own locks and begin again, a while later.
+void TextFeed::prepareChunk(Worker& w, int64_t index, Chunk& c) {
+  for (int attempt = 1;; ++attempt) {
+    const int rc = readChunk(w, index, c);
+    if (!rt::StoreReader::busy(rc) || attempt >= kBusyAttempts || stopping()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
+  }
+  {
+    // Under the lock, so that a wait for the chunk cannot miss it.
+    std::lock_guard<std::mutex> lock(mutex_);
+    c.ready.store(true, std::memory_order_release);
+  }
+  prepared_.notify_all();
+}
+
+bool TextFeed::stopping() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stop_;
+}
+
+int TextFeed::readChunk(Worker& w, int64_t index, Chunk& c) {
+  c.messages.clear();
+  c.words.clear();
+  c.text.clear();
+  c.error = 0;
+  c.errorMessage = 0;
+  const int64_t from = setup_.after + index * kChunkPositions;
+  const int64_t upTo = std::min(last_, from + kChunkPositions);
+  const bool mail = setup_.kind == KindMail;
+  int wordsError = 0, readError = 0;
+  int rc = w.data->begin();
+  if (rc == 0 && w.wordList) rc = w.wordList->begin();
+  if (rc == 0)
+    rc = w.data->range(kTexts, from, upTo, [&](const rt::Row& row) {
+      if (wordsError || readError) return;
+      MsgTextRecord t;
+      std::memcpy(&t, row.image.data(), sizeof t);
+      PreparedMessage m;
+      m.position = row.position;
+      m.id = t.MSGNUMBER;
+      m.firstWord = static_cast<uint32_t>(c.words.size());
+      const std::string_view body = row.memos.empty() ? std::string_view{} : clipped(row.memos[0]);
+      MessageWords words(c, w, setup_);
+      words.expect(body.size() + 64);
+      TextSpan span{1, static_cast<int>(body.size())};
+      int e = 0;
+      if (mail) {
+        MailRecord key{};
+        key.MAILID = m.id;
+        e = w.data->get(kHeaders, MAI_IdKey, reinterpret_cast<const char*>(&key), w.header, false);
+        if (e == 0) {
+          MailRecord h;
+          std::memcpy(&h, w.header.image.data(), sizeof h);
+          m.header = true;
+          wordsError = words.add(clipped(h.SUBJECT.view()));
+          span = mailHeaderSkip(body);
+        }
+      } else {
+        MsgNmbrRecord key{};
+        key.MSGNUMBER = m.id;
+        e = w.data->get(kHeaders, MSG_IdKey, reinterpret_cast<const char*>(&key), w.header, false);
+        if (e == 0) {
+          MsgNmbrRecord h;
+          std::memcpy(&h, w.header.image.data(), sizeof h);
+          m.header = true;
+          auto it = w.headings.find(h.THREADNUMBER);
+          if (it == w.headings.end()) {
+            if (w.headings.size() >= kHeadingsKept) w.headings.clear();
+            ThreadsRecord tk{};
+            tk.THREADNUMBER = h.THREADNUMBER;
+            std::string heading;
+            e = w.data->get(kThreads, THR_ThreadKey, reinterpret_cast<const char*>(&tk), w.thread, false);
+            if (e == 0) {
+              ThreadsRecord th;
+              std::memcpy(&th, w.thread.image.data(), sizeof th);
+              heading = clipped(th.HEADING());
+            }
+            if (e == rt::ErrRecordNotFound) e = 0;
+            it = w.headings.emplace(uint32_t{h.THREADNUMBER}, std::move(heading)).first;
+          }
+          if (e == 0 && !it->second.empty()) wordsError = words.add(it->second);
+          if (!setup_.indexFooters) span = footerCut(body);
+        }
+      }
+      if (e == rt::ErrRecordNotFound) e = 0;
+      if (e) {
+        readError = e;
+        c.errorMessage = m.id;
+        return;
+      }
+      if (m.header && !wordsError && !span.empty())
+        wordsError = words.add(body.substr(static_cast<size_t>(span.first - 1),
+                                           static_cast<size_t>(span.last - span.first + 1)));
+      if (wordsError) {
+        c.errorMessage = m.id;
+        c.errorWord = w.word;
+        return;
+      }
+      m.words = static_cast<uint32_t>(c.words.size()) - m.firstWord;
+      c.messages.push_back(m);
+    });
+  if (rc == 0) rc = readError;
+  if (rc) {
+    c.error = rc;
+    c.errorText = w.data->message();
+    c.errorFile = "MsgText";
+  } else if (wordsError) {
+    c.error = wordsError;
+    c.errorText = w.wordList->message();
+    c.errorFile = "Wordlist";
+  }
+  w.data->end();
+  if (w.wordList) w.wordList->end();
+  return c.error;
+}
+
+}  // namespace vm::words
