@@ -2,8 +2,9 @@
 // window and its timer: the time of the longest event delivered from the
 // loop itself (not from inside another event's handling). A benchmark that
 // names a job's state (stateOf) also gets the state at the start of that
-// event, the longest event while the job was not idle, and the seconds
-// spent in events per state.
+// event, the longest event while the job was not idle, the seconds spent
+// in events per state and the seconds from entering each state to leaving
+// it.
 #pragma once
 
 #include <QApplication>
@@ -25,6 +26,12 @@ class TimingApp : public QApplication {
     }
     const int state = stateOf ? stateOf() : kNoState;
     const auto t0 = std::chrono::steady_clock::now();
+    if (state != lastState_) {
+      if (lastState_ != kNoState) wallIn[lastState_] += std::chrono::duration<double>(t0 - since_).count();
+      lastState_ = state;
+      since_ = t0;
+      ++entered[state];
+    }
     const bool r = QApplication::notify(receiver, event);
     const double d = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (d > longest) {
@@ -33,6 +40,7 @@ class TimingApp : public QApplication {
     }
     if (state != kNoState && state != idleState) longestRunning = std::max(longestRunning, d);
     if (state != kNoState) secondsIn[state] += d;
+    if (d > 0.1 && longEvent) longEvent(receiver, event, state, d);
     --depth_;
     return r;
   }
@@ -44,9 +52,22 @@ class TimingApp : public QApplication {
   int longestState = kNoState;  // the job's state at the start of that event
   double longestRunning = 0;    // the longest event while the job was not idle
   std::map<int, double> secondsIn;  // the seconds of events that began in each state
+  std::map<int, double> wallIn;     // the seconds from entering each state to leaving it
+  std::map<int, int> entered;       // how often each state was entered
+  // Told of every event over 100 ms: the receiver, the event, the state and the seconds.
+  std::function<void(QObject*, QEvent*, int, double)> longEvent;
+
+  // Ends the count of the state now: its seconds go to wallIn.
+  void closeState() {
+    const auto now = std::chrono::steady_clock::now();
+    if (lastState_ != kNoState) wallIn[lastState_] += std::chrono::duration<double>(now - since_).count();
+    lastState_ = kNoState;
+  }
 
  private:
   int depth_ = 0;
+  int lastState_ = kNoState;
+  std::chrono::steady_clock::time_point since_;
 };
 
 }  // namespace bench

@@ -1,11 +1,12 @@
 // What the import benchmarks share: a program directory (a fresh temporary
-// one unless named), the mail database "Owner Mail" (owner@example.com), a
-// deterministic generator of words and lines for the sources they write,
-// and one import run, timed in wall clock and CPU seconds up to the end of
-// the conversion and to the end: either through the import engine with the
-// storing pass, one timer tick after the other, or through the real import
-// window ImportIt offscreen, ticked by its own timer in the event loop, with
-// the longest tick measured. Its boxes are printed instead of shown.
+// one unless named), the mail database "Owner Mail" (of owner@example.com
+// unless another address is named), a deterministic generator of words and
+// lines for the sources they write, and one import run, timed in wall clock
+// and CPU seconds up to the end of the conversion and to the end: either
+// through the import engine with the storing pass, one timer tick after the
+// other, or through the real import window ImportIt offscreen, ticked by its
+// own timer in the event loop, with the longest tick measured. Its boxes are
+// printed instead of shown.
 #pragma once
 
 #include <QApplication>
@@ -114,12 +115,13 @@ inline std::string programHome(std::string home, bool& temporary) {
   return home;
 }
 
-// After InitProgram: the mail database "Owner Mail", its owner's addresses loaded.
-inline void ownerMailDatabase() {
+// After InitProgram: the mail database "Owner Mail" of the owner's address,
+// its owner's addresses loaded; its ID.
+inline uint32_t ownerMailDatabase(const char* address = "owner@example.com") {
   OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
   FOR.DESCRIPTION = "Owner Mail";
-  FOR.MAILADDRESS = "owner@example.com";
+  FOR.MAILADDRESS = address;
   uint32_t next = NextDirNumber;
   if (vm::addMailDatabase(next) != 1) fail("mail database");
   NextDirNumber = next;
@@ -128,6 +130,7 @@ inline void ownerMailDatabase() {
   std::string none;
   uint8_t unused = 0;
   OwnAddr(OwnAddrLoad, id, none, unused, none);
+  return id;
 }
 
 struct QuietHost : vm::import::ImportEngine::Host {

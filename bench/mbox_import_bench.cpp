@@ -5,9 +5,12 @@
 // with the mailbox reader and the storing pass into a mail database, one
 // timer tick after the other as the import window would run it.
 //
-//   mbox_import_bench [--messages N] [--dir DIR]
+//   mbox_import_bench [--messages N] [--dir DIR] [--mbox FILE]
 //                     [--capture | --golden | --table | --eudora | --pegasus | --outlook | --netscape] [--window]
 //
+// With --mbox the mailbox FILE (such as gen_mbox.py's, "gen_mbox.py 100000
+// FILE 7") is imported as "Unix Mail" instead of a generated one; its
+// owner's address is owner@example.net, as gen_mbox.py writes it.
 // With --window the import runs in the real import window ImportIt
 // (offscreen), ticked by its own timer in the event loop as a user would
 // wait for it, and the longest tick is printed too.
@@ -379,7 +382,7 @@ int main(int argc, char** argv) {
   uint32_t messages = 100000;
   bool capture = false, golden = false, table = false, inWindow = false;
   const FramingRow* framing = &kFramings[0];
-  std::string home;
+  std::string home, given;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0 && i + 1 < argc) messages = static_cast<uint32_t>(std::atol(argv[++i]));
     else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) home = std::filesystem::absolute(argv[++i]).string();
@@ -387,6 +390,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(argv[i], "--golden") == 0) capture = golden = true;
     else if (std::strcmp(argv[i], "--table") == 0) table = true;
     else if (std::strcmp(argv[i], "--window") == 0) inWindow = true;
+    else if (std::strcmp(argv[i], "--mbox") == 0 && i + 1 < argc) given = std::filesystem::absolute(argv[++i]).string();
     else
       for (const FramingRow& f : kFramings)
         if (*f.option && std::strcmp(argv[i], f.option) == 0) framing = &f;
@@ -398,24 +402,35 @@ int main(int argc, char** argv) {
 
   uint64_t bytes = 0;
   auto t0 = std::chrono::steady_clock::now();
-  if (table) writeNavCisTable(home + "/src/hrecv", messages, bytes);
-  else if (capture) writeCapture(home + "/src/inbox.mbx", messages, bytes, golden);
-  else writeMailbox(home + "/src/inbox.mbx", messages, bytes, framing->framing);
+  if (!given.empty()) {
+    bytes = std::filesystem::file_size(given);
+    messages = 0;
+    std::ifstream in(given, std::ios::binary);
+    for (std::string line; std::getline(in, line);) messages += line.rfind("From ", 0) == 0 ? 1 : 0;
+  } else if (table) {
+    writeNavCisTable(home + "/src/hrecv", messages, bytes);
+  } else if (capture) {
+    writeCapture(home + "/src/inbox.mbx", messages, bytes, golden);
+  } else {
+    writeMailbox(home + "/src/inbox.mbx", messages, bytes, framing->framing);
+  }
   const double written = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("%s of %u messages, %.1f MB, written in %.1f s\n",
-              table ? "NavCIS table" : golden ? "GoldenCompass capture" : capture ? "forum capture" : framing->what,
-              messages,
-              bytes / 1e6, written);
+  if (given.empty())
+    std::printf("%s of %u messages, %.1f MB, written in %.1f s\n",
+                table ? "NavCIS table" : golden ? "GoldenCompass capture" : capture ? "forum capture" : framing->what,
+                messages, bytes / 1e6, written);
+  else
+    std::printf("mailbox %s of %u messages, %.1f MB\n", given.c_str(), messages, bytes / 1e6);
 
-  bench::ownerMailDatabase();
+  bench::ownerMailDatabase(given.empty() ? "owner@example.com" : "owner@example.net");
   vm::import::clearImportRequest();
   ImportTypeName = table ? "NavCIS 1.7x-" : golden ? "GoldenCompass" : capture ? "TAPCIS 6.x" : framing->type;
   ImportTargetName = "Benchmark Forum";
   ImportTargetKind = 1;
   ImportForumMsg = 1;
   ImportMethod = SelectFiles;
-  ImportDirectory = home + "/src";
-  ImportFileNames = table ? "hrecv.dbf" : "inbox.mbx";
+  ImportDirectory = given.empty() ? home + "/src" : std::filesystem::path(given).parent_path().string();
+  ImportFileNames = table ? "hrecv.dbf" : given.empty() ? "inbox.mbx" : std::filesystem::path(given).filename().string();
   ImportMailMsg = 1;
 
   const bench::ImportRun run = inWindow ? bench::runImportWindow() : bench::runImport();

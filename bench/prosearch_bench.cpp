@@ -1,242 +1,247 @@
-// Times the professional search on a word-indexed forum database: the first
-// block of a 1, 3 and 10-word AND search, a 3 and 10-word OR search, a
-// NOT-only first block and a 2-word phrase.
+// Times the professional search on the word-indexed mail archive that
+// searchable_bench leaves in a program directory (a mailbox of
+// gen_mbox.py, "gen_mbox.py 100000 FILE 7", imported and indexed):
 //
-//   prosearch_bench [--messages N] [--words W] [--export DIR] [program directory]
+//   prosearch_bench DIR                 the searches below in this process:
+//                                       milliseconds, median of five after one
+//   prosearch_bench DIR --words         the words each search takes, a line each
+//   prosearch_bench DIR --count KIND WORD...
+//                                       one search as a whole command: prints
+//                                       the number of messages found
 //
-// N defaults to 100000. With a directory the database is kept there and used
-// again by the next run of the same size (and W); without one it is made in a
-// temporary directory and removed afterwards.
-//
-// Each message holds W distinct words (default 12) of a skewed vocabulary of
-// 20000 words and some of the ten query words Q1..Q10; Qk stands in about one message in 10 * k
-// (Q1 10%, Q2 5%, ... Q10 1%), so a 3-word AND search drives with Q3.
-//
-// With --export the same messages are written as mail instead, for other
-// search programs (bench/search_compare.sh): DIR/mbox-1, mbox-2, ...,
-// mailboxes of at most 50000 messages each (mairix reads no more from one
-// mailbox), and DIR/maildir/cur, one file a message; nothing is searched then.
+// KIND is and, or, phrase (the words one after the other) or prefix (the
+// words beginning with WORD, any of them). Every search runs all its blocks
+// ("Search More?" answered Yes). The words are picked from the word list by
+// their counts of messages, so that the same mailbox gives the same words:
+// one word in about 1 % of the messages, three AND words in about 20, 15
+// and 10 %, three OR words in about 1, 0.5 and 0.2 %, a prefix of the
+// first four letters of the one word, and a phrase of the two most common
+// words (about a quarter of the messages each, so some thousands of
+// candidates for a few dozen hits), also searched as a plain AND.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
+#include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
-#include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/message_files.h"
+#include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/wordindex_files.h"
 #include "vmfil32/store/wordrules.h"
+#include "vmfil32/wordindex/phrase_filter.h"
 #include "vmfil32/wordindex/prosearch.h"
 
 namespace {
 
-constexpr int kVocabulary = 20000;
-int gWordsPerMessage = 12;  // --words
-constexpr int kQueryWords = 10;
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "%s: %s\n", what, rt::errorText().c_str());
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", what.c_str(), rt::errorText().c_str());
   std::exit(2);
 }
 
-bool holdsQuery(uint32_t id, int k) {  // k = 1..10
-  uint32_t h = id ^ (static_cast<uint32_t>(k) * 0x9E3779B9u);
-  h ^= h >> 16;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 13;
-  h *= 0xC2B2AE35u;
-  h ^= h >> 16;
-  return h % (10u * static_cast<uint32_t>(k)) == 0;
-}
-
-// Every message in turn: its ID, its text and the word IDs it holds.
-void eachMessage(uint32_t messages, const std::function<void(uint32_t, const std::string&,
-                                                             const std::vector<uint32_t>&)>& take) {
-  std::mt19937 rng(7);
-  // A skewed vocabulary: word w is drawn with weight 1 / (w + 10).
-  std::vector<double> weights(kVocabulary);
-  for (int w = 0; w < kVocabulary; ++w) weights[w] = 1.0 / (w + 10);
-  std::discrete_distribution<int> pick(weights.begin(), weights.end());
-  for (uint32_t id = 1; id <= messages; ++id) {
-    std::vector<int> words;
-    while (static_cast<int>(words.size()) < gWordsPerMessage) {
-      int w = pick(rng);
-      if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
-    }
-    std::string text;
-    std::vector<uint32_t> ids;
-    for (int k = 1; k <= kQueryWords; ++k)
-      if (holdsQuery(id, k)) {
-        text += "q" + std::to_string(k) + " ";
-        ids.push_back(static_cast<uint32_t>(kVocabulary + k));
-      }
-    for (int w : words) {
-      text += "w" + std::to_string(w) + " ";
-      ids.push_back(static_cast<uint32_t>(w + 1));
-    }
-    take(id, text, ids);
+// Every further block is searched; any other box takes its default.
+struct AllBlocks : rt::ui::MessageSink {
+  AllBlocks() { previous = rt::ui::setMessageSink(this); }
+  ~AllBlocks() override { rt::ui::setMessageSink(previous); }
+  int show(const rt::ui::MessageBox& box) override {
+    if (box.caption == "Search More?") return rt::ui::ButtonYes;
+    if (box.caption == "Too Many Matches") return rt::ui::ButtonOk;
+    return box.defaultButton ? box.defaultButton : rt::ui::ButtonOk;
   }
+  rt::ui::MessageSink* previous = nullptr;
+};
+
+// The archive of the program directory: its directories and its mail
+// database "Owner Mail" made the active one, its index files open.
+void openArchive(const std::string& home) {
+  Mem.Net = home;
+  Mem.FileDir = home;
+  Mem.TempDir = home + "/TEMP";
+  MasIdxPath = home;
+  std::filesystem::create_directories(home + "/TEMP");
+  DefaultWordRules();
+  ForumsRecord row{};
+  OP_CLOSE(OpOpenShared, FnForums);
+  if (!vm::databaseNamed("Owner Mail", KindMail, row)) fail("no archive in " + home);
+  OP_CLOSE(OpCloseCounted, FnForums);
+  vm::setActiveDatabase(row);
+  OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnWordList, FnMasIdx);
 }
 
-constexpr uint32_t kMessagesPerMailbox = 50000;
+struct Word {
+  std::string word;
+  int32_t count = 0, id = 0;
+};
 
-// The messages as mail: mailboxes and one maildir.
-void exportMail(uint32_t messages, const std::string& dir) {
-  std::filesystem::create_directories(dir + "/maildir/cur");
-  std::filesystem::create_directories(dir + "/maildir/new");
-  std::filesystem::create_directories(dir + "/maildir/tmp");
-  std::ofstream mbox;
-  eachMessage(messages, [&](uint32_t id, const std::string& text, const std::vector<uint32_t>&) {
-    if ((id - 1) % kMessagesPerMailbox == 0) {
-      mbox.close();
-      mbox.open(dir + "/mbox-" + std::to_string((id - 1) / kMessagesPerMailbox + 1), std::ios::binary);
-    }
-    const std::string n = std::to_string(id);
-    const std::string mail = "From: Sender " + n + " <s" + n + "@example.com>\nTo: owner@example.com\n" +
-                             "Subject: message " + n + "\nDate: Mon, 1 Jan 2001 10:00:00 +0000\n" +
-                             "Message-ID: <" + n + "@example.com>\n\n" + text + "\n";
-    mbox << "From s" << n << "@example.com Mon Jan  1 10:00:00 2001\n" << mail << "\n";
-    std::ofstream(dir + "/maildir/cur/" + n + ":2,", std::ios::binary) << mail;
+std::vector<Word> allWords() {
+  std::vector<Word> words;
+  WordList.set(&WOR_by_WordId);
+  while (WordList.next() == 0) words.push_back({WOR.THEWORD.clip(), WOR.WORDCOUNT, WOR.WORDID});
+  std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+    return a.count != b.count ? a.count > b.count : a.word < b.word;
   });
+  return words;
 }
 
-void build(uint32_t messages) {
-  std::vector<int32_t> counts(kVocabulary + kQueryWords + 1, 0);
-  if (MasIdx.stream() || MsgText.stream()) fail("stream");
-  eachMessage(messages, [&](uint32_t id, const std::string& text, const std::vector<uint32_t>& ids) {
-    for (uint32_t word : ids) {
-      MAS.SYSID = id;
-      MAS.WORDID = word;
-      ++counts[word];
-      if (MasIdx.append()) fail("posting");
-    }
-    MsgText.clear();
-    TXT.MSGNUMBER = id;
-    TXT_MsgText = text;
-    if (MsgText.append()) fail("text");
-  });
-  if (MasIdx.endStream() || MsgText.endStream()) fail("write");
-  if (MasIdx.buildKeys() || MsgText.buildKeys()) fail("keys");
-  if (WordList.stream()) fail("stream");
-  for (int id = 1; id <= kVocabulary + kQueryWords; ++id) {
-    WordList.clear();
-    WOR.WORDID = id;
-    WOR.THEWORD = id > kVocabulary ? "Q" + std::to_string(id - kVocabulary)
-                                   : "W" + std::to_string(id - 1);
-    WOR.WORDCOUNT = counts[id];
-    if (WordList.append()) fail("word");
-  }
-  if (WordList.endStream() || WordList.buildKeys()) fail("keys");
+// The word whose count is nearest to the share of the messages, not taken yet.
+std::string nearest(const std::vector<Word>& words, double share, std::vector<std::string>& taken) {
+  const double want = share * static_cast<double>(MsgText.records());
+  const Word* best = nullptr;
+  for (const Word& w : words)
+    if (std::find(taken.begin(), taken.end(), w.word) == taken.end() &&
+        (!best || std::fabs(w.count - want) < std::fabs(best->count - want)))
+      best = &w;
+  taken.push_back(best ? best->word : "");
+  return taken.back();
 }
 
-SearchListEntry entry(const std::string& word, bool isNot = false) {
+struct Query {
+  const char* name;
+  std::string kind;
+  std::vector<std::string> words;
+};
+
+std::vector<Query> pickQueries() {
+  const std::vector<Word> words = allWords();
+  if (words.size() < 10) fail("too few words in the index");
+  std::vector<std::string> taken;
+  std::vector<Query> q;
+  q.push_back({"one word", "and", {nearest(words, 0.01, taken)}});
+  q.push_back({"AND, 3 words", "and",
+               {nearest(words, 0.20, taken), nearest(words, 0.15, taken), nearest(words, 0.10, taken)}});
+  q.push_back({"OR, 3 words", "or",
+               {nearest(words, 0.01, taken), nearest(words, 0.005, taken), nearest(words, 0.002, taken)}});
+  q.push_back({"prefix", "prefix", {q[0].words[0].substr(0, 4)}});
+  q.push_back({"AND, phrase words", "and", {words[0].word, words[1].word}});
+  q.push_back({"phrase, 2 words", "phrase", {words[0].word, words[1].word}});
+  return q;
+}
+
+SearchListEntry entry(const std::string& word) {
   WOR.THEWORD = word;
-  if (WordList.get(WOR_by_theWord)) fail(word.c_str());
+  if (WordList.get(WOR_by_theWord)) fail("the word " + word);
   SearchListEntry e;
-  e.CONDITION = isNot ? "NOT" : "";
   e.THEWORD = WOR.THEWORD;
   e.WORDCOUNT = WOR.WORDCOUNT;
   e.WORDID = WOR.WORDID;
   return e;
 }
 
-SearchListQ queryList(int n) {
+// The words of the word list that begin with the prefix.
+SearchListQ startingWith(const std::string& prefix) {
   SearchListQ q;
-  for (int k = 1; k <= n; ++k) q.push_back(entry("Q" + std::to_string(k)));
+  WOR.THEWORD = prefix;
+  WordList.setFrom(WOR_by_theWord);
+  while (WordList.next() == 0 && WOR.THEWORD.clip().rfind(prefix, 0) == 0) {
+    SearchListEntry e;
+    e.THEWORD = WOR.THEWORD;
+    e.WORDCOUNT = WOR.WORDCOUNT;
+    e.WORDID = WOR.WORDID;
+    q.push_back(e);
+  }
   return q;
 }
 
-// One first block of a new search, in milliseconds (median of five runs).
-void timeSearch(const char* what, SearchListQ andQ, SearchListQ orQ, PhraseWordQ phrase = {}) {
-  std::vector<double> ms;
-  size_t found = 0;
-  for (int run = 0; run < 5; ++run) {
-    rt::ui::MessageRecorder boxes;  // "Search More?" and the like: the default button
-    boxes.answers = {rt::ui::ButtonCancel, rt::ui::ButtonCancel};
-    SearchResultQ results;
-    HitWordQ hits;
-    ProSearchState state;
-    state.PHRASEMODE = phrase.empty() ? 0 : 1;
-    if (andQ.empty() && orQ.size() == 1 && orQ[0].CONDITION == std::string_view("NOT"))
-      boxes.answers = {rt::ui::ButtonOk};
-    vm::ProfessionalSearch search(results, hits, phrase, 1, state, andQ, orQ,
-                                  vm::ProfessionalSearch::kDefaultBlock);
-    auto t0 = std::chrono::steady_clock::now();
-    search.run();
-    std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - t0;
-    ms.push_back(d.count());
-    found = results.size();
+// One search of all blocks: the messages found (their IDs to `found`).
+size_t search(const Query& query, SearchResultQ* found = nullptr) {
+  SearchListQ andQ, orQ;
+  PhraseWordQ phrase;
+  if (query.kind == "prefix") {
+    orQ = startingWith(query.words.at(0));
+  } else {
+    for (const std::string& w : query.words) (query.kind == "or" ? orQ : andQ).push_back(entry(w));
+    if (query.kind == "phrase")
+      for (const std::string& w : query.words) phrase.push_back({rt::Str<40>(w), 0});
   }
-  std::sort(ms.begin(), ms.end());
-  std::printf("%-28s %9zu found  %8.1f ms\n", what, found, ms[2]);
+  SearchResultQ results;
+  HitWordQ hits;
+  ProSearchState state;
+  state.PHRASEMODE = phrase.empty() ? 0 : 1;
+  vm::ProfessionalSearch s(results, hits, phrase, 2, state, andQ, orQ, vm::ProfessionalSearch::kDefaultBlock);
+  s.run();
+  if (found) *found = results;
+  return results.size();
+}
+
+double msOf(const Query& query, size_t& found) {
+  const auto t0 = std::chrono::steady_clock::now();
+  found = search(query);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint32_t messages = 100000;
-  std::string home, exportDir;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--messages" && i + 1 < argc)
-      messages = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    else if (a == "--words" && i + 1 < argc)
-      gWordsPerMessage = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--export" && i + 1 < argc)
-      exportDir = argv[++i];
-    else
-      home = std::filesystem::absolute(a).string();
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: prosearch_bench DIR [--words | --count and|or|phrase|prefix WORD...]\n");
+    return 2;
   }
-  if (!exportDir.empty()) {
-    exportMail(messages, exportDir);
+  const std::string home = std::filesystem::absolute(argv[1]).string();
+  setenv("VELLAMOR_HOME", home.c_str(), 1);
+  AllBlocks boxes;
+  openArchive(home);
+  if (argc > 3 && std::strcmp(argv[2], "--count") == 0) {
+    Query q{"", argv[3], {}};
+    for (int i = 4; i < argc; ++i) {
+      std::string w = argv[i];
+      std::transform(w.begin(), w.end(), w.begin(), ::toupper);
+      q.words.push_back(w);
+    }
+    std::printf("%zu\n", search(q));
     return 0;
   }
-  const bool temporary = home.empty();
-  if (temporary) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vmsearch-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 2;
-    home = tmpl;
+  const std::vector<Query> queries = pickQueries();
+  if (argc > 2 && std::strcmp(argv[2], "--words") == 0) {
+    for (const Query& q : queries) {
+      std::printf("%s", q.kind.c_str());
+      for (const std::string& w : q.words) std::printf(" %s", w.c_str());
+      std::printf("\n");
+    }
+    return 0;
   }
-  for (const char* d : {"CFG", "data/F1", "TEMP", "words"})
-    std::filesystem::create_directories(std::filesystem::path(home) / d);
-  Mem.Net = home;
-  Mem.FileDir = home + "/data";
-  Mem.TempDir = home + "/TEMP";
-  Mem.Dirnamn = "F1";
-  MasIdxPath = home + "/words";
-  DefaultWordRules();
-
-  OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnThreads, FnWordList, FnMasIdx);
-  if (MsgText.records() != messages) {
-    for (rt::RecordFile* f : {&MsgText, &MasIdx, &WordList})
-      if (f->empty()) fail("empty");
-    auto t0 = std::chrono::steady_clock::now();
-    build(messages);
-    std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-    std::printf("built %u messages, %lld postings in %.0f s\n", messages,
-                static_cast<long long>(MasIdx.records()), d.count());
+  std::printf("%lld messages, %lld postings; in this process, median of 5 after one:\n",
+              static_cast<long long>(MsgText.records()), static_cast<long long>(MasIdx.records()));
+  for (const Query& q : queries) {
+    size_t found = 0;
+    msOf(q, found);
+    std::vector<double> ms;
+    for (int run = 0; run < 5; ++run) ms.push_back(msOf(q, found));
+    std::sort(ms.begin(), ms.end());
+    std::string words;
+    for (const std::string& w : q.words) words += " " + w;
+    std::printf("%-16s %-38s %8zu found %9.2f ms (%.2f-%.2f)\n", q.name, words.c_str(), found, ms[2], ms[0],
+                ms[4]);
   }
-  std::printf("%u messages, block %d\n", messages, vm::ProfessionalSearch::kDefaultBlock);
-  timeSearch("AND, 1 word (Q10)", {entry("Q10")}, {});
-  timeSearch("AND, 3 words (Q1-Q3)", queryList(3), {});
-  timeSearch("AND, 10 words (Q1-Q10)", queryList(10), {});
-  SearchListQ or3{entry("Q8"), entry("Q9"), entry("Q10")};
-  timeSearch("OR, 3 words (Q8-Q10)", {}, or3);
-  timeSearch("OR, 10 words (Q1-Q10)", {}, queryList(10));
-  timeSearch("NOT only (NOT Q1)", {}, {entry("Q1", true)});
-  PhraseWordQ phrase{{rt::Str<40>("Q1"), 0}, {rt::Str<40>("Q2"), 0}};
-  timeSearch("phrase \"Q1 Q2\"", {entry("Q1"), entry("Q2")}, {}, phrase);
-  OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnThreads, FnWordList, FnMasIdx);
-  if (temporary) std::filesystem::remove_all(home);
+  // The phrase filter alone, over the candidates of the phrase's AND, on
+  // one thread and on as many as it takes.
+  SearchResultQ candidates;
+  const Query& phrase = queries.back();
+  search(Query{"", "and", phrase.words}, &candidates);
+  PhraseWordQ words;
+  for (const std::string& w : phrase.words) words.push_back({rt::Str<40>(w), 0});
+  for (unsigned threads : {1u, 2u, 4u, 8u, 0u}) {
+    std::vector<double> ms;
+    size_t kept = 0;
+    for (int run = 0; run < 6; ++run) {
+      SearchResultQ r = candidates;
+      const auto t0 = std::chrono::steady_clock::now();
+      PhraseFilter(words, r, 2, threads);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      kept = r.size();
+    }
+    std::sort(ms.begin() + 1, ms.end());
+    std::printf("phrase filter of %zu candidates, %s: %zu kept in %.2f ms (%.2f-%.2f)\n", candidates.size(),
+                (std::to_string(threads) + " threads").c_str(), kept, ms[3], ms[1], ms[5]);
+  }
+  OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnWordList, FnMasIdx);
   return 0;
 }

@@ -6,7 +6,14 @@
 // messages. The message table is the one with the most rows; the rows of
 // the other tables are written in step with it, in their stored order.
 //
-//   sqlite_loop_bench SOURCE.db TARGET.db [--every N]
+//   sqlite_loop_bench SOURCE.db TARGET.db [--every N] [--mbox FILE]
+//
+// With --mbox the loop also reads the mailbox the rows came from, as a loop
+// that imports it must: it reads the file in blocks, cuts it into messages
+// at their separator lines, and each message into its header lines (the
+// continuation lines joined) and its body, and takes its From, To, Cc,
+// Subject, Date and Message-ID, one message before the rows of each stored
+// message are written.
 //
 // Prints the rows written and the seconds (wall clock and CPU) of the loop.
 // bench/storing_ceiling.sh runs it beside the import of the same mailbox.
@@ -16,7 +23,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +117,65 @@ void writeDue(sqlite3* dst, Table& t, std::size_t done, std::size_t messages) {
   }
 }
 
+// The messages of a mailbox, one at a time: its header fields and body.
+class Mailbox {
+ public:
+  explicit Mailbox(const std::string& path) : in_(path, std::ios::binary) {}
+
+  // Reads the next message; false at the end of the file.
+  bool next() {
+    fields_.clear();
+    body_.clear();
+    std::string line;
+    bool header = true, any = false;
+    while (readLine(line)) {
+      if (line.rfind("From ", 0) == 0 && any) {
+        pending_ = line;
+        return true;
+      }
+      if (!any && line.rfind("From ", 0) == 0) {
+        any = true;
+        continue;
+      }
+      any = true;
+      if (header && line.empty()) {
+        header = false;
+      } else if (header && (line[0] == ' ' || line[0] == '\t') && !fields_.empty()) {
+        fields_.back().second += line;
+      } else if (header) {
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) fields_.emplace_back(line.substr(0, colon), line.substr(colon + 1));
+      } else {
+        body_ += line;
+        body_ += '\n';
+      }
+    }
+    return any;
+  }
+  // A header field of the message ("" when missing).
+  std::string field(const char* name) const {
+    for (const auto& [n, v] : fields_)
+      if (strcasecmp(n.c_str(), name) == 0) return v;
+    return {};
+  }
+  std::size_t bodySize() const { return body_.size(); }
+
+ private:
+  bool readLine(std::string& line) {
+    if (!pending_.empty()) {
+      line.swap(pending_);
+      pending_.clear();
+      return true;
+    }
+    return static_cast<bool>(std::getline(in_, line));
+  }
+
+  std::ifstream in_;
+  std::string pending_;
+  std::vector<std::pair<std::string, std::string>> fields_;
+  std::string body_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,8 +184,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::size_t every = 400;
-  for (int i = 3; i + 1 < argc; ++i)
+  std::string mailbox;
+  for (int i = 3; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--every") == 0) every = static_cast<std::size_t>(std::atol(argv[++i]));
+    else if (std::strcmp(argv[i], "--mbox") == 0) mailbox = argv[++i];
+  }
   const std::string target = argv[2];
   for (const char* tail : {"", "-journal"}) std::filesystem::remove(target + tail);
 
@@ -136,16 +208,28 @@ int main(int argc, char** argv) {
   }
   const auto t0 = std::chrono::steady_clock::now();
   const double cpu0 = bench::cpuSeconds();
+  std::unique_ptr<Mailbox> source = mailbox.empty() ? nullptr : std::make_unique<Mailbox>(mailbox);
+  std::size_t parsed = 0, fieldBytes = 0;
   exec(dst, "BEGIN");
   for (std::size_t done = 1; done <= messages; ++done) {
+    if (source && source->next()) {
+      ++parsed;
+      for (const char* f : {"From", "To", "Cc", "Subject", "Date", "Message-ID"})
+        fieldBytes += source->field(f).size();
+      fieldBytes += source->bodySize();
+    }
     for (Table& t : tables)
       if (t.insert) writeDue(dst, t, done, messages);
     if (done % every == 0) exec(dst, "COMMIT; BEGIN");
   }
+  if (source)
+    while (source->next()) ++parsed;  // messages the import did not store
   exec(dst, "COMMIT");
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("plain loop: %zu messages (%zu rows in %zu tables) in %.1f s (%.1f s CPU): %.0f msg/s\n", messages,
-              rows, tables.size(), wall, bench::cpuSeconds() - cpu0, messages / wall);
+  std::printf("plain loop%s: %zu messages (%zu rows in %zu tables) in %.1f s (%.1f s CPU): %.0f msg/s\n",
+              source ? " with the mailbox parsed" : "", messages, rows, tables.size(), wall,
+              bench::cpuSeconds() - cpu0, messages / wall);
+  if (source) std::printf("  %zu messages parsed, %zu bytes of fields and bodies\n", parsed, fieldBytes);
   for (Table& t : tables) {
     sqlite3_finalize(t.insert);
     for (auto& row : t.rows)
