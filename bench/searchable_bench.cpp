@@ -175,10 +175,12 @@ int main(int argc, char** argv) {
                  receiver->metaObject()->className(), static_cast<int>(event->type()), stateName(state));
   };
   if (InitProgram() == InitAbort) bench::fail("program directory");
-  // The data and word-index directories are this one, also in a copy of
-  // the directory made by an earlier run (whose settings name the original).
+  // The data, word-index and temporary directories are this one's, also in
+  // a copy of the directory made by an earlier run (whose settings name the
+  // original).
   Mem.FileDir = home;
   MasIdxPath = home;
+  Mem.TempDir = home + "/TEMP";
   ForumsRecord row{};
   OP_CLOSE(OpOpenShared, FnForums);
   const bool found = vm::databaseNamed("Owner Mail", KindMail, row);

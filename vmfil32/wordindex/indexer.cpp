@@ -223,6 +223,10 @@ void WordIndexer::prepare() {
     OP_CLOSE(OpDeleteFile, FnWordList, FnMasIdx);
     OP_CLOSE(OpOpenExclusive, FnWordList, FnMasIdx);
   }
+  if (mode_ != IndexFull && !leftoversChecked_) {
+    leftoversChecked_ = true;
+    if (takeOutLeftovers()) return;  // then prepared again
+  }
   host_.showStatus("Preparing for Word Indexing");
   if (kind_ == KindMail)
     OP_CLOSE(OpOpenExclusive, FnMail);
@@ -260,6 +264,16 @@ void WordIndexer::prepare() {
   if (total_ < 0) total_ = 0;
 
   consult_ = WordList.hasRecords() > 0;
+  lastWordId_ = 0;
+  if (consult_) {
+    WordList.set(&WOR_by_WordId);
+    if (WordList.previous() == rt::NoError) lastWordId_ = int32_t{WOR.WORDID};
+  }
+  book_.needsUpdate = 1;
+  bookRow_ = indexBookRow(Mem.ForumNumber);
+  // The count key is not kept by the run's writes; it is built at the end.
+  countKeyLeft_ = WordList.dropKey(WOR_by_WordCount.index()) == rt::NoError;
+  // The texts are read from here on (after the changes to the stores above).
   FeedSetup feed;
   feed.kind = kind_;
   feed.indexFooters = indexFooters_;
@@ -270,21 +284,34 @@ void WordIndexer::prepare() {
                      ? limits_.prepareThreads
                      : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1);
   feed_ = std::make_unique<TextFeed>(feed);
-  lastWordId_ = 0;
-  if (consult_) {
-    WordList.set(&WOR_by_WordId);
-    if (WordList.previous() == rt::NoError) lastWordId_ = int32_t{WOR.WORDID};
-  }
-  book_.needsUpdate = 1;
-  bookRow_ = indexBookRow(Mem.ForumNumber);
-  // The count key is not kept by the run's writes; it is built at the end.
-  countKeyLeft_ = WordList.dropKey(WOR_by_WordCount.index()) == rt::NoError;
+
   flushPhase_ = 0;
   count_ = 0;
   host_.showCleanup(false);
   host_.showCounters(count_, total_);
   host_.showStatus("Indexing messages");
   state_ = StateIndex;
+}
+
+// A full run takes the words it moved to the stop list out at its end: one
+// that ended before (a crash) left them in the index. The partial run that
+// resumes it takes them out first; true when it does.
+bool WordIndexer::takeOutLeftovers() {
+  if ((vm::databaseMarks(Mem.ForumNumber) & MarkWordIndexIncomplete) == 0 || WordList.hasRecords() <= 0)
+    return false;
+  std::vector<std::string> stops;
+  StopWords.set(&STO_BY_THEWORD);
+  while (StopWords.next() == rt::NoError) stops.push_back(STO.THEWORD.clip());
+  for (const std::string& word : stops) {
+    WOR.THEWORD = word;
+    if (WordList.get(WOR_by_theWord) != rt::NoError) continue;
+    const int32_t id = WOR.WORDID;
+    auto at = std::lower_bound(moved_.begin(), moved_.end(), id);
+    if (at == moved_.end() || *at != id) moved_.insert(at, id);
+  }
+  if (moved_.empty()) return false;
+  beginCleanup(StateDeletePairs);
+  return true;
 }
 
 // ---- state 9: indexing --------------------------------------------------

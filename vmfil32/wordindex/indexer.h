@@ -139,6 +139,7 @@ class WordIndexer {
 
   // indexer.cpp
   void prepare();
+  bool takeOutLeftovers();
   void indexStep();
   bool mustWait(const PreparedMessage& m) const;
   bool indexMessage(const PreparedMessage& m);
@@ -240,6 +241,7 @@ class WordIndexer {
   int32_t movedCount_ = 0;
   bool cleanupInterrupted_ = false;
   bool movesAtEnd_ = false;  // the run ends once the words are out
+  bool leftoversChecked_ = false;
   std::unique_ptr<rt::Transaction> cleanupTxn_;  // the deletions of a tick
 };
 

@@ -52,7 +52,13 @@ struct TextFeed::Chunk {
 
 struct TextFeed::Worker {
   std::unique_ptr<rt::StoreReader> data;       // MsgText and the headers
-  std::unique_ptr<rt::StoreReader> wordList;   // WordList, when consulted
+  // WordList, when consulted: the data reader (its file wordFile) when the
+  // word list is in the same store, so that a thread never waits for a
+  // lock of a store that it holds itself through another connection;
+  // else a reader of its own.
+  std::unique_ptr<rt::StoreReader> ownWordList;
+  rt::StoreReader* wordList = nullptr;
+  size_t wordFile = 0;
   std::unordered_map<uint32_t, std::string> headings;  // thread -> its clipped heading ("" none)
   struct Stored {
     int32_t id, count;
@@ -80,11 +86,18 @@ TextFeed::TextFeed(const FeedSetup& setup) : setup_(setup) {
     data.push_back(&Mail);
   else
     data.insert(data.end(), {&MsgNmbr, &Threads});
+  const bool wordListWithData = setup.consult && WordList.store() == MsgText.store();
+  if (wordListWithData) data.push_back(&WordList);
   for (int i = 0; i < std::max(1, threads); ++i) {
     auto w = std::make_unique<Worker>();
     w->data = std::make_unique<rt::StoreReader>(data);
-    if (setup.consult)
-      w->wordList = std::make_unique<rt::StoreReader>(std::vector<const rt::RecordFile*>{&WordList});
+    if (wordListWithData) {
+      w->wordList = w->data.get();
+      w->wordFile = data.size() - 1;
+    } else if (setup.consult) {
+      w->ownWordList = std::make_unique<rt::StoreReader>(std::vector<const rt::RecordFile*>{&WordList});
+      w->wordList = w->ownWordList.get();
+    }
     workers_.push_back(std::move(w));
   }
   for (int i = 0; i < threads; ++i) {
@@ -228,7 +241,8 @@ class MessageWords {
       if (it == w_.stored.end()) {
         WordListRecord key{};
         key.THEWORD = word;
-        int e = w_.wordList->get(0, WOR_by_theWord, reinterpret_cast<const char*>(&key), w_.entry, false);
+        int e = w_.wordList->get(w_.wordFile, WOR_by_theWord, reinterpret_cast<const char*>(&key), w_.entry,
+                                 false);
         if (e != 0 && e != rt::ErrRecordNotFound) return e;
         TextFeed::Worker::Stored s{0, 0, 0};
         if (e == 0) {
@@ -288,7 +302,7 @@ int TextFeed::readChunk(Worker& w, int64_t index, Chunk& c) {
   const bool mail = setup_.kind == KindMail;
   int wordsError = 0, readError = 0;
   int rc = w.data->begin();
-  if (rc == 0 && w.wordList) rc = w.wordList->begin();
+  if (rc == 0 && w.ownWordList) rc = w.ownWordList->begin();
   if (rc == 0)
     rc = w.data->range(kTexts, from, upTo, [&](const rt::Row& row) {
       if (wordsError || readError) return;
@@ -369,7 +383,7 @@ int TextFeed::readChunk(Worker& w, int64_t index, Chunk& c) {
     c.errorFile = "Wordlist";
   }
   w.data->end();
-  if (w.wordList) w.wordList->end();
+  if (w.ownWordList) w.ownWordList->end();
   return c.error;
 }
 

@@ -307,6 +307,38 @@ TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
   EXPECT_EQ(stored()["AGAIN"], (Messages{13, 14}));
 }
 
+// A full run takes the words it moved to the stop list out at its end. One
+// that ends before (as a crash ends it) leaves them in the index with their
+// pairs; the partial run that resumes it takes them out first.
+TEST_F(Indexer, TheRunResumingAFullRunTakesOutTheWordsThatRunMoved) {
+  // Flushes while more than 50 messages are left.
+  for (uint32_t id = 1; id <= 100; ++id) addMessage(id, "everywhere w" + std::to_string(id * 1000), true, 0);
+  vm::words::IndexerLimits limits;
+  limits.commonAfter = 8;
+  limits.flushPairs = 6;
+  limits.messagesPerTick = 1;
+  {
+    indextest::Host h;
+    vm::words::WordIndexer ix(h, IndexFull, book, kind, limits);
+    ix.start();
+    ix.open();
+    while (ix.count() < 30) ix.tick();
+  }  // ended as by a crash: the flush under way is rolled back
+  EXPECT_EQ(stored().count("EVERYWHERE"), 1u);
+  OP_CLOSE(OpOpenShared, FnForums);
+  FOR.ID = indextest::kDatabase;
+  ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
+  book = {FOR.LASTMSGID, FOR.RECSLASTTIME, FOR.WORDLISTINDEXNEEDSUPDATE};
+  OP_CLOSE(OpCloseCounted, FnForums);
+  ASSERT_EQ(run(IndexPartial, limits), 1);
+  std::map<std::string, int32_t> counts;
+  Index index = stored(&counts);
+  EXPECT_EQ(index.count("EVERYWHERE"), 0u);
+  EXPECT_EQ(counts.count("EVERYWHERE"), 0u);
+  for (uint32_t id = 1; id <= 100; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
+  expectConsistent();
+}
+
 // The texts are prepared on threads of their own; on the indexer's thread
 // alone the same runs make the same index: every pair, every word's ID and
 // count. A full and a partial run (which looks the words up in the word
