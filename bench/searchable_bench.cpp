@@ -26,6 +26,7 @@
 
 #include "bench/event_timing.h"
 #include "bench/import_bench.h"
+#include "bench/indexer_states.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
 #include "vmfil32/store/directories.h"
@@ -41,19 +42,6 @@ double secondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-const char* stateName(int state) {
-  switch (state) {
-    case vm::words::StatePurgeList: return "taking words out";
-    case vm::words::StateDeletePairs: return "deleting their pairs";
-    case vm::words::StateDeleteWords: return "deleting the words";
-    case vm::words::StatePrepare: return "preparing";
-    case vm::words::StateIndex: return "indexing";
-    case -vm::words::StateIndex: return "flushing";
-    case vm::words::StateBuildKeys: return "building the keys left to the end";
-    case vm::words::StateEnded: return "ended";
-    default: return "outside the run";
-  }
-}
 
 // The indexer of the progress window that is open, or nullptr.
 vm::words::WordIndexer* openIndexer() {
@@ -72,11 +60,11 @@ vm::words::AutoIndex* autoIndexWindow() {
 
 void reportEvents(const bench::TimingApp& app, const char* what, double seconds) {
   std::printf("%s in %.2f s; longest event %.1f ms (%s)\n", what, seconds, app.longest * 1e3,
-              stateName(app.longestState));
+              bench::indexerStateName(app.longestState));
   for (const auto& [state, s] : app.wallIn) {
     if (state == bench::TimingApp::kNoState || s < 0.005) continue;
     auto in = app.secondsIn.find(state);
-    std::printf("  %-36s %7.2f s, %7.2f s of it in events, entered %d times\n", stateName(state), s,
+    std::printf("  %-36s %7.2f s, %7.2f s of it in events, entered %d times\n", bench::indexerStateName(state), s,
                 in == app.secondsIn.end() ? 0.0 : in->second, app.entered.at(state));
   }
 }
@@ -172,7 +160,7 @@ int main(int argc, char** argv) {
   bench::TimingApp app(argc, argv);
   app.longEvent = [](QObject* receiver, QEvent* event, int state, double seconds) {
     std::fprintf(stderr, "event over 100 ms: %.0f ms, %s, event %d, %s\n", seconds * 1e3,
-                 receiver->metaObject()->className(), static_cast<int>(event->type()), stateName(state));
+                 receiver->metaObject()->className(), static_cast<int>(event->type()), bench::indexerStateName(state));
   };
   if (InitProgram() == InitAbort) bench::fail("program directory");
   // The data, word-index and temporary directories are this one's, also in

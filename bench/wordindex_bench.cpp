@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/indexer_states.h"
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue_files.h"
@@ -104,18 +105,6 @@ struct RunFigures {
   vm::words::IndexBook book;
 };
 
-const char* stateName(int state) {
-  switch (state) {
-    case vm::words::StatePurgeList: return "taking words out";
-    case vm::words::StateDeletePairs: return "deleting their pairs";
-    case vm::words::StateDeleteWords: return "deleting the words";
-    case vm::words::StatePrepare: return "preparing";
-    case vm::words::StateIndex: return "indexing";
-    case -vm::words::StateIndex: return "flushing";
-    case vm::words::StateBuildKeys: return "waiting for the key build";
-    default: return "other";
-  }
-}
 
 rt::ui::MessageRecorder* gBoxes = nullptr;
 
@@ -159,7 +148,7 @@ RunFigures runIndexer(uint8_t mode, const vm::words::IndexBook& book) {
   return f;
 }
 
-void bench(uint32_t messages, int round) {
+void benchOne(uint32_t messages, int round) {
   std::string root = std::string(std::getenv("VELLAMOR_HOME")) + "/run" + std::to_string(round);
   for (const char* d : {"CFG", "data/F1", "TEMP", "words"}) std::filesystem::create_directories(root + "/" + d);
   Mem = MemGlobals{};
@@ -207,7 +196,7 @@ void bench(uint32_t messages, int round) {
   std::printf("\n  ticks indexing %.1f s, ticks flushing %.1f s", full.indexTotalMs / 1000,
               full.flushTotalMs / 1000);
   std::printf("\n  longest tick %.0f ms (%s), last tick (key builds) %.0f ms, peak memory %ld MB\n",
-              full.longestTickMs, stateName(full.longestTickState), full.endTickMs, peakMb());
+              full.longestTickMs, bench::indexerStateName(full.longestTickState), full.endTickMs, peakMb());
 
   // The first partial run after the full one also moves the words found in
   // more than a quarter of the messages to the stop list; the second shows
@@ -220,7 +209,7 @@ void bench(uint32_t messages, int round) {
     RunFigures part = runIndexer(vm::words::IndexPartial, book);
     book = part.book;
     std::printf("partial run %d of 100 new messages: %.3f s, longest tick %.0f ms (%s), last tick %.0f ms\n",
-                k, part.seconds, part.longestTickMs, stateName(part.longestTickState), part.endTickMs);
+                k, part.seconds, part.longestTickMs, bench::indexerStateName(part.longestTickState), part.endTickMs);
   }
 
   // A full run over this index removes it first: the open and the ticks
@@ -262,7 +251,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(static_cast<uint32_t>(std::atol(argv[i])));
   if (sizes.empty()) sizes = {10000, 100000};
   int round = 0;
-  for (uint32_t n : sizes) bench(n, ++round);
+  for (uint32_t n : sizes) benchOne(n, ++round);
   for (const auto& box : boxes.shown) std::printf("box: %s: %s\n", box.caption.c_str(), box.text.c_str());
   std::filesystem::remove_all(home);
   return 0;

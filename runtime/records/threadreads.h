@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,14 @@ class StoreReader {
   // `image` (a record image of the file): 0 with the row, ErrRecordNotFound,
   // or the SQLite result of an error. Without `memos` the memos stay unread.
   int get(size_t file, const Key& key, const char* image, Row& row, bool memos = true);
+  // The same for a record struct of the file: `record` holds the key values
+  // and gets the record read (its memos in `row`).
+  template <class Record>
+  int getRecord(size_t file, const Key& key, Record& record, Row& row, bool memos = false) {
+    const int e = get(file, key, reinterpret_cast<const char*>(&record), row, memos);
+    if (e == 0) std::memcpy(&record, row.image.data(), sizeof record);
+    return e;
+  }
   // Every record at a position in (after, upTo], in file order, to `each`:
   // 0 or the SQLite result of an error.
   int range(size_t file, int64_t after, int64_t upTo, const std::function<void(const Row&)>& each);

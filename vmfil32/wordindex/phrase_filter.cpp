@@ -1,6 +1,5 @@
 #include "vmfil32/wordindex/phrase_filter.h"
 
-#include <cstring>
 #include <memory>
 
 #include "runtime/records/threadreads.h"
@@ -30,30 +29,20 @@ bool matches(const PhraseWordQ& phrase, std::string_view text) {
 // holds the phrase. A failed read counts as a missing record.
 bool holdsPhrase(rt::StoreReader& reader, const PhraseWordQ& phrase, uint32_t id, bool mail,
                  rt::Row& text, rt::Row& header, rt::Row& thread) {
-  MsgTextRecord textKey{};
-  textKey.MSGNUMBER = id;
-  if (reader.get(kTexts, TXT_IdKey, reinterpret_cast<const char*>(&textKey), text) != 0) return false;
+  MsgTextRecord t{};
+  t.MSGNUMBER = id;
+  if (reader.getRecord(kTexts, TXT_IdKey, t, text, true) != 0) return false;
   if (mail) {
-    MailRecord key{};
-    key.MAILID = id;
-    if (reader.get(kHeaders, MAI_IdKey, reinterpret_cast<const char*>(&key), header, false) == 0) {
-      MailRecord h;
-      std::memcpy(&h, header.image.data(), sizeof h);
-      if (matches(phrase, h.SUBJECT.clipped())) return true;
-    }
+    MailRecord h{};
+    h.MAILID = id;
+    if (reader.getRecord(kHeaders, MAI_IdKey, h, header) == 0 && matches(phrase, h.SUBJECT.clipped())) return true;
   } else {
-    MsgNmbrRecord key{};
-    key.MSGNUMBER = id;
-    if (reader.get(kHeaders, MSG_IdKey, reinterpret_cast<const char*>(&key), header, false) == 0) {
-      MsgNmbrRecord h;
-      std::memcpy(&h, header.image.data(), sizeof h);
-      ThreadsRecord threadKey{};
-      threadKey.THREADNUMBER = h.THREADNUMBER;
-      if (reader.get(kThreads, THR_ThreadKey, reinterpret_cast<const char*>(&threadKey), thread, false) == 0) {
-        ThreadsRecord t;
-        std::memcpy(&t, thread.image.data(), sizeof t);
-        if (matches(phrase, t.HEADING())) return true;
-      }
+    MsgNmbrRecord h{};
+    h.MSGNUMBER = id;
+    ThreadsRecord th{};
+    if (reader.getRecord(kHeaders, MSG_IdKey, h, header) == 0) {
+      th.THREADNUMBER = h.THREADNUMBER;
+      if (reader.getRecord(kThreads, THR_ThreadKey, th, thread) == 0 && matches(phrase, th.HEADING())) return true;
     }
   }
   return !text.memos.empty() && matches(phrase, vm::words::clipped(text.memos[0]));

@@ -239,17 +239,12 @@ class MessageWords {
     if (w_.wordList) {
       auto it = w_.stored.find(word);
       if (it == w_.stored.end()) {
-        WordListRecord key{};
-        key.THEWORD = word;
-        int e = w_.wordList->get(w_.wordFile, WOR_by_theWord, reinterpret_cast<const char*>(&key), w_.entry,
-                                 false);
+        WordListRecord r{};
+        r.THEWORD = word;
+        const int e = w_.wordList->getRecord(w_.wordFile, WOR_by_theWord, r, w_.entry);
         if (e != 0 && e != rt::ErrRecordNotFound) return e;
         TextFeed::Worker::Stored s{0, 0, 0};
-        if (e == 0) {
-          WordListRecord r;
-          std::memcpy(&r, w_.entry.image.data(), sizeof r);
-          s = {r.WORDID, r.WORDCOUNT, w_.entry.position};
-        }
+        if (e == 0) s = {r.WORDID, r.WORDCOUNT, w_.entry.position};
         it = w_.stored.emplace(word, s).first;
       }
       pw.storedId = it->second.id;
@@ -318,36 +313,28 @@ int TextFeed::readChunk(Worker& w, int64_t index, Chunk& c) {
       TextSpan span{1, static_cast<int>(body.size())};
       int e = 0;
       if (mail) {
-        MailRecord key{};
-        key.MAILID = m.id;
-        e = w.data->get(kHeaders, MAI_IdKey, reinterpret_cast<const char*>(&key), w.header, false);
+        MailRecord h{};
+        h.MAILID = m.id;
+        e = w.data->getRecord(kHeaders, MAI_IdKey, h, w.header);
         if (e == 0) {
-          MailRecord h;
-          std::memcpy(&h, w.header.image.data(), sizeof h);
           m.header = true;
           wordsError = words.add(clipped(h.SUBJECT.view()));
           span = mailHeaderSkip(body);
         }
       } else {
-        MsgNmbrRecord key{};
-        key.MSGNUMBER = m.id;
-        e = w.data->get(kHeaders, MSG_IdKey, reinterpret_cast<const char*>(&key), w.header, false);
+        MsgNmbrRecord h{};
+        h.MSGNUMBER = m.id;
+        e = w.data->getRecord(kHeaders, MSG_IdKey, h, w.header);
         if (e == 0) {
-          MsgNmbrRecord h;
-          std::memcpy(&h, w.header.image.data(), sizeof h);
           m.header = true;
           auto it = w.headings.find(h.THREADNUMBER);
           if (it == w.headings.end()) {
             if (w.headings.size() >= kHeadingsKept) w.headings.clear();
-            ThreadsRecord tk{};
-            tk.THREADNUMBER = h.THREADNUMBER;
+            ThreadsRecord th{};
+            th.THREADNUMBER = h.THREADNUMBER;
             std::string heading;
-            e = w.data->get(kThreads, THR_ThreadKey, reinterpret_cast<const char*>(&tk), w.thread, false);
-            if (e == 0) {
-              ThreadsRecord th;
-              std::memcpy(&th, w.thread.image.data(), sizeof th);
-              heading = clipped(th.HEADING());
-            }
+            e = w.data->getRecord(kThreads, THR_ThreadKey, th, w.thread);
+            if (e == 0) heading = clipped(th.HEADING());
             if (e == rt::ErrRecordNotFound) e = 0;
             it = w.headings.emplace(uint32_t{h.THREADNUMBER}, std::move(heading)).first;
           }
