@@ -48,6 +48,9 @@ struct ListColumn {
   Qt::Alignment headingAlignment = Qt::AlignLeft | Qt::AlignVCenter;
   bool resizable = true;
   bool hidden = false;
+  // Takes the width the other columns leave in the list (the subject of a
+  // message list), as long as the list shows built-in widths.
+  bool fills = false;
 };
 
 // One row of the page.

@@ -64,6 +64,7 @@ class ListTable : public QTableView {
   }
   void resizeEvent(QResizeEvent* e) override {
     QTableView::resizeEvent(e);
+    list_->fillWidth();
     list_->updatePageSize();
   }
   void keyboardSearch(const QString&) override {}  // typing belongs to the window
@@ -164,6 +165,49 @@ void ListView::applyColumns() {
     header->setSectionResizeMode(i, c.resizable ? QHeaderView::Interactive : QHeaderView::Fixed);
     if (c.width > 0) table_->setColumnWidth(i, std::max(du.toPixelsX(c.width), neededWidth(i)));
   }
+  builtInWidths_ = true;
+  fillBase_ = 0;
+  setWidths_ = pixelWidths();
+  fillWidth();
+}
+
+std::vector<int> ListView::pixelWidths() const {
+  std::vector<int> widths;
+  for (int i = 0; i < engine_->columnCount(); ++i) widths.push_back(table_->columnWidth(i));
+  return widths;
+}
+
+// Whether no column was sized since the list last set the widths.
+bool ListView::widthsAsSet() const { return pixelWidths() == setWidths_; }
+
+void ListView::fillWidth() {
+  const auto& cols = engine_->columns();
+  int fill = -1, others = 0;
+  for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+    if (table_->isColumnHidden(i)) continue;
+    if (cols[static_cast<size_t>(i)].fills && fill < 0) {
+      fill = i;
+    } else {
+      others += table_->columnWidth(i);
+    }
+  }
+  if (fill < 0 || !builtInWidths_ || !widthsAsSet()) return;
+  if (fillBase_ <= 0) fillBase_ = table_->columnWidth(fill);
+  table_->setColumnWidth(fill, std::max(fillBase_, table_->viewport()->width() - others));
+  setWidths_ = pixelWidths();
+}
+
+QSize ListView::sizeHint() const {
+  const auto& cols = engine_->columns();
+  int width = 2 * table_->frameWidth() + bar_->sizeHint().width();
+  bool filled = false;
+  for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
+    if (table_->isColumnHidden(i)) continue;
+    const bool fills = cols[static_cast<size_t>(i)].fills && !filled;
+    filled = filled || fills;
+    width += fills && builtInWidths_ && fillBase_ > 0 ? fillBase_ : table_->columnWidth(i);
+  }
+  return {width, QWidget::sizeHint().height()};
 }
 
 int ListView::neededWidth(int column) const {
@@ -194,8 +238,11 @@ void ListView::setColumnWidthsDu(const std::vector<int>& widths) {
 
 void ListView::applyColumnWidths(ColumnWidthStore& store, int slot) {
   std::vector<int> widths = store.columnWidths(slot, engine_->columnCount());
-  if (store.widthsOfTheUser(slot)) {
+  builtInWidths_ = !store.widthsOfTheUser(slot);
+  givenWidths_.clear();
+  if (!builtInWidths_) {
     setColumnWidthsDu(widths);
+    setWidths_ = pixelWidths();
     return;
   }
   DialogUnits du(table_->font());
@@ -203,10 +250,15 @@ void ListView::applyColumnWidths(ColumnWidthStore& store, int slot) {
     const int w = widths[static_cast<size_t>(i)];
     if (w > 0) table_->setColumnWidth(i, std::max(du.toPixelsX(w), neededWidth(i)));
   }
+  givenWidths_ = widths;
+  fillBase_ = 0;
+  setWidths_ = pixelWidths();
+  fillWidth();
 }
 
 void ListView::storeColumnWidths(ColumnWidthStore& store, int slot) const {
-  store.storeColumnWidths(slot, columnWidthsDu());
+  const bool untouched = builtInWidths_ && widthsAsSet() && !givenWidths_.empty();
+  store.storeColumnWidths(slot, untouched ? givenWidths_ : columnWidthsDu());
 }
 
 QStyleOptionViewItem ListView::cellStyle(int row, int column) const {

@@ -64,14 +64,21 @@ class ListView : public QWidget {
 
   // Column widths in dialog units of the list's font. A column's own width
   // and a built-in stored one are widened to what its heading and the
-  // widest value of its picture need in the fonts in use; a width the user
-  // stored is kept as it is.
+  // widest value of its picture need in the fonts in use, and the column
+  // that fills (ListColumn::fills) takes the width the others leave, also
+  // as the list is sized, until the user sizes a column; a width the user
+  // stored is kept as it is. Built-in widths the user left alone go back to
+  // the store as they came, so that they stay built-in.
   std::vector<int> columnWidthsDu() const;
   void setColumnWidthsDu(const std::vector<int>& widths);  // 0 keeps a width
   // The pixels the column needs to show its heading and its widest value.
   int neededWidth(int column) const;
   void applyColumnWidths(ColumnWidthStore& store, int slot);
   void storeColumnWidths(ColumnWidthStore& store, int slot) const;
+
+  // As wide as its columns need to be shown whole (a filling column at its
+  // own width).
+  QSize sizeHint() const override;
 
   // The style a cell is drawn with (the selected colours of a selected row).
   QStyleOptionViewItem cellStyle(int row, int column) const;
@@ -91,6 +98,9 @@ class ListView : public QWidget {
  private:
   friend class ListTable;
   void applyColumns();
+  void fillWidth();
+  std::vector<int> pixelWidths() const;
+  bool widthsAsSet() const;
   void showSelection();
   void updateScrollBar();
   void scrollAction(int action);
@@ -104,6 +114,13 @@ class ListView : public QWidget {
   int control_ = 0;
   bool autoPageSize_ = true;
   bool syncing_ = false;
+  // Whether the widths are built-in ones (not the user's stored ones), the
+  // widths in pixels as the list last set them, the filling column's own
+  // width and the built-in widths the store gave.
+  bool builtInWidths_ = true;
+  std::vector<int> setWidths_;
+  int fillBase_ = 0;
+  std::vector<int> givenWidths_;
 };
 
 }  // namespace rt::ui

@@ -16,8 +16,10 @@ ForumBrowse::ForumBrowse(rt::ui::ListEngine* engine)
   newsgroup_ = Mem.ForumType == KindNewsgroup;
   using rt::ui::ListColumn;
   using rt::ui::Picture;
+  ListColumn thread{QStringLiteral("Thread"), 120, Picture::text(50)};
+  thread.fills = true;  // the subject of its messages
   std::vector<ListColumn> columns = {
-      ListColumn{QStringLiteral("Thread"), 120, Picture::text(50)},
+      thread,
       ListColumn{QStringLiteral("Sender"), 120, Picture::text(50)},
       ListColumn{QStringLiteral("Receiver"), 120, Picture::text(50)},
   };

@@ -15,10 +15,12 @@ MailBrowse::MailBrowse(rt::ui::ListEngine* engine)
   SetTime(description, timePicture);
   using rt::ui::ListColumn;
   using rt::ui::Picture;
+  ListColumn subject{QStringLiteral("Subject"), 115, Picture::text(50)};
+  subject.fills = true;
   list_->setColumns({
       ListColumn{QStringLiteral("Date"), 40, Picture::date(datePicture)},
       ListColumn{QStringLiteral("Time"), 20, Picture::time(timePicture)},
-      ListColumn{QStringLiteral("Subject"), 115, Picture::text(50)},
+      subject,
       ListColumn{QStringLiteral("Sender"), 180, Picture::text(95)},
       ListColumn{QStringLiteral("Receiver"), 180, Picture::text(95)},
   });

@@ -309,6 +309,66 @@ TEST_F(ListViewTest, ColumnsAreWideEnoughForTheirWidestValueUnlessTheUserStoredA
   }
 }
 
+TEST_F(ListViewTest, TheFillingColumnTakesTheWidthTheOthersLeaveWhileTheWidthsAreBuiltIn) {
+  struct Store : ColumnWidthStore {
+    bool users = false;
+    std::vector<int> given{30, 60, 40, 20}, stored;
+    std::vector<int> columnWidths(int, int) override { return given; }
+    void storeColumnWidths(int, const std::vector<int>& widths) override { stored = widths; }
+    bool widthsOfTheUser(int) override { return users; }
+  } store;
+  ListColumn name{"Name", 60, Picture::text(10)};
+  name.fills = true;
+  engine().setColumns({{"Id", 30, Picture::number(6)}, name, {"Date", 40, Picture::date("dd-mm-yyyy")},
+                       {"Time", 20, Picture::time("hh:mmXM")}});
+  QTableView* t = window.list->table();
+  const DialogUnits du(t->font());
+  auto leftOver = [&] {
+    return t->viewport()->width() - t->columnWidth(0) - t->columnWidth(2) - t->columnWidth(3);
+  };
+  struct Case {
+    bool users;
+    int windowWidth;
+    bool fills;
+  } cases[] = {{false, 900, true}, {false, 1300, true}, {true, 900, false}};
+  for (const Case& c : cases) {
+    store.users = c.users;
+    window.resize(c.windowWidth, 300);
+    window.list->applyColumnWidths(store, 5);
+    pump();
+    if (c.fills) {
+      EXPECT_EQ(t->columnWidth(1), leftOver()) << c.windowWidth;
+      window.resize(c.windowWidth - 200, 300);
+      pump();
+      EXPECT_EQ(t->columnWidth(1), leftOver()) << "it follows the list";
+    } else {
+      EXPECT_EQ(t->columnWidth(1), du.toPixelsX(60)) << "the user's width stays";
+    }
+    const int own = c.fills ? std::max(du.toPixelsX(60), t->horizontalHeader()->sectionSizeHint(1))
+                            : t->columnWidth(1);
+    EXPECT_EQ(window.list->sizeHint().width(),
+              2 * t->frameWidth() + window.list->scrollBar()->sizeHint().width() + t->columnWidth(0) + own +
+                  t->columnWidth(2) + t->columnWidth(3))
+        << "the list asks for the column's own width";
+    window.list->storeColumnWidths(store, 5);
+    EXPECT_EQ(store.stored, store.given) << "built-in widths left alone, or the user's, go back as they came";
+  }
+  // A column sized by the user ends the filling; the store gets what the list shows.
+  store.users = false;
+  window.resize(900, 300);
+  window.list->applyColumnWidths(store, 5);
+  pump();
+  t->setColumnWidth(2, du.toPixelsX(70));
+  const int filled = t->columnWidth(1);
+  window.resize(1200, 300);
+  pump();
+  EXPECT_EQ(t->columnWidth(1), filled);
+  window.list->storeColumnWidths(store, 5);
+  ASSERT_EQ(store.stored.size(), 4u);
+  EXPECT_NEAR(store.stored[2], 70, 1);
+  window.resize(400, 300);
+}
+
 TEST_F(ListViewTest, ASelectedRowIsDrawnInItsSelectedColours) {
   // Row 2 holds message 2998 (mark 1: a selected background of its own).
   ASSERT_EQ(idAt(2), 2998u);

@@ -14,8 +14,10 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include "runtime/ui/framewindow.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
+#include "runtime/ui/units.h"
 #include "vmfil32/store/layouts.h"
 #include "tests/peer/peer_process.h"
 #include "tests/vellam32/browse/mail_fixture.h"
@@ -318,6 +320,72 @@ TEST_F(BrowseMailWindowTest, AFirstBrowseFillsTheFrameAndItsPlaceIsSavedAsItChan
   ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
   EXPECT_TRUE(area.contains(window()->subWindow()->geometry()));
   EXPECT_GE(window()->listView()->visibleRows(), 15);
+  frame->closeFrame();
+  delete frame;
+  pump();
+}
+
+// The widths of slot 10 as the control file would hold them.
+std::vector<int> storedColumns() {
+  std::vector<int> w;
+  ListCol(LayoutGet, &w, v32::kMailBrowse.listSlot, 5);
+  return w;
+}
+
+int othersThan(const QTableView* t, int column) {
+  int sum = 0;
+  for (int i = 0; i < t->model()->columnCount(); ++i)
+    if (i != column && !t->isColumnHidden(i)) sum += t->columnWidth(i);
+  return sum;
+}
+
+TEST_F(BrowseMailWindowTest, TheSubjectTakesTheWidthTheOtherColumnsLeaveUnlessTheUserStoredWidths) {
+  constexpr int kSubject = 2;
+  auto* frame = new rt::ui::FrameWindow;
+  frame->resize(1600, 1000);
+  frame->show();
+  RunMenuCommand(CmdBrowseMessages);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  const QTableView* t = window()->listView()->table();
+  const rt::ui::DialogUnits du(t->font());
+  auto leftOver = [&] { return t->viewport()->width() - othersThan(t, kSubject); };
+  EXPECT_EQ(t->columnWidth(kSubject), leftOver()) << "the built-in widths";
+  EXPECT_GT(t->columnWidth(kSubject), du.toPixelsX(115));
+  // It follows the window while the user leaves the columns alone.
+  window()->setGeometryDu(QRect(0, 0, 800, 230));
+  pump();
+  EXPECT_EQ(t->columnWidth(kSubject), leftOver()) << "a narrower window";
+  // Closed untouched, the widths stay the built-in ones.
+  window()->closeWindow();
+  pump();
+  EXPECT_TRUE(vm::listSlotIsBuiltIn(v32::kMailBrowse.listSlot));
+
+  // The user's widths stay as they are, in any window.
+  std::vector<int> users{40, 20, 150, 180, 180};
+  ListCol(LayoutStore, &users, v32::kMailBrowse.listSlot, 5);
+  RunMenuCommand(CmdBrowseMessages);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  t = window()->listView()->table();
+  EXPECT_NEAR(t->columnWidth(kSubject), du.toPixelsX(150), 1);
+  EXPECT_LT(t->columnWidth(kSubject), leftOver());
+  window()->closeWindow();
+  pump();
+  EXPECT_EQ(storedColumns(), users);
+
+  // A column the user sizes ends the filling; what the list shows is stored.
+  ListCol(LayoutReset, nullptr, 0, 0);
+  RunMenuCommand(CmdBrowseMessages);
+  ASSERT_TRUE(frametest::waitFor([&] { return window() != nullptr; }));
+  QTableView* table = window()->listView()->table();
+  table->setColumnWidth(3, du.toPixelsX(120));
+  const int subject = table->columnWidth(kSubject);
+  window()->setGeometryDu(QRect(0, 0, 520, 230));
+  pump();
+  EXPECT_EQ(table->columnWidth(kSubject), subject);
+  window()->closeWindow();
+  pump();
+  EXPECT_NEAR(storedColumns()[3], 120, 1);
+  EXPECT_FALSE(vm::listSlotIsBuiltIn(v32::kMailBrowse.listSlot));
   frame->closeFrame();
   delete frame;
   pump();
