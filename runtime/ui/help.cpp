@@ -11,6 +11,7 @@
 #include "runtime/text/cp1252.h"
 #include "runtime/text/str.h"
 #include "runtime/text/upper.h"
+#include "runtime/ui/window.h"
 
 namespace rt::ui {
 namespace {
@@ -173,6 +174,8 @@ HelpViewer* openViewer() {
     v = new HelpViewer(&helpBook());
     v->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(v, &QObject::destroyed, [] { viewerSlot() = nullptr; });
+    // Over the window it is asked from, clear of the frame's menus.
+    v->setGeometry(dialogPlace(v->size()));
   }
   v->show();
   v->raise();

@@ -1,5 +1,6 @@
 #include "runtime/ui/window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeySequence>
 #include <QMdiArea>
@@ -7,10 +8,12 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 #include "runtime/ui/event.h"
 #include "runtime/ui/framewindow.h"
 #include "runtime/ui/help.h"
+#include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/units.h"
 
@@ -127,16 +130,26 @@ void Window::closeWindow() {
     close();
 }
 
+// Laid out in its fonts by now: never smaller than its contents need, and
+// at a built-in place wide enough for its lists' columns.
+void Window::fitFirstSize() {
+  QWidget* o = outerWidget();
+  if (o->isMinimized() || o->isMaximized()) return;
+  QSize size = neededSize(o->size());
+  if (builtInPlace_) size.rwidth() += listsMissingWidth();
+  if (size != o->size()) setFittedGeometry(QRect(o->geometry().topLeft(), size));
+}
+
 void Window::opened() {
   if (opened_) return;
-  // Laid out in its fonts by now: never smaller than its contents need.
-  if (QWidget* o = outerWidget(); !o->isMinimized() && !o->isMaximized()) o->resize(neededSize(o->size()));
+  fitFirstSize();
   opened_ = true;
   if (!name_.empty()) {
     TmCreate(group_, "", name_, windowId(), 1, static_cast<uint16_t>(windowId()));
     registered_ = true;
   }
   onOpen();
+  fitFirstSize();  // again for a window that takes its place as it opens
 }
 
 void Window::activated() {
@@ -185,7 +198,30 @@ bool Window::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
+// The width that the widest shortfall of a list showing its columns whole
+// asks for.
+int Window::listsMissingWidth() const {
+  int missing = 0;
+  for (const ListView* list : findChildren<ListView*>())
+    if (list->isVisibleTo(this)) missing = std::max(missing, list->sizeHint().width() - list->width());
+  return missing;
+}
+
+// A window whose contents come to need more room (a page with longer
+// captions, a box shown) grows to hold them; it never shrinks on its own.
+void Window::growToContents() {
+  QWidget* o = outerWidget();
+  if (!opened_ || closing_ || o->isMinimized() || o->isMaximized()) return;
+  const QSize need = neededSize(o->size());
+  if (need != o->size()) setFittedGeometry(QRect(o->geometry().topLeft(), need));
+}
+
 bool Window::event(QEvent* e) {
+  if (e->type() == QEvent::LayoutRequest) {
+    const bool done = QWidget::event(e);  // lays the window out anew
+    growToContents();
+    return done;
+  }
   if (isWindow()) placeEvent(e);
   if (e->type() == NumberedEvent::eventType()) {
     deliver(*static_cast<NumberedEvent*>(e));
@@ -225,6 +261,67 @@ int startWindow(const std::function<Window*()>& factory, int stackSize) {
   }
   postTo(w, EvOpenWindow);
   return w->windowId();
+}
+
+namespace {
+
+// A widget's place in global coordinates.
+QRect globalRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// The frame's client area in global coordinates; empty while no frame runs.
+QRect clientArea() {
+  FrameWindow* frame = FrameWindow::instance();
+  if (!frame || !frame->isVisible()) return {};
+  return globalRect(frame->mdiArea()->viewport());
+}
+
+// What a dialog is centred over: a dialog that runs now (it owns what opens
+// over it), else the window whose handler runs (outside handlers the active
+// MDI child, where the user acts), else an active top-level window, else the
+// frame's client area.
+QRect ownerRect() {
+  const QWidget* frame = FrameWindow::instance();
+  if (const QWidget* modal = QApplication::activeModalWidget()) return globalRect(modal->window());
+  Procedure* p = Procedure::current();
+  if (!p && frame) p = FrameWindow::instance()->activeChild();
+  if (const auto* w = dynamic_cast<const Window*>(p); w && !w->closing()) return globalRect(w->outerWidget());
+  const QWidget* active = QApplication::activeWindow();
+  if (active && active != frame) return globalRect(active);
+  return clientArea();
+}
+
+// The window system's title bar and borders around a top-level window, as
+// the frame (or, without one, the active window) wears them.
+QMargins decoration() {
+  const QWidget* w = FrameWindow::instance();
+  if (!w || !w->isVisible()) w = QApplication::activeWindow();
+  if (!w) return {};
+  const QRect outer = w->frameGeometry(), inner = w->geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+}  // namespace
+
+QRect dialogPlace(QSize size) {
+  const QMargins frame = decoration();
+  QRect over = ownerRect();
+  const QScreen* screen = QGuiApplication::screenAt(over.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect desk = screen ? screen->availableGeometry() : QRect();
+  if (!over.isValid()) over = desk;
+  QRect area = clientArea();
+  if (!area.isValid() || size.width() + frame.left() + frame.right() > area.width() ||
+      size.height() + frame.top() + frame.bottom() > area.height())
+    area = desk;
+  // Moved into the area, never cut: one larger than the area shows its top
+  // left corner, title bar and all.
+  area = area.marginsRemoved(frame);
+  QRect place(QPoint(0, 0), size);
+  place.moveCenter(over.center());
+  place.moveLeft(std::max(area.left(), std::min(place.left(), area.left() + area.width() - size.width())));
+  place.moveTop(std::max(area.top(), std::min(place.top(), area.top() + area.height() - size.height())));
+  return place;
 }
 
 }  // namespace rt::ui

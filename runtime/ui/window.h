@@ -55,7 +55,8 @@ class Window : public QWidget, public Procedure {
   // Position and size in dialog units of the window's font: of the MDI
   // sub-window within the frame's MDI area, or of the top-level window.
   // The window is placed within its area and never smaller than its
-  // contents need (which wins where the area is too small for them).
+  // contents need (which wins where the area is too small for them); once
+  // open, it grows as its contents come to need more (a page shown).
   void setGeometryDu(const QRect& du);
   QRect geometryDu() const;
   // Where the window may lie, in the coordinates of its place: the frame's
@@ -64,6 +65,10 @@ class Window : public QWidget, public Procedure {
   // Sets the place in pixels, fitted as setGeometryDu fits it.
   void setFittedGeometry(const QRect& px);
   void setMinimumSizeDu(int width, int height);
+  // Whether the window opens at a built-in place (no place of the user's):
+  // it then opens wide enough for its lists to show their columns whole,
+  // within its area. On unless set off.
+  void setBuiltInPlace(bool on) { builtInPlace_ = on; }
   bool isIconized() const;
   // The MDI sub-window that holds this window, or the window itself.
   QWidget* outerWidget() const;
@@ -104,6 +109,9 @@ class Window : public QWidget, public Procedure {
   void activated();
   void tick();
   void placeEvent(QEvent* e);
+  void fitFirstSize();
+  void growToContents();
+  int listsMissingWidth() const;
   QSize neededSize(QSize outer) const;
 
   std::string group_, name_, helpTopic_;
@@ -113,6 +121,7 @@ class Window : public QWidget, public Procedure {
   bool focusedOnce_ = false;
   bool closing_ = false;
   bool tickPending_ = false;
+  bool builtInPlace_ = true;
   int stackSize_ = 0;
   int timerHundredths_ = 0;
   QTimer* timer_ = nullptr;
@@ -122,5 +131,15 @@ class Window : public QWidget, public Procedure {
 // stack size, puts it into the frame's MDI area when a frame runs, shows it
 // and posts it the open event. Returns its number.
 int startWindow(const std::function<Window*()>& factory, int stackSize);
+
+// Where a dialog or another top-level window of the program (a form, the
+// help viewer) opens at `size`, its size without the window system's title
+// bar and borders: centred over its owner (a dialog that runs now, else the
+// window whose handler runs, else the active window), with its title bar and
+// borders inside the frame's client area while a frame runs (inside the
+// screen's available area when none runs or the dialog is larger than the
+// client area). It is moved, never cut: one larger than the screen shows its
+// top left corner.
+QRect dialogPlace(QSize size);
 
 }  // namespace rt::ui

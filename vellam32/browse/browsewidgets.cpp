@@ -300,6 +300,7 @@ void placeBrowse(rt::ui::Window& window, int positionSlot) {
   WinSlot s;
   WindowPos(LayoutGet, slot, &s);
   const QRect du(s.X, s.Y, s.W, s.H);
+  window.setBuiltInPlace(vm::windowSlotIsBuiltIn(1, slot));
   if (!vm::windowSlotIsBuiltIn(1, slot) || !window.subWindow()) {
     if (s.W > 0 && s.H > 0) window.setGeometryDu(du);
   } else {

@@ -15,6 +15,7 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/registry.h"
 #include "runtime/ui/units.h"
+#include "runtime/ui/window.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -87,7 +88,9 @@ void UpdateTopic() {
       name->selectAll();
     });
     vm::restorePlace(dialog, vm::PositionTable::First, kPlaceSlot);
-    dialog.resize(dialog.width(), rt::ui::DialogUnits(dialog.font()).toPixelsY(kFormHeight));
+    // The slot's width, the form's own height, centred where the slot's size was.
+    const QSize size(dialog.width(), rt::ui::DialogUnits(dialog.font()).toPixelsY(kFormHeight));
+    dialog.setGeometry(rt::ui::dialogPlace(rt::ui::fittedSize(dialog, size)));
     name->setFocus();
     {
       rt::ui::ModalScope modal;

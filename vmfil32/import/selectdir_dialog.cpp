@@ -19,11 +19,9 @@
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/appearance.h"
 #include "runtime/ui/message.h"
-#include "runtime/ui/units.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/selectdir.h"
 #include "vmfil32/store/field_look.h"
-#include "vmfil32/store/layouts.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/windowsettings.h"
 
@@ -45,8 +43,6 @@ QIcon iconOf(int number) {
 }
 
 void setListFont(QWidget* w) { w->setFont(vm::configuredFont(CfgListFont)); }
-
-int16_t slotValue(int v) { return static_cast<int16_t>(std::clamp(v, -1, 2000)); }
 
 class SelectDirDialog : public QDialog {
  public:
@@ -116,14 +112,7 @@ class SelectDirDialog : public QDialog {
       selectedGroup_->hide();
     }
 
-    WinSlot slot;
-    WindowPos(LayoutGet, kDialogSlot, &slot);
-    if (slot.W > 0 && slot.H > 0) {
-      rt::ui::DialogUnits du(font());
-      setGeometry(du.toPixels(QRect(slot.X, slot.Y, slot.W, slot.H)));
-    } else {
-      resize(640, 440);
-    }
+    vm::restorePlace(*this, vm::PositionTable::First, kDialogSlot);
 
     connect(drives_, &QComboBox::activated, this, [this](int index) {
       logic_.chooseDrive(index);
@@ -164,13 +153,7 @@ class SelectDirDialog : public QDialog {
   }
 
   void done(int result) override {
-    if (!isMinimized()) {
-      rt::ui::DialogUnits du(font());
-      QRect r = du.fromPixels(geometry());
-      WinSlot slot{slotValue(r.x()), slotValue(r.y()), slotValue(r.width()),
-                   slotValue(r.height())};
-      WindowPos(LayoutStore, kDialogSlot, &slot);
-    }
+    vm::storePlace(*this, vm::PositionTable::First, kDialogSlot);
     QDialog::done(result);
   }
 

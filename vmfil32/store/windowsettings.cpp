@@ -37,6 +37,7 @@ void keepPlace(PositionTable table, uint8_t slot, const QRect& du) {
 void restorePlace(rt::ui::Window& window, PositionTable table, uint8_t slot) {
   QRect du = storedPlace(table, slot);
   if (du.isValid()) window.setGeometryDu(du);
+  window.setBuiltInPlace(windowSlotIsBuiltIn(static_cast<uint8_t>(table), slot));
   keepPlaceOnChange(window, [&window, table, slot] { storePlace(window, table, slot); });
 }
 
@@ -45,14 +46,12 @@ void storePlace(const rt::ui::Window& window, PositionTable table, uint8_t slot)
 }
 
 void restorePlace(QWidget& dialog, PositionTable table, uint8_t slot) {
-  QRect du = storedPlace(table, slot);
-  if (du.isValid()) {
-    dialog.setGeometry(rt::ui::placeInPixels(dialog, du));
-  } else {
-    // Without a place the window system would cut a tall dialog to a part
-    // of the screen and squeeze its fields.
-    dialog.resize(rt::ui::fittedSize(dialog, dialog.sizeHint()));
-  }
+  // Without a stored size the window system would cut a tall dialog to a
+  // part of the screen and squeeze its fields.
+  const QRect du = storedPlace(table, slot);
+  const QSize size = du.isValid() ? rt::ui::placeInPixels(dialog, du).size()
+                                  : rt::ui::fittedSize(dialog, dialog.sizeHint());
+  dialog.setGeometry(rt::ui::dialogPlace(size));
 }
 
 void storePlace(const QWidget& dialog, PositionTable table, uint8_t slot) {

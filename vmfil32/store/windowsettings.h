@@ -19,11 +19,12 @@ namespace vm {
 // The two window position tables (WindowPos, WindowPos2).
 enum class PositionTable : uint8_t { First = 1, Second = 2 };
 
-// A window or dialog takes the slot's place (dialog units of its font) when
-// the slot holds a size, and gives its place back unless it is minimized;
+// A window takes the slot's place (dialog units of its font) when the slot
+// holds a size, within the frame's client area; a dialog takes the slot's
+// size, never smaller than its contents need (the size they need when the
+// slot holds none), and opens centred over the window that opens it
+// (rt::ui::dialogPlace). Each gives its place back unless it is minimized;
 // a window also keeps its place in the slot as the user moves or sizes it.
-// A dialog is never placed smaller than its contents need; without a stored
-// place it opens at the size its contents need.
 void restorePlace(rt::ui::Window& window, PositionTable table, uint8_t slot);
 void storePlace(const rt::ui::Window& window, PositionTable table, uint8_t slot);
 void restorePlace(QWidget& dialog, PositionTable table, uint8_t slot);

@@ -19,7 +19,6 @@
 #include "runtime/ui/appearance.h"
 #include "runtime/ui/help.h"
 #include "runtime/ui/message.h"
-#include "runtime/ui/units.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/layouts.h"
@@ -383,10 +382,7 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
                    [&] { close(session.nextBlock() ? 1 : 2); });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] { close(2); });
 
-  const rt::ui::DialogUnits units(dialog.font());
-  WinSlot slot;
-  if (WindowPos2(LayoutGet, kWindowSlot, &slot) && slot.W > 0 && slot.H > 0)
-    dialog.setGeometry(units.toPixels(QRect(slot.X, slot.Y, slot.W, slot.H)));
+  vm::restorePlace(dialog, vm::PositionTable::Second, kWindowSlot);
   fill();
   if (session.wordsPresent())
     wordList->setFocus();
@@ -399,9 +395,6 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   }
   progress.close();
   session.finish(result);
-  const QRect g = units.fromPixels(dialog.geometry());
-  slot = WinSlot{static_cast<int16_t>(g.x()), static_cast<int16_t>(g.y()),
-                 static_cast<int16_t>(g.width()), static_cast<int16_t>(g.height())};
-  WindowPos2(LayoutStore, kWindowSlot, &slot);
+  vm::storePlace(dialog, vm::PositionTable::Second, kWindowSlot);
   OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnWordList);
 }

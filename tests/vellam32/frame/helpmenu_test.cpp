@@ -1,6 +1,8 @@
 // The frame's Help menu offscreen: each item opens the viewer at its page
-// of the program's help file, and the viewer is kept as a picture.
+// of the program's help file, over the frame's client area, and the viewer
+// is kept as a picture.
 #include <QAction>
+#include <QMdiArea>
 
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/help.h"
@@ -41,6 +43,9 @@ TEST_F(HelpMenu, EveryItemOpensItsPage) {
     EXPECT_TRUE(viewer->isVisible());
     if (!i.topic) {
       EXPECT_EQ(viewer->title(), "Contents");
+      // It opens over the frame's client area, clear of its menus.
+      const QWidget* area = frame->mdiArea()->viewport();
+      EXPECT_TRUE(QRect(area->mapToGlobal(QPoint(0, 0)), area->size()).contains(viewer->frameGeometry()));
       for (const char* listed : {"How to Use Help", "Support"})
         EXPECT_TRUE(viewer->text().contains(QString::fromLatin1(listed))) << listed;
       viewer->resize(560, 640);
