@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -132,7 +133,11 @@ QLineEdit* addBrowseField(QStackedWidget* stack, const char* tip, const char* bu
   if (buttonTip) {
     auto* lookup = new QPushButton(QStringLiteral("..."));
     lookup->setToolTip(QString::fromLatin1(buttonTip));
-    lookup->setFixedWidth(28);
+    // Narrow, yet as wide as its caption needs in the font it has.
+    const QStyle* style = lookup->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, lookup) +
+                             style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, lookup));
+    lookup->setFixedWidth(std::max(28, lookup->fontMetrics().horizontalAdvance(lookup->text()) + margins));
     h->addWidget(lookup);
     QObject::connect(lookup, &QPushButton::clicked, lookup, [accepted] { accepted(true); });
   }

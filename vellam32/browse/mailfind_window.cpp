@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,35 +75,41 @@ StandardSearchWindow::StandardSearchWindow(SearchKind kind)
   entry_->setMaxLength(20);
   entry_->setFont(entryFont);
   entry_->setToolTip(QStringLiteral("Text string to find"));
-  entry_->setGeometry(du.toPixels(QRect(5, 5, 104, 12)));
+  entry_->setMinimumWidth(du.toPixelsX(104));
   connect(entry_, &QLineEdit::textEdited, this,
           [](const QString& t) { SearchState.SearchText = rt::fromQt(t); });
   connect(entry_, &QLineEdit::returnPressed, this, [this] { nextPressed(); });
 
   next_ = new QPushButton(QStringLiteral("Next"), this);
   next_->setToolTip(QStringLiteral("Find next occurance of text"));
-  next_->setGeometry(du.toPixels(QRect(113, 4, 24, 14)));
   connect(next_, &QPushButton::clicked, this, [this] { nextPressed(); });
   options_ = new QPushButton(QStringLiteral("Options"), this);
   options_->setToolTip(QStringLiteral("Show search options"));
-  options_->setGeometry(du.toPixels(QRect(139, 4, 24, 14)));
   connect(options_, &QPushButton::clicked, this, [this] { showOptions(); });
 
   bar_ = new QProgressBar(this);
   bar_->setTextVisible(false);
-  bar_->setGeometry(du.toPixels(QRect(5, 28, 104, 7)));
+  bar_->setFixedHeight(du.toPixelsY(7));
   bar_->hide();
 
   buildSheet();
+  // The entry and its buttons, the progress bar under the entry, the sheet
+  // below them; the window is never narrower than they need.
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(entry_, 0, 0);
+  grid->addWidget(next_, 0, 1);
+  grid->addWidget(options_, 0, 2);
+  grid->addWidget(bar_, 1, 0);
+  grid->addWidget(sheet_, 2, 0, 1, 3);
+  grid->setColumnStretch(0, 1);
+  grid->setRowStretch(3, 1);
 }
 
 StandardSearchWindow::~StandardSearchWindow() = default;
 
 void StandardSearchWindow::buildSheet() {
   const bool mail = logic_->kind() == SearchKind::Mail;
-  const rt::ui::DialogUnits du(font());
   sheet_ = new QTabWidget(this);
-  sheet_->setGeometry(du.toPixels(QRect(5, 38, 157, 55)));
   const auto page = [this](const QString& caption) {
     auto* w = new QWidget;
     auto* l = new QVBoxLayout(w);

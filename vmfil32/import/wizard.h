@@ -104,6 +104,8 @@ class ImportWizard {
   // ---- what the window shows ----
   WizardPage page() const { return page_; }
   uint8_t instructions() const { return instructions_; }
+  // Every explanatory text that instructions() names on some page.
+  static constexpr uint8_t kInstructionTexts[] = {0, 1, 2, 21, 3, 26, 5, 4, 6};
   const std::string& instructionsCaption() const { return caption_; }
   const ImportTypeList& types() const { return types_; }
   int32_t type() const { return type_; }

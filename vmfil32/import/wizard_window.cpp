@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -65,16 +65,9 @@ ImportMeny::ImportMeny(QWidget* parent) : rt::ui::Window(parent), wizard_(*this)
   pages_ = new QStackedWidget(this);
   for (int p = PageWelcome; p <= PageOptions; ++p) pages_->addWidget(buildPage(p));
   instructionsBox_ = new QGroupBox(this);
-  auto* scroll = new QScrollArea(instructionsBox_);
-  instructions_ = new QLabel(scroll);
-  instructions_->setObjectName("instructions");
-  instructions_->setWordWrap(true);
-  instructions_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  instructions_->setMargin(4);
-  scroll->setWidget(instructions_);
-  scroll->setWidgetResizable(true);
-  (new QVBoxLayout(instructionsBox_))->addWidget(scroll);
-  setReadOnlyLook(instructions_);
+  const auto& texts = ImportWizard::kInstructionTexts;
+  instructions_ = explanationBox(instructionsBox_, "instructions", {std::begin(texts), std::end(texts)}, 56);
+  (new QVBoxLayout(instructionsBox_))->addWidget(instructions_);
   cancel_ = button("cancel", "Cancel", "Quit the Import Wizard");
 
   auto* top = new QHBoxLayout;
@@ -92,6 +85,8 @@ ImportMeny::ImportMeny(QWidget* parent) : rt::ui::Window(parent), wizard_(*this)
   layout->addLayout(top);
   layout->addLayout(bottom);
   forumEntry_->setFont(directory_->font());
+  // A database's name shows whole in its entry.
+  for (QLineEdit* e : {mailEntry_, forumEntry_}) e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 30);
   connectPages();
 
   resize(780, 400);  // unless the slot holds a place
@@ -178,6 +173,7 @@ QWidget* ImportMeny::buildPage(int page) {
       grid->addWidget(filterAll_, 3, 0, 1, 3);
       grid->addWidget(filterNone_, 4, 0, 1, 3);
       grid->setRowStretch(5, 1);
+      grid->setColumnStretch(1, 1);
       navigation(6, true, true);
       break;
     }
@@ -341,7 +337,7 @@ void ImportMeny::refresh() {
   const ImportWizard& w = wizard_;
   pages_->setCurrentIndex(w.page());
   instructionsBox_->setTitle(q(w.instructionsCaption()));
-  instructions_->setText(q(GetMenuText(w.instructions())));
+  instructions_->setPlainText(q(GetMenuText(w.instructions())));
   instructionsBox_->setVisible(w.promptsShown());
   saveSession_->setChecked(ImportSaveSession == 1);
   if (types_->count() != static_cast<int>(w.types().size())) {

@@ -17,6 +17,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+class QTextEdit;
 
 namespace vm::import {
 
@@ -59,7 +60,7 @@ class ImportMeny : public rt::ui::Window, private ImportWizard::Host {
   bool refreshing_ = false;
   QStackedWidget* pages_ = nullptr;
   QGroupBox* instructionsBox_ = nullptr;
-  QLabel* instructions_ = nullptr;
+  QTextEdit* instructions_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QCheckBox* saveSession_ = nullptr;
   QListWidget* types_ = nullptr;

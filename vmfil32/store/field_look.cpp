@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -27,7 +28,7 @@ void setReadOnlyLook(QWidget* field) {
   field->setFont(configuredFont(CfgEntryFont));
 }
 
-QTextEdit* explanationBox(QWidget* parent, const char* name, std::initializer_list<uint8_t> texts,
+QTextEdit* explanationBox(QWidget* parent, const char* name, const std::vector<uint8_t>& texts,
                           int widthChars) {
   auto* t = new QTextEdit(parent);
   t->setObjectName(name);
@@ -38,10 +39,13 @@ QTextEdit* explanationBox(QWidget* parent, const char* name, std::initializer_li
   doc.setDefaultFont(t->font());
   doc.setTextWidth(width);
   qreal height = 0;
+  QStringList shown;
   for (uint8_t n : texts) {
-    doc.setPlainText(rt::toQt(GetMenuText(n)));
+    shown << rt::toQt(GetMenuText(n));
+    doc.setPlainText(shown.back());
     height = std::max(height, doc.size().height());
   }
+  t->setProperty(kExplanationTexts, shown);
   t->setMinimumSize(width + 2 * t->frameWidth() + t->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
                     static_cast<int>(height) + 2 * t->frameWidth() + 4);
   return t;

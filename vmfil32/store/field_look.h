@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 class QPushButton;
 class QString;
@@ -21,8 +21,10 @@ void setReadOnlyLook(QWidget* field);
 // A read-only text box with that look for the explanatory texts `texts`
 // (GetMenuText numbers) that it will show, `widthChars` average characters
 // wide and tall enough for the longest of them, so that none needs a
-// scroll bar. It holds no text yet.
-QTextEdit* explanationBox(QWidget* parent, const char* name, std::initializer_list<uint8_t> texts,
+// scroll bar. It holds no text yet; its property kExplanationTexts holds
+// those texts (a QStringList).
+inline constexpr char kExplanationTexts[] = "explanationTexts";
+QTextEdit* explanationBox(QWidget* parent, const char* name, const std::vector<uint8_t>& texts,
                           int widthChars = 72);
 
 // A push button named `name` with its Windows-1252 caption and tooltip,

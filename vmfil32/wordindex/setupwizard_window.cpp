@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -272,10 +273,11 @@ QWidget* SetupWizardWindow::ruleControls(QWidget* parent) {
   rules_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   rules_->verticalHeader()->setDefaultSectionSize(rules_->fontMetrics().height() + 6);
   const int charWidth = rules_->fontMetrics().averageCharWidth();
-  const int widths[GridColumns] = {7 * charWidth, 4 * charWidth, 8 * charWidth, 8 * charWidth,
-                                   8 * charWidth};
+  // Each column as wide as its heading needs, in whatever font it has.
+  int widths[GridColumns] = {7 * charWidth, 4 * charWidth, 8 * charWidth, 8 * charWidth, 8 * charWidth};
   int total = 0;
   for (int c = 0; c < GridColumns; ++c) {
+    widths[c] = std::max(widths[c], rules_->horizontalHeader()->sectionSizeHint(c));
     rules_->setColumnWidth(c, widths[c]);
     total += widths[c];
   }
@@ -289,7 +291,8 @@ QWidget* SetupWizardWindow::ruleControls(QWidget* parent) {
   overRow->addSpacing(widths[ColumnCode] + widths[ColumnChar] + rules_->frameWidth());
   overRow->addWidget(over);
   overRow->addStretch(1);
-  over->setMinimumWidth(widths[ColumnStart] + widths[ColumnInside] + widths[ColumnEnd]);
+  over->setMinimumWidth(
+      std::max(over->sizeHint().width(), widths[ColumnStart] + widths[ColumnInside] + widths[ColumnEnd]));
   auto* rulesLayout = new QVBoxLayout(rulesBox);
   rulesLayout->addLayout(overRow);
   rulesLayout->addWidget(rules_, 1);
