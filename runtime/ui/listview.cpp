@@ -197,7 +197,7 @@ void ListView::fillWidth() {
   setWidths_ = pixelWidths();
 }
 
-QSize ListView::sizeHint() const {
+int ListView::wholeWidth() const {
   const auto& cols = engine_->columns();
   int width = 2 * table_->frameWidth() + bar_->sizeHint().width();
   bool filled = false;
@@ -207,7 +207,7 @@ QSize ListView::sizeHint() const {
     filled = filled || fills;
     width += fills && builtInWidths_ && fillBase_ > 0 ? fillBase_ : table_->columnWidth(i);
   }
-  return {width, QWidget::sizeHint().height()};
+  return width;
 }
 
 int ListView::neededWidth(int column) const {

@@ -76,9 +76,9 @@ class ListView : public QWidget {
   void applyColumnWidths(ColumnWidthStore& store, int slot);
   void storeColumnWidths(ColumnWidthStore& store, int slot) const;
 
-  // As wide as its columns need to be shown whole (a filling column at its
+  // The width at which it shows its columns whole (a filling column at its
   // own width).
-  QSize sizeHint() const override;
+  int wholeWidth() const;
 
   // The style a cell is drawn with (the selected colours of a selected row).
   QStyleOptionViewItem cellStyle(int row, int column) const;

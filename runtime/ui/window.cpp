@@ -203,7 +203,7 @@ bool Window::eventFilter(QObject* watched, QEvent* e) {
 int Window::listsMissingWidth() const {
   int missing = 0;
   for (const ListView* list : findChildren<ListView*>())
-    if (list->isVisibleTo(this)) missing = std::max(missing, list->sizeHint().width() - list->width());
+    if (list->isVisibleTo(this)) missing = std::max(missing, list->wholeWidth() - list->width());
   return missing;
 }
 

@@ -305,7 +305,9 @@ void placeBrowse(rt::ui::Window& window, int positionSlot) {
   WinSlot s;
   WindowPos(LayoutGet, slot, &s);
   const QRect du(s.X, s.Y, s.W, s.H);
-  window.setBuiltInPlace(vm::windowSlotIsBuiltIn(1, slot));
+  // A browse fills the client area at its first place, or takes the user's,
+  // and is never widened for its list's columns.
+  window.setBuiltInPlace(false);
   if (!vm::windowSlotIsBuiltIn(1, slot) || !window.subWindow()) {
     if (s.W > 0 && s.H > 0) window.setGeometryDu(du);
   } else {

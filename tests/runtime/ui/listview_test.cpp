@@ -346,10 +346,10 @@ TEST_F(ListViewTest, TheFillingColumnTakesTheWidthTheOthersLeaveWhileTheWidthsAr
     }
     const int own = c.fills ? std::max(du.toPixelsX(60), t->horizontalHeader()->sectionSizeHint(1))
                             : t->columnWidth(1);
-    EXPECT_EQ(window.list->sizeHint().width(),
+    EXPECT_EQ(window.list->wholeWidth(),
               2 * t->frameWidth() + window.list->scrollBar()->sizeHint().width() + t->columnWidth(0) + own +
                   t->columnWidth(2) + t->columnWidth(3))
-        << "the list asks for the column's own width";
+        << "its whole width counts the filling column at its own width";
     window.list->storeColumnWidths(store, 5);
     EXPECT_EQ(store.stored, store.given) << "built-in widths left alone, or the user's, go back as they came";
   }

@@ -207,9 +207,9 @@ Faults walk(QWidget* top) {
 void checkLists(QWidget* top, int areaWidth, Faults& faults) {
   if (top->width() >= areaWidth) return;
   for (auto* list : top->findChildren<rt::ui::ListView*>())
-    if (list->isVisibleTo(top) && list->width() < list->sizeHint().width())
+    if (list->isVisibleTo(top) && list->width() < list->wholeWidth())
       faults.push_back(describe(list) + " shows its columns in " + px(list->width()) + " of " +
-                       px(list->sizeHint().width()));
+                       px(list->wholeWidth()));
 }
 
 // The pages a window shows one at a time: its tab sheets and its stacks
