@@ -130,9 +130,12 @@ void Window::closeWindow() {
     close();
 }
 
-// Laid out in its fonts by now: never smaller than its contents need, and
-// at a built-in place wide enough for its lists' columns.
 void Window::fitFirstSize() {
+  if (opened_) fitSize();
+}
+
+// Laid out in its fonts by now.
+void Window::fitSize() {
   QWidget* o = outerWidget();
   if (o->isMinimized() || o->isMaximized()) return;
   QSize size = neededSize(o->size());
@@ -142,14 +145,13 @@ void Window::fitFirstSize() {
 
 void Window::opened() {
   if (opened_) return;
-  fitFirstSize();
+  fitSize();
   opened_ = true;
   if (!name_.empty()) {
     TmCreate(group_, "", name_, windowId(), 1, static_cast<uint16_t>(windowId()));
     registered_ = true;
   }
   onOpen();
-  fitFirstSize();  // again for a window that takes its place as it opens
 }
 
 void Window::activated() {

@@ -69,6 +69,11 @@ class Window : public QWidget, public Procedure {
   // it then opens wide enough for its lists to show their columns whole,
   // within its area. On unless set off.
   void setBuiltInPlace(bool on) { builtInPlace_ = on; }
+  // Gives the open window its first size: never smaller than its contents
+  // need and, at a built-in place, wide enough for its lists. It runs as the
+  // window opens; a window that takes its place as it opens gets it then
+  // (restorePlace gives it). Nothing before the window is open.
+  void fitFirstSize();
   bool isIconized() const;
   // The MDI sub-window that holds this window, or the window itself.
   QWidget* outerWidget() const;
@@ -109,7 +114,7 @@ class Window : public QWidget, public Procedure {
   void activated();
   void tick();
   void placeEvent(QEvent* e);
-  void fitFirstSize();
+  void fitSize();
   void growToContents();
   int listsMissingWidth() const;
   QSize neededSize(QSize outer) const;

@@ -38,6 +38,7 @@ void restorePlace(rt::ui::Window& window, PositionTable table, uint8_t slot) {
   QRect du = storedPlace(table, slot);
   if (du.isValid()) window.setGeometryDu(du);
   window.setBuiltInPlace(windowSlotIsBuiltIn(static_cast<uint8_t>(table), slot));
+  window.fitFirstSize();  // a window that takes its place as it opens
   keepPlaceOnChange(window, [&window, table, slot] { storePlace(window, table, slot); });
 }
 
