@@ -263,7 +263,7 @@ class WindowWalk : public browsetest::MailBrowseTest {
     // A form a window opens is walked where it stands, then closed, so the
     // walk goes on.
     QObject::connect(&dialogs_, &QTimer::timeout, [this] {
-      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      QDialog* d = uitest::frontDialog();
       if (!d || inDialog_) return;
       inDialog_ = true;
       walkDialog(d);
