@@ -103,8 +103,8 @@ void AutoIndex::onOpen() {
     return;
   }
   OP_CLOSE(OpOpenShared, FnForums, FnMsgText);
-  filesOpen_ = true;
-  if (!readRecord("Indexing not possible now.")) {
+  filesOpen_ = !vm::openRefused();  // else its box said why: no run
+  if (!filesOpen_ || !readRecord("Indexing not possible now.")) {
     leave();
     return;
   }

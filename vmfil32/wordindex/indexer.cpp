@@ -40,6 +40,12 @@ bool option(uint8_t item) {
   return b != 0;
 }
 
+// Whether the word index of the active database holds records.
+bool indexFilled() {
+  return rt::tableRecords(BuildFileName(FnWordList)) > 0 ||
+         rt::tableRecords(BuildFileName(FnMasIdx)) > 0;
+}
+
 void corruptBox(const std::string& first, const std::string& what) {
   rt::ui::message(first, "Unexpected Error");
   rt::ui::message(what + "|The data set is corrupt.|Please restore from a backup.", "Corrupt Data");
@@ -80,10 +86,41 @@ bool WordIndexer::start() {
   return true;
 }
 
-void WordIndexer::openFiles() {
+// Every file of the run, all or none: false, with none open, when an open
+// is refused.
+bool WordIndexer::openFiles() {
+  auto headers = [this](uint8_t action) {
+    if (kind_ == KindMail)
+      OP_CLOSE(action, FnMail);
+    else
+      OP_CLOSE(action, FnMsgNmbr, FnThreads);
+  };
   OP_CLOSE(OpOpenExclusive, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList);
-  OP_CLOSE(OpOpenShared, FnForums);
+  if (vm::openRefused()) return false;
+  headers(OpOpenExclusive);
+  bool refused = vm::openRefused();
+  if (!refused) {
+    OP_CLOSE(OpOpenShared, FnForums);
+    refused = vm::openRefused();
+    if (refused) headers(OpCloseCounted);
+  }
+  if (refused) {
+    OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnPurgeIdx, FnStopWords, FnWordList);
+    return false;
+  }
   filesOpen_ = true;
+  return true;
+}
+
+// An open of the run was refused (another user holds the file, or it
+// cannot be made for want of room; its box said so): the run ends at once
+// as not done, before it has read or written anything of the index.
+void WordIndexer::endRefused() {
+  if (filesOpen_) closeFiles();
+  host_.showStatus("Indexing did not take place.");
+  result_ = 2;
+  state_ = StateEnded;
+  host_.finished();
 }
 
 void WordIndexer::closeFiles() {
@@ -115,6 +152,7 @@ void WordIndexer::open() {
     heldElsewhere_.emplace_back(n, fileOpenCount(n));
   if (mode_ == IndexFull && !rt::ui::unattended() && book_.recsLastTime != 0) {
     OP_CLOSE(OpOpenShared, FnWordList, FnMasIdx);
+    if (vm::openRefused()) return endRefused();
     bool filled = WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0;
     int answer = rt::ui::ButtonYes;
     if (filled)
@@ -131,6 +169,7 @@ void WordIndexer::open() {
     }
   }
   OP_CLOSE(OpOpenShared, FnPurgeIdx);
+  if (vm::openRefused()) return endRefused();
   bool purge = PurgeIdx.hasRecords() > 0;
   OP_CLOSE(OpCloseCounted, FnPurgeIdx);
   if (purge) {
@@ -139,12 +178,14 @@ void WordIndexer::open() {
     state_ = StatePrepare;
     if (mode_ == IndexFull) {
       OP_CLOSE(OpDeleteFile, FnPurgeIdx);
+      // An index to lose: every file of the run opens before it goes.
+      if (indexFilled() && !openFiles()) return endRefused();
       deleteOldIndex();
       host_.showStatus("Preparing for Word Indexing");
-      return;  // the files open when the old index is gone
+      return;  // the new files open when the old index is gone
     }
   }
-  openFiles();
+  if (!openFiles()) endRefused();
 }
 
 // A full run builds from nothing. The master index may hold many millions
@@ -154,8 +195,9 @@ void WordIndexer::deleteOldIndex() {
   // From here until the run has ended the index is incomplete, whatever
   // ends the run: the mark and the blank position say so to the next start.
   vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, true);
+  book_ = IndexBook{0, 0, 1};
   OP_CLOSE(OpOpenShared, FnForums);
-  putIndexBook(indexBookRow(Mem.ForumNumber), IndexBook{0, 0, 1});
+  putIndexBook(indexBookRow(Mem.ForumNumber), book_);
   OP_CLOSE(OpCloseCounted, FnForums);
   OP_CLOSE(OpDeleteFile, FnWordList);
   OP_CLOSE(OpCloseForced, FnMasIdx);
@@ -208,10 +250,12 @@ void WordIndexer::prepare() {
     if (!drop_->done()) return;
     drop_->finish();  // what is left is removed below, the slow way
     drop_.reset();
-    if (filesOpen_)
+    if (filesOpen_) {
       OP_CLOSE(OpOpenExclusive, FnWordList, FnMasIdx);
-    else
-      openFiles();
+      if (vm::openRefused()) return endRefused();
+    } else if (!openFiles()) {
+      return endRefused();
+    }
   } else if (mode_ == IndexFull && filesOpen_ &&
              (WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0)) {
     // A full run that took the purge list out first builds from nothing.
@@ -222,16 +266,13 @@ void WordIndexer::prepare() {
   if (mode_ == IndexFull && filesOpen_ && (WordList.hasRecords() > 0 || MasIdx.hasRecords() > 0)) {
     OP_CLOSE(OpDeleteFile, FnWordList, FnMasIdx);
     OP_CLOSE(OpOpenExclusive, FnWordList, FnMasIdx);
+    if (vm::openRefused()) return endRefused();
   }
   if (mode_ != IndexFull && !leftoversChecked_) {
     leftoversChecked_ = true;
     if (takeOutLeftovers()) return;  // then prepared again
   }
   host_.showStatus("Preparing for Word Indexing");
-  if (kind_ == KindMail)
-    OP_CLOSE(OpOpenExclusive, FnMail);
-  else
-    OP_CLOSE(OpOpenExclusive, FnMsgNmbr, FnThreads);
 
   for (WordNode& n : words_.nodes()) n.entry.stop = false;
   StopWords.set(&STO_BY_THEWORD);

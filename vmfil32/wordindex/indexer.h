@@ -160,7 +160,8 @@ class WordIndexer {
   void endRun();
   void completeEnd();
   void finishRun();
-  void openFiles();
+  bool openFiles();
+  void endRefused();
   void deleteOldIndex();
   void closeFiles();
   void giveBackOpens();

@@ -7,8 +7,11 @@
 
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
+#include "tests/peer/peer_process.h"
+#include "tests/runtime/records/full_disk.h"
 #include "tests/runtime/ui/ui_driver.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/tasks/nexttask.h"
 #include "vmfil32/tasks/stephandover.h"
@@ -245,6 +248,101 @@ TEST_F(AutoIndexTest, TheRunWritesOnlyItsOwnFieldsOfTheDatabaseRecord) {
   readRecord();
   EXPECT_EQ(FOR.DESCRIPTION.clip(), "Renamed meanwhile");
   EXPECT_EQ(FOR.RECSLASTTIME, 1u);
+}
+
+// An open of the run that another program's indexing run holds (the stop
+// list) or that a full disk cannot make, the busy question answered Cancel:
+// the run ends at once as not done, before it reads or writes anything, so
+// the index, the database's bookkeeping and its marks stay as they were.
+TEST_F(AutoIndexTest, ARunWhoseOpensAreRefusedEndsNotDoneAndLeavesTheIndex) {
+  struct Case {
+    const char* what;
+    bool fullDisk;  // else the stop list is held by another program
+    bool overIndex;
+    uint8_t mode;
+    bool scheduled;
+  } cases[] = {
+      {"a first full run on a full disk", true, false, vm::words::IndexFull, false},
+      {"a partial run beside a run elsewhere", false, true, vm::words::IndexPartial, false},
+      {"a full run over an index beside a run elsewhere", false, true, vm::words::IndexFull, false},
+      {"a scheduled step beside a run elsewhere", false, true, vm::words::IndexPartial, true},
+  };
+  uint32_t next = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::ui::noteUserAction();  // each run is an action of its own
+    for (uint32_t end = next + 5; next < end; ++next)
+      addMessage(next, "word" + std::to_string(next) + " shared");
+    if (c.overIndex && book.recsLastTime == 0) {
+      ASSERT_EQ(run(vm::words::IndexFull), 1);
+      vm::words::storeIndexBook(indextest::kDatabase, book);
+      addMessage(next, "unindexed"), ++next;
+    }
+    // A first run finds no files of the index.
+    const indextest::Index before = c.overIndex ? stored() : indextest::Index{};
+    readRecord();
+    const uint32_t position = FOR.LASTMSGID, indexed = FOR.RECSLASTTIME;
+    const int32_t marks = vm::databaseMarks(indextest::kDatabase);
+    std::unique_ptr<testpeer::PeerProcess> other;
+    std::unique_ptr<fulldisk::FullDisk> disk;
+    if (c.fullDisk) {
+      disk = std::make_unique<fulldisk::FullDisk>(root + "/words");
+      disk->leaveRoom(0);
+    } else {
+      other = std::make_unique<testpeer::PeerProcess>(
+          VM_IDS_PEER, std::vector<std::string>{"exclusive", root, std::to_string(FnStopWords)});
+      ASSERT_EQ(other->line(), "open");
+    }
+    boxes.shown.clear();
+    boxes.answers = {rt::ui::ButtonYes};  // a full run over an index asks first; Cancel when busy
+    uint8_t result = 0;
+    std::string status;
+    if (c.scheduled) {
+      Mem.DoTask = TaskRunning;
+      report = Report{};
+      ASSERT_NE(open(), nullptr);
+      ASSERT_TRUE(gone());
+      Mem.DoTask = TaskIdle;
+      EXPECT_EQ(report.calls, 1);
+      result = report.result;
+    } else {
+      vm::words::IndexBook kept = book;
+      auto done = [&](uint8_t r, const vm::words::IndexBook& b) {
+        result = r;
+        kept = b;
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<vm::words::IndexProgress*>(t))
+            status = p->statusText().toStdString();
+      };
+      INDEXFILE1(c.mode, 4, book, indextest::kDatabase, kind, done);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return result != 0; }, uitest::kWaitMs));
+      EXPECT_EQ(status, "Indexing did not take place.");
+      vm::words::storeIndexBook(indextest::kDatabase, kept);  // as the indexing window does
+      EXPECT_TRUE(QTest::qWaitFor([] {
+        for (QWidget* t : QApplication::topLevelWidgets())
+          if (auto* p = qobject_cast<vm::words::IndexProgress*>(t); p && !p->closing())
+            return false;
+        return true;
+      }, uitest::kWaitMs)) << "the window closes";
+      const std::string caption = c.fullDisk ? "Disk Full" : "Database Busy";
+      ASSERT_FALSE(boxes.shown.empty());
+      EXPECT_EQ(boxes.shown.back().caption, caption);
+      for (const rt::ui::MessageBox& b : boxes.shown)
+        EXPECT_TRUE(b.caption == caption || b.caption == "Warning") << b.caption;
+    }
+    other.reset();
+    disk.reset();
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(IndexingInProgress, 0);
+    EXPECT_EQ(stored(), before);
+    readRecord();
+    EXPECT_EQ(FOR.LASTMSGID, position);
+    EXPECT_EQ(FOR.RECSLASTTIME, indexed);
+    EXPECT_EQ(vm::databaseMarks(indextest::kDatabase), marks);
+    // The fixture's texts stay open; the run's files are closed.
+    for (int n : {FnMsgText, FnStopWords, FnWordList, FnMasIdx, FnPurgeIdx, FnForums})
+      EXPECT_EQ(vm::fileOpenCount(n), n == FnMsgText ? 1 : 0) << n;
+  }
 }
 
 }  // namespace
