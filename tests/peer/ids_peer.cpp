@@ -5,9 +5,10 @@
 //                  another user's hold), printing each, then "done"
 //   hold HOME REC  holds control record REC, prints "held" and waits for stdin to close
 //   busy HOME      opens a transaction over Control, prints "busy" and waits for stdin to close
-//   exclusive HOME N [DATA WORDS]  opens file N of the table exclusively (database F1 of
-//                  the top directories DATA and WORDS, by default HOME/data and HOME/words,
-//                  the store tests'), prints "open" and waits for stdin to close
+//   exclusive HOME N [DATA WORDS [DIR]]  opens file N of the table exclusively (database
+//                  directory DIR, by default F1, of the top directories DATA and WORDS, by
+//                  default HOME/data and HOME/words, the store tests'), prints "open" and
+//                  waits for stdin to close
 //   lock HOME JOB [DATA DIR]  takes the job lock that JOB (import, merge, purge or
 //                  count) takes: of HOME/TEMP, or of database directory DIR under the
 //                  data top directory DATA; prints "locked" and waits for stdin to close
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     const std::string home = argv[2];
     Mem.FileDir = argc > 5 ? std::string(argv[4]) : home + "/data";
     MasIdxPath = argc > 5 ? std::string(argv[5]) : home + "/words";
-    Mem.Dirnamn = "F1";
+    Mem.Dirnamn = argc > 6 ? std::string(argv[6]) : std::string("F1");
     const int number = std::atoi(argv[3]);
     OP_CLOSE(OpOpenExclusive, number);
     say("open");

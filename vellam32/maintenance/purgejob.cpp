@@ -55,8 +55,16 @@ std::vector<int> PurgeJob::fileNumbers() const {
 bool PurgeJob::open() {
   kind_ = Mem.ForumType;
   if (kind_ < KindForum || kind_ > KindNewsgroup) kind_ = 0;
-  for (int n : fileNumbers()) OP_CLOSE(OpOpenShared, n);
-  filesOpen_ = kind_ != 0;
+  // All or none: a refused open (its box said why) ends the job at its opening.
+  const std::vector<int> files = fileNumbers();
+  refused_ = false;
+  for (size_t i = 0; i < files.size() && !refused_; ++i) {
+    OP_CLOSE(OpOpenShared, files[i]);
+    refused_ = vm::openRefused();
+    if (refused_)
+      while (i-- > 0) OP_CLOSE(OpCloseCounted, files[i]);
+  }
+  filesOpen_ = kind_ != 0 && !refused_;
   ownerId_ = 0;
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
@@ -382,8 +390,12 @@ bool PurgeJob::bulkSpaceOk() {
   }
   if (CheckSpace(kBulkSpaceMinimum, Mem.FileDir.clip()) == 0) return true;
   for (int n : files) OP_CLOSE(OpCloseCounted, n);
-  for (int n : files) OP_CLOSE(OpOpenShared, n);
-  return true;
+  bool reopened = true;  // a refused open fails the job
+  for (int n : files) {
+    OP_CLOSE(OpOpenShared, n);
+    reopened = reopened && !vm::openRefused();
+  }
+  return reopened;
 }
 
 // A failed change, transaction or work-list add: what is not committed is

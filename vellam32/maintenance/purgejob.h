@@ -112,6 +112,8 @@ class PurgeJob {
   uint8_t kind() const { return kind_; }
   uint8_t result() const { return result_; }  // 1 finished, 2 unfinished
   bool running() const { return step_ != StepIdle; }
+  // Whether an open of the job was refused at its opening: it does not run.
+  bool refused() const { return refused_; }
   bool transactionOpen() const;
   int64_t messages() const { return messages_; }
   int64_t deleted() const { return deleted_; }
@@ -199,6 +201,7 @@ class PurgeJob {
   uint8_t result_ = 2;
   uint8_t firstStep_ = StepIdle;
   bool filesOpen_ = false;
+  bool refused_ = false;  // an open of the job was refused
   bool ending_ = false;  // stopped early: the word-index steps, then the end
   bool ended_ = false;
   int32_t batchSize_ = 300;

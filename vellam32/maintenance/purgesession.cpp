@@ -69,6 +69,7 @@ void PurgeSession::open() {
   GlobalResponse = 2;
   prepare();
   host_.runTimer(false);
+  if (job_->refused()) return close();  // an open was refused: the job does not take place
   if (scheduled_) scheduledStart();
 }
 
@@ -205,6 +206,7 @@ bool PurgeSession::restart() {
   request_ = next_ == TaskStepPurge ? RequestPurge : RequestCount;
   started_ = false;
   prepare();
+  if (job_->refused()) return false;
   scheduledStart();
   return true;
 }

@@ -127,7 +127,13 @@ bool MergeEngine::open() {
   ProgressSource = row.DESCRIPTION.view();
   vm::setActiveDatabase(row);
   d_->sourceFiles = MergeSource::files(definition_.TYPEFROM);
-  for (int n : d_->sourceFiles) OP_CLOSE(OpOpenShared, n);
+  for (size_t i = 0; i < d_->sourceFiles.size(); ++i) {
+    OP_CLOSE(OpOpenShared, d_->sourceFiles[i]);
+    if (!vm::openRefused()) continue;
+    d_->sourceFiles.resize(i);  // those opened are closed again
+    fail();  // its box said why; nothing is read
+    return false;
+  }
   state_ = MergePrepare;
   host_.setTimer(false);
   host_.showCounters();

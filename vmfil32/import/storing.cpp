@@ -166,9 +166,15 @@ struct StoringPass::Impl {
     files.clear();
     countsLock.release();
   }
-  void openFiles() {
+  // False when an open is refused (its box said why).
+  bool openFiles() {
     files = fileSet(kind);
-    for (int n : files) OP_CLOSE(OpOpenShared, n);
+    bool opened = true;
+    for (int n : files) {
+      OP_CLOSE(OpOpenShared, n);
+      opened = opened && !vm::openRefused();
+    }
+    return opened;
   }
   void freeLists() {
     persons.clear();
@@ -196,7 +202,7 @@ struct StoringPass::Impl {
     closeFiles();
     targetId = t.ID;
     kind = t.FORUMTYPE;
-    openFiles();
+    if (!openFiles()) return StoringFailed;
     if (!ids) ids.emplace();
     queue.erase(queue.begin());
     sections.clear();

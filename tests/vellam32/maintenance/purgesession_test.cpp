@@ -237,6 +237,52 @@ TEST_F(PurgeWindowLogic, AJobBesideAnotherProgramsPurgeOrCountOfTheDatabaseIsRef
   }
 }
 
+// Another program's indexing run holds the word list and the user goes on
+// without it (Cancel): a purge or a count ends at its opening, not done,
+// with nothing purged or recounted; a scheduled one ends its step unfinished.
+TEST_F(PurgeWindowLogic, AJobWhoseOpensAreRefusedEndsAtItsOpeningNotDone) {
+  const ForumsRecord forum = allMarkedDelete(3);
+  const struct {
+    int32_t request;
+    bool scheduled;
+  } cases[] = {{RequestPurge, false}, {RequestCount, false}, {RequestPurge, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.request) + (c.scheduled ? " scheduled" : ""));
+    rt::ui::noteUserAction();  // each job is an action of its own
+    window = WindowHost{};
+    boxes.shown.clear();
+    activate("Test Forum");
+    testpeer::PeerProcess other(VM_IDS_PEER, {"exclusive", root, std::to_string(FnWordList), Mem.FileDir.clip(),
+                                              MasIdxPath.clip(), Mem.Dirnamn.clip()});
+    ASSERT_EQ(other.line(), "open");
+    if (c.scheduled) {
+      Mem.DoTask = TaskRunning;
+      holdStep(TaskStepPurge, forum.ID);
+    }
+    auto s = open(c.request);
+    if (!window.left && !c.scheduled) {
+      s->start(0);
+      drive(*s);
+    }
+    EXPECT_TRUE(window.left);
+    EXPECT_FALSE(window.running);
+    EXPECT_FALSE(window.finishShown);
+    EXPECT_EQ(GlobalResponse, 2);
+    if (c.scheduled) {
+      EXPECT_EQ(Mem.DoTask, TaskEnding);
+      EXPECT_EQ(window.frame, std::vector<int>{EvTaskAborted});
+    } else {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].caption, "Database Busy");
+    }
+    EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+    s.reset();
+    other.end();
+    EXPECT_EQ(storecheck::headers(forum).size(), 3u) << "nothing purged";
+    Mem.DoTask = TaskIdle;
+  }
+}
+
 // A scheduled run over two databases and a third that is gone: each is
 // purged once, the missing one is reported as an error, and the window
 // hands the step after them to the frame.
