@@ -43,13 +43,28 @@ double secondsSince(Clock::time_point t) {
 }
 
 
-// The indexer of the progress window that is open, or nullptr.
-vm::words::WordIndexer* openIndexer() {
+// The progress window of the indexing run that is open, or nullptr.
+vm::words::IndexProgress* openProgress() {
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* p = qobject_cast<vm::words::IndexProgress*>(w)) return &p->indexer();
+    if (auto* p = qobject_cast<vm::words::IndexProgress*>(w)) return p;
   for (QWidget* w : QApplication::allWidgets())
-    if (auto* p = qobject_cast<vm::words::IndexProgress*>(w)) return &p->indexer();
+    if (auto* p = qobject_cast<vm::words::IndexProgress*>(w)) return p;
   return nullptr;
+}
+
+vm::words::WordIndexer* openIndexer() {
+  vm::words::IndexProgress* p = openProgress();
+  return p ? &p->indexer() : nullptr;
+}
+
+// A run that ends while its progress window watches leaves the window open
+// with its Close button, as the user sees it: true (the button pressed)
+// when it does.
+bool closeEndedRun() {
+  vm::words::IndexProgress* p = openProgress();
+  if (!p || p->breakButton()->text() != QStringLiteral("&Close")) return false;
+  p->breakButton()->click();
+  return true;
 }
 
 vm::words::AutoIndex* autoIndexWindow() {
@@ -128,8 +143,12 @@ double indexRun(bench::TimingApp& app, bool full) {
     window->full();
   else
     window->partial();
-  while (window) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const double seconds = secondsSince(t0);
+  double seconds = -1;
+  while (window) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (seconds < 0 && closeEndedRun()) seconds = secondsSince(t0);
+  }
+  if (seconds < 0) seconds = secondsSince(t0);
   app.closeState();
   app.stateOf = nullptr;
   bench::printBoxes(boxes);
