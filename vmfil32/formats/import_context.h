@@ -1,13 +1,16 @@
 // What the header parsers need of the import in hand. The import engine
-// fills one per import: the source type, the owner of the chosen mail
-// database (as OwnAddr mode 2 loaded it) and three services, which it
-// binds to TargetReg mode 6, OwnAddr mode 3 and the TempID file.
+// fills one per import: what the source type's headers are like, the
+// owner of the chosen mail database (as OwnAddr mode 2 loaded it) and
+// three services, which it binds to TargetReg mode 6, OwnAddr mode 3 and
+// the TempID file.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "vmfil32/formats/source_headers.h"
 
 // Address roles of the split functions.
 enum AddressRole : uint8_t {
@@ -23,7 +26,7 @@ enum MessageKind : uint8_t {
 };
 
 struct HeaderContext {
-  std::string sourceType;    // the import type name ("Agent News", "Pegasus", ...)
+  SourceHeaders source;      // of the import type
   std::string ownerName;     // the owner: the first 40 characters of the mail database's description
   std::string ownerAddress;  // the owner's main address as stored
 

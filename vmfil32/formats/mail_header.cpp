@@ -54,7 +54,7 @@ bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue,
   if (!ReadMailFields(queue, firstLine, f, bodyStart)) return false;
 
   if (f.haveDate) {
-    ParseHeaderDate(f.date, ctx.sourceType == "Pegasus");
+    ParseHeaderDate(f.date, ctx.source.pegasusDates);
   } else {
     NHR.DATE = 0;
     NHR.TIME = 0;

@@ -28,7 +28,7 @@ struct MailFields {
 bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& fields, std::size_t& bodyStart);
 
 // Reads the header that starts at entry firstLine as ReadMailFields does:
-// "From:", "Date:" (for the source type "Pegasus" without its weekday),
+// "From:", "Date:" (in the Pegasus form where ctx.source says so),
 // "Subject:" and "To:" into NHR (encoded words decoded, the heading
 // without "RE:", addresses split as internet addresses), and the MIME
 // header into `body` (BodyFormOf: the part kept of a multipart body, its

@@ -21,13 +21,6 @@ namespace {
 constexpr std::size_t kValueMax = 100;
 constexpr std::size_t kIdMax = 60;
 
-// The source types whose addresses are internet addresses only.
-bool isNewsSource(std::string_view type) {
-  for (std::string_view t : {"Agent News", "IE News", "Outlook Express News", "Unix News", "Gravity"})
-    if (type == t) return true;
-  return false;
-}
-
 std::string value(std::string_view text, std::size_t pos) {
   return std::string(sub(text, pos, pos + kValueMax - 1));
 }
@@ -170,7 +163,7 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
   if (w.date) ParseHeaderDate(w.dateValue);
   NHR.HEADING = StripRe(w.subjectValue);
 
-  const bool internetOnly = w.kind == KindNews || isNewsSource(ctx.sourceType);
+  const bool internetOnly = w.kind == KindNews || ctx.source.internetAddresses;
   const std::string sender(vm::fmt::trimLeft(w.sender));
   if (w.kind == KindMail && isYou(sender)) {
     NHR.MAILTYPE = 2;
@@ -187,7 +180,7 @@ uint8_t ParseNewsHeader(uint8_t& bodyKind, const HeaderContext& ctx, LineQueue& 
     NHR.R_NAME = NHR.REFNUMBER != 0 ? "Unknown" : "All";
   } else if (w.to) {
     const std::string receiver = receiverValue(w.toValue);
-    if (isNewsSource(ctx.sourceType)) {
+    if (ctx.source.internetAddresses) {
       SplitAddress(RoleReceiver, receiver);
     } else {
       SplitForumAddress(RoleReceiver, w.kind, receiver, ctx);

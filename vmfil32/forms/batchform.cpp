@@ -5,9 +5,9 @@
 
 #include "runtime/records/transaction.h"
 #include "runtime/ui/message.h"
+#include "vmfil32/import/filetypes.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/selectdir.h"
-#include "vmfil32/import/typekinds.h"
 #include "vmfil32/import/wizard.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"

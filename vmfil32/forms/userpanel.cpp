@@ -251,7 +251,7 @@ void PreferencesLogic::readSettings() {
   std::string name;
   ImportFileTypes(get(KonfigGet1, CfgImportFileType), name, types_);
   vm::import::sortByName(types_);
-  p.importTypeName = name.empty() ? "WinCIM" : name;
+  p.importTypeName = name.empty() ? std::string(vm::import::importTypeName(kDefaultImportType)) : name;
   int32_t unused = 0;
   Konfig(KonfigGet1, CfgImportPath, unused, p.importPath);
   p.openMaximized = get(KonfigGet2, CfgFrameNotMaximized) == 0;

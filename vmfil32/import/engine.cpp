@@ -6,6 +6,7 @@
 #include "runtime/text/datetime.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
+#include "vmfil32/import/filetypes.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/storing.h"
@@ -52,9 +53,9 @@ void ImportEngine::setStoringPass(StoringPass pass) {
 
 bool ImportEngine::silent() const { return Mem.DoTask == TaskRunning; }
 
-// The types whose bar covers the current file alone.
-bool ImportEngine::perFileBar() const {
-  return ImportTypeName == "CompuServe 3.x" || ImportTypeName == "GoldenCompass";
+const ImportType& ImportEngine::type() const {
+  static const ImportType kNone;
+  return type_ ? *type_ : kNone;
 }
 
 void ImportEngine::beginRecordProgress(double total) {
@@ -146,6 +147,7 @@ void ImportEngine::fail() {
 }
 
 void ImportEngine::prepare() {
+  type_ = importTypeNamed(ImportTypeName.view());
   reader_ = readers_ ? readers_(ImportTypeName.clip()) : nullptr;
   if (!reader_) {
     if (!silent())
@@ -290,8 +292,8 @@ bool ImportEngine::openSource(const std::string& path, const std::string& name) 
     return true;
   }
   mode_ = ModeFirstCall;
-  if (ImportTypeName == "GoldenCompass") kind_ = ImportTargetKind == 2 ? 2 : 1;
-  if (perFileBar()) host_.showProgress(0, ImportFileSize);
+  if (type().targetKindCalls) kind_ = ImportTargetKind == 2 ? 2 : 1;
+  if (type().perFileProgress) host_.showProgress(0, ImportFileSize);
   uint8_t done = reader_->read(mode_, targets_, counter_, kind_, progress_);
   if (reader_->checksFormat() && done == ReaderDone) {
     if (!silent())
@@ -320,7 +322,7 @@ bool ImportEngine::openSource(const std::string& path, const std::string& name) 
 }
 
 void ImportEngine::showReaderProgress() {
-  if (perFileBar()) host_.showProgress(progress_, ImportFileSize);
+  if (type().perFileProgress) host_.showProgress(progress_, ImportFileSize);
   else host_.showProgress(bytesDone_ + progress_, total_);
 }
 
@@ -390,7 +392,7 @@ bool ImportEngine::convertTable() {
       reader_->convertRecord(targets_, counter_);
     } else if (recordsRead_ < tableSize_) {
       ++recordsRead_;
-      if (ImportTypeName == "CISCOMM") {
+      if (type().badRecordsSkipped) {
         ++ProgressSkipped;
       } else if (!BadRecordsWarning(BadRecordsCount, static_cast<int32_t>(recordsRead_), rc)) {
         return true;

@@ -30,6 +30,8 @@ class TickBudget;
 
 namespace vm::import {
 
+struct ImportType;
+
 // The states of the machine.
 enum EngineState : uint8_t {
   StateIdle = 0,
@@ -154,11 +156,13 @@ class ImportEngine : public StoringJob {
   void flushRule();
   void checkTempSpace();
   bool silent() const;
-  bool perFileBar() const;
+  // The row of the import type (an empty row for a name the table lacks).
+  const ImportType& type() const;
   void showReaderProgress();
 
   Host& host_;
   ReaderFactory readers_;
+  const ImportType* type_ = nullptr;  // the row of ImportTypeName, from prepare on
   std::unique_ptr<SourceReader> reader_;
   std::unique_ptr<Storing> storing_;
   const TickBudget* budget_ = nullptr;

@@ -3,95 +3,140 @@
 #include <algorithm>
 
 #include "runtime/text/upper.h"
+#include "vmfil32/import/browser_mail.h"
+#include "vmfil32/import/capture_text.h"
+#include "vmfil32/import/cim_cabinet.h"
+#include "vmfil32/import/cs3_cabinet.h"
+#include "vmfil32/import/eudora.h"
+#include "vmfil32/import/goldencompass.h"
+#include "vmfil32/import/gravity.h"
+#include "vmfil32/import/navcis_save.h"
+#include "vmfil32/import/news_store.h"
+#include "vmfil32/import/news_text.h"
+#include "vmfil32/import/pegasus.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/table_readers.h"
+#include "vmfil32/import/unix_mbox.h"
+#include "vmfil32/store/globals.h"
 
+namespace vm::import {
 namespace {
 
-struct Slot {
-  uint8_t number;
-  const char* name;   // at most 22 characters
-  const char* masks;  // "" for the reserved slots
-};
-
-// Slot order is number order; the type list keeps it.
-constexpr Slot kSlots[] = {
-    {1, "AUTOSIG", "*.ATO"},
-    {2, "CISCOMM", "*.DBF"},
-    {3, "CompuServe 3.x", "FCABINET.DAT"},
-    {4, "CSNav", "*.THD;*.MSG;*.PLX"},
-    {5, "DOSCIM", "*.THD;*.MSG;*.PLX"},
-    {6, "Eudora", "*.MBX"},
-    {7, "GoldenCompass", "*.MSG"},
-    {8, "IE Mail", "*.MBX"},
-    {9, "IE News", "*.NCH"},
-    {10, "NavCIS 1.6x", "RECV.DBF"},
-    {11, "NavCIS 1.7x-", "HRECV.DBF"},
-    {12, "OzCIS", "*.MSG;*.PRG;*.OBS"},
-    {13, "OzWin I", "*.MSG;*.PRG;*.OBS"},
-    {14, "OzWin II", "*.MSG;*.PRG;*.OBS"},
-    {15, "TAPCIS 5.x", "*.MSG;*.OLD"},
-    {16, "VirtualAccess", "*."},
-    {17, "WinCIM", "*.THD;*.MSG;*.PLX"},
-    {18, "Agent News", "*.*"},
-    {19, "TAPCIS 6.x", "*.MSG;*.OLD"},
-    {20, "Pegasus", "*.PMM"},
-    {21, "Netscape News", "*.SNM"},
-    {22, "Netscape Mail", "*.*"},
-    {23, "Outlook Express Mail", "*.MBX"},
-    {24, "Outlook Express News", "*.NCH"},
-    {25, "NavCIS Save format", "*.SAV"},
-    {26, "Unix Mail", "*.*"},
-    {27, "Becky Mail", "*.MBX"},
-    {28, "Unix News", "*.*"},
-    {29, "Gravity", "*.*"},
-    {30, "Agent Mail", "*.*"},
-    {31, "OUI", "MESSAGE.DBF"},
-    {32, "Reserv", ""},
-    {33, "Reserv", ""},
-    {34, "Reserv", ""},
-    {35, "Reserv", ""},
-};
-static_assert(std::size(kSlots) == TypeLastSlot);
-
-bool reserved(const Slot& s) { return std::string_view(s.name).starts_with("Reserv"); }
-
-const Slot* listedSlot(int32_t type) {
-  for (const Slot& s : kSlots)
-    if (s.number == type && !reserved(s)) return &s;
-  return nullptr;
+// A reader that serves its types alike, whatever their name.
+template <std::unique_ptr<SourceReader> (*Make)()>
+std::unique_ptr<SourceReader> any(std::string_view) {
+  return Make();
 }
+
+// What the types of each group offer and start with.
+// The capture types: mail or forum messages, into the database the user names.
+constexpr TypeKinds kCapture{MailBit | ForumBit, ForumBit, SelectFiles, SelectFiles, false};
+// The filing cabinets read by directory.
+constexpr TypeKinds kCabinet{MailBit | ForumBit, MailBit | ForumBit, SelectDirectory, SelectTree, true};
+// Mail and forum messages of files picked one by one.
+constexpr TypeKinds kMailAndForum{MailBit | ForumBit, MailBit | ForumBit, SelectFiles, SelectFiles, true};
+constexpr TypeKinds kNews{NewsBit, NewsBit, SelectFiles, SelectFiles, true};
+constexpr TypeKinds kAllKinds{MailBit | ForumBit | NewsBit, MailBit | ForumBit | NewsBit, SelectFiles, SelectTree,
+                              true};
+constexpr TypeKinds kMailAndNews{MailBit | NewsBit, MailBit | NewsBit, SelectFiles, SelectFiles, true};
+// The mail programs.
+constexpr TypeKinds kMail{MailBit, MailBit, SelectFiles, SelectFiles, false};
+
+constexpr SourceHeaders kNewsreader{.internetAddresses = true};
+
+// Slot order is number order; the type lists keep it.
+constexpr ImportType kTypes[] = {
+    {.number = TypeAutosig, .name = "AUTOSIG", .masks = "*.ATO", .kinds = kCapture, .namedTarget = true,
+     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+    {.number = TypeCiscomm, .name = "CISCOMM", .masks = "*.DBF", .kinds = kCapture, .namedTarget = true,
+     .fileByFile = true, .badRecordsSkipped = true, .reader = makeTableReader},
+    {.number = TypeCompuServe3, .name = "CompuServe 3.x", .masks = "FCABINET.DAT", .kinds = kMailAndForum,
+     .fileByFile = true, .perFileProgress = true, .reader = any<makeCs3CabinetReader>},
+    {.number = TypeCsNav, .name = "CSNav", .masks = "*.THD;*.MSG;*.PLX", .kinds = kCabinet,
+     .reader = any<makeCimCabinetReader>},
+    {.number = TypeDosCim, .name = "DOSCIM", .masks = "*.THD;*.MSG;*.PLX", .kinds = kCabinet,
+     .reader = any<makeCimCabinetReader>},
+    {.number = TypeEudora, .name = "Eudora", .masks = "*.MBX", .kinds = kMail, .reader = any<makeEudoraReader>},
+    {.number = TypeGoldenCompass, .name = "GoldenCompass", .masks = "*.MSG", .kinds = kCapture, .namedTarget = true,
+     .fileByFile = true, .perFileProgress = true, .targetKindCalls = true, .reader = any<makeGoldenCompassReader>},
+    {.number = TypeIeMail, .name = "IE Mail", .masks = "*.MBX", .kinds = kMail, .reader = any<makeBrowserMailReader>},
+    {.number = TypeIeNews, .name = "IE News", .masks = "*.NCH", .kinds = kNews, .headers = kNewsreader,
+     .reader = any<makeNewsStoreReader>},
+    {.number = TypeNavCis16, .name = "NavCIS 1.6x", .masks = "RECV.DBF", .kinds = kMailAndForum, .fileByFile = true,
+     .request = RequestNavCis16, .reader = makeTableReader},
+    {.number = TypeNavCis17, .name = "NavCIS 1.7x-", .masks = "HRECV.DBF", .kinds = kMailAndForum, .fileByFile = true,
+     .request = RequestNavCis17, .reader = makeTableReader},
+    {.number = TypeOzCis, .name = "OzCIS", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kCapture, .namedTarget = true,
+     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+    {.number = TypeOzWin1, .name = "OzWin I", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kMailAndForum,
+     .reader = any<makeCaptureTextReader>},
+    {.number = TypeOzWin2, .name = "OzWin II", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kMailAndForum,
+     .reader = any<makeCaptureTextReader>},
+    {.number = TypeTapcis5, .name = "TAPCIS 5.x", .masks = "*.MSG;*.OLD", .kinds = kCapture, .namedTarget = true,
+     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+    {.number = TypeVirtualAccess, .name = "VirtualAccess", .masks = "*.", .kinds = kAllKinds,
+     .reader = any<makeNewsTextReader>},
+    {.number = TypeWinCim, .name = "WinCIM", .masks = "*.THD;*.MSG;*.PLX", .kinds = kCabinet,
+     .reader = any<makeCimCabinetReader>},
+    {.number = TypeAgentNews, .name = "Agent News", .masks = "*.*", .kinds = kNews, .headers = kNewsreader,
+     .reader = any<makeNewsTextReader>},
+    {.number = TypeTapcis6, .name = "TAPCIS 6.x", .masks = "*.MSG;*.OLD", .kinds = kCapture, .namedTarget = true,
+     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+    {.number = TypePegasus, .name = "Pegasus", .masks = "*.PMM", .kinds = kMail, .headers = {.pegasusDates = true},
+     .reader = any<makePegasusReader>},
+    {.number = TypeNetscapeNews, .name = "Netscape News", .masks = "*.SNM", .kinds = kNews,
+     .reader = any<makeNewsStoreReader>},
+    {.number = TypeNetscapeMail, .name = "Netscape Mail", .masks = "*.*", .kinds = kMail,
+     .reader = any<makeBrowserMailReader>},
+    {.number = TypeOutlookMail, .name = "Outlook Express Mail", .masks = "*.MBX", .kinds = kMail,
+     .reader = any<makeBrowserMailReader>},
+    {.number = TypeOutlookNews, .name = "Outlook Express News", .masks = "*.NCH", .kinds = kNews,
+     .headers = kNewsreader, .reader = any<makeNewsStoreReader>},
+    {.number = TypeNavCisSave, .name = "NavCIS Save format", .masks = "*.SAV", .kinds = kMailAndForum,
+     .reader = any<makeNavCisSaveReader>},
+    {.number = TypeUnixMail, .name = "Unix Mail", .masks = "*.*", .kinds = kMail, .reader = any<makeUnixMboxReader>},
+    {.number = TypeBeckyMail, .name = "Becky Mail", .masks = "*.MBX", .kinds = kMail,
+     .reader = any<makeUnixMboxReader>},
+    {.number = TypeUnixNews, .name = "Unix News", .masks = "*.*", .kinds = kNews, .headers = kNewsreader,
+     .reader = any<makeNewsTextReader>},
+    {.number = TypeGravity, .name = "Gravity", .masks = "*.*", .kinds = kNews, .headers = kNewsreader,
+     .reader = any<makeGravityReader>},
+    {.number = TypeAgentMail, .name = "Agent Mail", .masks = "*.*", .kinds = kMail,
+     .reader = any<makeUnixMboxReader>},
+    {.number = TypeOui, .name = "OUI", .masks = "MESSAGE.DBF", .kinds = kMailAndNews, .fileByFile = true,
+     .reader = makeTableReader},
+};
+
+constexpr bool inSlotOrder() {
+  for (std::size_t i = 0; i < std::size(kTypes); ++i)
+    if (kTypes[i].number != i + 1) return false;
+  return true;
+}
+static_assert(std::size(kTypes) == TypeOui && inSlotOrder());
 
 }  // namespace
 
-void ImportFileTypes(int32_t type, std::string& name, ImportTypeList& list) {
-  list.clear();
-  name.clear();
-  for (const Slot& s : kSlots) {
-    if (reserved(s)) continue;
-    ImportTypeRow row;
-    row.TYPESTRING = s.name;
-    row.TYPENUMBER = s.number;
-    list.push_back(row);
-    if (s.number == type) name = s.name;
-  }
+std::span<const ImportType> importTypes() { return kTypes; }
+
+const ImportType* importType(int32_t type) {
+  return type >= 1 && type <= static_cast<int32_t>(std::size(kTypes)) ? &kTypes[type - 1] : nullptr;
 }
 
-void DefaultFileMask(int32_t type) {
-  if (const Slot* s = listedSlot(type)) ImportMasks = s->masks;
+const ImportType* importTypeNamed(std::string_view name) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  for (const ImportType& t : kTypes)
+    if (name == t.name) return &t;
+  return nullptr;
 }
-
-namespace vm::import {
 
 std::string_view importTypeName(int32_t type) {
-  const Slot* s = listedSlot(type);
-  return s ? std::string_view(s->name) : std::string_view();
+  const ImportType* t = importType(type);
+  return t ? std::string_view(t->name) : std::string_view();
 }
 
 uint8_t importTypeNumber(std::string_view name) {
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  for (const Slot& s : kSlots)
-    if (!reserved(s) && name == s.name) return s.number;
-  return 0;
+  const ImportType* t = importTypeNamed(name);
+  return t ? t->number : 0;
 }
 
 void sortByName(ImportTypeList& list) {
@@ -100,4 +145,35 @@ void sortByName(ImportTypeList& list) {
   });
 }
 
+const TypeKinds& typeKinds(int32_t type) {
+  const ImportType* t = importType(type);
+  return t ? t->kinds : kMail;
+}
+
+bool namedTargetType(int32_t type) {
+  const ImportType* t = importType(type);
+  return t && t->namedTarget;
+}
+
+bool fileOnlyType(int32_t type) {
+  const ImportType* t = importType(type);
+  return t && t->fileByFile;
+}
+
 }  // namespace vm::import
+
+void ImportFileTypes(int32_t type, std::string& name, ImportTypeList& list) {
+  list.clear();
+  name.clear();
+  for (const vm::import::ImportType& t : vm::import::importTypes()) {
+    ImportTypeRow row;
+    row.TYPESTRING = t.name;
+    row.TYPENUMBER = t.number;
+    list.push_back(row);
+    if (t.number == type) name = t.name;
+  }
+}
+
+void DefaultFileMask(int32_t type) {
+  if (const vm::import::ImportType* t = vm::import::importType(type)) ImportMasks = t->masks;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vmfil32/import/filetypes.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/store/import_files.h"
@@ -200,7 +201,7 @@ bool kindSelected(MessageKind kind) {
 
 HeaderContext importHeaderContext(Targets& targets) {
   HeaderContext ctx;
-  ctx.sourceType = ImportTypeName.clip();
+  if (const ImportType* type = importTypeNamed(ImportTypeName.view())) ctx.source = type->headers;
   ctx.ownerName = OwnerName.clip();
   ctx.ownerAddress = OwnerAddress.clip();
   ctx.targetKnown = [&targets](std::string_view name) {

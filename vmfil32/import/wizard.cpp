@@ -15,7 +15,6 @@
 #include "vmfil32/import/filelists.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
-#include "vmfil32/import/typekinds.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -60,21 +59,6 @@ std::string importPath() {
 }  // namespace
 
 namespace vm::import {
-
-bool namedTargetType(int32_t type) {
-  switch (type) {
-    case TypeAutosig: case TypeCiscomm: case TypeGoldenCompass: case TypeOzCis:
-    case TypeTapcis5: case TypeTapcis6:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool fileOnlyType(int32_t type) {
-  return namedTargetType(type) || type == TypeCompuServe3 || type == TypeNavCis16 ||
-         type == TypeNavCis17 || type == TypeOui;
-}
 
 uint32_t lookUpTarget(uint8_t kind, const std::string& typed, uint32_t id, std::string& name) {
   ForumsRecord row;
@@ -559,8 +543,7 @@ void ImportWizard::optionsBack() {
 }
 
 void ImportWizard::launch() {
-  if (type_ == TypeNavCis17) GlobalRequest = RequestNavCis17;
-  if (type_ == TypeNavCis16) GlobalRequest = RequestNavCis16;
+  if (const ImportType* t = importType(type_); t && t->request != 0) GlobalRequest = t->request;
   if (host_.importRunning()) {
     host_.postToImport(rt::ui::EvBringToFront);
     return;

@@ -37,11 +37,6 @@ void SearchHook(const std::string& text);
 
 namespace vm::import {
 
-// The capture types whose files do not say which forum they belong to.
-bool namedTargetType(int32_t type);
-// The types always selected file by file.
-bool fileOnlyType(int32_t type);
-
 // A database of `kind` for a typed name: the one of that name (in any
 // letter case), else the choice of the database lookup opened on the text
 // (ForumLup); `name` takes its name. 0, with `name` empty, when none.

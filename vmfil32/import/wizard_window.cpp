@@ -106,230 +106,252 @@ QPushButton* ImportMeny::button(const char* name, const char* text, const char* 
 }
 
 QWidget* ImportMeny::buildPage(int page) {
+  // What each page holds besides its buttons, and the row of its buttons.
+  struct Layout {
+    void (ImportMeny::*controls)(QWidget* page, QGridLayout* grid);
+    int buttonRow;
+  };
+  static constexpr Layout kPages[] = {
+      {&ImportMeny::welcomeControls, 3}, {&ImportMeny::typeControls, 1},  {&ImportMeny::kindsControls, 6},
+      {&ImportMeny::methodControls, 2},  {&ImportMeny::filesControls, 6}, {&ImportMeny::optionsControls, 4},
+  };
   auto* w = new QWidget(this);
   auto* grid = new QGridLayout(w);
-  auto navigation = [&](int row, bool back, bool next) {
-    auto* line = new QHBoxLayout;
-    line->addStretch();
-    if (back)
-      line->addWidget(back_[page] = button(("back" + std::to_string(page)).c_str(), "&Back",
-                                            "Go back to previous step"));
-    if (next && page < PageOptions)
-      line->addWidget(next_[page] = button(("next" + std::to_string(page)).c_str(), "&Next",
-                                            "Proceed to next step"));
-    if (page == PageOptions)
-      line->addWidget(start_ = button("start", "S&tart", "Start the import batch process"));
-    grid->addLayout(line, row, 0, 1, 3);
-  };
-  switch (page) {
-    case PageWelcome:
-      grid->addWidget(new QLabel(q(" Welcome to the Import Wizard!"), w), 0, 0, 1, 3);
-      saveSession_ = new QCheckBox(q(" Save this session for use in the Task Manager"), w);
-      saveSession_->setObjectName("saveSession");
-      grid->addWidget(saveSession_, 1, 0, 1, 3);
-      grid->setRowStretch(2, 1);
-      navigation(3, false, true);
-      break;
-    case PageType: {
-      auto* box = new QGroupBox(q(" Import file type "), w);
-      types_ = new QListWidget(box);
-      types_->setObjectName("types");
-      types_->setAccessibleName("Import file type");
-      types_->setToolTip(q("Type of message file to import from"));
-      (new QVBoxLayout(box))->addWidget(types_);
-      grid->addWidget(box, 0, 0, 1, 3);
-      navigation(1, true, true);
-      break;
-    }
-    case PageKinds: {
-      mail_ = new QCheckBox(q(" Mail import to:"), w);
-      mail_->setObjectName("mail");
-      mailEntry_ = new QLineEdit(w);
-      mailEntry_->setObjectName("mailEntry");
-      mailEntry_->setToolTip(q("Target mail database"));
-      mailLookup_ = button("mailLookup", "...", "Lookup mail database");
-      forum_ = new QCheckBox(w);
-      forum_->setObjectName("forum");
-      forumEntry_ = new QLineEdit(w);
-      forumEntry_->setObjectName("forumEntry");
-      forumEntry_->setToolTip(q("Enter name of CompuServe Forum"));
-      forumLookup_ = button("forumLookup", "...", "Look up Forum name");
-      news_ = new QCheckBox(q(" Newsgroup message import"), w);
-      news_->setObjectName("news");
-      filterAll_ = new QRadioButton(q(" Import all messages"), w);
-      filterAll_->setObjectName("filterAll");
-      filterNone_ = new QRadioButton(q(" Import no messages (database creation only)"), w);
-      filterNone_->setObjectName("filterNone");
-      auto* group = new QButtonGroup(w);
-      group->addButton(filterAll_);
-      group->addButton(filterNone_);
-      grid->addWidget(mail_, 0, 0);
-      grid->addWidget(mailEntry_, 0, 1);
-      grid->addWidget(mailLookup_, 0, 2);
-      grid->addWidget(forum_, 1, 0);
-      grid->addWidget(forumEntry_, 1, 1);
-      grid->addWidget(forumLookup_, 1, 2);
-      grid->addWidget(news_, 2, 0, 1, 3);
-      grid->addWidget(filterAll_, 3, 0, 1, 3);
-      grid->addWidget(filterNone_, 4, 0, 1, 3);
-      grid->setRowStretch(5, 1);
-      grid->setColumnStretch(1, 1);
-      navigation(6, true, true);
-      break;
-    }
-    case PageMethod: {
-      auto* box = new QGroupBox(q(" Preferred selection method "), w);
-      auto* v = new QVBoxLayout(box);
-      const char* texts[] = {" Directory Tree Selection ", " Directory Selection ",
-                             " File selection "};
-      const char* tips[] = {nullptr, "Import all WinCIM/DOSCIM/CSNav files in selected directory",
-                            "Select import file(s)"};
-      for (int i = 0; i < 3; ++i) {
-        methods_[i] = new QRadioButton(q(texts[i]), box);
-        methods_[i]->setObjectName(("method" + std::to_string(i)).c_str());
-        if (tips[i]) methods_[i]->setToolTip(q(tips[i]));
-        v->addWidget(methods_[i]);
-      }
-      grid->addWidget(box, 0, 0, 1, 3);
-      grid->setRowStretch(1, 1);
-      navigation(2, true, true);
-      break;
-    }
-    case PageFiles:
-      directoryPrompt_ = new QLabel(w);
-      directory_ = new QLineEdit(w);
-      directory_->setObjectName("directory");
-      directory_->setReadOnly(true);
-      directory_->setToolTip(q("Name of import file(s) directory"));
-      filePrompt_ = new QLabel(w);
-      second_ = new QLineEdit(w);
-      second_->setObjectName("second");
-      second_->setReadOnly(true);
-      select_ = button("select", "&Select", nullptr);
-      setReadOnlyLook(directory_);
-      setReadOnlyLook(second_);
-      grid->addWidget(directoryPrompt_, 0, 0, 1, 3);
-      grid->addWidget(directory_, 1, 0, 1, 3);
-      grid->addWidget(filePrompt_, 2, 0, 1, 3);
-      grid->addWidget(second_, 3, 0, 1, 3);
-      grid->addWidget(select_, 4, 2);
-      grid->setRowStretch(5, 1);
-      navigation(6, true, true);
-      break;
-    case PageOptions:
-      reimport_ = new QCheckBox(q(" Allow reimport"), w);
-      reimport_->setObjectName("reimport");
-      reimport_->setToolTip(q("Update existing messages"));
-      topic_ = new QCheckBox(q(" Attach a topic to all imported mail messages"), w);
-      topic_->setObjectName("topic");
-      topic_->setToolTip(q("Attach a topic"));
-      topicEntry_ = new QLineEdit(w);
-      topicEntry_->setObjectName("topicEntry");
-      topicEntry_->setToolTip(q("Selected topic"));
-      topicLookup_ = button("topicLookup", "...", "Lookup topic");
-      grid->addWidget(reimport_, 0, 0, 1, 3);
-      grid->addWidget(topic_, 1, 0, 1, 3);
-      grid->addWidget(new QLabel(q(" Topic "), w), 2, 0);
-      grid->addWidget(topicEntry_, 2, 1);
-      grid->addWidget(topicLookup_, 2, 2);
-      grid->setRowStretch(3, 1);
-      navigation(4, true, true);
-      break;
-  }
+  const Layout& layout = kPages[page];
+  (this->*layout.controls)(w, grid);
+  grid->addLayout(pageButtons(page), layout.buttonRow, 0, 1, 3);
   return w;
 }
 
-void ImportMeny::connectPages() {
-  auto busy = [this](auto f) {
-    return [this, f] {
-      if (refreshing_) return;
-      Busy b(this);
-      f();
-    };
+// "&Back" but on the first page, "&Next" but on the last, "S&tart" there.
+QHBoxLayout* ImportMeny::pageButtons(int page) {
+  auto* line = new QHBoxLayout;
+  line->addStretch();
+  if (page != PageWelcome)
+    line->addWidget(back_[page] = button(("back" + std::to_string(page)).c_str(), "&Back",
+                                          "Go back to previous step"));
+  if (page < PageOptions)
+    line->addWidget(next_[page] = button(("next" + std::to_string(page)).c_str(), "&Next",
+                                          "Proceed to next step"));
+  else
+    line->addWidget(start_ = button("start", "S&tart", "Start the import batch process"));
+  return line;
+}
+
+void ImportMeny::welcomeControls(QWidget* w, QGridLayout* grid) {
+  grid->addWidget(new QLabel(q(" Welcome to the Import Wizard!"), w), 0, 0, 1, 3);
+  saveSession_ = new QCheckBox(q(" Save this session for use in the Task Manager"), w);
+  saveSession_->setObjectName("saveSession");
+  grid->addWidget(saveSession_, 1, 0, 1, 3);
+  grid->setRowStretch(2, 1);
+}
+
+void ImportMeny::typeControls(QWidget* w, QGridLayout* grid) {
+  auto* box = new QGroupBox(q(" Import file type "), w);
+  types_ = new QListWidget(box);
+  types_->setObjectName("types");
+  types_->setAccessibleName("Import file type");
+  types_->setToolTip(q("Type of message file to import from"));
+  (new QVBoxLayout(box))->addWidget(types_);
+  grid->addWidget(box, 0, 0, 1, 3);
+}
+
+void ImportMeny::kindsControls(QWidget* w, QGridLayout* grid) {
+  targetControls(w, grid);
+  news_ = new QCheckBox(q(" Newsgroup message import"), w);
+  news_->setObjectName("news");
+  filterAll_ = new QRadioButton(q(" Import all messages"), w);
+  filterAll_->setObjectName("filterAll");
+  filterNone_ = new QRadioButton(q(" Import no messages (database creation only)"), w);
+  filterNone_->setObjectName("filterNone");
+  auto* group = new QButtonGroup(w);
+  group->addButton(filterAll_);
+  group->addButton(filterNone_);
+  grid->addWidget(news_, 2, 0, 1, 3);
+  grid->addWidget(filterAll_, 3, 0, 1, 3);
+  grid->addWidget(filterNone_, 4, 0, 1, 3);
+  grid->setRowStretch(5, 1);
+  grid->setColumnStretch(1, 1);
+}
+
+// The mail and forum rows of the kinds page: the kind, its database's entry and lookup.
+void ImportMeny::targetControls(QWidget* w, QGridLayout* grid) {
+  mail_ = new QCheckBox(q(" Mail import to:"), w);
+  mail_->setObjectName("mail");
+  mailEntry_ = new QLineEdit(w);
+  mailEntry_->setObjectName("mailEntry");
+  mailEntry_->setToolTip(q("Target mail database"));
+  mailLookup_ = button("mailLookup", "...", "Lookup mail database");
+  forum_ = new QCheckBox(w);
+  forum_->setObjectName("forum");
+  forumEntry_ = new QLineEdit(w);
+  forumEntry_->setObjectName("forumEntry");
+  forumEntry_->setToolTip(q("Enter name of CompuServe Forum"));
+  forumLookup_ = button("forumLookup", "...", "Look up Forum name");
+  QWidget* const rows[2][3] = {{mail_, mailEntry_, mailLookup_}, {forum_, forumEntry_, forumLookup_}};
+  for (int row = 0; row < 2; ++row)
+    for (int column = 0; column < 3; ++column) grid->addWidget(rows[row][column], row, column);
+}
+
+void ImportMeny::methodControls(QWidget* w, QGridLayout* grid) {
+  auto* box = new QGroupBox(q(" Preferred selection method "), w);
+  auto* v = new QVBoxLayout(box);
+  const char* texts[] = {" Directory Tree Selection ", " Directory Selection ", " File selection "};
+  const char* tips[] = {nullptr, "Import all WinCIM/DOSCIM/CSNav files in selected directory",
+                        "Select import file(s)"};
+  for (int i = 0; i < 3; ++i) {
+    methods_[i] = new QRadioButton(q(texts[i]), box);
+    methods_[i]->setObjectName(("method" + std::to_string(i)).c_str());
+    if (tips[i]) methods_[i]->setToolTip(q(tips[i]));
+    v->addWidget(methods_[i]);
+  }
+  grid->addWidget(box, 0, 0, 1, 3);
+  grid->setRowStretch(1, 1);
+}
+
+void ImportMeny::filesControls(QWidget* w, QGridLayout* grid) {
+  directoryPrompt_ = new QLabel(w);
+  directory_ = new QLineEdit(w);
+  directory_->setObjectName("directory");
+  directory_->setReadOnly(true);
+  directory_->setToolTip(q("Name of import file(s) directory"));
+  filePrompt_ = new QLabel(w);
+  second_ = new QLineEdit(w);
+  second_->setObjectName("second");
+  second_->setReadOnly(true);
+  select_ = button("select", "&Select", nullptr);
+  setReadOnlyLook(directory_);
+  setReadOnlyLook(second_);
+  grid->addWidget(directoryPrompt_, 0, 0, 1, 3);
+  grid->addWidget(directory_, 1, 0, 1, 3);
+  grid->addWidget(filePrompt_, 2, 0, 1, 3);
+  grid->addWidget(second_, 3, 0, 1, 3);
+  grid->addWidget(select_, 4, 2);
+  grid->setRowStretch(5, 1);
+}
+
+void ImportMeny::optionsControls(QWidget* w, QGridLayout* grid) {
+  reimport_ = new QCheckBox(q(" Allow reimport"), w);
+  reimport_->setObjectName("reimport");
+  reimport_->setToolTip(q("Update existing messages"));
+  topic_ = new QCheckBox(q(" Attach a topic to all imported mail messages"), w);
+  topic_->setObjectName("topic");
+  topic_->setToolTip(q("Attach a topic"));
+  topicEntry_ = new QLineEdit(w);
+  topicEntry_->setObjectName("topicEntry");
+  topicEntry_->setToolTip(q("Selected topic"));
+  topicLookup_ = button("topicLookup", "...", "Lookup topic");
+  grid->addWidget(reimport_, 0, 0, 1, 3);
+  grid->addWidget(topic_, 1, 0, 1, 3);
+  grid->addWidget(new QLabel(q(" Topic "), w), 2, 0);
+  grid->addWidget(topicEntry_, 2, 1);
+  grid->addWidget(topicLookup_, 2, 2);
+  grid->setRowStretch(3, 1);
+}
+
+// A slot that does nothing while refresh() sets the controls and otherwise
+// runs as a handler of the window.
+std::function<void()> ImportMeny::busy(std::function<void()> f) {
+  return [this, f = std::move(f)] {
+    if (refreshing_) return;
+    Busy b(this);
+    f();
   };
-  connect(cancel_, &QPushButton::clicked, this, busy([this] { wizard_.closeRequest(); }));
-  connect(saveSession_, &QCheckBox::toggled, this,
-          [](bool on) { ImportSaveSession = on ? 1 : 0; });
-  connect(next_[PageWelcome], &QPushButton::clicked, this, busy([this] {
-            wizard_.welcomeNext();
-            next_[PageType]->setFocus();
-          }));
-  connect(types_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!refreshing_) wizard_.pickType(row);
-  });
-  connect(next_[PageType], &QPushButton::clicked, this, busy([this] { wizard_.typeNext(); }));
-  connect(back_[PageType], &QPushButton::clicked, this, busy([this] { wizard_.typeBack(); }));
-  connect(mail_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) wizard_.setMail(on);
-  });
-  connect(forum_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) wizard_.setForum(on);
-  });
-  connect(news_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) wizard_.setNews(on);
-  });
+}
+
+void ImportMeny::connectPages() {
+  connectButtons();
+  connectChoices();
+  // Enter in an entry looks up what it holds, as its "..." does.
+  connect(mailEntry_, &QLineEdit::returnPressed, this, busy([this] { lookUpMail(); }));
+  connect(forumEntry_, &QLineEdit::returnPressed, this, busy([this] { lookUpForum(); }));
+  connect(topicEntry_, &QLineEdit::returnPressed, this, busy([this] { lookUpTopic(0); }));
+}
+
+// What each button does, with where the focus goes after it.
+void ImportMeny::connectButtons() {
+  const std::pair<QPushButton*, std::function<void()>> clicks[] = {
+      {cancel_, [this] { wizard_.closeRequest(); }},
+      {next_[PageWelcome],
+       [this] {
+         wizard_.welcomeNext();
+         next_[PageType]->setFocus();
+       }},
+      {next_[PageType], [this] { wizard_.typeNext(); }},
+      {back_[PageType], [this] { wizard_.typeBack(); }},
+      {mailLookup_, [this] { lookUpMail(); }},
+      {forumLookup_, [this] { lookUpForum(); }},
+      {next_[PageKinds], [this] { onKindsNext(); }},
+      {back_[PageKinds], [this] { wizard_.kindsBack(); }},
+      {next_[PageMethod],
+       [this] {
+         wizard_.methodNext();
+         select_->setFocus();
+       }},
+      {back_[PageMethod], [this] { wizard_.methodBack(); }},
+      {select_,
+       [this] {
+         if (wizard_.select()) next_[PageFiles]->setFocus();
+       }},
+      {next_[PageFiles], [this] { (wizard_.filesNext() ? start_ : select_)->setFocus(); }},
+      {back_[PageFiles], [this] { wizard_.filesBack(); }},
+      {topicLookup_, [this] { lookUpTopic(1); }},
+      {back_[PageOptions], [this] { wizard_.optionsBack(); }},
+      {start_, [this] { onStart(); }},
+  };
+  for (const auto& [b, action] : clicks) connect(b, &QPushButton::clicked, this, busy(action));
+}
+
+// The check boxes, the radio buttons and the type list tell the wizard.
+void ImportMeny::connectChoices() {
+  const std::pair<QAbstractButton*, void (ImportWizard::*)(bool)> toggles[] = {
+      {mail_, &ImportWizard::setMail},          {forum_, &ImportWizard::setForum},
+      {news_, &ImportWizard::setNews},          {reimport_, &ImportWizard::setReimport},
+      {topic_, &ImportWizard::setTopicOn},
+  };
+  for (const auto& [box, set] : toggles)
+    connect(box, &QAbstractButton::toggled, this, [this, set = set](bool on) {
+      if (!refreshing_) (wizard_.*set)(on);
+    });
   connect(filterNone_, &QRadioButton::toggled, this, [this](bool on) {
     if (!refreshing_) wizard_.setFilter(on ? FilterCreateOnly : FilterAll);
   });
-  auto mailLookup = busy([this] {
-    wizard_.lookupMail(rt::fromQt(mailEntry_->text()));
-    if (wizard_.mailDatabase() == 0) mailEntry_->setFocus();
-  });
-  connect(mailEntry_, &QLineEdit::returnPressed, this, mailLookup);
-  connect(mailLookup_, &QPushButton::clicked, this, mailLookup);
-  auto forumLookup = busy([this] {
-    wizard_.lookupForum(rt::fromQt(forumEntry_->text()));
-    (wizard_.forumDatabase() ? static_cast<QWidget*>(next_[PageKinds]) : forumEntry_)->setFocus();
-  });
-  connect(forumEntry_, &QLineEdit::returnPressed, this, forumLookup);
-  connect(forumLookup_, &QPushButton::clicked, this, forumLookup);
-  connect(next_[PageKinds], &QPushButton::clicked, this, busy([this] {
-            wizard_.typedTargets(rt::fromQt(mailEntry_->text()), rt::fromQt(forumEntry_->text()));
-            if (wizard_.kindsNext()) {
-              if (wizard_.page() == PageFiles) select_->setFocus();
-              else next_[PageMethod]->setFocus();
-            }
-          }));
-  connect(back_[PageKinds], &QPushButton::clicked, this, busy([this] { wizard_.kindsBack(); }));
   for (int i = 0; i < 3; ++i)
     connect(methods_[i], &QRadioButton::toggled, this, [this, i](bool on) {
       if (on && !refreshing_) wizard_.setMethod(static_cast<uint8_t>(i));
     });
-  connect(next_[PageMethod], &QPushButton::clicked, this, busy([this] {
-            wizard_.methodNext();
-            select_->setFocus();
-          }));
-  connect(back_[PageMethod], &QPushButton::clicked, this, busy([this] { wizard_.methodBack(); }));
-  connect(select_, &QPushButton::clicked, this, busy([this] {
-            if (wizard_.select()) next_[PageFiles]->setFocus();
-          }));
-  connect(next_[PageFiles], &QPushButton::clicked, this, busy([this] {
-            if (wizard_.filesNext()) start_->setFocus();
-            else select_->setFocus();
-          }));
-  connect(back_[PageFiles], &QPushButton::clicked, this, busy([this] { wizard_.filesBack(); }));
-  connect(reimport_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) wizard_.setReimport(on);
+  connect(types_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!refreshing_) wizard_.pickType(row);
   });
-  connect(topic_, &QCheckBox::toggled, this, [this](bool on) {
-    if (!refreshing_) wizard_.setTopicOn(on);
-  });
-  auto topicLookup = [this, busy](uint8_t alwaysList) {
-    return busy([this, alwaysList] {
-      wizard_.lookupTopic(rt::fromQt(topicEntry_->text()), alwaysList);
-      if (!wizard_.topicOn()) topic_->setFocus();
-    });
-  };
-  connect(topicEntry_, &QLineEdit::returnPressed, this, topicLookup(0));
-  connect(topicLookup_, &QPushButton::clicked, this, topicLookup(1));
-  connect(back_[PageOptions], &QPushButton::clicked, this,
-          busy([this] { wizard_.optionsBack(); }));
-  connect(start_, &QPushButton::clicked, this, busy([this] {
-            if (wizard_.typedTopic(rt::fromQt(topicEntry_->text())))
-              wizard_.start();
-            else
-              topic_->setFocus();
-          }));
+  connect(saveSession_, &QCheckBox::toggled, this, [](bool on) { ImportSaveSession = on ? 1 : 0; });
+}
+
+void ImportMeny::lookUpMail() {
+  wizard_.lookupMail(rt::fromQt(mailEntry_->text()));
+  if (wizard_.mailDatabase() == 0) mailEntry_->setFocus();
+}
+
+void ImportMeny::lookUpForum() {
+  wizard_.lookupForum(rt::fromQt(forumEntry_->text()));
+  (wizard_.forumDatabase() ? static_cast<QWidget*>(next_[PageKinds]) : forumEntry_)->setFocus();
+}
+
+// The typed topic (alwaysList 0) or the topic list (1).
+void ImportMeny::lookUpTopic(uint8_t alwaysList) {
+  wizard_.lookupTopic(rt::fromQt(topicEntry_->text()), alwaysList);
+  if (!wizard_.topicOn()) topic_->setFocus();
+}
+
+void ImportMeny::onStart() {
+  if (wizard_.typedTopic(rt::fromQt(topicEntry_->text()))) wizard_.start();
+  else topic_->setFocus();
+}
+
+void ImportMeny::onKindsNext() {
+  wizard_.typedTargets(rt::fromQt(mailEntry_->text()), rt::fromQt(forumEntry_->text()));
+  if (!wizard_.kindsNext()) return;
+  if (wizard_.page() == PageFiles) select_->setFocus();
+  else next_[PageMethod]->setFocus();
 }
 
 void ImportMeny::refresh() {

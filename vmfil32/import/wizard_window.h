@@ -10,7 +10,9 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,9 +54,28 @@ class ImportMeny : public rt::ui::Window, private ImportWizard::Host {
   void refresh() override;
   void leave() override;
 
+  // The pages: each group of controls in a function of its own.
   QWidget* buildPage(int page);
+  QHBoxLayout* pageButtons(int page);
+  void welcomeControls(QWidget* page, QGridLayout* grid);
+  void typeControls(QWidget* page, QGridLayout* grid);
+  void kindsControls(QWidget* page, QGridLayout* grid);
+  void targetControls(QWidget* page, QGridLayout* grid);
+  void methodControls(QWidget* page, QGridLayout* grid);
+  void filesControls(QWidget* page, QGridLayout* grid);
+  void optionsControls(QWidget* page, QGridLayout* grid);
   QPushButton* button(const char* name, const char* text, const char* tip);
+
+  // The wiring of the controls to the wizard.
+  std::function<void()> busy(std::function<void()> f);
   void connectPages();
+  void connectButtons();
+  void connectChoices();
+  void lookUpMail();
+  void lookUpForum();
+  void lookUpTopic(uint8_t alwaysList);
+  void onKindsNext();
+  void onStart();
 
   ImportWizard wizard_;
   bool refreshing_ = false;

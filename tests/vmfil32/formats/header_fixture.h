@@ -1,6 +1,7 @@
-// The import context of the header tests: an owner with one address, a
-// target registry of given names and a record of the message identifiers
-// the parsers pair with numbers.
+// The import context of the header tests: what the headers of a source
+// type are like (from its row of the import type table), an owner with one
+// address, a target registry of given names and a record of the message
+// identifiers the parsers pair with numbers.
 #pragma once
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/formats/textbits.h"
+#include "vmfil32/import/filetypes.h"
 #include "vmfil32/store/import_files.h"
 
 namespace fmttest {
@@ -18,8 +20,8 @@ struct HeaderFixture {
   std::vector<std::pair<std::string, uint32_t>> ids;    // the TempID rows written
   HeaderContext ctx;
 
-  explicit HeaderFixture(std::string sourceType = "Unix News") {
-    ctx.sourceType = std::move(sourceType);
+  explicit HeaderFixture(const std::string& sourceType = "Unix News") {
+    if (const vm::import::ImportType* type = vm::import::importTypeNamed(sourceType)) ctx.source = type->headers;
     ctx.ownerName = "Owner Name";
     ctx.ownerAddress = "Owner@Example.com";
     ctx.targetKnown = [this](std::string_view name) {

@@ -1,6 +1,7 @@
-// Every import type the Import Wizard offers has its reader, and a small
-// file of each type goes from the source directory through the engine, the
-// reader and the storing pass into its databases.
+// The import type table is complete: every type the Import Wizard offers
+// is a row with its reader, and a small file of each type goes from the
+// source directory through the engine, the reader and the storing pass
+// into its databases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,13 +25,10 @@ namespace {
 using importtest::fixtureText;
 using Files = std::vector<std::pair<std::string, std::string>>;  // name, bytes
 
-// The names of the import file table's listed types, in slot order.
+// The names of the import type table's rows, in slot order.
 std::vector<std::string> listedTypes() {
-  std::string name;
-  ImportTypeList list;
-  ImportFileTypes(kDefaultImportType, name, list);
   std::vector<std::string> out;
-  for (const ImportTypeRow& row : list) out.push_back(row.TYPESTRING.clip());
+  for (const vm::import::ImportType& type : vm::import::importTypes()) out.push_back(type.name);
   return out;
 }
 
@@ -157,10 +155,14 @@ TEST_F(ImportTypes, TheWizardOffersEveryListedTypeAndEachHasAReaderAndAFixture) 
   std::sort(listed.begin(), listed.end());
   std::sort(offered.begin(), offered.end());
   EXPECT_EQ(offered, listed);
-  for (const std::string& type : listed) {
-    EXPECT_NE(vm::import::readerFor(type), nullptr) << type;
-    EXPECT_TRUE(typeFixtures().count(type)) << type;
+  for (const vm::import::ImportType& type : vm::import::importTypes()) {
+    SCOPED_TRACE(type.name);
+    ASSERT_NE(type.reader, nullptr);
+    EXPECT_NE(type.reader(type.name), nullptr);
+    EXPECT_NE(vm::import::readerFor(type.name), nullptr);
+    EXPECT_TRUE(typeFixtures().count(type.name));
   }
+  for (const auto& [name, f] : typeFixtures()) EXPECT_NE(vm::import::importTypeNamed(name), nullptr) << name;
 }
 
 class ImportType : public importtest::StoredImport, public testing::WithParamInterface<std::string> {};
