@@ -136,11 +136,11 @@ inline uint32_t ownerMailDatabase(const char* address = "owner@example.com") {
 struct QuietHost : vm::import::ImportEngine::Host {
   void postToWizard(int) override {}
   void postToSelf(int) override {}
-  void setTimer(bool) override {}
+  void runTimer(bool) override {}
   void showStatus(const std::string&) override {}
   void showProgress(double, double) override {}
   void showCounters() override {}
-  void closeWindow() override {}
+  void jobEnded() override {}
 };
 
 struct ImportRun {

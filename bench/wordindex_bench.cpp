@@ -40,9 +40,10 @@ struct Host : vm::words::IndexerHost {
   void showStatus(const std::string&) override {}
   void showCounters(int64_t, int64_t) override {}
   void showCleanup(bool) override {}
-  void showCleanupProgress(int64_t, int64_t) override {}
   void enableBreak(bool) override {}
-  void finished() override {}
+  void postToSelf(int) override {}
+  void runTimer(bool) override {}
+  void jobEnded() override {}
 };
 
 // A vocabulary of made-up words drawn with a Zipf-like law.

@@ -46,8 +46,9 @@ vm::TickClock::time_point tickTime() { return vm::TickClock::time_point(std::chr
 template <class Host>
 struct Quiet : Host {
   void showStatus(const std::string&) override {}
-  void showProgress(int64_t) override {}
-  void setProgress(int64_t) override {}
+  void postToSelf(int) override {}
+  void runTimer(bool) override {}
+  void showProgress(double, double) override {}
   void endProgress() override {}
   void jobEnded() override {}
 };

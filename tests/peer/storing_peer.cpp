@@ -32,11 +32,11 @@ namespace {
 struct QuietHost : vm::import::ImportEngine::Host {
   void postToWizard(int) override {}
   void postToSelf(int) override {}
-  void setTimer(bool) override {}
+  void runTimer(bool) override {}
   void showStatus(const std::string&) override {}
   void showProgress(double, double) override {}
   void showCounters() override {}
-  void closeWindow() override {}
+  void jobEnded() override {}
 };
 
 using testpeer::killedAt;

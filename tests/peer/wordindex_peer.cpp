@@ -35,9 +35,10 @@ struct QuietHost : vm::words::IndexerHost {
   void showStatus(const std::string&) override {}
   void showCounters(int64_t, int64_t) override {}
   void showCleanup(bool) override {}
-  void showCleanupProgress(int64_t, int64_t) override {}
   void enableBreak(bool) override {}
-  void finished() override { done = true; }
+  void postToSelf(int) override {}
+  void runTimer(bool) override {}
+  void jobEnded() override { done = true; }
 };
 
 using testpeer::killedAt;

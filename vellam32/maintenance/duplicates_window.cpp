@@ -21,7 +21,6 @@ namespace v32 {
 namespace {
 
 constexpr uint8_t kPlaceSlot = 11;  // of the first window position table
-constexpr int kTickHundredths = 1;  // the job works to its own time budget per tick
 constexpr int64_t kBarRange = 32767;
 
 const char* const kTips[4] = {"Number of persons before duplicate elimination",
@@ -33,7 +32,7 @@ const bool duplicatesRegistered =
 
 }  // namespace
 
-DuplicatesWindow::DuplicatesWindow() : session_(*this) {
+DuplicatesWindow::DuplicatesWindow() : JobWindow(Start::OnOpen), session_(*this) {
   (void)duplicatesRegistered;
   setObjectName("Duplicates");
   setRegistration(std::string(rt::ui::NotToolsGroup), "Duplicates");
@@ -83,7 +82,7 @@ DuplicatesWindow::DuplicatesWindow() : session_(*this) {
 QString DuplicatesWindow::statusText() const { return status_->text(); }
 QString DuplicatesWindow::number(int i) const { return numbers_[i]->text(); }
 
-void DuplicatesWindow::onOpen() {
+void DuplicatesWindow::startJob() {
   if (!session_.open()) {
     closeWindow();
     return;
@@ -91,13 +90,11 @@ void DuplicatesWindow::onOpen() {
   if (Mem.DoTask == TaskIdle) vm::restorePlace(*this, vm::PositionTable::First, kPlaceSlot);
 }
 
-void DuplicatesWindow::onTimer() { session_.timer(); }
+void DuplicatesWindow::tickJob() { session_.timer(); }
 
-void DuplicatesWindow::onCloseRequest(int /*number*/) { session_.closeRequest(); }
+void DuplicatesWindow::closeJob(int /*number*/) { session_.closeRequest(); }
 
-void DuplicatesWindow::onUserEvent(int number, int /*control*/) {
-  if (number == EvDeferredAction) session_.deferred();
-}
+void DuplicatesWindow::deferredJob() { session_.deferred(); }
 
 void DuplicatesWindow::showTexts(const std::string& title, const vm::maintenance::DuplicateTexts& texts) {
   setWindowTitle(rt::toQt(title));
@@ -108,16 +105,13 @@ void DuplicatesWindow::showTexts(const std::string& title, const vm::maintenance
 
 void DuplicatesWindow::showStatus(const std::string& text) { status_->setText(rt::toQt(text)); }
 
-void DuplicatesWindow::showProgress(int64_t total) {
-  divisor_ = total > kBarRange ? total / kBarRange + 1 : 1;
-  bar_->setRange(0, static_cast<int>(std::max<int64_t>(1, total / divisor_)));
-  bar_->setValue(0);
-  bar_->show();
-}
-
-void DuplicatesWindow::setProgress(int64_t value) {
-  const int v = static_cast<int>(value / divisor_);
+void DuplicatesWindow::showProgress(double value, double total) {
+  const auto all = static_cast<int64_t>(total);
+  divisor_ = all > kBarRange ? all / kBarRange + 1 : 1;
+  bar_->setRange(0, static_cast<int>(std::max<int64_t>(1, all / divisor_)));
+  const int v = static_cast<int>(static_cast<int64_t>(value) / divisor_);
   if (v != bar_->value() && v <= bar_->maximum()) bar_->setValue(v);
+  bar_->show();
 }
 
 void DuplicatesWindow::endProgress() { bar_->hide(); }
@@ -131,8 +125,6 @@ void DuplicatesWindow::showStart(bool shown) {
   start_->setVisible(shown);
   abort_->setVisible(true);
 }
-
-void DuplicatesWindow::runTimer(bool on) { setTimer(on ? kTickHundredths : 0); }
 
 void DuplicatesWindow::postDeferred() { rt::ui::postEvent(EvDeferredAction, 0, windowId()); }
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "runtime/ui/window.h"
 #include "vellam32/maintenance/duplicatessession.h"
+#include "vmfil32/store/jobwindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace v32 {
 
-class DuplicatesWindow : public rt::ui::Window, public vm::maintenance::DuplicatesView {
+class DuplicatesWindow : public vm::JobWindow, public vm::maintenance::DuplicatesView {
  public:
   DuplicatesWindow();
 
@@ -27,23 +27,20 @@ class DuplicatesWindow : public rt::ui::Window, public vm::maintenance::Duplicat
   QString statusText() const;
   QString number(int i) const;
 
- protected:
-  void onOpen() override;
-  void onTimer() override;
-  void onCloseRequest(int number) override;
-  void onUserEvent(int number, int control) override;
-
  private:
+  // JobWindow: the window's opening starts the session.
+  void startJob() override;
+  void tickJob() override;
+  void closeJob(int number) override;
+  void deferredJob() override;
   // DuplicatesView.
   void showTexts(const std::string& title, const vm::maintenance::DuplicateTexts& texts) override;
   void showStatus(const std::string& text) override;
-  void showProgress(int64_t total) override;
-  void setProgress(int64_t value) override;
+  void showProgress(double value, double total) override;
   void endProgress() override;
   void showNumbers(const vm::maintenance::DuplicateNumbers& n) override;
   void jobEnded() override {}
   void showStart(bool shown) override;
-  void runTimer(bool on) override;
   void postDeferred() override;
   void storePlace() override;
   void closeNow() override;

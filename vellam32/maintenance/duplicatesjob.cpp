@@ -199,11 +199,14 @@ void DuplicatesJob::fail() {
 void DuplicatesJob::enterStep(uint8_t step, const std::string& status, int64_t total) {
   step_ = step;
   progress_ = 0;
-  host_.showProgress(total);
+  progressTotal_ = total;
+  host_.showProgress(0, static_cast<double>(total));
   host_.showStatus(status);
 }
 
-void DuplicatesJob::advance() { host_.setProgress(++progress_); }
+void DuplicatesJob::advance() {
+  host_.showProgress(static_cast<double>(++progress_), static_cast<double>(progressTotal_));
+}
 
 void DuplicatesJob::showNumbers() {
   numbers_.remaining = numbers_.existing - numbers_.removed - numbers_.merged;
@@ -315,7 +318,7 @@ bool DuplicatesJob::chooseKeepers() {
     fail();
     return false;
   }
-  host_.showProgress(static_cast<int64_t>(merges_.size()));
+  host_.showProgress(0, static_cast<double>(merges_.size()));
   host_.showStatus("Processing Step 3");
   at_ = merges_.size();
   enterStep(RecodeMessagePersons, "Recoding Message Receiver ID", static_cast<int64_t>(merges_.size()));

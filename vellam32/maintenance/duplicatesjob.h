@@ -31,7 +31,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
-#include "vellam32/maintenance/jobhost.h"
+#include "vellam32/maintenance/stephost.h"
 #include "vmfil32/import/recount.h"
 #include "vmfil32/store/person_files.h"
 
@@ -94,7 +94,7 @@ std::vector<MergeEntry> chooseKeepers(const std::vector<SuspectEntry>& suspects,
 
 // What the job shows and tells its window: besides status, bar and end,
 // its four numbers.
-class DuplicatesHost : public JobHost {
+class DuplicatesHost : public StepHost {
  public:
   virtual void showNumbers(const DuplicateNumbers& numbers) = 0;
 };
@@ -187,7 +187,7 @@ class DuplicatesJob {
   int32_t batch_ = 0;
   int32_t changes_ = 0;
   uint32_t ownerId_ = 0;
-  int64_t progress_ = 0;
+  int64_t progress_ = 0, progressTotal_ = 0;  // the bar of the step
   DuplicateNumbers numbers_;
 
   std::unique_ptr<rt::Cursor> persons_;  // the walk over Person of steps 50, 2 and 1

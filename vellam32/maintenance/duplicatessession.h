@@ -27,7 +27,6 @@ class DuplicatesView : public DuplicatesHost {
  public:
   virtual void showTexts(const std::string& title, const DuplicateTexts& texts) = 0;
   virtual void showStart(bool shown) = 0;  // Start shown, else Abort
-  virtual void runTimer(bool on) = 0;
   virtual void postDeferred() = 0;         // EvDeferredAction to the window itself
   virtual void storePlace() = 0;
   virtual void closeNow() = 0;
@@ -53,8 +52,9 @@ class DuplicatesSession : public DuplicatesHost {
 
   // DuplicatesHost: passed on to the view, and the end of the job.
   void showStatus(const std::string& text) override { view_.showStatus(text); }
-  void showProgress(int64_t total) override { view_.showProgress(total); }
-  void setProgress(int64_t value) override { view_.setProgress(value); }
+  void postToSelf(int event) override { view_.postToSelf(event); }
+  void runTimer(bool on) override { view_.runTimer(on); }
+  void showProgress(double value, double total) override { view_.showProgress(value, total); }
   void endProgress() override { view_.endProgress(); }
   void showNumbers(const DuplicateNumbers& n) override { view_.showNumbers(n); }
   void jobEnded() override;

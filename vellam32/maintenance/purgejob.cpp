@@ -446,13 +446,13 @@ void PurgeJob::endStep(uint8_t next) {
 }
 
 void PurgeJob::startProgress(int64_t total) {
-  int16_t scaled = 0;
-  CalcMax(static_cast<double>(total), divisor_, scaled);
+  barRange_ = 0;
+  CalcMax(static_cast<double>(total), divisor_, barRange_);
   if (divisor_ < 1) divisor_ = 1;
   sum_ = 0;
   sinceRedraw_ = 0;
   hundredth_ = total / 100 > 0 ? total / 100 : 1;
-  host_.showProgress(scaled);
+  host_.showProgress(0, barRange_);
 }
 
 void PurgeJob::advance(int64_t records) {
@@ -460,7 +460,7 @@ void PurgeJob::advance(int64_t records) {
   sinceRedraw_ += records;
   if (sinceRedraw_ < hundredth_) return;
   sinceRedraw_ = 0;
-  host_.setProgress(static_cast<int>(sum_));
+  host_.showProgress(static_cast<int>(sum_), barRange_);
 }
 
 // The purge's numbers; a count's stay as they were read at its opening.

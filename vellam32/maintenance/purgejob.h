@@ -33,7 +33,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
-#include "vellam32/maintenance/jobhost.h"
+#include "vellam32/maintenance/stephost.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/wordindex/purged_words.h"
 
@@ -76,7 +76,7 @@ enum PurgeStep : uint8_t {
 // What the job shows and asks of its window: besides status, bar (over the
 // bar's own range) and end (the window closes), its three numbers (their
 // meaning depends on the job, see the window) and whether Abort is offered.
-class PurgeHost : public JobHost {
+class PurgeHost : public StepHost {
  public:
   virtual void showNumbers(int64_t first, int64_t second, int64_t third) = 0;
   virtual void enableAbort(bool on) = 0;
@@ -214,6 +214,7 @@ class PurgeJob {
   // Progress: the divisor of the bar's range, the running sum, the records
   // since the last redraw and a hundredth of the total.
   int32_t divisor_ = 1;
+  int16_t barRange_ = 0;  // the bar of the step: its total scaled by divisor_
   double sum_ = 0;
   int64_t sinceRedraw_ = 0, hundredth_ = 1;
 

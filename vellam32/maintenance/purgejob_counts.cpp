@@ -106,7 +106,7 @@ bool PurgeJob::purgeOrphanWordIndexes() {
   }
   if (orphans_) {
     const bool done = orphans_->step(*budget_);
-    host_.setProgress(static_cast<int64_t>(orphans_->share() * kScanRange));
+    host_.showProgress(static_cast<double>(static_cast<int64_t>(orphans_->share() * kScanRange)), barRange_);
     if (!done) return true;
     scanFailed_ = orphans_->failed();
     committedDeleted_ = orphans_->found();

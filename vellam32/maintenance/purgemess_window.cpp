@@ -25,7 +25,6 @@ namespace v32 {
 namespace {
 
 constexpr uint8_t kPlaceSlot = 12;            // of the first window position table
-constexpr int kTickHundredths = 1;            // the job works to its own time budget per tick
 const QRect kDefaultPlace(20, 20, 200, 120);  // dialog units, until a place is stored
 
 const bool purgeMessRegistered =
@@ -33,7 +32,7 @@ const bool purgeMessRegistered =
 
 }  // namespace
 
-PurgeMessWindow::PurgeMessWindow() {
+PurgeMessWindow::PurgeMessWindow() : JobWindow(Start::OnOpen) {
   (void)purgeMessRegistered;
   setRegistration(std::string(rt::ui::NotToolsGroup), "PurgeMess");
   setHelpTopic("~Purging_Deleted_Messages");
@@ -101,16 +100,16 @@ QString PurgeMessWindow::statusText() const { return status_->text(); }
 QString PurgeMessWindow::numberText(int i) const { return numbers_[i]->text(); }
 QString PurgeMessWindow::promptText(int i) const { return prompts_[i]->text(); }
 
-void PurgeMessWindow::onOpen() {
+void PurgeMessWindow::startJob() {
   session_->open();
   setGeometryDu(kDefaultPlace);
   if (!session_->scheduled()) vm::restorePlace(*this, vm::PositionTable::First, kPlaceSlot);
   start_->setFocus();
 }
 
-void PurgeMessWindow::onTimer() { session_->tick(); }
+void PurgeMessWindow::tickJob() { session_->tick(); }
 
-void PurgeMessWindow::onCloseRequest(int /*number*/) { session_->close(); }
+void PurgeMessWindow::closeJob(int /*number*/) { session_->close(); }
 
 void PurgeMessWindow::onClosing() {
   if (!session_->scheduled() && !isIconized())
@@ -138,14 +137,11 @@ void PurgeMessWindow::agedToggled(bool on) {
 
 void PurgeMessWindow::showStatus(const std::string& text) { status_->setText(rt::toQt(text)); }
 
-void PurgeMessWindow::showProgress(int64_t range) {
+void PurgeMessWindow::showProgress(double value, double total) {
+  const auto range = static_cast<int64_t>(total);
   bar_->setRange(0, static_cast<int>(std::clamp<int64_t>(range, 1, std::numeric_limits<int>::max())));
-  bar_->setValue(0);
+  bar_->setValue(static_cast<int>(std::min<int64_t>(static_cast<int64_t>(value), bar_->maximum())));
   bar_->show();
-}
-
-void PurgeMessWindow::setProgress(int64_t value) {
-  bar_->setValue(static_cast<int>(std::min<int64_t>(value, bar_->maximum())));
 }
 
 void PurgeMessWindow::endProgress() { bar_->hide(); }
@@ -179,8 +175,6 @@ void PurgeMessWindow::showRunning() {
   abort_->setEnabled(true);
   aged_->setEnabled(false);
 }
-
-void PurgeMessWindow::runTimer(bool on) { Window::setTimer(on ? kTickHundredths : 0); }
 
 void PurgeMessWindow::focusAbort() {
   abort_->show();

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "runtime/ui/window.h"
 #include "vellam32/maintenance/purgesession.h"
+#include "vmfil32/store/jobwindow.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,7 +20,7 @@ class QSpinBox;
 
 namespace v32 {
 
-class PurgeMessWindow : public rt::ui::Window, private vm::maintenance::PurgeWindowHost {
+class PurgeMessWindow : public vm::JobWindow, private vm::maintenance::PurgeWindowHost {
  public:
   PurgeMessWindow();
   ~PurgeMessWindow() override;
@@ -36,16 +36,16 @@ class PurgeMessWindow : public rt::ui::Window, private vm::maintenance::PurgeWin
   QString promptText(int i) const;
 
  protected:
-  void onOpen() override;
-  void onTimer() override;
-  void onCloseRequest(int number) override;
   void onClosing() override;
 
  private:
+  // JobWindow: the window's opening starts the session.
+  void startJob() override;
+  void tickJob() override;
+  void closeJob(int number) override;
   // PurgeWindowHost.
   void showStatus(const std::string& text) override;
-  void showProgress(int64_t range) override;
-  void setProgress(int64_t value) override;
+  void showProgress(double value, double total) override;
   void endProgress() override;
   void showNumbers(int64_t first, int64_t second, int64_t third) override;
   void enableAbort(bool on) override;
@@ -53,7 +53,6 @@ class PurgeMessWindow : public rt::ui::Window, private vm::maintenance::PurgeWin
   void showTexts(const Texts& texts) override;
   void setTitle(const std::string& title) override;
   void showRunning() override;
-  void runTimer(bool on) override;
   void focusAbort() override;
   void showFinished() override;
   void postToFrame(int event) override;

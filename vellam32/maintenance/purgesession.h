@@ -35,7 +35,6 @@ class PurgeWindowHost : public PurgeHost {
   virtual void setTitle(const std::string& title) = 0;
   // Start hidden and Abort shown from the start of the job on.
   virtual void showRunning() = 0;
-  virtual void runTimer(bool on) = 0;
   virtual void focusAbort() = 0;
   // The job has run to its end: Abort becomes the button that closes the
   // window, which stays until the user closes it.

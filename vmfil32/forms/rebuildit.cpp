@@ -37,7 +37,7 @@ const char* RebuildWorker::waitText() const {
 void RebuildWorker::opened() {
   if (started_) return;
   started_ = true;
-  host_.setTimer(1);
+  host_.runTimer(true);
 }
 
 void RebuildWorker::tick() {
@@ -46,7 +46,7 @@ void RebuildWorker::tick() {
     run_.runStep();
     return;
   }
-  host_.setTimer(0);
+  host_.runTimer(false);
   finished_ = true;
   host_.postToStarter(rt::ui::EvCloseWindow);
   host_.postToSelf(rt::ui::EvCloseDown);
@@ -56,9 +56,9 @@ void RebuildWorker::abort() { host_.postToSelf(EvDeferredAction); }
 
 void RebuildWorker::closeRequest(int number) {
   if (number == rt::ui::EvCloseDown) {
-    host_.setTimer(0);
+    host_.runTimer(false);
     close();
-    host_.leave();
+    host_.jobEnded();
     return;
   }
   // Ended before its work was done: the starter shows itself again.

@@ -11,25 +11,22 @@
 #include <memory>
 #include <string>
 
+#include "vmfil32/store/jobhost.h"
 #include "vmfil32/store/rebuild.h"
 
 namespace vm {
 
 class RebuildWorker {
  public:
-  // What the worker asks of its window.
-  class Host {
+  // What the worker asks of its window, besides what every job asks
+  // (JobHost). jobEnded: the window ends, its registration goes and it
+  // closes.
+  class Host : public virtual JobHost {
    public:
-    virtual ~Host() = default;
-    // A numbered event to the starter (RebuildMeny, by name) or to itself.
+    // A numbered event to the starter (RebuildMeny, by name).
     virtual void postToStarter(int event) = 0;
-    virtual void postToSelf(int event) = 0;
-    // A tick every `hundredths` of a second; 0 stops it.
-    virtual void setTimer(int hundredths) = 0;
     // Status line 1-4 shows the text.
     virtual void status(int line, const std::string& text) = 0;
-    // The window ends: its registration goes and it closes.
-    virtual void leave() = 0;
   };
 
   // Copies and clears GlobalRequest; opens the database list and the

@@ -20,7 +20,8 @@ namespace {
 
 }  // namespace
 
-RebuildItWindow::RebuildItWindow(QWidget* parent) : rt::ui::Window(parent), worker_(*this) {
+RebuildItWindow::RebuildItWindow(QWidget* parent)
+    : JobWindow(Start::OnOpenOrFocus, parent), worker_(*this) {
   setObjectName("P1$BASEWINDOW");
   setRegistration(std::string(rt::ui::ImportGroup), "RebuildIt");
   setAnswersBringToFront(false);
@@ -55,30 +56,22 @@ RebuildItWindow::RebuildItWindow(QWidget* parent) : rt::ui::Window(parent), work
 
 RebuildItWindow::~RebuildItWindow() { worker_.close(); }
 
-void RebuildItWindow::onOpen() { worker_.opened(); }
+void RebuildItWindow::startJob() { worker_.opened(); }
 
-void RebuildItWindow::onFirstFocus() { worker_.opened(); }
+void RebuildItWindow::tickJob() { worker_.tick(); }
 
-void RebuildItWindow::onTimer() { worker_.tick(); }
+void RebuildItWindow::closeJob(int number) { worker_.closeRequest(number); }
 
-void RebuildItWindow::onCloseRequest(int number) { worker_.closeRequest(number); }
-
-void RebuildItWindow::onUserEvent(int number, int /*control*/) {
-  if (number == EvDeferredAction) worker_.closeRequest(number);
-}
+void RebuildItWindow::deferredJob() { worker_.closeRequest(EvDeferredAction); }
 
 void RebuildItWindow::postToStarter(int event) {
   rt::ui::postEvent(event, 0, std::string("RebuildMeny"));
 }
 
-void RebuildItWindow::postToSelf(int event) { rt::ui::postTo(this, event); }
-
-void RebuildItWindow::setTimer(int hundredths) { rt::ui::Window::setTimer(hundredths); }
-
 void RebuildItWindow::status(int line, const std::string& text) {
   if (line >= 1 && line <= 4) lines_[line - 1]->setText(rt::toQt(text));
 }
 
-void RebuildItWindow::leave() { closeWindow(); }
+void RebuildItWindow::jobEnded() { closeWindow(); }
 
 }  // namespace vm

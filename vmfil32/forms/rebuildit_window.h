@@ -3,15 +3,15 @@
 // "Abort". Started through SemaFore code 215; registered in ImportGroup.
 #pragma once
 
-#include "runtime/ui/window.h"
 #include "vmfil32/forms/rebuildit.h"
+#include "vmfil32/store/jobwindow.h"
 
 class QLabel;
 class QPushButton;
 
 namespace vm {
 
-class RebuildItWindow : public rt::ui::Window, private RebuildWorker::Host {
+class RebuildItWindow : public JobWindow, private RebuildWorker::Host {
   Q_OBJECT
  public:
   explicit RebuildItWindow(QWidget* parent = nullptr);
@@ -19,20 +19,16 @@ class RebuildItWindow : public rt::ui::Window, private RebuildWorker::Host {
 
   RebuildWorker& worker() { return worker_; }
 
- protected:
-  void onOpen() override;
-  void onFirstFocus() override;
-  void onTimer() override;
-  void onCloseRequest(int number) override;
-  void onUserEvent(int number, int control) override;
-
  private:
+  // JobWindow
+  void startJob() override;
+  void tickJob() override;
+  void closeJob(int number) override;
+  void deferredJob() override;
   // RebuildWorker::Host
   void postToStarter(int event) override;
-  void postToSelf(int event) override;
-  void setTimer(int hundredths) override;
   void status(int line, const std::string& text) override;
-  void leave() override;
+  void jobEnded() override;
 
   RebuildWorker worker_;
   QLabel* lines_[4] = {};

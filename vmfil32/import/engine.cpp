@@ -81,13 +81,13 @@ void ImportEngine::open() {
   StartStop(StopwatchStart, kImportStopwatch);
   state_ = StatePrepare;
   result_ = 2;
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.showStatus("Import preparations");
 }
 
 void ImportEngine::start() {
   if (state_ == StateIdle || finished_) return;
-  host_.setTimer(true);
+  host_.runTimer(true);
   host_.showStatus(kConverting);
 }
 
@@ -140,10 +140,10 @@ void ImportEngine::step() {
 void ImportEngine::fail() {
   state_ = StateIdle;
   finished_ = true;
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.postToWizard(EvWorkerDone);
   close();
-  host_.closeWindow();
+  host_.jobEnded();
 }
 
 void ImportEngine::prepare() {
@@ -415,7 +415,7 @@ void ImportEngine::closeSource() {
 void ImportEngine::finish() {
   seconds_ = StartStop(StopwatchStop, kImportStopwatch);
   host_.showStatus(ProgressNew > 0 ? "The import process has finished!" : "No messages to import!");
-  host_.setTimer(false);
+  host_.runTimer(false);
   if (showTime_) {
     storingStarted_ = false;
     if (!silent()) {
@@ -440,7 +440,7 @@ void ImportEngine::abort() {
   }
   if (storing_) storing_->abort();
   state_ = StateIdle;
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.postToSelf(EvDeferredAction);
 }
 
@@ -449,14 +449,14 @@ void ImportEngine::closeRequest() {
   finished_ = true;
   if (Mem.DoTask == TaskRunning && result_ == 2) Mem.DoTask = TaskEnding;
   state_ = StateIdle;
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.postToWizard(EvWorkerDone);
   host_.postToSelf(rt::ui::EvCloseDown);
 }
 
 bool ImportEngine::closeDown() {
   state_ = StateIdle;
-  host_.setTimer(false);
+  host_.runTimer(false);
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "vmfil32/import/storingjob.h"
 #include "vmfil32/import/support.h"
 #include "vmfil32/import/targets.h"
+#include "vmfil32/store/jobhost.h"
 
 namespace vm {
 class TickBudget;
@@ -50,20 +51,14 @@ inline constexpr uint8_t StoringFailed = 255;
 
 class ImportEngine : public StoringJob {
  public:
-  // What the engine asks of its window.
-  class Host {
+  // What the engine asks of its window, besides what every job asks
+  // (JobHost; the bar in bytes or records). jobEnded: a failure ends the
+  // import at once, and the window closes (after close()).
+  class Host : public virtual JobHost {
    public:
-    virtual ~Host() = default;
     virtual void postToWizard(int event) = 0;
-    virtual void postToSelf(int event) = 0;
-    virtual void setTimer(bool on) = 0;
-    virtual void showStatus(const std::string& text) = 0;
-    // The progress bar: position and range in bytes (or records).
-    virtual void showProgress(double value, double total) = 0;
     // The counters (ProgressSkipped, ProgressConverted, ...) changed.
     virtual void showCounters() = 0;
-    // A failure ends the import at once: the window closes (after close()).
-    virtual void closeWindow() = 0;
   };
   // The storing pass: one step per tick from state 102, working to the
   // tick's budget (ImportEngine::tickBudget()); returns the next state

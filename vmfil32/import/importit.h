@@ -4,10 +4,6 @@
 // timer ticks and events into the engine's steps.
 #pragma once
 
-#include <QPointer>
-#include <memory>
-
-#include "runtime/ui/window.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/progress_panel.h"
 #include "vmfil32/import/readers.h"
@@ -18,7 +14,7 @@ class QPushButton;
 
 namespace vm::import {
 
-class ImportIt : public rt::ui::Window, private ImportEngine::Host {
+class ImportIt : public PanelWindow, private ImportEngine::Host {
   Q_OBJECT
  public:
   // The readers are those of the import types unless a test gives others.
@@ -26,37 +22,28 @@ class ImportIt : public rt::ui::Window, private ImportEngine::Host {
   ~ImportIt() override;
 
   ImportEngine& engine() { return engine_; }
-  QPushButton* abortButton() const { return panel_->abortButton(); }
+  QPushButton* abortButton() const { return panel().abortButton(); }
   // The six value fields: source, target, existing, skipped, converted, new.
-  QLineEdit* valueField(int i) const { return panel_->valueField(i); }
-  QString statusText() const { return panel_->statusText(); }
-  int progressValue() const { return panel_->progressValue(); }
-  int progressMaximum() const { return panel_->progressMaximum(); }
-
- protected:
-  void onOpen() override;
-  void onFirstFocus() override;
-  void onRefocus() override;
-  void onTimer() override;
-  void onCloseRequest(int number) override;
-  void onUserEvent(int number, int control) override;
+  QLineEdit* valueField(int i) const { return panel().valueField(i); }
+  QString statusText() const { return panel().statusText(); }
+  int progressValue() const { return panel().progressValue(); }
+  int progressMaximum() const { return panel().progressMaximum(); }
 
  private:
+  // JobWindow
+  void startJob() override;
+  void tickJob() override;
+  void closeJob(int number) override;
+  void deferredJob() override;
   // ImportEngine::Host
   void postToWizard(int event) override;
-  void postToSelf(int event) override;
-  void setTimer(bool on) override;
-  void showStatus(const std::string& text) override;
-  void showProgress(double value, double total) override;
   void showCounters() override;
-  void closeWindow() override;
+  void jobEnded() override;
 
   void leave();
 
   ImportEngine engine_;
   QLabel* heading_ = nullptr;
-  std::unique_ptr<ProgressPanel> panel_;
-  bool started_ = false;
   bool storingShown_ = false;
 };
 

@@ -135,14 +135,14 @@ bool MergeEngine::open() {
     return false;
   }
   state_ = MergePrepare;
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.showCounters();
   return true;
 }
 
 void MergeEngine::start() {
   if (state_ == MergeIdle || ended_) return;
-  host_.setTimer(true);
+  host_.runTimer(true);
 }
 
 const TickBudget& MergeEngine::tickBudget() const {
@@ -284,17 +284,17 @@ void MergeEngine::finish() {
   state_ = MergeIdle;
   ended_ = true;
   host_.postToDialog(rt::ui::EvCloseWindow);
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.postToSelf(rt::ui::EvCloseDown);
 }
 
 void MergeEngine::fail() {
   state_ = MergeIdle;
-  host_.setTimer(false);
+  host_.runTimer(false);
   if (!ended_) host_.postToDialog(EvWorkerDone);
   ended_ = true;
   close();
-  host_.closeWindow();
+  host_.jobEnded();
 }
 
 void MergeEngine::abort() {
@@ -310,7 +310,7 @@ void MergeEngine::abort() {
   d_->pass.abort();
   if (d_->topics) d_->topics->commit();
   state_ = MergeIdle;
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.postToSelf(EvDeferredAction);
 }
 
@@ -318,7 +318,7 @@ void MergeEngine::closeRequest() {
   if (ended_ || closed_) return;
   ended_ = true;
   state_ = MergeIdle;
-  host_.setTimer(false);
+  host_.runTimer(false);
   host_.postToDialog(EvWorkerDone);
   host_.postToSelf(rt::ui::EvCloseDown);
 }

@@ -16,6 +16,7 @@
 #include "vmfil32/import/mergedef.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/import/storingjob.h"
+#include "vmfil32/store/jobhost.h"
 
 namespace vm::import {
 
@@ -31,21 +32,17 @@ enum MergeState : uint8_t {
 
 class MergeEngine : public StoringJob {
  public:
-  class Host {
+  // What the merge asks of its window, besides what every job asks
+  // (JobHost; the bar in records). jobEnded: an early end, and the window
+  // closes at once (after close()).
+  class Host : public virtual JobHost {
    public:
-    virtual ~Host() = default;
     // To the dialog MergeMeny: CloseWindow at the end, EvWorkerDone when
     // the merge ended early.
     virtual void postToDialog(int event) = 0;
-    virtual void postToSelf(int event) = 0;
-    virtual void setTimer(bool on) = 0;
-    virtual void showStatus(const std::string& text) = 0;
-    virtual void showProgress(double value, double total) = 0;
     virtual void showCounters() = 0;
     // The prompts change from converting to merging.
     virtual void showMerging() = 0;
-    // An early end: the window closes at once (after close()).
-    virtual void closeWindow() = 0;
   };
 
   explicit MergeEngine(Host& host);

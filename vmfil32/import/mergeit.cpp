@@ -19,7 +19,7 @@ namespace {
 constexpr uint8_t kPlaceSlot = 3;  // of the second window position table, shared with MergeMeny
 }
 
-MergeIt::MergeIt(QWidget* parent) : rt::ui::Window(parent), engine_(*this) {
+MergeIt::MergeIt(QWidget* parent) : PanelWindow(Start::OnOpenOrFocus, parent), engine_(*this) {
   setObjectName("MergeIt");
   setRegistration(std::string(rt::ui::ImportGroup), "MergeIt");
   setAnswersBringToFront(false);
@@ -31,65 +31,41 @@ MergeIt::MergeIt(QWidget* parent) : rt::ui::Window(parent), engine_(*this) {
   logo->setPixmap(QApplication::windowIcon().pixmap(48, 48));
   auto* box = new QGroupBox(QStringLiteral("Database Merging"), this);
   auto* grid = new QGridLayout(box);
-  panel_ = std::make_unique<ProgressPanel>(box, grid, 0, " Converting from: ", " Converting to: ");
+  makePanel(box, grid, 0, " Converting from: ", " Converting to: ", [this] { engine_.abort(); });
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(logo, 0, Qt::AlignTop);
   layout->addWidget(box, 1);
-  connect(panel_->abortButton(), &QPushButton::clicked, this, [this] {
-    Busy busy(this);
-    engine_.abort();
-  });
   vm::restorePlace(*this, vm::PositionTable::Second, kPlaceSlot);
-  panel_->abortButton()->setFocus();
+  panel().abortButton()->setFocus();
 }
 
 MergeIt::~MergeIt() { engine_.close(); }
 
-void MergeIt::onOpen() {
-  if (started_) return;
-  started_ = true;
+void MergeIt::startJob() {
   if (engine_.open()) engine_.start();
 }
 
-void MergeIt::onFirstFocus() { onOpen(); }
+void MergeIt::tickJob() { engine_.tick(); }
 
-void MergeIt::onRefocus() {
-  showCounters();
-  update();
-}
-
-void MergeIt::onTimer() { engine_.tick(); }
-
-void MergeIt::onCloseRequest(int number) {
+void MergeIt::closeJob(int number) {
   if (number != rt::ui::EvCloseDown) {
     engine_.closeRequest();
     return;
   }
-  setTimer(false);
+  runTimer(false);
   vm::storePlace(*this, vm::PositionTable::Second, kPlaceSlot);
   engine_.close();
-  rt::ui::Window::closeWindow();
+  closeWindow();
 }
 
-void MergeIt::onUserEvent(int number, int /*control*/) {
-  if (number == EvDeferredAction) engine_.closeRequest();
-  // EvBringToFront and every other number: no action.
-}
+void MergeIt::deferredJob() { engine_.closeRequest(); }
 
 void MergeIt::postToDialog(int event) { rt::ui::postEvent(event, 0, std::string("MergeMeny")); }
 
-void MergeIt::postToSelf(int event) { rt::ui::postTo(this, event); }
+void MergeIt::showCounters() { panel().showCounters(); }
 
-void MergeIt::setTimer(bool on) { rt::ui::Window::setTimer(on ? 1 : 0); }
+void MergeIt::showMerging() { panel().showStoring(" Merging from: ", " Merging to: "); }
 
-void MergeIt::showStatus(const std::string& text) { panel_->showStatus(text); }
-
-void MergeIt::showProgress(double value, double total) { panel_->showProgress(value, total); }
-
-void MergeIt::showCounters() { panel_->showCounters(); }
-
-void MergeIt::showMerging() { panel_->showStoring(" Merging from: ", " Merging to: "); }
-
-void MergeIt::closeWindow() { rt::ui::Window::closeWindow(); }
+void MergeIt::jobEnded() { closeWindow(); }
 
 }  // namespace vm::import

@@ -95,4 +95,24 @@ QString ProgressPanel::statusText() const { return status_->text(); }
 int ProgressPanel::progressValue() const { return bar_->value(); }
 int ProgressPanel::progressMaximum() const { return bar_->maximum(); }
 
+PanelWindow::~PanelWindow() = default;
+
+void PanelWindow::makePanel(QWidget* parent, QGridLayout* grid, int row, const char* fromPrompt,
+                            const char* toPrompt, std::function<void()> abort) {
+  panel_ = std::make_unique<ProgressPanel>(parent, grid, row, fromPrompt, toPrompt);
+  QObject::connect(panel_->abortButton(), &QPushButton::clicked, this, [this, abort = std::move(abort)] {
+    Busy busy(this);
+    abort();
+  });
+}
+
+void PanelWindow::onRefocus() {
+  showCounters();
+  update();
+}
+
+void PanelWindow::showStatus(const std::string& text) { panel_->showStatus(text); }
+
+void PanelWindow::showProgress(double value, double total) { panel_->showProgress(value, total); }
+
 }  // namespace vm::import

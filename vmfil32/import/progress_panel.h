@@ -2,11 +2,15 @@
 // lines under their prompts, the four counters ("Existing messages in
 // database:", "Messages skipped:", "Messages converted:", "New messages
 // imported:") from the import progress globals, the status line, the
-// progress bar and the Abort button.
+// progress bar and the Abort button; and the job window that shows them.
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "vmfil32/store/jobwindow.h"
 
 class QGridLayout;
 class QLabel;
@@ -45,6 +49,31 @@ class ProgressPanel {
   QLabel* status_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QPushButton* abort_ = nullptr;
+};
+
+// The window of the import or the merge: a job window whose status line,
+// bar and counters are the panel's, and whose Abort button runs the job's
+// abort. The counters are shown again when the window gets the focus back.
+class PanelWindow : public JobWindow {
+ public:
+  ProgressPanel& panel() const { return *panel_; }
+
+ protected:
+  using JobWindow::JobWindow;
+  ~PanelWindow() override;
+
+  // Lays the panel out as ProgressPanel does; Abort runs `abort`.
+  void makePanel(QWidget* parent, QGridLayout* grid, int row, const char* fromPrompt,
+                 const char* toPrompt, std::function<void()> abort);
+  virtual void showCounters() = 0;
+
+  void onRefocus() override;
+  // JobHost
+  void showStatus(const std::string& text) override;
+  void showProgress(double value, double total) override;
+
+ private:
+  std::unique_ptr<ProgressPanel> panel_;
 };
 
 }  // namespace vm::import

@@ -164,7 +164,7 @@ void WordIndexer::open() {
     if (answer != rt::ui::ButtonYes) {
       result_ = 2;
       state_ = StateEnded;
-      host_.finished();
+      host_.jobEnded();
       return;
     }
   }
@@ -769,7 +769,7 @@ void WordIndexer::finishRun() {
   if (filesOpen_) closeFiles();
   result_ = !error_ && !readError_ && keys ? 1 : 2;
   state_ = StateEnded;
-  host_.finished();
+  host_.jobEnded();
 }
 
 }  // namespace vm::words

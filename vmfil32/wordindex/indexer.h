@@ -39,6 +39,7 @@
 #include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
+#include "vmfil32/store/jobhost.h"
 #include "vmfil32/store/wordindex_files.h"
 #include "vmfil32/wordindex/textfeed.h"
 #include "vmfil32/wordindex/wordtable.h"
@@ -77,20 +78,16 @@ struct IndexerLimits {
   int prepareThreads = -1;       // threads preparing the texts; -1 as the cores allow, 0 none
 };
 
-// What the progress window shows.
-class IndexerHost {
+// What the progress window shows, besides what every job asks (JobHost:
+// the bar in percent of the cleanup's step). jobEnded: the run is over.
+class IndexerHost : public virtual JobHost {
  public:
-  virtual ~IndexerHost() = default;
-  virtual void showStatus(const std::string& text) = 0;
-  // The counters and the bar (count x 100 / total).
+  // The counters, and the bar at count of total.
   virtual void showCounters(int64_t count, int64_t total) = 0;
   // While words are taken out: the caption instead of the counters, and the
   // bar of the current step.
   virtual void showCleanup(bool on) = 0;
-  virtual void showCleanupProgress(int64_t done, int64_t total) = 0;
   virtual void enableBreak(bool on) = 0;
-  // The run is over: close the window.
-  virtual void finished() = 0;
 };
 
 class WordIndexer {

@@ -37,7 +37,7 @@ void setIndexerLimits(const IndexerLimits* limits) {
 
 IndexProgress::IndexProgress(uint8_t mode, int32_t speed, const IndexBook& book, uint8_t kind,
                              IndexDone done, IndexerLimits limits)
-    : indexer_(*this, mode, book, kind, limits), done_(std::move(done)) {
+    : JobWindow(Start::OnOpen), indexer_(*this, mode, book, kind, limits), done_(std::move(done)) {
   (void)speed;
   setHelpTopic("~Professional_Word_Indexing");
   std::string title = Mem.DoTask != TaskIdle ? " Scheduled Word Indexing [" : " Word Indexing [";
@@ -81,21 +81,21 @@ bool IndexProgress::countersShown() const { return !counters_->isHidden(); }
 int IndexProgress::shownCount() const { return count_->text().toInt(); }
 int IndexProgress::shownTotal() const { return total_->text().toInt(); }
 
-void IndexProgress::onOpen() {
+void IndexProgress::startJob() {
   indexer_.open();
   if (over_) return;
   ticking_ = true;
-  setTimer(1);
+  runTimer(true);
 }
 
-void IndexProgress::onTimer() {
+void IndexProgress::tickJob() {
   if (over_) return;
   indexer_.tick();
   // A Break refused while a flush ran is taken once that flush has ended.
   if (!over_ && indexer_.breakHeld()) indexer_.requestBreak();
 }
 
-void IndexProgress::onCloseRequest(int /*number*/) { pressBreak(); }
+void IndexProgress::closeJob(int /*number*/) { pressBreak(); }
 
 void IndexProgress::pressBreak() {
   if (over_) {
@@ -107,10 +107,16 @@ void IndexProgress::pressBreak() {
 
 void IndexProgress::showStatus(const std::string& text) { status_->setText(rt::toQt(text)); }
 
+void IndexProgress::showProgress(double value, double total) {
+  const auto done = static_cast<int64_t>(value);
+  const auto all = static_cast<int64_t>(total);
+  bar_->setValue(all > 0 ? static_cast<int>(std::min<int64_t>(done * 100 / all, 100)) : 0);
+}
+
 void IndexProgress::showCounters(int64_t count, int64_t total) {
   count_->setText(QString::number(count));
   total_->setText(QString::number(total));
-  bar_->setValue(total > 0 ? static_cast<int>(std::min<int64_t>(count * 100 / total, 100)) : 0);
+  showProgress(static_cast<double>(count), static_cast<double>(total));
 }
 
 void IndexProgress::showCleanup(bool on) {
@@ -119,16 +125,12 @@ void IndexProgress::showCleanup(bool on) {
   bar_->setValue(0);
 }
 
-void IndexProgress::showCleanupProgress(int64_t done, int64_t total) {
-  bar_->setValue(total > 0 ? static_cast<int>(std::min<int64_t>(done * 100 / total, 100)) : 0);
-}
-
 void IndexProgress::enableBreak(bool on) { break_->setEnabled(on); }
 
-void IndexProgress::finished() {
+void IndexProgress::jobEnded() {
   if (over_) return;
   over_ = true;
-  setTimer(0);
+  runTimer(false);
   IndexDone done = std::move(done_);
   if (done) done(indexer_.result(), indexer_.book());
   if (!ticking_ || broken_ || Mem.DoTask != TaskIdle) {

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "runtime/ui/window.h"
+#include "vmfil32/store/jobwindow.h"
 #include "vmfil32/wordindex/indexer.h"
 
 class QLabel;
@@ -22,7 +22,7 @@ namespace vm::words {
 // declined) and the bookkeeping to store.
 using IndexDone = std::function<void(uint8_t result, const IndexBook& book)>;
 
-class IndexProgress : public rt::ui::Window, private IndexerHost {
+class IndexProgress : public JobWindow, private IndexerHost {
   Q_OBJECT
  public:
   IndexProgress(uint8_t mode, int32_t speed, const IndexBook& book, uint8_t kind, IndexDone done,
@@ -38,18 +38,18 @@ class IndexProgress : public rt::ui::Window, private IndexerHost {
   int shownCount() const;
   int shownTotal() const;
 
- protected:
-  void onOpen() override;
-  void onTimer() override;
-  void onCloseRequest(int number) override;
-
  private:
+  // JobWindow: every close request is a press of Break.
+  void startJob() override;
+  void tickJob() override;
+  void closeJob(int number) override;
+  // IndexerHost
   void showStatus(const std::string& text) override;
+  void showProgress(double value, double total) override;
   void showCounters(int64_t count, int64_t total) override;
   void showCleanup(bool on) override;
-  void showCleanupProgress(int64_t done, int64_t total) override;
   void enableBreak(bool on) override;
-  void finished() override;
+  void jobEnded() override;
   void pressBreak();
 
   WordIndexer indexer_;

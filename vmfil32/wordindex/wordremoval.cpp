@@ -31,7 +31,7 @@ void WordIndexer::beginCleanup(int state) {
   scanTo_ = 0;
   host_.enableBreak(false);
   host_.showCleanup(true);
-  host_.showCleanupProgress(0, static_cast<int64_t>(moved_.size()));
+  host_.showProgress(0, static_cast<double>(moved_.size()));
   if (state == StateDeletePairs) {
     host_.showStatus("Deleting orphaned word indexes");
     if (fullKeysLeft_) {
@@ -111,7 +111,7 @@ void WordIndexer::deletePairs() {
       int64_t upTo = std::min(scanTo_, scanFrom_ + kPositionsPerStatement);
       if (MasIdx.eraseInRange(scanFrom_, upTo, "WORDID", ids) < 0) deleteError(MasIdx);
       scanFrom_ = upTo;
-      host_.showCleanupProgress(scanFrom_, scanTo_);
+      host_.showProgress(static_cast<double>(scanFrom_), static_cast<double>(scanTo_));
       if (timeUp(0)) break;
     }
   } else {
@@ -121,8 +121,7 @@ void WordIndexer::deletePairs() {
       if (n < 0) deleteError(MasIdx);
       if (n < kPairsPerStatement) {
         ++movedNext_;
-        host_.showCleanupProgress(static_cast<int64_t>(movedNext_),
-                                  static_cast<int64_t>(moved_.size()));
+        host_.showProgress(static_cast<double>(movedNext_), static_cast<double>(moved_.size()));
       }
       if (timeUp(0)) break;
     }
@@ -141,7 +140,7 @@ void WordIndexer::deleteWords() {
       if (timeUp(0)) break;
     }
     endCleanupTick();
-    host_.showCleanupProgress(static_cast<int64_t>(movedNext_), static_cast<int64_t>(moved_.size()));
+    host_.showProgress(static_cast<double>(movedNext_), static_cast<double>(moved_.size()));
     return;
   }
   // The words taken out are stop words from now on: nothing writes them again.

@@ -23,10 +23,12 @@ namespace jobtest {
 template <class Host>
 struct Recording : Host {
   void showStatus(const std::string& t) override { status.push_back(t); }
-  void showProgress(int64_t r) override { range = r; }
-  void setProgress(int64_t v) override {
-    EXPECT_LE(v, range) << (status.empty() ? "" : status.back());
-    value = v;
+  void postToSelf(int) override {}
+  void runTimer(bool) override {}
+  void showProgress(double v, double r) override {
+    EXPECT_LE(v, r) << (status.empty() ? "" : status.back());
+    range = static_cast<int64_t>(r);
+    value = static_cast<int64_t>(v);
   }
   void endProgress() override {}
   void jobEnded() override { ++ends; }

@@ -21,12 +21,12 @@ namespace importtest {
 struct MergeHost : vm::import::MergeEngine::Host {
   void postToDialog(int e) override { toDialog.push_back(e); }
   void postToSelf(int e) override { toSelf.push_back(e); }
-  void setTimer(bool) override {}
+  void runTimer(bool) override {}
   void showStatus(const std::string& t) override { status = t; }
   void showProgress(double at, double total) override { bar.push_back({at, total}); }
   void showCounters() override {}
   void showMerging() override { merging = true; }
-  void closeWindow() override { closed = true; }
+  void jobEnded() override { closed = true; }
   std::vector<std::pair<double, double>> bar;
   std::vector<int> toDialog, toSelf;
   std::string status;

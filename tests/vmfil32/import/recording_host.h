@@ -12,7 +12,7 @@ namespace importtest {
 struct RecordingHost : vm::import::ImportEngine::Host {
   void postToWizard(int e) override { toWizard.push_back(e); }
   void postToSelf(int e) override { toSelf.push_back(e); }
-  void setTimer(bool on) override { timer = on; }
+  void runTimer(bool on) override { timer = on; }
   void showStatus(const std::string& t) override { status = t; }
   void showProgress(double v, double t) override {
     value = v;
@@ -20,7 +20,7 @@ struct RecordingHost : vm::import::ImportEngine::Host {
     ++progressShows;
   }
   void showCounters() override { ++counterShows; }
-  void closeWindow() override { windowClosed = true; }
+  void jobEnded() override { windowClosed = true; }
   std::vector<int> toWizard, toSelf;
   bool timer = false, windowClosed = false;
   std::string status;

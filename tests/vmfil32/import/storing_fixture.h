@@ -137,11 +137,11 @@ inline Msg article(const std::string& id, const std::string& ref, const std::str
 struct QuietHost : vm::import::ImportEngine::Host {
   void postToWizard(int e) override { toWizard.push_back(e); }
   void postToSelf(int) override {}
-  void setTimer(bool) override {}
+  void runTimer(bool) override {}
   void showStatus(const std::string& t) override { status = t; }
   void showProgress(double at, double total) override { bar.push_back({at, total}); }
   void showCounters() override {}
-  void closeWindow() override { closed = true; }
+  void jobEnded() override { closed = true; }
   std::vector<std::pair<double, double>> bar;  // every position and total shown
   std::vector<int> toWizard;
   std::string status;

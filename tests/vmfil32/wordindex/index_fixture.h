@@ -33,9 +33,10 @@ struct Host : vm::words::IndexerHost {
   void showStatus(const std::string& t) override { statuses.push_back(t); }
   void showCounters(int64_t c, int64_t t) override { count = c, total = t; }
   void showCleanup(bool on) override { cleanup = on; }
-  void showCleanupProgress(int64_t, int64_t) override {}
   void enableBreak(bool on) override { breakEnabled = on; }
-  void finished() override { done = true; }
+  void postToSelf(int) override {}
+  void runTimer(bool) override {}
+  void jobEnded() override { done = true; }
   bool saw(const std::string& s) const {
     for (const auto& x : statuses)
       if (x == s) return true;
