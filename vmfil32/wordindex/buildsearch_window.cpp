@@ -153,9 +153,10 @@ QTreeWidget* makeList(const QString& name, const QStringList& headers) {
 
 }  // namespace
 
-void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
-                 SearchListQ& andList, PhraseWordQ& phrase, int32_t databaseType,
-                 SearchWordQ& words, ProSearchState& state) {
+void BUILDSEARCH(ProSearchQueues& queues, int32_t databaseType) {
+  SearchWordQ& words = queues.words;
+  PhraseWordQ& phrase = queues.phrase;
+  ProSearchState& state = queues.state;
   GlobalRequest = 0;
   GlobalResponse = 2;
   if (vm::wordIndexBusy()) return;
@@ -163,8 +164,7 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   if (!gScanPrepared) gScanPrepared = vm::prepareWordListScan(gScanInfo);
 
   BuildListWindow progress;
-  vm::ProSearchSession session({results, hits, orList, andList, phrase, databaseType, words, state},
-                               &progress);
+  vm::ProSearchSession session(queues, databaseType, &progress);
   session.begin();
 
   QDialog dialog;
