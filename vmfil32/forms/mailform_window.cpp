@@ -36,7 +36,7 @@ class MailFormDialog {
   MailFormDialog(vm::MailDatabaseForm& form, uint32_t& nextDir) : form_(form), nextDir_(nextDir) {
     dialog_.setObjectName(QStringLiteral("P1$QUICKWINDOW"));
     rt::ui::setHelpKey(&dialog_, "~Mail_Database_Setup");
-    dialog_.setWindowTitle(form_.title());
+    dialog_.setWindowTitle(rt::toQt(form_.title()));
     layout_ = new QVBoxLayout(&dialog_);
     entryFont_ = vm::configuredFont(CfgEntryFont);
     buildInstructions();
@@ -139,7 +139,7 @@ void MailFormDialog::buildAlternatives() {
 void MailFormDialog::buildOk() {
   auto* ok = new QPushButton(QStringLiteral("OK"));
   ok->setObjectName(QStringLiteral("ok"));
-  ok->setToolTip(form_.okHint());
+  ok->setToolTip(rt::toQt(form_.okHint()));
   ok->setDefault(true);
   layout_->addWidget(ok);
   QObject::connect(ok, &QPushButton::clicked, &dialog_, [this] { this->ok(); });
