@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     MAS.SYSID = 250001;
     if (MasIdx.add() != 0) fail("word index");
   }
-  v32::setProSearchRunner([](v32::ProSearchQueues& q, int32_t) {
+  v32::setProSearchRunner([](ProSearchQueues& q, int32_t) {
     q.results.clear();
     for (uint32_t id = 10; id <= kMails; id += 10) q.results.push_back({id + 250000, {}});
     q.hitWords = {{rt::Str<40>("SUBJECT")}};

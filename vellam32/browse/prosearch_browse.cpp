@@ -33,7 +33,7 @@ uint32_t& resultsStored() {
 
 void runSearch(ProSearchQueues& q, int32_t databaseType) {
   if (runner()) return runner()(q, databaseType);
-  BUILDSEARCH(q.results, q.hitWords, q.orList, q.andList, q.phrase, databaseType, q.words, q.state);
+  BUILDSEARCH(q, databaseType);
 }
 
 }  // namespace

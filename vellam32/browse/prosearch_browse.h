@@ -24,15 +24,6 @@ enum class ProSearchOutcome : uint8_t {
   Empty,   // nothing found in the view
 };
 
-struct ProSearchQueues {
-  SearchResultQ results;
-  HitWordQ hitWords;
-  SearchListQ orList, andList;
-  PhraseWordQ phrase;
-  SearchWordQ words;
-  ProSearchState state;
-};
-
 // The search window the browses call: BUILDSEARCH, or what a test puts in
 // its place (nullptr: BUILDSEARCH again). It sets GlobalResponse 1 after a
 // search ran.

@@ -108,19 +108,19 @@ BatchForm::~BatchForm() {
   OP_CLOSE(OpCloseCounted, FnBatches, FnFileList, FnTaskImports, FnForums, FnControl);
 }
 
-QString BatchForm::title() const {
+std::string BatchForm::title() const {
   switch (request_) {
-    case RequestChange: return QStringLiteral(" Update Import definition");
-    case RequestDelete: return QStringLiteral(" Delete Import definition");
-    default: return QStringLiteral(" Add New Import definition");
+    case RequestChange: return " Update Import definition";
+    case RequestDelete: return " Delete Import definition";
+    default: return " Add New Import definition";
   }
 }
 
-QString BatchForm::okTip() const {
+std::string BatchForm::okTip() const {
   switch (request_) {
-    case RequestChange: return QStringLiteral(" Accept update of Import definition");
-    case RequestDelete: return QStringLiteral(" Confirm deletion of Import definition");
-    default: return QStringLiteral(" Accept new Import definition");
+    case RequestChange: return " Accept update of Import definition";
+    case RequestDelete: return " Confirm deletion of Import definition";
+    default: return " Accept new Import definition";
   }
 }
 
@@ -132,9 +132,8 @@ bool BatchForm::newsAvailable() const { return import::typeKinds(batch_.FILETYPE
 bool BatchForm::forumChoosable() const { return import::namedTargetType(batch_.FILETYPE); }
 bool BatchForm::methodFixed() const { return import::fileOnlyType(batch_.FILETYPE); }
 
-QString BatchForm::forumCaption() const {
-  return forumChoosable() ? QStringLiteral(" Forum message import to:")
-                          : QStringLiteral(" Forum message import");
+std::string BatchForm::forumCaption() const {
+  return forumChoosable() ? " Forum message import to:" : " Forum message import";
 }
 
 uint8_t BatchForm::instructionsOfFiles() const {

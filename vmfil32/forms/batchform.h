@@ -9,7 +9,6 @@
 // UpdateBatch shows it as a modal form on the caller's thread.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,8 +38,8 @@ class BatchForm {
   BatchForm& operator=(const BatchForm&) = delete;
 
   int32_t request() const { return request_; }
-  QString title() const;
-  QString okTip() const;
+  std::string title() const;
+  std::string okTip() const;
   bool editable() const { return request_ != RequestDelete; }
 
   const BatchesRecord& batch() const { return batch_; }
@@ -52,7 +51,7 @@ class BatchForm {
   bool newsAvailable() const;
   // A forum database is chosen only for the sources that do not name their forums.
   bool forumChoosable() const;
-  QString forumCaption() const;
+  std::string forumCaption() const;
   bool filterAll() const { return batch_.MSGFILTER != FilterCreateOnly; }
   const std::string& mailName() const { return mailName_; }
   const std::string& forumName() const { return forumName_; }

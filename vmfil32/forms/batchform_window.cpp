@@ -69,9 +69,9 @@ class BatchDialog : public vm::TabbedFormDialog {
 };
 
 BatchDialog::BatchDialog(vm::BatchForm& form)
-    : TabbedFormDialog("P14$QUICKWINDOW", form.title(),
-                       "~Predefining_an_import_procedure_for_the_Task_Manager", form.okTip(),
-                       {20, 21, 22, 23, 24, 25, 27}),
+    : TabbedFormDialog("P14$QUICKWINDOW", rt::toQt(form.title()),
+                       "~Predefining_an_import_procedure_for_the_Task_Manager",
+                       rt::toQt(form.okTip()), {20, 21, 22, 23, 24, 25, 27}),
       form_(form) {
   tabs_->addTab(general(), QStringLiteral("General"));
   tabs_->addTab(kinds(), QStringLiteral("Msg types"));
@@ -270,7 +270,7 @@ void BatchDialog::refresh() {
   mailName_->setText(rt::toQt(form_.mailName()));
   mailName_->setEnabled(b.MAILMSG == 1);
   mailLookup_->setEnabled(b.MAILMSG == 1);
-  forum_->setText(form_.forumCaption());
+  forum_->setText(rt::toQt(form_.forumCaption()));
   forum_->setEnabled(form_.forumAvailable());
   forum_->setChecked(b.FORUMMSG == 1);
   forumName_->setText(rt::toQt(form_.forumName()));

@@ -29,14 +29,12 @@ MailDatabaseForm::MailDatabaseForm(int32_t request) : request_(request), opened_
   for (int i = 0; i < kAltAddresses; ++i) alternatives[i] = FOR.ALTADDRESS[i].clip();
 }
 
-QString MailDatabaseForm::title() const {
-  return request_ == 2 ? QStringLiteral("Update alternative addresses")
-                       : QStringLiteral("Add New Mail Database");
+std::string MailDatabaseForm::title() const {
+  return request_ == 2 ? "Update alternative addresses" : "Add New Mail Database";
 }
 
-QString MailDatabaseForm::okHint() const {
-  return request_ == 2 ? QStringLiteral("Accept updated Mail Database")
-                       : QStringLiteral("Accept new Mail Database");
+std::string MailDatabaseForm::okHint() const {
+  return request_ == 2 ? "Accept updated Mail Database" : "Accept new Mail Database";
 }
 
 MailDatabaseForm::Outcome MailDatabaseForm::complete(uint32_t& nextDir) {

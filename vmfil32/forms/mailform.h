@@ -5,7 +5,6 @@
 // screen; UpDateBox shows it as a modal form on the caller's thread.
 #pragma once
 
-#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -22,8 +21,8 @@ class MailDatabaseForm {
   explicit MailDatabaseForm(int32_t request);
 
   int32_t request() const { return request_; }
-  QString title() const;
-  QString okHint() const;
+  std::string title() const;
+  std::string okHint() const;
   // The name and default address can be edited only when adding.
   bool nameEditable() const { return request_ != 2; }
 

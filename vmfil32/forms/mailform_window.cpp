@@ -29,6 +29,136 @@ namespace {
 
 constexpr uint8_t kPlaceSlot = 2;  // of the second window position table
 
+// The form's dialog over MailDatabaseForm: the instructions, the name and
+// default address, the alternative addresses and OK.
+class MailFormDialog {
+ public:
+  MailFormDialog(vm::MailDatabaseForm& form, uint32_t& nextDir) : form_(form), nextDir_(nextDir) {
+    dialog_.setObjectName(QStringLiteral("P1$QUICKWINDOW"));
+    rt::ui::setHelpKey(&dialog_, "~Mail_Database_Setup");
+    dialog_.setWindowTitle(rt::toQt(form_.title()));
+    layout_ = new QVBoxLayout(&dialog_);
+    entryFont_ = vm::configuredFont(CfgEntryFont);
+    buildInstructions();
+    buildOwner();
+    buildAlternatives();
+    buildOk();
+  }
+
+  // Shows the form until it closes; true when the database was added or
+  // changed.
+  bool run() {
+    vm::restorePlace(dialog_, vm::PositionTable::Second, kPlaceSlot);
+    const bool accepted = dialog_.exec() == QDialog::Accepted;
+    vm::storePlace(dialog_, vm::PositionTable::Second, kPlaceSlot);
+    return accepted;
+  }
+
+ private:
+  void buildInstructions();
+  void buildOwner();
+  void buildAlternatives();
+  void buildOk();
+  QLineEdit* entry(const QString& text, int length, const QString& tip);
+  void ok();
+
+  vm::MailDatabaseForm& form_;
+  uint32_t& nextDir_;
+  QDialog dialog_;
+  QVBoxLayout* layout_ = nullptr;
+  QFont entryFont_;
+  QLineEdit* nameEdit_ = nullptr;
+  QLineEdit* addressEdit_ = nullptr;
+  std::vector<QLineEdit*> altEdits_;
+};
+
+void MailFormDialog::buildInstructions() {
+  auto* instructions = new QLabel(rt::toQt(GetMenuText(9)));
+  instructions->setObjectName(QStringLiteral("instructions"));
+  instructions->setWordWrap(true);
+  if (QColor background = vm::configuredColor(CfgReadOnlyColor); background.isValid()) {
+    QPalette palette = instructions->palette();
+    palette.setColor(QPalette::Window, background);
+    instructions->setPalette(palette);
+    instructions->setAutoFillBackground(true);
+  }
+  layout_->addWidget(instructions);
+}
+
+// An entry field of the form in the entry font.
+QLineEdit* MailFormDialog::entry(const QString& text, int length, const QString& tip) {
+  auto* edit = new QLineEdit(text);
+  edit->setMaxLength(length);
+  edit->setFont(entryFont_);
+  edit->setToolTip(tip);
+  return edit;
+}
+
+// The name and the default address, each in a group of its own; only a new
+// database takes them.
+void MailFormDialog::buildOwner() {
+  struct Field {
+    const char* group;
+    const std::string* text;
+    int length;
+    const char* tip;
+    const char* name;
+    QLineEdit* MailFormDialog::*edit;
+  };
+  const Field fields[] = {
+      {" Mail database name ", &form_.name, 40, "Mail database name", "name",
+       &MailFormDialog::nameEdit_},
+      {" Default mail address ", &form_.address, 60, "Default mail address", "address",
+       &MailFormDialog::addressEdit_},
+  };
+  for (const Field& f : fields) {
+    auto* box = new QGroupBox(QString::fromLatin1(f.group));
+    auto* boxLayout = new QVBoxLayout(box);
+    QLineEdit* edit = entry(rt::toQt(*f.text), f.length, QString::fromLatin1(f.tip));
+    boxLayout->addWidget(edit);
+    layout_->addWidget(box);
+    edit->setObjectName(QString::fromLatin1(f.name));
+    edit->setEnabled(form_.nameEditable());
+    this->*f.edit = edit;
+  }
+}
+
+void MailFormDialog::buildAlternatives() {
+  auto* alternatives = new QGroupBox(QStringLiteral(" Alternative mail addresses "));
+  auto* altLayout = new QVBoxLayout(alternatives);
+  for (int i = 0; i < vm::kAltAddresses; ++i) {
+    QLineEdit* edit =
+        entry(rt::toQt(form_.alternatives[i]), 60, QStringLiteral("Alternative mail address"));
+    edit->setObjectName(QStringLiteral("alt%1").arg(i + 1));
+    altLayout->addWidget(edit);
+    altEdits_.push_back(edit);
+  }
+  layout_->addWidget(alternatives);
+}
+
+void MailFormDialog::buildOk() {
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("ok"));
+  ok->setToolTip(rt::toQt(form_.okHint()));
+  ok->setDefault(true);
+  layout_->addWidget(ok);
+  QObject::connect(ok, &QPushButton::clicked, &dialog_, [this] { this->ok(); });
+}
+
+// OK: the entries go to the form, which adds or changes the database; an
+// incomplete or failed form stays open.
+void MailFormDialog::ok() {
+  form_.name = rt::fromQt(nameEdit_->text());
+  form_.address = rt::fromQt(addressEdit_->text());
+  for (int i = 0; i < vm::kAltAddresses; ++i)
+    form_.alternatives[i] = rt::fromQt(altEdits_[i]->text());
+  if (form_.complete(nextDir_) == vm::MailDatabaseForm::Outcome::Done) {
+    dialog_.accept();
+  } else {
+    nameEdit_->setFocus();
+  }
+}
+
 }  // namespace
 
 uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
@@ -44,73 +174,7 @@ uint8_t UpDateBox(uint32_t& nextDir, uint32_t* idOut, std::string* name) {
   OP_CLOSE(OpOpenShared, FnControl);  // Control
 
   vm::MailDatabaseForm form(request);
-  QDialog dialog;
-  dialog.setObjectName(QStringLiteral("P1$QUICKWINDOW"));
-  rt::ui::setHelpKey(&dialog, "~Mail_Database_Setup");
-  dialog.setWindowTitle(form.title());
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* instructions = new QLabel(rt::toQt(GetMenuText(9)));
-  instructions->setObjectName(QStringLiteral("instructions"));
-  instructions->setWordWrap(true);
-  if (QColor background = vm::configuredColor(CfgReadOnlyColor); background.isValid()) {
-    QPalette palette = instructions->palette();
-    palette.setColor(QPalette::Window, background);
-    instructions->setPalette(palette);
-    instructions->setAutoFillBackground(true);
-  }
-  const QFont entryFont = vm::configuredFont(CfgEntryFont);
-  layout->addWidget(instructions);
-  auto entry = [&](const QString& group, const std::string& text, int length, const QString& tip) {
-    auto* box = new QGroupBox(group);
-    auto* boxLayout = new QVBoxLayout(box);
-    auto* edit = new QLineEdit(rt::toQt(text));
-    edit->setMaxLength(length);
-    edit->setFont(entryFont);
-    edit->setToolTip(tip);
-    boxLayout->addWidget(edit);
-    layout->addWidget(box);
-    return edit;
-  };
-  QLineEdit* nameEdit = entry(QStringLiteral(" Mail database name "), form.name, 40,
-                              QStringLiteral("Mail database name"));
-  nameEdit->setObjectName(QStringLiteral("name"));
-  QLineEdit* addressEdit = entry(QStringLiteral(" Default mail address "), form.address, 60,
-                                 QStringLiteral("Default mail address"));
-  addressEdit->setObjectName(QStringLiteral("address"));
-  nameEdit->setEnabled(form.nameEditable());
-  addressEdit->setEnabled(form.nameEditable());
-  auto* alternatives = new QGroupBox(QStringLiteral(" Alternative mail addresses "));
-  auto* altLayout = new QVBoxLayout(alternatives);
-  std::vector<QLineEdit*> altEdits;
-  for (int i = 0; i < vm::kAltAddresses; ++i) {
-    auto* edit = new QLineEdit(rt::toQt(form.alternatives[i]));
-    edit->setMaxLength(60);
-    edit->setFont(entryFont);
-    edit->setToolTip(QStringLiteral("Alternative mail address"));
-    edit->setObjectName(QStringLiteral("alt%1").arg(i + 1));
-    altLayout->addWidget(edit);
-    altEdits.push_back(edit);
-  }
-  layout->addWidget(alternatives);
-  auto* ok = new QPushButton(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setToolTip(form.okHint());
-  ok->setDefault(true);
-  layout->addWidget(ok);
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-    form.name = rt::fromQt(nameEdit->text());
-    form.address = rt::fromQt(addressEdit->text());
-    for (int i = 0; i < vm::kAltAddresses; ++i)
-      form.alternatives[i] = rt::fromQt(altEdits[i]->text());
-    if (form.complete(nextDir) == vm::MailDatabaseForm::Outcome::Done) {
-      dialog.accept();
-    } else {
-      nameEdit->setFocus();
-    }
-  });
-  vm::restorePlace(dialog, vm::PositionTable::Second, kPlaceSlot);
-  const bool accepted = dialog.exec() == QDialog::Accepted;
-  vm::storePlace(dialog, vm::PositionTable::Second, kPlaceSlot);
+  const bool accepted = MailFormDialog(form, nextDir).run();
   if (accepted) {
     response = 1;
     if (idOut) {

@@ -68,17 +68,17 @@ DatabaseChoice::DatabaseChoice(uint8_t kindOnly, uint8_t kind, rt::ui::ListEngin
 
 DatabaseChoice::~DatabaseChoice() { OP_CLOSE(OpCloseCounted, FnForums); }
 
-QString DatabaseChoice::title() const {
-  if (kindOnly_ != 1) return QStringLiteral(" Database Selection [%1]").arg(Forums.records());
-  if (kind_ == KindForum) return QStringLiteral(" Forum Database Selection ");
-  if (kind_ == KindMail) return QStringLiteral(" Mail Database Selection ");
-  return QStringLiteral(" Database Selection");
+std::string DatabaseChoice::title() const {
+  if (kindOnly_ != 1) return " Database Selection [" + std::to_string(Forums.records()) + "]";
+  if (kind_ == KindForum) return " Forum Database Selection ";
+  if (kind_ == KindMail) return " Mail Database Selection ";
+  return " Database Selection";
 }
 
-QString DatabaseChoice::listHint() const {
-  if (kindOnly_ == 1 && kind_ == KindForum) return QStringLiteral("List of Forum databases");
-  if (kindOnly_ == 1 && kind_ == KindMail) return QStringLiteral("List of mail databases");
-  return QStringLiteral("List of Forums");
+std::string DatabaseChoice::listHint() const {
+  if (kindOnly_ == 1 && kind_ == KindForum) return "List of Forum databases";
+  if (kindOnly_ == 1 && kind_ == KindMail) return "List of mail databases";
+  return "List of Forums";
 }
 
 void DatabaseChoice::setByDirectory(bool byDirectory) {

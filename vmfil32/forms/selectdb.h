@@ -7,7 +7,6 @@
 // are also the helpers of the program's own database selection window.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,8 +42,8 @@ class DatabaseChoice {
   DatabaseChoice& operator=(const DatabaseChoice&) = delete;
 
   rt::ui::ListEngine& list() { return *list_; }
-  QString title() const;
-  QString listHint() const;
+  std::string title() const;
+  std::string listHint() const;
   // Insert is offered only to a list of one kind.
   bool insertOffered() const { return kindOnly_ != 0; }
   void setByDirectory(bool byDirectory);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cctype>
 
+#include "runtime/text/cp1252.h"
 #include "runtime/ui/help.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/units.h"
@@ -63,14 +64,14 @@ class SelectionDialog : public QDialog {
     choice_ = std::make_unique<vm::DatabaseChoice>(kindOnly, kind, view_->engine());
     // The caller's field holds the nearest database: the list opens on it.
     if (name.find_first_not_of(' ') != std::string::npos) choice_->locate(name);
-    view_->setToolTip(choice_->listHint());
+    view_->setToolTip(rt::toQt(choice_->listHint()));
     insert_ = new QPushButton(QStringLiteral("&Insert"));
     insert_->setObjectName(QStringLiteral("insert"));
     insert_->setToolTip(QStringLiteral("Add a new Forum"));
     insert_->setAutoDefault(false);
     insert_->setVisible(choice_->insertOffered());
     layout->addWidget(insert_, 0, Qt::AlignRight);
-    setWindowTitle(choice_->title());
+    setWindowTitle(rt::toQt(choice_->title()));
     colourTab(0);
     vm::restorePlace(*this, vm::PositionTable::First, kPlaceSlot);
     view_->applyColumnWidths(vm::listColumns(), kPlaceSlot);

@@ -95,19 +95,19 @@ TaskForm::TaskForm(int32_t request, ProcedureForm procedureForm)
 
 TaskForm::~TaskForm() { OP_CLOSE(OpCloseCounted, FnTasks, FnTaskImports, FnBatches, FnControl); }
 
-QString TaskForm::title() const {
+std::string TaskForm::title() const {
   switch (request_) {
-    case RequestChange: return QStringLiteral(" Update Task");
-    case RequestDelete: return QStringLiteral(" Delete Task");
-    default: return QStringLiteral(" Add New Task");
+    case RequestChange: return " Update Task";
+    case RequestDelete: return " Delete Task";
+    default: return " Add New Task";
   }
 }
 
-QString TaskForm::okTip() const {
+std::string TaskForm::okTip() const {
   switch (request_) {
-    case RequestChange: return QStringLiteral(" Accept update of Task");
-    case RequestDelete: return QStringLiteral(" Confirm deletion of Task");
-    default: return QStringLiteral(" Accept new Task");
+    case RequestChange: return " Accept update of Task";
+    case RequestDelete: return " Confirm deletion of Task";
+    default: return " Accept new Task";
   }
 }
 

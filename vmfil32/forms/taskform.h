@@ -11,7 +11,6 @@
 // form on the caller's thread.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,8 +63,8 @@ class TaskForm {
   TaskForm& operator=(const TaskForm&) = delete;
 
   int32_t request() const { return request_; }
-  QString title() const;
-  QString okTip() const;
+  std::string title() const;
+  std::string okTip() const;
   bool editable() const { return request_ != RequestDelete; }
 
   const TasksRecord& task() const { return task_; }

@@ -105,8 +105,8 @@ class TaskDialog : public vm::TabbedFormDialog {
 };
 
 TaskDialog::TaskDialog(vm::TaskForm& form)
-    : TabbedFormDialog("P12$QUICKWINDOW", form.title(), "~Setting_up_a_task", form.okTip(),
-                       {16, 17, 18, 19}),
+    : TabbedFormDialog("P12$QUICKWINDOW", rt::toQt(form.title()), "~Setting_up_a_task",
+                       rt::toQt(form.okTip()), {16, 17, 18, 19}),
       form_(form) {
   std::string description;
   SetDate(description, datePicture_);

@@ -29,19 +29,19 @@ TopicForm::TopicForm(int32_t request) : request_(request), edited_(COD) {
 
 TopicForm::~TopicForm() { OP_CLOSE(OpCloseCounted, FnControl, FnSIndex); }
 
-QString TopicForm::title() const {
+std::string TopicForm::title() const {
   switch (request_) {
-    case RequestChange: return QStringLiteral(" Update Topic");
-    case RequestDelete: return QStringLiteral(" Delete Topic");
-    default: return QStringLiteral(" Add New Topic");
+    case RequestChange: return " Update Topic";
+    case RequestDelete: return " Delete Topic";
+    default: return " Add New Topic";
   }
 }
 
-QString TopicForm::okHint() const {
+std::string TopicForm::okHint() const {
   switch (request_) {
-    case RequestChange: return QStringLiteral(" Accept updated Topic");
-    case RequestDelete: return QStringLiteral(" Confirm deletion of Topic");
-    default: return QStringLiteral(" Accept new Topic");
+    case RequestChange: return " Accept updated Topic";
+    case RequestDelete: return " Confirm deletion of Topic";
+    default: return " Accept new Topic";
   }
 }
 

@@ -5,7 +5,6 @@
 // form on the caller's thread.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -25,8 +24,8 @@ class TopicForm {
   TopicForm& operator=(const TopicForm&) = delete;
 
   int32_t request() const { return request_; }
-  QString title() const;   // " Add New Topic", " Update Topic", " Delete Topic"
-  QString okHint() const;  // " Accept new Topic", ...
+  std::string title() const;   // " Add New Topic", " Update Topic", " Delete Topic"
+  std::string okHint() const;  // " Accept new Topic", ...
   bool nameEditable() const { return request_ != RequestDelete; }
   // The name the form shows: the topic's, or the stored one after another
   // user changed the topic meanwhile.

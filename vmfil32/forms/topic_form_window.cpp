@@ -58,7 +58,7 @@ void UpdateTopic() {
     vm::TopicForm form(request);
     TopicDialog dialog;
     dialog.setObjectName(QStringLiteral("P9$QUICKWINDOW"));
-    dialog.setWindowTitle(form.title());
+    dialog.setWindowTitle(rt::toQt(form.title()));
     rt::ui::setHelpKey(&dialog, "~Topics");
     auto* layout = new QHBoxLayout(&dialog);
     auto* prompt = new QLabel(QStringLiteral(" Topic "));
@@ -67,12 +67,12 @@ void UpdateTopic() {
     name->setMaxLength(40);
     name->setFont(vm::configuredFont(CfgTextFont));
     name->setToolTip(QStringLiteral("Topic"));
-    name->setStatusTip(form.title());
+    name->setStatusTip(rt::toQt(form.title()));
     name->setEnabled(form.nameEditable());
     prompt->setBuddy(name);
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("ok"));
-    ok->setToolTip(form.okHint());
+    ok->setToolTip(rt::toQt(form.okHint()));
     ok->setDefault(true);
     layout->addWidget(prompt);
     layout->addWidget(name, 1);

@@ -106,22 +106,51 @@ UserPanelWindow::UserPanelWindow(QWidget* parent) : rt::ui::Window(parent), logi
 
 UserPanelWindow::~UserPanelWindow() { logic_.close(); }
 
-void UserPanelWindow::connectFields() {
-  auto busy = [this](auto f) {
-    return [this, f](auto&&...) {
-      if (refreshing_) return;
-      Busy b(this);
-      f();
-    };
+// `f` as a slot: passed over while refresh() fills the fields, else run
+// with the window busy.
+template <class F>
+auto UserPanelWindow::whenIdle(F f) {
+  return [this, f](auto&&...) {
+    if (refreshing_) return;
+    Busy b(this);
+    f();
   };
-  Preferences& v = logic_.values();
+}
+
+void UserPanelWindow::connectFields() {
+  connectPages();
+  connectDefaults();
+  connectDirectories();
+  connectDialogButtons();
+  connectSwitches();
+  connectChoices();
+  for (int r = 0; r < kSpeedRows; ++r)
+    connect(speeds_[r], &QButtonGroup::idClicked, this,
+            [this, r](int id) { logic_.values().speeds[r] = id; });
+  connect(delay_, &QDoubleSpinBox::valueChanged, this, [this](double d) {
+    if (!refreshing_) logic_.values().delaySeconds = d;
+  });
+  connect(resetWindows_, &QPushButton::clicked, this, whenIdle([this] { logic_.resetWindows(); }));
+  connect(save_, &QPushButton::clicked, this, whenIdle([this] {
+            if (!logic_.save()) pages_->setCurrentIndex(logic_.refusedPage());
+          }));
+}
+
+// The help topic follows the page; the tabs take their colour.
+void UserPanelWindow::connectPages() {
   connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
     setHelpTopic(preferencesHelpTopic(static_cast<uint8_t>(page)));
     colourTabs(pages_->tabBar());
   });
   connect(sampleTabs_, &QTabBar::currentChanged, this, [this] { colourTabs(sampleTabs_); });
-  auto lookup = [this, busy](uint8_t alwaysList) {
-    return busy([this, alwaysList] {
+}
+
+// " Defaults ": the default database looked up, the mail database chosen,
+// the import type and path.
+void UserPanelWindow::connectDefaults() {
+  Preferences& v = logic_.values();
+  auto lookup = [this](uint8_t alwaysList) {
+    return whenIdle([this, alwaysList] {
       if (logic_.lookupDefaultDatabase(rt::fromQt(defaultDatabase_->text()), alwaysList))
         save_->setFocus();
       else
@@ -130,73 +159,71 @@ void UserPanelWindow::connectFields() {
   };
   connect(defaultDatabase_, &QLineEdit::returnPressed, this, lookup(0));
   connect(defaultLookup_, &QPushButton::clicked, this, lookup(1));
-  connect(forumTab_, &QComboBox::activated, this,
-          busy([this, &v] { v.forumTab = forumTab_->currentData().toInt(); }));
-  connect(mailTab_, &QComboBox::activated, this,
-          busy([this, &v] { v.mailTab = mailTab_->currentData().toInt(); }));
-  connect(mailDatabase_, &QComboBox::activated, this,
-          busy([this] { logic_.chooseMailDatabase(rt::fromQt(mailDatabase_->currentText())); }));
-  connect(mailDatabase_->lineEdit(), &QLineEdit::editingFinished, this,
-          busy([this] { logic_.chooseMailDatabase(rt::fromQt(mailDatabase_->currentText())); }));
+  const auto chooseMailDatabase =
+      whenIdle([this] { logic_.chooseMailDatabase(rt::fromQt(mailDatabase_->currentText())); });
+  connect(mailDatabase_, &QComboBox::activated, this, chooseMailDatabase);
+  connect(mailDatabase_->lineEdit(), &QLineEdit::editingFinished, this, chooseMailDatabase);
   connect(importType_, &QComboBox::activated, this,
-          busy([this, &v] { v.importTypeName = rt::fromQt(importType_->currentText()); }));
+          whenIdle([this, &v] { v.importTypeName = rt::fromQt(importType_->currentText()); }));
   connect(importPath_, &QLineEdit::textEdited, this,
           [&v](const QString& t) { v.importPath = rt::fromQt(t); });
-  connect(importPathButton_, &QPushButton::clicked, this, busy([this] { logic_.chooseImportPath(); }));
+  connect(importPathButton_, &QPushButton::clicked, this,
+          whenIdle([this] { logic_.chooseImportPath(); }));
+}
+
+void UserPanelWindow::connectDirectories() {
+  Preferences& v = logic_.values();
   for (int d = 0; d < DirectoryCount; ++d) {
     connect(directories_[d], &QLineEdit::textEdited, this,
             [&v, d](const QString& t) { v.directories[d] = rt::fromQt(t); });
     connect(directoryButtons_[d], &QPushButton::clicked, this,
-            busy([this, d] { logic_.chooseDirectory(PreferenceDirectory(d)); }));
+            whenIdle([this, d] { logic_.chooseDirectory(PreferenceDirectory(d)); }));
   }
+}
+
+// The buttons of the colour and the font dialogs.
+void UserPanelWindow::connectDialogButtons() {
   for (int c = 0; c < ColorCount; ++c)
     connect(colorButtons_[c], &QPushButton::clicked, this,
-            busy([this, c] { logic_.chooseColor(PreferenceColor(c)); }));
+            whenIdle([this, c] { logic_.chooseColor(PreferenceColor(c)); }));
   for (int f = 0; f < FontCount; ++f)
     connect(fontButtons_[f], &QPushButton::clicked, this,
-            busy([this, f] { logic_.chooseFont(PreferenceFont(f)); }));
-  connect(treeFormat_, &QComboBox::activated, this, busy([this, &v] {
-            v.treeFormat = treeFormat_->currentData().toInt();
-            refresh();
-          }));
-  connect(separateTree_, &QRadioButton::toggled, this, [this, &v](bool on) {
-    if (!refreshing_) v.separateTree = on;
-  });
-  connect(treeFloating_, &QCheckBox::toggled, this, [this, &v](bool on) {
-    if (!refreshing_) v.treeFloating = on;
-  });
-  connect(exitAfterTask_, &QCheckBox::toggled, this, [this, &v](bool on) {
-    if (!refreshing_) v.exitAfterTask = on;
-  });
-  connect(tasksOff_, &QCheckBox::toggled, this, [this, &v](bool on) {
-    if (!refreshing_) v.tasksOff = on;
-  });
-  for (int r = 0; r < kSpeedRows; ++r)
-    connect(speeds_[r], &QButtonGroup::idClicked, this, [&v, r](int id) { v.speeds[r] = id; });
-  connect(showTimeYes_, &QRadioButton::toggled, this, [this, &v](bool on) {
-    if (!refreshing_) v.showTime = on;
-  });
-  connect(delay_, &QDoubleSpinBox::valueChanged, this, [this, &v](double d) {
-    if (!refreshing_) v.delaySeconds = d;
-  });
-  connect(toolTips_, &QCheckBox::toggled, this, [this, &v](bool on) {
-    if (!refreshing_) v.toolTips = on;
-  });
-  connect(dateFormat_, &QComboBox::activated, this, busy([this, &v] {
-            v.dateFormat = dateFormat_->currentData().toInt();
-            refresh();
-          }));
-  connect(timeFormat_, &QComboBox::activated, this, busy([this, &v] {
-            v.timeFormat = timeFormat_->currentData().toInt();
-            refresh();
-          }));
-  connect(resetWindows_, &QPushButton::clicked, this, busy([this] { logic_.resetWindows(); }));
-  connect(openMaximized_, &QCheckBox::toggled, this, [this, &v](bool on) {
-    if (!refreshing_) v.openMaximized = on;
-  });
-  connect(save_, &QPushButton::clicked, this, busy([this] {
-            if (!logic_.save()) pages_->setCurrentIndex(logic_.refusedPage());
-          }));
+            whenIdle([this, f] { logic_.chooseFont(PreferenceFont(f)); }));
+}
+
+// The check boxes and the radio buttons that stand for a setting of their
+// own.
+void UserPanelWindow::connectSwitches() {
+  const std::pair<QAbstractButton*, bool Preferences::*> switches[] = {
+      {separateTree_, &Preferences::separateTree},   {treeFloating_, &Preferences::treeFloating},
+      {exitAfterTask_, &Preferences::exitAfterTask}, {tasksOff_, &Preferences::tasksOff},
+      {showTimeYes_, &Preferences::showTime},        {toolTips_, &Preferences::toolTips},
+      {openMaximized_, &Preferences::openMaximized},
+  };
+  for (auto [button, value] : switches)
+    connect(button, &QAbstractButton::toggled, this, [this, value = value](bool on) {
+      if (!refreshing_) logic_.values().*value = on;
+    });
+}
+
+// The drop-downs whose entries carry their setting's value; a change of
+// the tree or of a date or time format shows the window again.
+void UserPanelWindow::connectChoices() {
+  struct Choice {
+    QComboBox* combo;
+    int32_t Preferences::*value;
+    bool refreshes;
+  };
+  const Choice choices[] = {
+      {forumTab_, &Preferences::forumTab, false},    {mailTab_, &Preferences::mailTab, false},
+      {treeFormat_, &Preferences::treeFormat, true}, {dateFormat_, &Preferences::dateFormat, true},
+      {timeFormat_, &Preferences::timeFormat, true},
+  };
+  for (const Choice& c : choices)
+    connect(c.combo, &QComboBox::activated, this, whenIdle([this, c] {
+              logic_.values().*c.value = c.combo->currentData().toInt();
+              if (c.refreshes) refresh();
+            }));
 }
 
 // The quiet period's times are taken when the field is left or Enter is

@@ -59,7 +59,15 @@ class UserPanelWindow : public rt::ui::Window, private PreferencesLogic::Host {
   QPushButton* button(QWidget* parent, const char* name, const char* text, const char* hint);
   QLineEdit* entry(QWidget* parent, const char* name, int length, const char* hint);
   void hint(QWidget* w, const char* text);
+  template <class F>
+  auto whenIdle(F f);
   void connectFields();
+  void connectPages();
+  void connectDefaults();
+  void connectDirectories();
+  void connectDialogButtons();
+  void connectSwitches();
+  void connectChoices();
   void showPreviews();
   void fillTree(QTreeWidget* tree);
   void fitTrees();

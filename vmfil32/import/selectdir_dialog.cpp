@@ -49,11 +49,30 @@ class SelectDirDialog : public QDialog {
   explicit SelectDirDialog(SelectDirLogic& logic) : logic_(logic) {
     setObjectName("SelectDir");
     setWindowTitle(rt::toQt(logic.title()));
+    buildLists();
+    buildFields();
+    buildButtons();
+    setLooks();
+    layOut();
+    vm::restorePlace(*this, vm::PositionTable::First, kDialogSlot);
+    connectLists();
+    connectFields();
+    connectButtons();
+    showAll();
+  }
 
+  void done(int result) override {
+    vm::storePlace(*this, vm::PositionTable::First, kDialogSlot);
+    QDialog::done(result);
+  }
+
+ private:
+  // The drive list, the directory tree and the file list.
+  void buildLists() {
     drives_ = new QComboBox(this);
     drives_->setObjectName("drives");
-    for (const DriveRow& d : logic.drives()) drives_->addItem(iconOf(d.icon), rt::toQt(d.root));
-    drives_->setMaxVisibleItems(std::max<int>(1, static_cast<int>(logic.drives().size())));
+    for (const DriveRow& d : logic_.drives()) drives_->addItem(iconOf(d.icon), rt::toQt(d.root));
+    drives_->setMaxVisibleItems(std::max<int>(1, static_cast<int>(logic_.drives().size())));
     tree_ = new QTreeWidget(this);
     tree_->setObjectName("tree");
     tree_->setHeaderHidden(true);
@@ -61,17 +80,24 @@ class SelectDirDialog : public QDialog {
     tree_->setToolTip("Directory tree on selected drive");
     files_ = new QListWidget(this);
     files_->setObjectName("files");
-    masks_ = new QLineEdit(rt::toQt(logic.masks()), this);
+  }
+
+  // The masks, the files selected and the directory.
+  void buildFields() {
+    masks_ = new QLineEdit(rt::toQt(logic_.masks()), this);
     masks_->setObjectName("masks");
     masks_->setMaxLength(254);
     masks_->setToolTip("Only files matching the mask will be shown");
     selected_ = new QLineEdit(this);
     selected_->setObjectName("selected");
     selected_->setReadOnly(true);
-    selected_->setToolTip(logic.selectedHint());
+    selected_->setToolTip(logic_.selectedHint());
     directory_ = new QLineEdit(this);
     directory_->setObjectName("directory");
     directory_->setReadOnly(true);
+  }
+
+  void buildButtons() {
     select_ = new QPushButton("&Select", this);
     select_->setObjectName("select");
     select_->setToolTip("Save selection");
@@ -79,41 +105,48 @@ class SelectDirDialog : public QDialog {
     cancel_->setObjectName("cancel");
     cancel_->setToolTip("Exit without saving");
     for (QPushButton* b : {select_, cancel_}) b->setAutoDefault(false);
+  }
 
+  // The list font on the lists, the read-only look on what cannot be typed.
+  void setLooks() {
     for (QWidget* w : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(files_),
                        static_cast<QWidget*>(drives_)})
       setListFont(w);
     setReadOnlyLook(selected_);
     setReadOnlyLook(directory_);
     masks_->setFont(selected_->font());
-    if (logic.filesMarkable()) {
+    if (logic_.filesMarkable()) {
       files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     } else {
       files_->setSelectionMode(QAbstractItemView::NoSelection);
       setReadOnlyLook(files_);
     }
+  }
 
+  // Each control in a group of its own; the masks and the selection only
+  // where the mode shows them.
+  void layOut() {
     auto* grid = new QGridLayout(this);
-    grid->addWidget(group(logic.directoryGroup(), tree_), 0, 0, 2, 1);
-    grid->addWidget(group(logic.filesGroup(), files_), 0, 1);
-    maskGroup_ = group(logic.maskGroup(), masks_);
+    grid->addWidget(group(logic_.directoryGroup(), tree_), 0, 0, 2, 1);
+    grid->addWidget(group(logic_.filesGroup(), files_), 0, 1);
+    maskGroup_ = group(logic_.maskGroup(), masks_);
     grid->addWidget(maskGroup_, 1, 1);
     grid->addWidget(group(" Select drive ", drives_), 2, 0);
     selectedGroup_ = group(" Currently selected file(s) ", selected_);
     grid->addWidget(selectedGroup_, 2, 1);
-    grid->addWidget(group(logic.currentGroup(), directory_), 3, 0, 1, 2);
+    grid->addWidget(group(logic_.currentGroup(), directory_), 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(select_);
     buttons->addWidget(cancel_);
     grid->addLayout(buttons, 4, 0, 1, 2);
-    if (!logic.masksShown()) {
+    if (!logic_.masksShown()) {
       maskGroup_->hide();
       selectedGroup_->hide();
     }
+  }
 
-    vm::restorePlace(*this, vm::PositionTable::First, kDialogSlot);
-
+  void connectLists() {
     connect(drives_, &QComboBox::activated, this, [this](int index) {
       logic_.chooseDrive(index);
       showAll();
@@ -128,10 +161,6 @@ class SelectDirDialog : public QDialog {
         showAll();
       });
     });
-    connect(masks_, &QLineEdit::returnPressed, this, [this] { acceptMasks(); });
-    connect(masks_, &QLineEdit::editingFinished, this, [this] {
-      if (rt::fromQt(masks_->text()) != logic_.masks()) acceptMasks(false);
-    });
     connect(files_, &QListWidget::itemSelectionChanged, this, [this] {
       if (!logic_.filesMarkable() || filling_) return;
       std::vector<int> rows;
@@ -139,6 +168,16 @@ class SelectDirDialog : public QDialog {
       logic_.setMarks(rows);
       selected_->setText(rt::toQt(logic_.selectedDisplay()));
     });
+  }
+
+  void connectFields() {
+    connect(masks_, &QLineEdit::returnPressed, this, [this] { acceptMasks(); });
+    connect(masks_, &QLineEdit::editingFinished, this, [this] {
+      if (rt::fromQt(masks_->text()) != logic_.masks()) acceptMasks(false);
+    });
+  }
+
+  void connectButtons() {
     connect(select_, &QPushButton::clicked, this, [this] {
       if (logic_.select()) {
         accept();
@@ -148,16 +187,8 @@ class SelectDirDialog : public QDialog {
       if (logic_.refusalFocus() == SelectDirLogic::Focus::Files) files_->setFocus();
     });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    showAll();
   }
 
-  void done(int result) override {
-    vm::storePlace(*this, vm::PositionTable::First, kDialogSlot);
-    QDialog::done(result);
-  }
-
- private:
   QGroupBox* group(const char* title, QWidget* content) {
     auto* box = new QGroupBox(rt::toQt(title), this);
     auto* layout = new QVBoxLayout(box);

@@ -61,14 +61,24 @@ StartTaskWindow::StartTaskWindow() {
   setHelpTopic("~Using_the_Task_Manager");
   setWindowTitle(rt::toQt(logic_.title()));
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(instructionsGroup());
+  layout->addWidget(taskRow());
+  layout->addWidget(optionsGroup());
+  layout->addLayout(buttonRow());
+  connectControls();
+}
 
+QWidget* StartTaskWindow::instructionsGroup() {
   auto* instructions = new QGroupBox(QStringLiteral(" Instructions "), this);
   auto* text = new QLabel(rt::toQt(kInstructions), instructions);
   text->setWordWrap(true);
   text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 60);
   (new QVBoxLayout(instructions))->addWidget(text);
-  layout->addWidget(instructions);
+  return instructions;
+}
 
+// The one row of the task that is due, as high as that row.
+QWidget* StartTaskWindow::taskRow() {
   list_ = new QTableWidget(1, 3, this);
   list_->setObjectName(QStringLiteral("list"));
   list_->setHorizontalHeaderLabels(
@@ -82,8 +92,12 @@ StartTaskWindow::StartTaskWindow() {
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setFixedHeight(list_->horizontalHeader()->sizeHint().height() +
                         list_->verticalHeader()->defaultSectionSize() + 2 * list_->frameWidth());
-  layout->addWidget(list_);
+  return list_;
+}
 
+// The processing options, one radio button each; the postponement's hours
+// beside its own.
+QWidget* StartTaskWindow::optionsGroup() {
   auto* group = new QGroupBox(QStringLiteral(" Processing options "), this);
   auto* choices = new QVBoxLayout(group);
   options_ = new QButtonGroup(this);
@@ -110,8 +124,10 @@ StartTaskWindow::StartTaskWindow() {
     choices->addLayout(row);
   }
   options_->button(OptionRunNow)->setChecked(true);
-  layout->addWidget(group);
+  return group;
+}
 
+QHBoxLayout* StartTaskWindow::buttonRow() {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -121,8 +137,10 @@ StartTaskWindow::StartTaskWindow() {
   abort_->setObjectName(QStringLiteral("abort"));
   buttons->addWidget(ok_);
   buttons->addWidget(abort_);
-  layout->addLayout(buttons);
+  return buttons;
+}
 
+void StartTaskWindow::connectControls() {
   connect(options_, &QButtonGroup::idClicked, this, [this](int option) {
     logic_.choose(static_cast<uint8_t>(option));
     refresh();

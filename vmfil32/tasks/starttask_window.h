@@ -8,6 +8,7 @@
 #include "vmfil32/tasks/starttask.h"
 
 class QButtonGroup;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -34,6 +35,11 @@ class StartTaskWindow : public rt::ui::Window {
   void onClosing() override;
 
  private:
+  QWidget* instructionsGroup();
+  QWidget* taskRow();
+  QWidget* optionsGroup();
+  QHBoxLayout* buttonRow();
+  void connectControls();
   void fillList();
   void refresh();
 

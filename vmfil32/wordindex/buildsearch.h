@@ -9,6 +9,4 @@
 #include "vmfil32/wordindex/search_queues.h"
 
 // Database type: 2 for a mail database, 1 for forum and newsgroup databases.
-void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
-                 SearchListQ& andList, PhraseWordQ& phrase, int32_t databaseType,
-                 SearchWordQ& words, ProSearchState& state);
+void BUILDSEARCH(ProSearchQueues& queues, int32_t databaseType);

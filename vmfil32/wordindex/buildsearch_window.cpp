@@ -151,11 +151,321 @@ QTreeWidget* makeList(const QString& name, const QStringList& headers) {
   return list;
 }
 
+QPushButton* makeButton(const char* text, const char* name) {
+  auto* b = new QPushButton(QString::fromLatin1(text));
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+using List = vm::ProSearchSession::List;
+
+// The " Professional Search " window over its session: the three step
+// panels, each built by a function of its own, and the wiring of their
+// buttons from tables.
+class ProSearchWindow {
+ public:
+  ProSearchWindow(vm::ProSearchSession& session, ProSearchQueues& queues)
+      : session_(session), q_(queues) {
+    dialog_.setObjectName(QStringLiteral("P1$WINDOW"));
+    dialog_.setWindowTitle(QStringLiteral(" Professional Search "));
+    auto* grid = new QGridLayout(&dialog_);
+    auto* step1 = new QGroupBox(QStringLiteral(" STEP 1 - Input Search Words "));
+    auto* step2 = new QGroupBox(QStringLiteral(" STEP 2 - Build Search Expression "));
+    auto* step3 = new QGroupBox(QStringLiteral(" STEP 3 - Get the Messages "));
+    grid->addWidget(step1, 0, 0, 2, 1);
+    grid->addWidget(step2, 0, 1);
+    grid->addWidget(step3, 1, 1);
+    buildWords(step1);
+    buildLists(step2);
+    buildGetMessages(step3);
+    colourPanels({step1, step2, step3});
+    auto* help = new QShortcut(QKeySequence::HelpContents, &dialog_);
+    QObject::connect(help, &QShortcut::activated, &dialog_,
+                     [] { rt::ui::showHelp("~Professional_Search"); });
+    connectDrops();
+    connectMarking();
+    connectSelections();
+    connectButtons();
+  }
+
+  // Shows the window until it closes; 1 after a search, 2 otherwise.
+  int run();
+
+ private:
+  void buildWords(QGroupBox* step1);
+  void buildLists(QGroupBox* step2);
+  void buildGetMessages(QGroupBox* step3);
+  static void colourPanels(std::initializer_list<QGroupBox*> panels);
+  void connectDrops();
+  void connectMarking();
+  void connectSelections();
+  void connectButtons();
+  void insertWords();
+  bool markingInput(QTreeWidget* view, List id, QEvent* e);
+  void fill();
+  void close(int r) {
+    result_ = r;
+    dialog_.done(r == 1 ? QDialog::Accepted : QDialog::Rejected);
+  }
+
+  vm::ProSearchSession& session_;
+  ProSearchQueues& q_;
+  QDialog dialog_;
+  int result_ = 2;
+  QTreeWidget *wordList_, *orView_, *andView_;
+  QPushButton *insert_, *selectAll_, *deleteWords_;
+  QPushButton *toOr_, *toAnd_, *deleteList_, *deleteAll_, *not_;
+  QPushButton *getMsgs_, *nextBlock_, *cancel_;
+  std::unique_ptr<DropTarget> dropOr_, dropAnd_;
+  std::vector<std::unique_ptr<InputFilter>> inputs_;
+};
+
+// STEP 1: the looked-up words and the buttons under them.
+void ProSearchWindow::buildWords(QGroupBox* step1) {
+  auto* l1 = new QVBoxLayout(step1);
+  wordList_ = makeList(QStringLiteral("words"), {"Hits", " Search Word"});
+  l1->addWidget(wordList_);
+  insert_ = makeButton("Insert", "insert");
+  selectAll_ = makeButton("SelectAll", "selectAll");
+  deleteWords_ = makeButton("Delete", "deleteWords");
+  for (QPushButton* b : {insert_, selectAll_, deleteWords_}) l1->addWidget(b);
+}
+
+// STEP 2: the OR and the AND list, the buttons that fill them and those that
+// change their rows.
+void ProSearchWindow::buildLists(QGroupBox* step2) {
+  auto* l2 = new QGridLayout(step2);
+  l2->addWidget(new QLabel(QStringLiteral("Must Contain One or More of These:")), 0, 1);
+  orView_ = makeList(QStringLiteral("orList"), {"", " Search Word"});
+  l2->addWidget(orView_, 1, 1);
+  l2->addWidget(new QLabel(QStringLiteral("Add Highlighted")), 0, 0);
+  l2->addWidget(new QLabel(QStringLiteral("word(s) to a list:")), 1, 0, Qt::AlignTop);
+  toOr_ = makeButton("OR ---->", "toOr");
+  toAnd_ = makeButton("AND ---->", "toAnd");
+  l2->addWidget(toOr_, 2, 0);
+  l2->addWidget(new QLabel(QStringLiteral("Must Contain ALL of These:")), 2, 1);
+  andView_ = makeList(QStringLiteral("andList"), {"", " Search Word"});
+  l2->addWidget(andView_, 3, 1);
+  l2->addWidget(toAnd_, 3, 0, Qt::AlignTop);
+  deleteList_ = makeButton("Delete", "deleteList");
+  deleteAll_ = makeButton("DeleteAll", "deleteAll");
+  not_ = makeButton("Not", "not");
+  auto* l2b = new QHBoxLayout;
+  for (QPushButton* b : {deleteList_, deleteAll_, not_}) l2b->addWidget(b);
+  l2->addLayout(l2b, 4, 1);
+}
+
+// STEP 3: the buttons that close the window.
+void ProSearchWindow::buildGetMessages(QGroupBox* step3) {
+  auto* l3 = new QHBoxLayout(step3);
+  getMsgs_ = makeButton("Get Msgs", "getMsgs");
+  nextBlock_ = makeButton("Next Block", "nextBlock");
+  cancel_ = makeButton("Cancel", "cancel");
+  for (QPushButton* b : {getMsgs_, nextBlock_, cancel_}) l3->addWidget(b);
+}
+
+void ProSearchWindow::colourPanels(std::initializer_list<QGroupBox*> panels) {
+  const QColor panel = vm::configuredColor(CfgReadOnlyColor);
+  if (!panel.isValid()) return;
+  for (QGroupBox* g : panels) {
+    QPalette p = g->palette();
+    p.setColor(QPalette::Window, panel);
+    g->setPalette(p);
+    g->setAutoFillBackground(true);
+  }
+}
+
+void ProSearchWindow::fill() {
+  const QSignalBlocker b1(wordList_), b2(orView_), b3(andView_);
+  wordList_->clear();
+  for (const SearchWordEntry& w : q_.words) {
+    auto* item = new QTreeWidgetItem(
+        wordList_, {QString::number(w.WORDCOUNT), rt::toQt(w.THEWORD.clipped())});
+    item->setSelected(w.MARKFLAG == 1);
+  }
+  for (auto [view, list] :
+       {std::pair{orView_, &session_.orQ}, std::pair{andView_, &session_.andQ}}) {
+    view->clear();
+    for (const SearchListEntry& e : *list) {
+      auto* item = new QTreeWidgetItem(
+          view, {rt::toQt(e.CONDITION.clipped()), rt::toQt(e.THEWORD.clipped())});
+      item->setSelected(e.MARKFLAG == 1);
+    }
+  }
+  for (QPushButton* b : {selectAll_, deleteWords_, toOr_, toAnd_})
+    b->setEnabled(session_.wordsPresent());
+  for (QPushButton* b : {getMsgs_, deleteList_, deleteAll_, not_})
+    b->setEnabled(session_.listsPresent());
+  nextBlock_->setEnabled(session_.nextBlockEnabled());
+}
+
+// STEP 1 words dragged onto the OR or the AND list.
+void ProSearchWindow::connectDrops() {
+  wordList_->setDragEnabled(true);
+  wordList_->setDragDropMode(QAbstractItemView::DragOnly);
+  dropOr_ = std::make_unique<DropTarget>(wordList_, [this] {
+    session_.drop(List::Or);
+    fill();
+  });
+  dropAnd_ = std::make_unique<DropTarget>(wordList_, [this] {
+    session_.drop(List::And);
+    fill();
+  });
+  for (auto [view, target] :
+       {std::pair{orView_, dropOr_.get()}, std::pair{andView_, dropAnd_.get()}}) {
+    view->setAcceptDrops(true);
+    view->viewport()->setAcceptDrops(true);
+    view->viewport()->installEventFilter(target);
+  }
+}
+
+// Marking keys and Shift+click: the window marks the rows itself.
+void ProSearchWindow::connectMarking() {
+  for (auto [view, id] : {std::pair{wordList_, List::None}, std::pair{orView_, List::Or},
+                          std::pair{andView_, List::And}}) {
+    inputs_.push_back(std::make_unique<InputFilter>(
+        [this, view = view, id = id](QEvent* e) { return markingInput(view, id, e); }));
+    view->installEventFilter(inputs_.back().get());
+    view->viewport()->installEventFilter(inputs_.back().get());
+  }
+}
+
+bool ProSearchWindow::markingInput(QTreeWidget* view, List id, QEvent* e) {
+  const int n = view->topLevelItemCount();
+  if (n == 0) return false;
+  const int row = std::max(0, view->indexOfTopLevelItem(view->currentItem()));
+  int to = -1;
+  bool shift = false, ctrl = false;
+  if (e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    shift = k->modifiers() & Qt::ShiftModifier;
+    ctrl = k->modifiers() & Qt::ControlModifier;
+    const QString text = k->text();
+    if (!ctrl && text.size() == 1 && text[0].isLetterOrNumber() && text[0].unicode() < 128) {
+      to = session_.markByLetter(id, row, static_cast<char>(text[0].toLatin1()));
+      fill();
+      if (to >= 0) view->setCurrentItem(view->topLevelItem(to), 0, QItemSelectionModel::NoUpdate);
+      return true;
+    }
+    const int rowsPerPage =
+        std::max(1, view->viewport()->height() / std::max(1, view->sizeHintForRow(0)));
+    to = navigationTarget(k, row, n, rowsPerPage);
+    if (to < 0 || (shift && k->key() != Qt::Key_Up && k->key() != Qt::Key_Down)) return false;
+  } else {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (!(m->modifiers() & Qt::ShiftModifier)) return false;
+    QTreeWidgetItem* item = view->itemAt(m->position().toPoint());
+    if (!item) return false;
+    to = view->indexOfTopLevelItem(item);
+    shift = true;
+    ctrl = m->modifiers() & Qt::ControlModifier;
+  }
+  session_.markMove(id, row, to, shift, ctrl);
+  fill();
+  view->setCurrentItem(view->topLevelItem(to), 0, QItemSelectionModel::NoUpdate);
+  return true;
+}
+
+// The marks of `rows` as the list shows them selected.
+template <class Row>
+void takeMarks(const QTreeWidget* view, std::vector<Row>& rows) {
+  for (int i = 0; i < view->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i)
+    rows[static_cast<size_t>(i)].MARKFLAG = view->topLevelItem(i)->isSelected() ? 1 : 0;
+}
+
+// The marks follow the lists' selections.
+void ProSearchWindow::connectSelections() {
+  QObject::connect(wordList_, &QTreeWidget::itemSelectionChanged, &dialog_, [this] {
+    takeMarks(wordList_, q_.words);
+    session_.current = List::None;
+  });
+  for (auto [view, list, id] : {std::tuple{orView_, &session_.orQ, List::Or},
+                                std::tuple{andView_, &session_.andQ, List::And}}) {
+    QObject::connect(view, &QTreeWidget::itemSelectionChanged, &dialog_,
+                     [this, view = view, list = list, id = id] {
+                       takeMarks(view, *list);
+                       session_.current = id;
+                     });
+  }
+}
+
+// The buttons that change the lists and show them again.
+struct ListButton {
+  QPushButton* ProSearchWindow::*button;
+  void (*act)(vm::ProSearchSession&);
+};
+// The buttons that close the window: with 1 when their search ran.
+struct CloseButton {
+  QPushButton* ProSearchWindow::*button;
+  bool (*search)(vm::ProSearchSession&);
+};
+
+void ProSearchWindow::connectButtons() {
+  using S = vm::ProSearchSession;
+  using W = ProSearchWindow;
+  static constexpr ListButton kListButtons[] = {
+      {&W::selectAll_, [](S& s) { s.selectAll(); }},
+      {&W::toOr_, [](S& s) { s.takeWords(List::Or); }},
+      {&W::toAnd_, [](S& s) { s.takeWords(List::And); }},
+      {&W::deleteList_, [](S& s) { s.deleteMarked(); }},
+      {&W::deleteAll_, [](S& s) { s.deleteAll(); }},
+      {&W::not_, [](S& s) { s.toggleNot(); }},
+  };
+  static constexpr CloseButton kCloseButtons[] = {
+      {&W::getMsgs_, [](S& s) { return s.getMessages(); }},
+      {&W::nextBlock_, [](S& s) { return s.nextBlock(); }},
+      {&W::cancel_, [](S&) { return false; }},
+  };
+  for (const ListButton& b : kListButtons)
+    QObject::connect(this->*b.button, &QPushButton::clicked, &dialog_, [this, act = b.act] {
+      act(session_);
+      fill();
+    });
+  for (const CloseButton& b : kCloseButtons)
+    QObject::connect(this->*b.button, &QPushButton::clicked, &dialog_,
+                     [this, search = b.search] { close(search(session_) ? 1 : 2); });
+  QObject::connect(deleteWords_, &QPushButton::clicked, &dialog_, [this] {
+    if (!session_.deleteMarkedWords()) wordList_->setFocus();
+    fill();
+  });
+  QObject::connect(insert_, &QPushButton::clicked, &dialog_, [this] { insertWords(); });
+}
+
+// "Insert": the word lookup; in phrase mode its search closes the window.
+void ProSearchWindow::insertWords() {
+  if (!gScanPrepared) gScanPrepared = vm::prepareWordListScan(gScanInfo);
+  if (!gScanPrepared) {
+    rt::ui::message("Search Could not be initialized.|Try Again Later.", "Search Not Available");
+    return;
+  }
+  vm::FoundWordQ found;
+  FindIndexedWords(found, gScanInfo, q_.state, q_.phrase);
+  if (GlobalResponse != 1) return;
+  const int r = session_.lookupDone(found);
+  fill();
+  if (r != 0) close(r);
+}
+
+int ProSearchWindow::run() {
+  vm::restorePlace(dialog_, vm::PositionTable::Second, kWindowSlot);
+  fill();
+  if (session_.wordsPresent())
+    wordList_->setFocus();
+  else
+    insert_->setFocus();
+  if (session_.lookupFirst()) QTimer::singleShot(0, insert_, &QPushButton::click);
+  {
+    rt::ui::ModalScope modal;
+    dialog_.exec();
+  }
+  vm::storePlace(dialog_, vm::PositionTable::Second, kWindowSlot);
+  return result_;
+}
+
 }  // namespace
 
-void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
-                 SearchListQ& andList, PhraseWordQ& phrase, int32_t databaseType,
-                 SearchWordQ& words, ProSearchState& state) {
+void BUILDSEARCH(ProSearchQueues& queues, int32_t databaseType) {
   GlobalRequest = 0;
   GlobalResponse = 2;
   if (vm::wordIndexBusy()) return;
@@ -163,238 +473,14 @@ void BUILDSEARCH(SearchResultQ& results, HitWordQ& hits, SearchListQ& orList,
   if (!gScanPrepared) gScanPrepared = vm::prepareWordListScan(gScanInfo);
 
   BuildListWindow progress;
-  vm::ProSearchSession session({results, hits, orList, andList, phrase, databaseType, words, state},
-                               &progress);
+  vm::ProSearchSession session(queues, databaseType, &progress);
   session.begin();
-
-  QDialog dialog;
-  dialog.setObjectName(QStringLiteral("P1$WINDOW"));
-  dialog.setWindowTitle(QStringLiteral(" Professional Search "));
-  auto* grid = new QGridLayout(&dialog);
-  auto* step1 = new QGroupBox(QStringLiteral(" STEP 1 - Input Search Words "));
-  auto* step2 = new QGroupBox(QStringLiteral(" STEP 2 - Build Search Expression "));
-  auto* step3 = new QGroupBox(QStringLiteral(" STEP 3 - Get the Messages "));
-  grid->addWidget(step1, 0, 0, 2, 1);
-  grid->addWidget(step2, 0, 1);
-  grid->addWidget(step3, 1, 1);
-
-  auto* l1 = new QVBoxLayout(step1);
-  QTreeWidget* wordList = makeList(QStringLiteral("words"), {"Hits", " Search Word"});
-  l1->addWidget(wordList);
-  auto button = [](const char* text, const char* name) {
-    auto* b = new QPushButton(QString::fromLatin1(text));
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-  };
-  QPushButton* insert = button("Insert", "insert");
-  QPushButton* selectAll = button("SelectAll", "selectAll");
-  QPushButton* deleteWords = button("Delete", "deleteWords");
-  for (QPushButton* b : {insert, selectAll, deleteWords}) l1->addWidget(b);
-
-  auto* l2 = new QGridLayout(step2);
-  l2->addWidget(new QLabel(QStringLiteral("Must Contain One or More of These:")), 0, 1);
-  QTreeWidget* orView = makeList(QStringLiteral("orList"), {"", " Search Word"});
-  l2->addWidget(orView, 1, 1);
-  l2->addWidget(new QLabel(QStringLiteral("Add Highlighted")), 0, 0);
-  l2->addWidget(new QLabel(QStringLiteral("word(s) to a list:")), 1, 0, Qt::AlignTop);
-  QPushButton* toOr = button("OR ---->", "toOr");
-  QPushButton* toAnd = button("AND ---->", "toAnd");
-  l2->addWidget(toOr, 2, 0);
-  l2->addWidget(new QLabel(QStringLiteral("Must Contain ALL of These:")), 2, 1);
-  QTreeWidget* andView = makeList(QStringLiteral("andList"), {"", " Search Word"});
-  l2->addWidget(andView, 3, 1);
-  l2->addWidget(toAnd, 3, 0, Qt::AlignTop);
-  QPushButton* deleteList = button("Delete", "deleteList");
-  QPushButton* deleteAll = button("DeleteAll", "deleteAll");
-  QPushButton* notButton = button("Not", "not");
-  auto* l2b = new QHBoxLayout;
-  for (QPushButton* b : {deleteList, deleteAll, notButton}) l2b->addWidget(b);
-  l2->addLayout(l2b, 4, 1);
-
-  auto* l3 = new QHBoxLayout(step3);
-  QPushButton* getMsgs = button("Get Msgs", "getMsgs");
-  QPushButton* nextBlock = button("Next Block", "nextBlock");
-  QPushButton* cancel = button("Cancel", "cancel");
-  for (QPushButton* b : {getMsgs, nextBlock, cancel}) l3->addWidget(b);
-  {
-    const QColor panel = vm::configuredColor(CfgReadOnlyColor);
-    for (QGroupBox* g : {step1, step2, step3}) {
-      if (!panel.isValid()) break;
-      QPalette p = g->palette();
-      p.setColor(QPalette::Window, panel);
-      g->setPalette(p);
-      g->setAutoFillBackground(true);
-    }
-  }
-  auto* help = new QShortcut(QKeySequence::HelpContents, &dialog);
-  QObject::connect(help, &QShortcut::activated, &dialog,
-                   [] { rt::ui::showHelp("~Professional_Search"); });
-
   int result = 2;
-  auto close = [&](int r) {
-    result = r;
-    dialog.done(r == 1 ? QDialog::Accepted : QDialog::Rejected);
-  };
-  auto fill = [&] {
-    const QSignalBlocker b1(wordList), b2(orView), b3(andView);
-    wordList->clear();
-    for (const SearchWordEntry& w : words) {
-      auto* item = new QTreeWidgetItem(
-          wordList, {QString::number(w.WORDCOUNT), rt::toQt(w.THEWORD.clipped())});
-      item->setSelected(w.MARKFLAG == 1);
-    }
-    for (auto [view, list] : {std::pair{orView, &session.orQ}, std::pair{andView, &session.andQ}}) {
-      view->clear();
-      for (const SearchListEntry& e : *list) {
-        auto* item = new QTreeWidgetItem(
-            view, {rt::toQt(e.CONDITION.clipped()), rt::toQt(e.THEWORD.clipped())});
-        item->setSelected(e.MARKFLAG == 1);
-      }
-    }
-    selectAll->setEnabled(session.wordsPresent());
-    deleteWords->setEnabled(session.wordsPresent());
-    toOr->setEnabled(session.wordsPresent());
-    toAnd->setEnabled(session.wordsPresent());
-    for (QPushButton* b : {getMsgs, deleteList, deleteAll, notButton})
-      b->setEnabled(session.listsPresent());
-    nextBlock->setEnabled(session.nextBlockEnabled());
-  };
-  wordList->setDragEnabled(true);
-  wordList->setDragDropMode(QAbstractItemView::DragOnly);
-  DropTarget dropOr(wordList, [&] {
-    session.drop(vm::ProSearchSession::List::Or);
-    fill();
-  });
-  DropTarget dropAnd(wordList, [&] {
-    session.drop(vm::ProSearchSession::List::And);
-    fill();
-  });
-  for (auto [view, target] : {std::pair{orView, &dropOr}, std::pair{andView, &dropAnd}}) {
-    view->setAcceptDrops(true);
-    view->viewport()->setAcceptDrops(true);
-    view->viewport()->installEventFilter(target);
-  }
-  // Marking keys and Shift+click: the window marks the rows itself.
-  std::vector<std::unique_ptr<InputFilter>> inputs;
-  for (auto [view, id] : {std::pair{wordList, vm::ProSearchSession::List::None},
-                          std::pair{orView, vm::ProSearchSession::List::Or},
-                          std::pair{andView, vm::ProSearchSession::List::And}}) {
-    auto handler = [&, view = view, id = id](QEvent* e) {
-      const int n = view->topLevelItemCount();
-      if (n == 0) return false;
-      const int row = std::max(0, view->indexOfTopLevelItem(view->currentItem()));
-      int to = -1;
-      bool shift = false, ctrl = false;
-      if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        shift = k->modifiers() & Qt::ShiftModifier;
-        ctrl = k->modifiers() & Qt::ControlModifier;
-        const QString text = k->text();
-        if (!ctrl && text.size() == 1 && text[0].isLetterOrNumber() && text[0].unicode() < 128) {
-          to = session.markByLetter(id, row, static_cast<char>(text[0].toLatin1()));
-          fill();
-          if (to >= 0)
-            view->setCurrentItem(view->topLevelItem(to), 0, QItemSelectionModel::NoUpdate);
-          return true;
-        }
-        const int rowsPerPage = std::max(1, view->viewport()->height() /
-                                                std::max(1, view->sizeHintForRow(0)));
-        to = navigationTarget(k, row, n, rowsPerPage);
-        if (to < 0 || (shift && k->key() != Qt::Key_Up && k->key() != Qt::Key_Down)) return false;
-      } else {
-        auto* m = static_cast<QMouseEvent*>(e);
-        if (!(m->modifiers() & Qt::ShiftModifier)) return false;
-        QTreeWidgetItem* item = view->itemAt(m->position().toPoint());
-        if (!item) return false;
-        to = view->indexOfTopLevelItem(item);
-        shift = true;
-        ctrl = m->modifiers() & Qt::ControlModifier;
-      }
-      session.markMove(id, row, to, shift, ctrl);
-      fill();
-      view->setCurrentItem(view->topLevelItem(to), 0, QItemSelectionModel::NoUpdate);
-      return true;
-    };
-    inputs.push_back(std::make_unique<InputFilter>(handler));
-    view->installEventFilter(inputs.back().get());
-    view->viewport()->installEventFilter(inputs.back().get());
-  }
-  // The marks follow the lists' selections.
-  QObject::connect(wordList, &QTreeWidget::itemSelectionChanged, &dialog, [&] {
-    for (int i = 0; i < wordList->topLevelItemCount() && i < static_cast<int>(words.size()); ++i)
-      words[static_cast<size_t>(i)].MARKFLAG = wordList->topLevelItem(i)->isSelected() ? 1 : 0;
-    session.current = vm::ProSearchSession::List::None;
-  });
-  for (auto [view, list, id] :
-       {std::tuple{orView, &session.orQ, vm::ProSearchSession::List::Or},
-        std::tuple{andView, &session.andQ, vm::ProSearchSession::List::And}}) {
-    QObject::connect(view, &QTreeWidget::itemSelectionChanged, &dialog, [&, view = view, list = list, id = id] {
-      for (int i = 0; i < view->topLevelItemCount() && i < static_cast<int>(list->size()); ++i)
-        (*list)[static_cast<size_t>(i)].MARKFLAG = view->topLevelItem(i)->isSelected() ? 1 : 0;
-      session.current = id;
-    });
-  }
-  QObject::connect(selectAll, &QPushButton::clicked, &dialog, [&] {
-    session.selectAll();
-    fill();
-  });
-  QObject::connect(deleteWords, &QPushButton::clicked, &dialog, [&] {
-    if (!session.deleteMarkedWords()) wordList->setFocus();
-    fill();
-  });
-  QObject::connect(toOr, &QPushButton::clicked, &dialog, [&] {
-    session.takeWords(vm::ProSearchSession::List::Or);
-    fill();
-  });
-  QObject::connect(toAnd, &QPushButton::clicked, &dialog, [&] {
-    session.takeWords(vm::ProSearchSession::List::And);
-    fill();
-  });
-  QObject::connect(deleteList, &QPushButton::clicked, &dialog, [&] {
-    session.deleteMarked();
-    fill();
-  });
-  QObject::connect(deleteAll, &QPushButton::clicked, &dialog, [&] {
-    session.deleteAll();
-    fill();
-  });
-  QObject::connect(notButton, &QPushButton::clicked, &dialog, [&] {
-    session.toggleNot();
-    fill();
-  });
-  QObject::connect(insert, &QPushButton::clicked, &dialog, [&] {
-    if (!gScanPrepared) gScanPrepared = vm::prepareWordListScan(gScanInfo);
-    if (!gScanPrepared) {
-      rt::ui::message("Search Could not be initialized.|Try Again Later.", "Search Not Available");
-      return;
-    }
-    vm::FoundWordQ found;
-    FindIndexedWords(found, gScanInfo, state, phrase);
-    if (GlobalResponse != 1) return;
-    const int r = session.lookupDone(found);
-    fill();
-    if (r != 0) close(r);
-  });
-  QObject::connect(getMsgs, &QPushButton::clicked, &dialog,
-                   [&] { close(session.getMessages() ? 1 : 2); });
-  QObject::connect(nextBlock, &QPushButton::clicked, &dialog,
-                   [&] { close(session.nextBlock() ? 1 : 2); });
-  QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] { close(2); });
-
-  vm::restorePlace(dialog, vm::PositionTable::Second, kWindowSlot);
-  fill();
-  if (session.wordsPresent())
-    wordList->setFocus();
-  else
-    insert->setFocus();
-  if (session.lookupFirst()) QTimer::singleShot(0, insert, &QPushButton::click);
   {
-    rt::ui::ModalScope modal;
-    dialog.exec();
+    ProSearchWindow window(session, queues);
+    result = window.run();
   }
   progress.close();
   session.finish(result);
-  vm::storePlace(dialog, vm::PositionTable::Second, kWindowSlot);
   OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx, FnWordList);
 }

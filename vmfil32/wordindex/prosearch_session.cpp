@@ -70,19 +70,20 @@ bool wordIndexBusy() {
   return true;
 }
 
-ProSearchSession::ProSearchSession(SearchCaller caller, SearchProgress* progress)
-    : c_(caller), progress_(progress) {}
+ProSearchSession::ProSearchSession(ProSearchQueues& queues, int32_t databaseType,
+                                   SearchProgress* progress)
+    : q_(queues), databaseType_(databaseType), progress_(progress) {}
 
 void ProSearchSession::begin() {
-  keptResults_ = c_.results;
-  keptHits_ = c_.hits;
-  keptPhrase_ = c_.phrase;
-  keptPhraseMode_ = c_.state.PHRASEMODE;
-  keptSearchString_ = c_.state.SEARCHSTRING;
-  andQ = std::move(c_.andList);
-  orQ = std::move(c_.orList);
-  c_.andList.clear();
-  c_.orList.clear();
+  keptResults_ = q_.results;
+  keptHits_ = q_.hitWords;
+  keptPhrase_ = q_.phrase;
+  keptPhraseMode_ = q_.state.PHRASEMODE;
+  keptSearchString_ = q_.state.SEARCHSTRING;
+  andQ = std::move(q_.andList);
+  orQ = std::move(q_.orList);
+  q_.andList.clear();
+  q_.orList.clear();
   refreshWords();
   std::string text;
   uint8_t byteValue = 0;
@@ -113,22 +114,22 @@ void ProSearchSession::refreshWords() {
   bool renumbered = false;
   for (SearchListQ* list : {&andQ, &orQ})
     for (SearchListEntry& e : *list) renumbered = takeFromWordList(e) || renumbered;
-  for (SearchWordEntry& w : c_.words) takeFromWordList(w);
-  if (renumbered || !savedPositionsHold(c_.state)) listsChanged();
+  for (SearchWordEntry& w : q_.words) takeFromWordList(w);
+  if (renumbered || !savedPositionsHold(q_.state)) listsChanged();
 }
 
 bool ProSearchSession::lookupFirst() const {
-  return c_.state.PHRASEMODE != 0 || !nextBlockEnabled();
+  return q_.state.PHRASEMODE != 0 || !nextBlockEnabled();
 }
 
 void ProSearchSession::selectAll() {
-  for (SearchWordEntry& w : c_.words) w.MARKFLAG = 1;
+  for (SearchWordEntry& w : q_.words) w.MARKFLAG = 1;
 }
 
 bool ProSearchSession::deleteMarkedWords() {
-  const size_t before = c_.words.size();
-  std::erase_if(c_.words, [](const SearchWordEntry& w) { return w.MARKFLAG == 1; });
-  if (c_.words.size() != before) return true;
+  const size_t before = q_.words.size();
+  std::erase_if(q_.words, [](const SearchWordEntry& w) { return w.MARKFLAG == 1; });
+  if (q_.words.size() != before) return true;
   rt::ui::beep();
   return false;
 }
@@ -146,7 +147,7 @@ bool ProSearchSession::addTo(SearchListQ& list, const SearchWordEntry& w) {
 
 void ProSearchSession::drop(List target) {
   SearchListQ& list = target == List::Or ? orQ : andQ;
-  for (const SearchWordEntry& w : c_.words)
+  for (const SearchWordEntry& w : q_.words)
     if (w.MARKFLAG == 1) addTo(list, w);
   listsChanged();
 }
@@ -154,19 +155,19 @@ void ProSearchSession::drop(List target) {
 bool ProSearchSession::takeWords(List target) {
   SearchListQ& list = target == List::Or ? orQ : andQ;
   bool taken = false;
-  for (SearchWordEntry& w : c_.words) {
+  for (SearchWordEntry& w : q_.words) {
     if (w.MARKFLAG != 1) continue;
     w.MARKFLAG = 0;
     addTo(list, w);
     taken = true;
   }
-  if (!taken && c_.words.size() == 1) {
-    addTo(list, c_.words[0]);
+  if (!taken && q_.words.size() == 1) {
+    addTo(list, q_.words[0]);
     taken = true;
   }
   if (taken) {
     listsChanged();
-  } else if (c_.words.empty()) {
+  } else if (q_.words.empty()) {
     message("Please use the Insert Button to Locate words of Interest!|Then Try Again.",
             "No Search Words");
   } else {
@@ -183,7 +184,7 @@ SearchListQ* ProSearchSession::currentList() {
 
 void ProSearchSession::markMove(List list, int anchor, int to, bool shift, bool ctrl) {
   if (list == List::None)
-    moveMarks(c_.words, anchor, to, shift, ctrl);
+    moveMarks(q_.words, anchor, to, shift, ctrl);
   else
     moveMarks(list == List::Or ? orQ : andQ, anchor, to, shift, ctrl);
   current = list;
@@ -191,7 +192,7 @@ void ProSearchSession::markMove(List list, int anchor, int to, bool shift, bool 
 
 int ProSearchSession::markByLetter(List list, int selected, char c) {
   current = List::None;
-  if (list == List::None) return markLetter(c_.words, selected, c);
+  if (list == List::None) return markLetter(q_.words, selected, c);
   return markLetter(list == List::Or ? orQ : andQ, selected, c);
 }
 
@@ -243,49 +244,49 @@ bool ProSearchSession::toggleNot() {
 }
 
 void ProSearchSession::listsChanged() {
-  c_.state.DIRTYLIST = 1;
-  c_.state.blankPositions();
+  q_.state.DIRTYLIST = 1;
+  q_.state.blankPositions();
 }
 
 int ProSearchSession::lookupDone(const FoundWordQ& found) {
-  ProSearchState& s = c_.state;
+  ProSearchState& s = q_.state;
   if (!s.paused() && !found.empty()) {
-    c_.words.clear();
+    q_.words.clear();
     for (int64_t pos : found) {
       if (WordList.getPosition(pos) != 0) continue;
       SearchWordEntry w;
       w.WORDCOUNT = WOR.WORDCOUNT;
       w.THEWORD = WOR.THEWORD;
       w.WORDID = WOR.WORDID;
-      auto it = std::lower_bound(c_.words.begin(), c_.words.end(), w,
+      auto it = std::lower_bound(q_.words.begin(), q_.words.end(), w,
                                  [](const SearchWordEntry& a, const SearchWordEntry& b) {
                                    return a.THEWORD.view() < b.THEWORD.view();
                                  });
-      if (it == c_.words.end() || !(it->THEWORD == w.THEWORD)) c_.words.insert(it, w);
+      if (it == q_.words.end() || !(it->THEWORD == w.THEWORD)) q_.words.insert(it, w);
     }
   }
   if (s.PHRASEMODE == 1) {
-    c_.hits.clear();
-    if (!c_.words.empty()) {
+    q_.hitWords.clear();
+    if (!q_.words.empty()) {
       if (!s.paused()) {
         orQ.clear();
         andQ.clear();
-        for (const SearchWordEntry& w : c_.words) addTo(andQ, w);
+        for (const SearchWordEntry& w : q_.words) addTo(andQ, w);
         listsChanged();
       }
       return runSearch() ? 1 : 2;
     }
     s.PHRASEMODE = 0;
   }
-  c_.phrase.clear();
+  q_.phrase.clear();
   return 0;
 }
 
 bool ProSearchSession::getMessages() {
   // The lists as they stand are searched for their words: the phrase of an
   // earlier lookup does not filter this search, nor is it highlighted.
-  c_.state.PHRASEMODE = 0;
-  c_.phrase.clear();
+  q_.state.PHRASEMODE = 0;
+  q_.phrase.clear();
   listsChanged();
   return runSearch();
 }
@@ -293,35 +294,35 @@ bool ProSearchSession::getMessages() {
 bool ProSearchSession::nextBlock() { return runSearch(); }
 
 bool ProSearchSession::runSearch() {
-  ProfessionalSearch search(c_.results, c_.hits, c_.phrase, c_.databaseType, c_.state, andQ, orQ,
+  ProfessionalSearch search(q_.results, q_.hitWords, q_.phrase, databaseType_, q_.state, andQ, orQ,
                             block_, progress_);
   const bool ok = search.run();
-  if (c_.results.empty()) {
+  if (q_.results.empty()) {
     // Nothing found (or the search was called off): the browse keeps its
     // view, so its highlighting stays as it was.
-    c_.hits = keptHits_;
-    c_.phrase = keptPhrase_;
-    c_.state.PHRASEMODE = keptPhraseMode_;
+    q_.hitWords = keptHits_;
+    q_.phrase = keptPhrase_;
+    q_.state.PHRASEMODE = keptPhraseMode_;
   }
   return ok;
 }
 
 void ProSearchSession::finish(int result) {
   if (result == 1) {
-    c_.andList = andQ;
-    c_.orList = orQ;
+    q_.andList = andQ;
+    q_.orList = orQ;
   } else {
     // A cancelled search leaves what the caller shows as it was; the lists
     // and the saved positions are gone.
-    c_.results = keptResults_;
-    c_.hits = keptHits_;
-    c_.phrase = keptPhrase_;
-    c_.state = ProSearchState{};
-    c_.state.PHRASEMODE = keptPhraseMode_;
-    c_.state.SEARCHSTRING = keptSearchString_;
-    c_.state.DIRTYLIST = 1;
-    c_.andList.clear();
-    c_.orList.clear();
+    q_.results = keptResults_;
+    q_.hitWords = keptHits_;
+    q_.phrase = keptPhrase_;
+    q_.state = ProSearchState{};
+    q_.state.PHRASEMODE = keptPhraseMode_;
+    q_.state.SEARCHSTRING = keptSearchString_;
+    q_.state.DIRTYLIST = 1;
+    q_.andList.clear();
+    q_.orList.clear();
   }
   GlobalResponse = result;
 }

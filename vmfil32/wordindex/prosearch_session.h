@@ -11,18 +11,6 @@
 
 namespace vm {
 
-// The caller's storage, kept by its browse between calls.
-struct SearchCaller {
-  SearchResultQ& results;
-  HitWordQ& hits;
-  SearchListQ& orList;   // ORQX
-  SearchListQ& andList;  // ANDQX
-  PhraseWordQ& phrase;
-  int32_t databaseType;  // 2 mail, 1 forum and newsgroup
-  SearchWordQ& words;
-  ProSearchState& state;
-};
-
 // Whether an indexing run holds the word index now (this program's or
 // another user's). Says so in a box when it does.
 bool wordIndexBusy();
@@ -31,7 +19,10 @@ class ProSearchSession {
  public:
   enum class List { None, Or, And };
 
-  explicit ProSearchSession(SearchCaller caller, SearchProgress* progress = nullptr);
+  // Over the caller's queues, kept by its browse between calls; database
+  // type 2 mail, 1 forum and newsgroup.
+  ProSearchSession(ProSearchQueues& queues, int32_t databaseType,
+                   SearchProgress* progress = nullptr);
 
   // Entry: the caller's lists move into the window's lists and their words
   // take their IDs and counts from the word list as it is now (an indexing
@@ -46,9 +37,9 @@ class ProSearchSession {
   List current = List::None;  // the list "Delete" and "Not" work on
 
   // Button states.
-  bool wordsPresent() const { return !c_.words.empty(); }  // SelectAll, Delete, OR, AND
+  bool wordsPresent() const { return !q_.words.empty(); }  // SelectAll, Delete, OR, AND
   bool listsPresent() const { return !orQ.empty() || !andQ.empty(); }
-  bool nextBlockEnabled() const { return c_.state.paused() && c_.state.DIRTYLIST == 0; }
+  bool nextBlockEnabled() const { return q_.state.paused() && q_.state.DIRTYLIST == 0; }
 
   // STEP 1.
   void selectAll();
@@ -96,7 +87,8 @@ class ProSearchSession {
   bool runSearch();
   SearchListQ* currentList();
 
-  SearchCaller c_;
+  ProSearchQueues& q_;
+  int32_t databaseType_;
   SearchProgress* progress_;
   int32_t block_ = ProfessionalSearch::kDefaultBlock;
   // What the caller showed before this call, given back when it is cancelled.

@@ -1,7 +1,8 @@
-// The queues and the state of the professional search. They belong to the
-// message browse that calls BUILDSEARCH: it keeps them for its life, the
-// search reads and fills them, and the browse highlights the hit words (or
-// the phrase) in the messages found.
+// The queues and the state of the professional search, as one struct
+// (ProSearchQueues). They belong to the message browse that calls
+// BUILDSEARCH: it keeps them for its life, the search window and its logic
+// read and fill them, and the browse highlights the hit words (or the
+// phrase) in the messages found.
 #pragma once
 
 #include <cstdint>
@@ -82,3 +83,14 @@ using HitWordQ = std::vector<HitWordEntry>;
 using PhraseWordQ = std::vector<PhraseWordEntry>;
 using SearchWordQ = std::vector<SearchWordEntry>;
 using SearchListQ = std::vector<SearchListEntry>;  // ORQX, ANDQX and the window's ORQ, ANDQ
+
+// What a browse keeps for its professional search between calls.
+struct ProSearchQueues {
+  SearchResultQ results;  // the messages found by the last block
+  HitWordQ hitWords;      // the words to highlight in them
+  SearchListQ orList;     // ORQX: the OR list between calls
+  SearchListQ andList;    // ANDQX: the AND list between calls
+  PhraseWordQ phrase;     // the words of the last request line
+  SearchWordQ words;      // the STEP 1 list of the last word lookup
+  ProSearchState state;
+};

@@ -260,8 +260,28 @@ QWidget* SetupWizardWindow::ruleControls(QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* grid = new QGridLayout(w);
   grid->setContentsMargins(0, 0, 0, 0);
+  QGroupBox* rulesBox = rulesGroup(w);
+  QGroupBox* setsBox = setsGroup(w);
+  QGroupBox* legend = legendGroup(w);
+  save_ = vm::jobButton(w, "saveReindex", "Save && Reindex", "Destroy indexes and save new word definitions");
+  saveStatus_ = new QLabel(w);
+  saveStatus_->setObjectName("saveStatus");
+  saveStatus_->setWordWrap(true);
 
-  auto* rulesBox = new QGroupBox(QStringLiteral("Rules for forming words."), w);
+  grid->addWidget(rulesBox, 0, 0, 4, 1);
+  grid->addWidget(setsBox, 0, 1);
+  grid->addWidget(legend, 1, 1);
+  grid->addWidget(save_, 2, 1);
+  grid->addWidget(saveStatus_, 3, 1, Qt::AlignTop);
+  grid->setRowStretch(0, 1);
+  grid->setRowStretch(3, 1);
+  return w;
+}
+
+// The grid of the 256 characters under its heading; a click on a rule
+// changes it.
+QGroupBox* SetupWizardWindow::rulesGroup(QWidget* parent) {
+  auto* rulesBox = new QGroupBox(QStringLiteral("Rules for forming words."), parent);
   model_ = new RuleGridModel(logic_, this);
   rules_ = new QTableView(rulesBox);
   rules_->setObjectName("rules");
@@ -301,8 +321,12 @@ QWidget* SetupWizardWindow::ruleControls(QWidget* parent) {
     Busy busy(this);
     clickRule(static_cast<uint8_t>(index.row()), static_cast<RuleColumn>(index.column() - ColumnStart));
   });
+  return rulesBox;
+}
 
-  auto* setsBox = new QGroupBox(QStringLiteral("Sets of rules for forming words"), w);
+// The saved sets of rules; choosing one shows its rules.
+QGroupBox* SetupWizardWindow::setsGroup(QWidget* parent) {
+  auto* setsBox = new QGroupBox(QStringLiteral("Sets of rules for forming words"), parent);
   sets_ = new QTreeWidget(setsBox);
   sets_->setObjectName("sets");
   sets_->setColumnCount(1);
@@ -319,8 +343,12 @@ QWidget* SetupWizardWindow::ruleControls(QWidget* parent) {
     else
       logic_.chooseSet(rt::fromQt(chosen.front()->text(0)));
   });
+  return setsBox;
+}
 
-  auto* legend = new QGroupBox(w);
+// What the grid's two icons mean.
+QGroupBox* SetupWizardWindow::legendGroup(QWidget* parent) {
+  auto* legend = new QGroupBox(parent);
   auto* legendGrid = new QGridLayout(legend);
   const std::pair<const QIcon*, const char*> keys[] = {{&noIcon(), "Not indexed"},
                                                        {&yesIcon(), "Indexed"}};
@@ -331,20 +359,7 @@ QWidget* SetupWizardWindow::ruleControls(QWidget* parent) {
     legendGrid->addWidget(new QLabel(QString::fromLatin1(keys[k].second), legend), k, 1);
   }
   legendGrid->setColumnStretch(1, 1);
-
-  save_ = vm::jobButton(w, "saveReindex", "Save && Reindex", "Destroy indexes and save new word definitions");
-  saveStatus_ = new QLabel(w);
-  saveStatus_->setObjectName("saveStatus");
-  saveStatus_->setWordWrap(true);
-
-  grid->addWidget(rulesBox, 0, 0, 4, 1);
-  grid->addWidget(setsBox, 0, 1);
-  grid->addWidget(legend, 1, 1);
-  grid->addWidget(save_, 2, 1);
-  grid->addWidget(saveStatus_, 3, 1, Qt::AlignTop);
-  grid->setRowStretch(0, 1);
-  grid->setRowStretch(3, 1);
-  return w;
+  return legend;
 }
 
 void SetupWizardWindow::connectButtons() {

@@ -10,6 +10,7 @@
 #include "vmfil32/wordindex/setupwizard.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -52,6 +53,9 @@ class SetupWizardWindow : public rt::ui::Window, private SetupWizardLogic::Host 
   QWidget* pageControls(SetupPage page, QWidget* parent);
   QWidget* welcomeControls(QWidget* parent);
   QWidget* ruleControls(QWidget* parent);
+  QGroupBox* rulesGroup(QWidget* parent);
+  QGroupBox* setsGroup(QWidget* parent);
+  QGroupBox* legendGroup(QWidget* parent);
   QWidget* pauseControls(QWidget* parent);
   QCheckBox* checkBox(QWidget* parent, SetupBox box, const char* text, const char* tip);
   void connectButtons();

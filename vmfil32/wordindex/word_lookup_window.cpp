@@ -10,12 +10,194 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
 
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/wordindex/word_lookup.h"
+
+namespace {
+
+using Lookup = vm::WordLookup;
+
+// A check box of the matching options: its place in the grid, the option
+// it shows, the control state that enables it, and the setter whose option
+// rules follow a change (none: the option alone changes).
+struct OptionBox {
+  const char* text;
+  const char* name;
+  int row, column;
+  bool Lookup::*value;
+  bool Lookup::Controls::*enabled;
+  void (Lookup::*set)(bool);
+};
+constexpr OptionBox kOptionBoxes[] = {
+    {"  Whole Word Only?", "wholeWord", 2, 0, &Lookup::wholeWord, &Lookup::Controls::wholeWord,
+     nullptr},
+    {" Soundex?", "soundex", 2, 1, &Lookup::soundex, &Lookup::Controls::soundex,
+     &Lookup::setSoundex},
+    {" Starts With...?", "startsWith", 3, 0, &Lookup::startsWith, &Lookup::Controls::startsWith,
+     nullptr},
+    {" Approximate Match?", "approximate", 3, 1, &Lookup::approximate,
+     &Lookup::Controls::approximate, &Lookup::setApproximate},
+    {" Phrase Search", "phrase", 4, 0, &Lookup::phraseSearch, &Lookup::Controls::phrase,
+     &Lookup::setPhrase},
+};
+constexpr size_t kBoxes = std::size(kOptionBoxes);
+
+class LookupDialog {
+ public:
+  explicit LookupDialog(Lookup& logic) : logic_(logic) {
+    dialog_.setObjectName(QStringLiteral("P1$WINDOW"));
+    dialog_.setWindowTitle(QStringLiteral("Find one or more Indexed Words"));
+    auto* layout = new QVBoxLayout(&dialog_);
+    auto* group = new QGroupBox(QStringLiteral("Find search words"));
+    auto* grid = new QGridLayout(group);
+    buildLine(grid);
+    buildOptions(grid);
+    buildDegree(grid);
+    layout->addWidget(group);
+    layout->addLayout(buildButtons());
+    connectOptions();
+    connectButtons();
+  }
+
+  void run() {
+    show();
+    if (logic_.nextFocused())
+      next_->setFocus();
+    else
+      entry_->setFocus();
+    rt::ui::ModalScope modal;
+    dialog_.exec();
+  }
+
+ private:
+  void buildLine(QGridLayout* grid);
+  void buildOptions(QGridLayout* grid);
+  void buildDegree(QGridLayout* grid);
+  QHBoxLayout* buildButtons();
+  void connectOptions();
+  void connectButtons();
+  void show();
+
+  Lookup& logic_;
+  QDialog dialog_;
+  QLineEdit* entry_ = nullptr;
+  std::array<QCheckBox*, kBoxes> boxes_{};
+  QLabel* degreeLabel_ = nullptr;
+  QSpinBox* degree_ = nullptr;
+  QPushButton *ok_ = nullptr, *next_ = nullptr, *cancel_ = nullptr;
+};
+
+void LookupDialog::buildLine(QGridLayout* grid) {
+  grid->addWidget(new QLabel(QStringLiteral(" Indexed Words(s) Separated by a Space: ")), 0, 0, 1,
+                  2);
+  entry_ = new QLineEdit(rt::toQt(logic_.line));
+  entry_->setObjectName(QStringLiteral("line"));
+  entry_->setMaxLength(256);
+  entry_->setMinimumWidth(entry_->fontMetrics().averageCharWidth() * 40);
+  grid->addWidget(entry_, 1, 0, 1, 2);
+}
+
+// The matching options, and "Search Memos?", always on (the word list has
+// no memo).
+void LookupDialog::buildOptions(QGridLayout* grid) {
+  auto check = [grid](const char* text, const char* name, int row, int column) {
+    auto* box = new QCheckBox(QString::fromLatin1(text));
+    box->setObjectName(QString::fromLatin1(name));
+    grid->addWidget(box, row, column);
+    return box;
+  };
+  for (size_t i = 0; i < kBoxes; ++i) {
+    const OptionBox& o = kOptionBoxes[i];
+    boxes_[i] = check(o.text, o.name, o.row, o.column);
+  }
+  QCheckBox* memos = check("Search Memos?", "memos", 4, 1);
+  memos->setChecked(true);
+  memos->setEnabled(false);
+}
+
+void LookupDialog::buildDegree(QGridLayout* grid) {
+  degreeLabel_ = new QLabel(QStringLiteral("Degree of Mismatch:"));
+  degree_ = new QSpinBox;
+  degree_->setObjectName(QStringLiteral("degree"));
+  degree_->setRange(1, 5);
+  grid->addWidget(degreeLabel_, 5, 0);
+  grid->addWidget(degree_, 5, 1);
+}
+
+QHBoxLayout* LookupDialog::buildButtons() {
+  auto* buttons = new QHBoxLayout;
+  auto button = [buttons](const char* text, const char* name) {
+    auto* b = new QPushButton(QString::fromLatin1(text));
+    b->setObjectName(QString::fromLatin1(name));
+    buttons->addWidget(b);
+    return b;
+  };
+  ok_ = button("OK", "ok");
+  ok_->setDefault(true);
+  next_ = button("Next", "next");
+  cancel_ = button("Cancel", "cancel");
+  return buttons;
+}
+
+// The options and the controls as the logic holds them now.
+void LookupDialog::show() {
+  const Lookup::Controls& c = logic_.controls();
+  for (size_t i = 0; i < kBoxes; ++i) {
+    const QSignalBlocker block(boxes_[i]);
+    boxes_[i]->setChecked(logic_.*kOptionBoxes[i].value);
+    boxes_[i]->setEnabled(c.*kOptionBoxes[i].enabled);
+  }
+  degreeLabel_->setVisible(c.degree);
+  degree_->setVisible(c.degree);
+  degree_->setEnabled(c.degree);
+  next_->setVisible(c.next);
+}
+
+void LookupDialog::connectOptions() {
+  for (size_t i = 0; i < kBoxes; ++i) {
+    const OptionBox& o = kOptionBoxes[i];
+    QObject::connect(boxes_[i], &QCheckBox::toggled, &dialog_, [this, &o](bool on) {
+      if (!o.set) {
+        logic_.*o.value = on;
+        return;
+      }
+      (logic_.*o.set)(on);
+      show();
+    });
+  }
+  QObject::connect(degree_, &QSpinBox::valueChanged, &dialog_,
+                   [this](int v) { logic_.degree = v; });
+  QObject::connect(entry_, &QLineEdit::textEdited, &dialog_, [this](const QString& text) {
+    logic_.setLine(rt::fromQt(text));
+    show();
+  });
+}
+
+void LookupDialog::connectButtons() {
+  QObject::connect(ok_, &QPushButton::clicked, &dialog_, [this] {
+    logic_.setLine(rt::fromQt(entry_->text()));
+    dialog_.hide();
+    if (logic_.ok()) {
+      dialog_.accept();
+      return;
+    }
+    show();
+    dialog_.show();
+    entry_->setFocus();
+  });
+  QObject::connect(next_, &QPushButton::clicked, &dialog_, [this] {
+    logic_.next();
+    dialog_.accept();
+  });
+  QObject::connect(cancel_, &QPushButton::clicked, &dialog_, &QDialog::reject);
+}
+
+}  // namespace
 
 void FindIndexedWords(vm::FoundWordQ& found, vm::WordListScanInfo& info, ProSearchState& state,
                       PhraseWordQ& phrase) {
@@ -27,114 +209,7 @@ void FindIndexedWords(vm::FoundWordQ& found, vm::WordListScanInfo& info, ProSear
     GlobalResponse = 2;
     return;
   }
-  QDialog dialog;
-  dialog.setObjectName(QStringLiteral("P1$WINDOW"));
-  dialog.setWindowTitle(QStringLiteral("Find one or more Indexed Words"));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* group = new QGroupBox(QStringLiteral("Find search words"));
-  auto* grid = new QGridLayout(group);
-  grid->addWidget(new QLabel(QStringLiteral(" Indexed Words(s) Separated by a Space: ")), 0, 0, 1, 2);
-  auto* entry = new QLineEdit(rt::toQt(logic.line));
-  entry->setObjectName(QStringLiteral("line"));
-  entry->setMaxLength(256);
-  entry->setMinimumWidth(entry->fontMetrics().averageCharWidth() * 40);
-  grid->addWidget(entry, 1, 0, 1, 2);
-  auto check = [&](const char* text, const char* name, int row, int col) {
-    auto* box = new QCheckBox(QString::fromLatin1(text));
-    box->setObjectName(QString::fromLatin1(name));
-    grid->addWidget(box, row, col);
-    return box;
-  };
-  QCheckBox* whole = check("  Whole Word Only?", "wholeWord", 2, 0);
-  QCheckBox* soundex = check(" Soundex?", "soundex", 2, 1);
-  QCheckBox* starts = check(" Starts With...?", "startsWith", 3, 0);
-  QCheckBox* approx = check(" Approximate Match?", "approximate", 3, 1);
-  QCheckBox* phraseBox = check(" Phrase Search", "phrase", 4, 0);
-  QCheckBox* memos = check("Search Memos?", "memos", 4, 1);
-  memos->setChecked(true);
-  memos->setEnabled(false);  // the word list has no memo
-  auto* degreeLabel = new QLabel(QStringLiteral("Degree of Mismatch:"));
-  auto* degree = new QSpinBox;
-  degree->setObjectName(QStringLiteral("degree"));
-  degree->setRange(1, 5);
-  grid->addWidget(degreeLabel, 5, 0);
-  grid->addWidget(degree, 5, 1);
-  layout->addWidget(group);
-  auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(QStringLiteral("OK"));
-  ok->setObjectName(QStringLiteral("ok"));
-  ok->setDefault(true);
-  auto* next = new QPushButton(QStringLiteral("Next"));
-  next->setObjectName(QStringLiteral("next"));
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-  cancel->setObjectName(QStringLiteral("cancel"));
-  buttons->addWidget(ok);
-  buttons->addWidget(next);
-  buttons->addWidget(cancel);
-  layout->addLayout(buttons);
-
-  auto show = [&] {
-    const vm::WordLookup::Controls& c = logic.controls();
-    const QSignalBlocker b1(whole), b2(soundex), b3(starts), b4(approx), b5(phraseBox);
-    whole->setChecked(logic.wholeWord);
-    soundex->setChecked(logic.soundex);
-    starts->setChecked(logic.startsWith);
-    approx->setChecked(logic.approximate);
-    phraseBox->setChecked(logic.phraseSearch);
-    whole->setEnabled(c.wholeWord);
-    soundex->setEnabled(c.soundex);
-    starts->setEnabled(c.startsWith);
-    approx->setEnabled(c.approximate);
-    phraseBox->setEnabled(c.phrase);
-    degreeLabel->setVisible(c.degree);
-    degree->setVisible(c.degree);
-    degree->setEnabled(c.degree);
-    next->setVisible(c.next);
-  };
-  QObject::connect(whole, &QCheckBox::toggled, &dialog, [&](bool on) { logic.wholeWord = on; });
-  QObject::connect(starts, &QCheckBox::toggled, &dialog, [&](bool on) { logic.startsWith = on; });
-  QObject::connect(soundex, &QCheckBox::toggled, &dialog, [&](bool on) {
-    logic.setSoundex(on);
-    show();
-  });
-  QObject::connect(approx, &QCheckBox::toggled, &dialog, [&](bool on) {
-    logic.setApproximate(on);
-    show();
-  });
-  QObject::connect(phraseBox, &QCheckBox::toggled, &dialog, [&](bool on) {
-    logic.setPhrase(on);
-    show();
-  });
-  QObject::connect(degree, &QSpinBox::valueChanged, &dialog, [&](int v) { logic.degree = v; });
-  QObject::connect(entry, &QLineEdit::textEdited, &dialog, [&](const QString& text) {
-    logic.setLine(rt::fromQt(text));
-    show();
-  });
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-    logic.setLine(rt::fromQt(entry->text()));
-    dialog.hide();
-    if (logic.ok()) {
-      dialog.accept();
-      return;
-    }
-    show();
-    dialog.show();
-    entry->setFocus();
-  });
-  QObject::connect(next, &QPushButton::clicked, &dialog, [&] {
-    logic.next();
-    dialog.accept();
-  });
-  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-  show();
-  if (logic.nextFocused())
-    next->setFocus();
-  else
-    entry->setFocus();
-  {
-    rt::ui::ModalScope modal;
-    dialog.exec();
-  }
+  LookupDialog(logic).run();
   OP_CLOSE(OpCloseCounted, FnStopWords);
   GlobalResponse = logic.result();
 }

@@ -30,7 +30,7 @@ class BrowseMailHitsTest : public MailBrowseTest {
     addMail(12, 80001, 100, "Loaves", 1, 2, 1, 0, "Nothing to see.");
     addWord(900, "BREAD", 1);
     indexWord(900, 11);
-    v32::setProSearchRunner([](v32::ProSearchQueues& q, int32_t) {
+    v32::setProSearchRunner([](ProSearchQueues& q, int32_t) {
       q.results = {{11, {}}};
       q.hitWords = {{rt::Str<40>("BREAD")}};
       GlobalResponse = 1;
@@ -89,7 +89,7 @@ TEST_F(BrowseMailHitsTest, ASearchFromTheDateTabShowsItsHitsAndNextHitSteps) {
   EXPECT_TRUE(w->previousHitButton()->isEnabled());
 
   // Another search that finds nothing here hides the Search tab: Date again.
-  v32::setProSearchRunner([](v32::ProSearchQueues& q, int32_t) {
+  v32::setProSearchRunner([](ProSearchQueues& q, int32_t) {
     q.results = {{12, {}}};
     GlobalResponse = 1;
   });

@@ -190,7 +190,7 @@ TEST_F(StandardSearchTest, TopicKeyWordAndSearchResultViews) {
   s.setDirection(v32::DirectionForward);
   EXPECT_EQ(find(s, "wheat"), 13u);
   EXPECT_EQ(find(s, "wheat"), 12u);
-  v32::setProSearchRunner([](v32::ProSearchQueues& q, int32_t) {
+  v32::setProSearchRunner([](ProSearchQueues& q, int32_t) {
     q.results = {{11, {}}, {14, {}}};
     GlobalResponse = 1;
   });

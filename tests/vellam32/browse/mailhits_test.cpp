@@ -59,7 +59,7 @@ class MailHitsTest : public MailBrowseTest {
   // The search window replaced: it "finds" these mails with these words.
   static void searchFinds(std::vector<uint32_t> ids, std::vector<std::string> words,
                           std::vector<std::string> phrase = {}, int32_t response = 1) {
-    v32::setProSearchRunner([=](v32::ProSearchQueues& q, int32_t type) {
+    v32::setProSearchRunner([=](ProSearchQueues& q, int32_t type) {
       EXPECT_EQ(type, 2);
       q.results.clear();
       for (uint32_t id : ids) q.results.push_back({id, {}});

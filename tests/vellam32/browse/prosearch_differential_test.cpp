@@ -100,13 +100,12 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
 
   // ---- the user at the search window -------------------------------------------
 
-  void window(v32::ProSearchQueues& q, int32_t type) {
+  void window(ProSearchQueues& q, int32_t type) {
     GlobalRequest = 0;
     GlobalResponse = 2;
     ASSERT_FALSE(vm::wordIndexBusy());
     OP_CLOSE(OpOpenShared, FnMsgText, FnMasIdx, FnWordList);
-    vm::ProSearchSession session({q.results, q.hitWords, q.orList, q.andList, q.phrase, type,
-                                  q.words, q.state});
+    vm::ProSearchSession session(q, type);
     session.begin();
     EXPECT_EQ(q.state.PHRASEMODE != 0, phraseMode) << "the phrase flag carried over";
     if (rebuilt) {
@@ -127,7 +126,7 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
   }
 
   // The user's steps in the window; the result it closes with.
-  int play(vm::ProSearchSession& session, v32::ProSearchQueues& q, bool lookupFirst) {
+  int play(vm::ProSearchSession& session, ProSearchQueues& q, bool lookupFirst) {
     if (lookupFirst && (plan.cancelFirstLookup || plan.action == Action::NextBlock ||
                         plan.action == Action::Cancel)) {
       if (plan.action == Action::NextBlock && plan.nextInLookup && session.nextBlockEnabled()) {
@@ -172,7 +171,7 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     return session.getMessages() ? 1 : 2;
   }
 
-  void cancelledLookup(v32::ProSearchQueues& q) {
+  void cancelledLookup(ProSearchQueues& q) {
     vm::FoundWordQ found;
     vm::WordLookup lookup(found, info, q.state, q.phrase);
     EXPECT_TRUE(lookup.open());
@@ -181,7 +180,7 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
   // "Insert": the lookup dialog with a line. 0 when it did not close with
   // response 1 (the user then cancels it), -1 when the search window stays
   // open after it, else the result the window closes with.
-  int lookUp(vm::ProSearchSession& session, v32::ProSearchQueues& q,
+  int lookUp(vm::ProSearchSession& session, ProSearchQueues& q,
              const std::vector<std::string>& words, bool wholeWord, bool phrase) {
     vm::FoundWordQ found;
     vm::WordLookup lookup(found, info, q.state, q.phrase);
@@ -220,12 +219,12 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     rows[row].MARKFLAG = 1;
     session.current = list;
   }
-  static void markWord(v32::ProSearchQueues& q, size_t row) {
+  static void markWord(ProSearchQueues& q, size_t row) {
     for (SearchWordEntry& w : q.words) w.MARKFLAG = 0;
     q.words[row].MARKFLAG = 1;
   }
   // Takes a STEP 1 row to a list as "OR ---->" or "AND ---->" does.
-  void take(vm::ProSearchSession& session, v32::ProSearchQueues& q, size_t row, List list,
+  void take(vm::ProSearchSession& session, ProSearchQueues& q, size_t row, List list,
             bool negate) {
     markWord(q, row);
     const std::string word = q.words[row].THEWORD.clip();
@@ -241,7 +240,7 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     model[word] = true;
   }
 
-  void buildLists(vm::ProSearchSession& session, v32::ProSearchQueues& q) {
+  void buildLists(vm::ProSearchSession& session, ProSearchQueues& q) {
     if (plan.deleteAll && session.listsPresent()) {
       session.deleteAll();
       andList.clear();
@@ -503,7 +502,7 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
     plan = makePlan();
     Boxes sink(rng);
     sink_ = &sink;
-    v32::ProSearchQueues& q = b.proSearch().queues();
+    ProSearchQueues& q = b.proSearch().queues();
     const std::vector<std::string> phraseBefore = phraseWordsOf(q.phrase);
     const size_t hitsBefore = q.hitWords.size();
     b.professionalSearch();
@@ -621,7 +620,7 @@ class ProSearchDifferential : public archivetest::ArchiveTest {
       }
       return 1;
     });
-    v32::setProSearchRunner([this](v32::ProSearchQueues& q, int32_t type) {
+    v32::setProSearchRunner([this](ProSearchQueues& q, int32_t type) {
       EXPECT_EQ(type, forum ? 1 : 2);
       window(q, type);
     });

@@ -138,7 +138,7 @@ class StandardSearchDifferential : public archivetest::ArchiveTest {
     for (uint32_t id : ids())
       if (rng.chance(0.25)) chosen.insert(id);
     if (chosen.empty()) chosen.insert(ids().begin(), std::next(ids().begin()));
-    v32::setProSearchRunner([&](v32::ProSearchQueues& q, int32_t) {
+    v32::setProSearchRunner([&](ProSearchQueues& q, int32_t) {
       q.results.clear();
       for (uint32_t id : chosen) q.results.push_back({id, {}});
       GlobalResponse = 1;

@@ -162,14 +162,9 @@ class ScheduledRun : public frametest::TaskManagerTest {
   }
   // The mails of the database whose text holds the word, by the word index.
   std::vector<uint32_t> search(const char* word) {
-    SearchResultQ results;
-    HitWordQ hits;
-    SearchListQ orX, andX;
-    PhraseWordQ phrase;
-    SearchWordQ words;
-    ProSearchState state;
+    ProSearchQueues q;
     OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnWordList, FnMasIdx);
-    vm::ProSearchSession session{{results, hits, orX, andX, phrase, 2, words, state}};
+    vm::ProSearchSession session{q, 2};
     session.begin();
     WordList.clear();
     WOR.THEWORD = word;
@@ -178,7 +173,7 @@ class ScheduledRun : public frametest::TaskManagerTest {
       vm::FoundWordQ found{WordList.position()};
       session.lookupDone(found);
       if (session.takeWords(vm::ProSearchSession::List::And) && session.getMessages())
-        for (const SearchResultEntry& r : results) out.push_back(r.SYSID);
+        for (const SearchResultEntry& r : q.results) out.push_back(r.SYSID);
     }
     session.finish(1);
     OP_CLOSE(OpCloseCounted, FnMail, FnMsgText, FnWordList, FnMasIdx);

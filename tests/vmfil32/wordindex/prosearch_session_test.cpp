@@ -36,13 +36,15 @@ class SessionTest : public searchtest::SearchTest {
     ASSERT_EQ(session.lookupDone(found), 0);
   }
 
-  SearchResultQ results;
-  HitWordQ hits;
-  SearchListQ orX, andX;
-  PhraseWordQ phrase;
-  SearchWordQ words;
-  ProSearchState state;
-  vm::ProSearchSession session{{results, hits, orX, andX, phrase, 1, words, state}};
+  ProSearchQueues q;
+  SearchResultQ& results = q.results;
+  HitWordQ& hits = q.hitWords;
+  SearchListQ& orX = q.orList;
+  SearchListQ& andX = q.andList;
+  PhraseWordQ& phrase = q.phrase;
+  SearchWordQ& words = q.words;
+  ProSearchState& state = q.state;
+  vm::ProSearchSession session{q, 1};
 };
 
 TEST_F(SessionTest, ListsFromTheLookedUpWords) {
@@ -153,7 +155,7 @@ TEST_F(SessionTest, ListsKeptFromAnEarlierIndexTakeTheIndexAsItIsNow) {
     state = ProSearchState{};
     state.DIRTYLIST = 0;
     state.ANDMASPOSITION = vm::positionText(1, 1, c.message);
-    vm::ProSearchSession s{{results, hits, orX, andX, phrase, 1, words, state}};
+    vm::ProSearchSession s{q, 1};
     s.begin();
     ASSERT_EQ(s.andQ.size(), 1u);
     EXPECT_EQ(int32_t{s.andQ[0].WORDID}, wordIds["RED"]);
@@ -177,7 +179,7 @@ TEST_F(SessionTest, GetMsgsAfterAPhraseSearchFindsTheWordsNotThePhrase) {
   session.finish(1);
   results.clear();  // the browse stores and frees the result
 
-  vm::ProSearchSession next{{results, hits, orX, andX, phrase, 1, words, state}};
+  vm::ProSearchSession next{q, 1};
   next.begin();
   EXPECT_TRUE(next.lookupFirst());  // and the user cancels it
   next.deleteAll();
@@ -248,7 +250,7 @@ TEST_F(SessionTest, ACalledOffSearchKeepsTheHighlighting) {
 
 TEST_F(SessionTest, AnIndexingRunKeepsTheSearchOut) {
   IndexingInProgress = 1;
-  BUILDSEARCH(results, hits, orX, andX, phrase, 1, words, state);
+  BUILDSEARCH(q, 1);
   EXPECT_EQ(GlobalResponse, 2);
   EXPECT_EQ(lastBox().first, "Word Index Busy");
   IndexingInProgress = 0;
@@ -275,7 +277,7 @@ TEST_F(SessionTest, WindowLooksUpAndSearches) {
     }
   });
   driver.start(10);
-  BUILDSEARCH(results, hits, orX, andX, phrase, 1, words, state);
+  BUILDSEARCH(q, 1);
   EXPECT_EQ(stage, 2);
   EXPECT_EQ(GlobalResponse, 1);
   EXPECT_EQ(ids(results), "1 2 ");
