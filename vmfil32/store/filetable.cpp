@@ -34,8 +34,9 @@ using L = LayoutRule;
 
 constexpr int kLastNumber = FnLast;
 
-// Numbers 14-16 and 36-38 are not defined. The record sizes are those the
-// files were designed with; the declarations assert the same sizes.
+// Numbers 14-16 and 36-38 are not defined. A record size is the bytes of one
+// record as the file lays it out (a source's as the program that writes it
+// does, a raw file's block); the declarations assert the same sizes.
 const FileEntry kEntries[] = {
     {.number = FnCodes, .place = P::Database, .extension = ".TPS", .rule = L::RecreateWhenEmpty,
      .recordBytes = 59, .records = &Codes},
