@@ -148,30 +148,33 @@ const ButtonSpec kButtons[] = {
     {ButtonFilterNext, ItemNone, "FILTERNEXT", "", ""},
 };
 
-const PersonsTexts kMailPersons{"Mail &Partners",
-                                "&Browse Mail Partners",
-                                "Show mail partners browse list",
-                                "&Merge Duplicate Mail Partners",
-                                "Show Merge Duplicate Mail Partners starting window",
-                                "Show mail partners browse list",
-                                "Browse mail partners",
-                                "Merge duplicate mail partners"};
-const PersonsTexts kForumPersons{"Forum Mem&bers",
-                                 "&Browse Forum Members",
-                                 "Show Forum Members browse list",
-                                 "&Merge Duplicate Forum Members",
-                                 "Show Merge Duplicate Forum Members starting window",
-                                 "Show Forum members browse list",
-                                 "Browse Forum members",
-                                 "Merge duplicate Forum members"};
-const PersonsTexts kNewsPersons{"Newsgroup &Participants",
-                                "&Browse Newsgroup Participants",
-                                "Show Newsgroup Participants browse list",
-                                "&Merge Duplicate Newsgroup Participants",
-                                "Show Merge Duplicate Newsgroup Participants starting window",
-                                "Show Newsgroup participants browse list",
-                                "Browse Newsgroup participants",
-                                "Merge duplicate Newsgroup participants"};
+const PersonsTexts kMailPersons{
+    .menu = "Mail &Partners",
+    .browseItem = "&Browse Mail Partners",
+    .browseMessage = "Show mail partners browse list",
+    .mergeItem = "&Merge Duplicate Mail Partners",
+    .mergeMessage = "Show Merge Duplicate Mail Partners starting window",
+    .browseButtonMessage = "Show mail partners browse list",
+    .browseButtonTip = "Browse mail partners",
+    .mergeButtonText = "Merge duplicate mail partners"};
+const PersonsTexts kForumPersons{
+    .menu = "Forum Mem&bers",
+    .browseItem = "&Browse Forum Members",
+    .browseMessage = "Show Forum Members browse list",
+    .mergeItem = "&Merge Duplicate Forum Members",
+    .mergeMessage = "Show Merge Duplicate Forum Members starting window",
+    .browseButtonMessage = "Show Forum members browse list",
+    .browseButtonTip = "Browse Forum members",
+    .mergeButtonText = "Merge duplicate Forum members"};
+const PersonsTexts kNewsPersons{
+    .menu = "Newsgroup &Participants",
+    .browseItem = "&Browse Newsgroup Participants",
+    .browseMessage = "Show Newsgroup Participants browse list",
+    .mergeItem = "&Merge Duplicate Newsgroup Participants",
+    .mergeMessage = "Show Merge Duplicate Newsgroup Participants starting window",
+    .browseButtonMessage = "Show Newsgroup participants browse list",
+    .browseButtonTip = "Browse Newsgroup participants",
+    .mergeButtonText = "Merge duplicate Newsgroup participants"};
 
 }  // namespace
 
