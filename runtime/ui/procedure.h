@@ -2,8 +2,10 @@
 // receives, and the events it holds back while a dialog runs under it.
 //
 // Every window procedure (the frame, each MDI child) is a Procedure. Its
-// number is what the design calls the window's thread: the frame is 1, each
-// started window takes the next free number, and numbers are never reused.
+// number is the window's address: the registry gives it by name (TmGetId)
+// and numbered events are posted to it. The frame is 1, each started window
+// takes the next free number, and numbers are never reused, so an event for
+// a window that has closed reaches no other.
 //
 // A window that is inside a modal dialog or message box holds back its
 // numbered events, close requests and timer ticks (also those posted to its

@@ -24,8 +24,6 @@
 namespace v32 {
 namespace {
 
-constexpr int EvTellTree = 1321;  // to itself: the thread tree follows the current message
-
 const bool browseForumRegistered =
     registerProgramWindow("BrowseMsgNmbr", [] { return new BrowseForumWindow; });
 

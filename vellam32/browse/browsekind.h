@@ -59,22 +59,22 @@ enum class TabField : uint8_t {
 enum class FilterOf : uint8_t { None, Partner, Sender, Receiver, Thread, Section, KeyWord, Topic };
 
 struct BrowseTabDesc {
-  const char* caption;
-  const char* tip;
-  TabView view;
-  const rt::Key* key;  // of the header file, for a header view
-  const char* prompt;  // of the bottom row's field
-  TabField field;
-  FilterOf filter;
-  const char* fieldTip;
-  const char* buttonTip;  // the lookup button's; nullptr: none
-  int fieldLength;
-  bool windowFont;   // the field takes the window's font instead of the entry font
-  bool typeAhead;    // keys typed in the list seek by the tab's key
+  const char* caption = nullptr;
+  const char* tip = nullptr;
+  TabView view = TabView::Header;
+  const rt::Key* key = nullptr;  // of the header file, for a header view
+  const char* prompt = nullptr;  // of the bottom row's field
+  TabField field = TabField::None;
+  FilterOf filter = FilterOf::None;
+  const char* fieldTip = nullptr;
+  const char* buttonTip = nullptr;  // the lookup button's; nullptr: none
+  int fieldLength = 0;
+  bool windowFont = false;  // the field takes the window's font instead of the entry font
+  bool typeAhead = false;   // keys typed in the list seek by the tab's key
   // The frame's previous, filter and next buttons on a tab that steps its
   // filter (nullptr: the tab has no steps): tips and status texts.
-  const char* stepTips[3];
-  const char* stepTexts[3];
+  const char* stepTips[3] = {};
+  const char* stepTexts[3] = {};
 };
 
 struct BrowseKindTable {

@@ -21,14 +21,20 @@ namespace v32 {
 namespace {
 
 const SetRequest kRequests[] = {
-    {RequestExport, EvExportSet, "ExportProc", "Export messages", " Export all messages related to the current:",
-     "~Export_Messages", SetPanel::Export, ActionCopy},
-    {RequestPrint, EvPrintSet, "PrintProc", "Print Messages", " Print all messages related to the current:",
-     "~Print_Messages", SetPanel::Logo, ActionPrint},
-    {RequestClassify, EvClassifySet, "ClassifyProc", "Classify Messages", " Classify all messages related to the current:",
-     "~Classify_Message_Sets", SetPanel::Topic, ActionAttachTopic},
-    {RequestStatus, EvStatusSet, "StatusProc", "Set Message Status", " Recode all messages related to the current:",
-     "~Changing_Message_Status", SetPanel::Status, ActionNormal},
+    {.request = RequestExport, .event = EvExportSet, .name = "ExportProc",
+     .title = "Export messages", .scopeCaption = " Export all messages related to the current:",
+     .helpTopic = "~Export_Messages", .panel = SetPanel::Export, .firstAction = ActionCopy},
+    {.request = RequestPrint, .event = EvPrintSet, .name = "PrintProc", .title = "Print Messages",
+     .scopeCaption = " Print all messages related to the current:", .helpTopic = "~Print_Messages",
+     .panel = SetPanel::Logo, .firstAction = ActionPrint},
+    {.request = RequestClassify, .event = EvClassifySet, .name = "ClassifyProc",
+     .title = "Classify Messages", .scopeCaption = " Classify all messages related to the current:",
+     .helpTopic = "~Classify_Message_Sets", .panel = SetPanel::Topic,
+     .firstAction = ActionAttachTopic},
+    {.request = RequestStatus, .event = EvStatusSet, .name = "StatusProc",
+     .title = "Set Message Status", .scopeCaption = " Recode all messages related to the current:",
+     .helpTopic = "~Changing_Message_Status", .panel = SetPanel::Status,
+     .firstAction = ActionNormal},
 };
 
 // Progress and result texts by action.

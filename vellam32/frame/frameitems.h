@@ -107,10 +107,10 @@ struct ItemDesc {
   const char* text;
   const char* message;  // the status-bar message
   ItemAction action;
-  int32_t command;
-  uint8_t closeRequest;
-  bool due;           // does nothing while a scheduled task is due (Mem.DoTask 1)
-  const char* topic;  // HelpTopic
+  int32_t command = 0;
+  uint8_t closeRequest = 0;
+  bool due = false;             // does nothing while a scheduled task is due (Mem.DoTask 1)
+  const char* topic = nullptr;  // HelpTopic
 };
 
 struct ButtonSpec {

@@ -4,7 +4,6 @@
 
 #include "runtime/text/upper.h"
 #include "vmfil32/formats/header_lines.h"
-#include "vmfil32/formats/mimebody.h"
 
 namespace {
 

@@ -43,6 +43,9 @@ inline std::string_view tqText(const TQ& e) {
   return e.LINE.view().substr(0, std::min<std::size_t>(e.LEN, kTqLineWidth));
 }
 
+// True when the entry's used characters are all blanks (or none).
+inline bool isBlankEntry(const TQ& entry) { return rt::clipped(tqText(entry)).empty(); }
+
 // Adds one source line, cut into 400-character entries; every entry but the
 // last has SPLITLINE 1. An empty line gives one entry with LEN 0. Characters
 // beyond maxLength are dropped (some readers keep 1200).

@@ -211,8 +211,6 @@ bool holdsNoText(std::string_view type) {
 
 bool isRemoved(const TQ& entry) { return entry.LINE.view().starts_with(kRemoveMark); }
 
-bool isBlankEntry(const TQ& entry) { return rt::clipped(tqText(entry)).empty(); }
-
 uint8_t PickMimePart(LineQueue& queue, std::size_t last, std::size_t firstBody, std::string_view boundary,
                      BodyForm* kept) {
   BodyForm form;

@@ -39,8 +39,6 @@ struct BodyForm {
 constexpr std::string_view kRemoveMark = "!!!Remove this!!!";
 
 bool isRemoved(const TQ& entry);
-// True when the entry's used characters are all blanks (or none).
-bool isBlankEntry(const TQ& entry);
 
 // Keeps the first text part of a multipart body that starts at entry
 // firstBody, walking nested multiparts depth first (a multipart part is

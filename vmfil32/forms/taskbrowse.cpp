@@ -2,8 +2,6 @@
 
 #include "runtime/ui/picture.h"
 #include "runtime/ui/registry.h"
-#include "vmfil32/forms/batchform_window.h"
-#include "vmfil32/forms/taskform_window.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/pictures.h"
@@ -23,14 +21,23 @@ struct KindTable {
   int fileNumber;
   rt::RecordFile* file;
   const rt::Key* key;
-  void (*form)();
 };
 
 const KindTable& table(TaskBrowseKind kind) {
-  static const KindTable tasks{"BrowseTasks", "BrowseBatch", " Scheduled Tasks [",
-                               " Scheduled Tasks [", FnTasks, &Tasks, &TAS_IDKEY, UpdateTask};
-  static const KindTable batches{"BrowseBatch", "BrowseTasks", " Predefined Import Procedures [",
-                                 " Batch List [", FnBatches, &Batches, &BAT_IDKEY, UpdateBatch};
+  static const KindTable tasks{.name = "BrowseTasks",
+                               .other = "BrowseBatch",
+                               .title = " Scheduled Tasks [",
+                               .newTitle = " Scheduled Tasks [",
+                               .fileNumber = FnTasks,
+                               .file = &Tasks,
+                               .key = &TAS_IDKEY};
+  static const KindTable batches{.name = "BrowseBatch",
+                                 .other = "BrowseTasks",
+                                 .title = " Predefined Import Procedures [",
+                                 .newTitle = " Batch List [",
+                                 .fileNumber = FnBatches,
+                                 .file = &Batches,
+                                 .key = &BAT_IDKEY};
   return kind == TaskBrowseKind::Tasks ? tasks : batches;
 }
 
@@ -125,15 +132,7 @@ bool TaskBrowseLogic::take() {
 }
 
 bool TaskBrowseLogic::formOn(int32_t request) {
-  bool stored = false;
-  if (form_) {
-    stored = form_(request);
-  } else {
-    GlobalRequest = request;
-    table(kind_).form();
-    stored = GlobalResponse == 1;
-  }
-  if (!stored) return false;
+  if (!form_ || !form_(request)) return false;
   changed_ = true;
   recount();
   return true;

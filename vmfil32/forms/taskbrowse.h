@@ -27,7 +27,8 @@ struct TaskBrowseRow {
 class TaskBrowseLogic {
  public:
   // The form on a request (1 add, 2 change or 3 delete the record in the
-  // file's buffer): true when it stored. Tests give their own.
+  // file's buffer): true when it stored. The window gives the record's form
+  // (UpdateTask, UpdateBatch), tests their own; without one nothing is stored.
   using Form = std::function<bool(int32_t request)>;
 
   explicit TaskBrowseLogic(TaskBrowseKind kind, rt::ui::ListEngine* engine = nullptr, Form form = {});

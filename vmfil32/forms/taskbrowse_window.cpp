@@ -15,6 +15,7 @@
 #include "runtime/ui/event.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
+#include "vmfil32/forms/batchform_window.h"
 #include "vmfil32/forms/taskform_window.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/globals.h"
@@ -33,19 +34,39 @@ struct WindowTable {
   const char* tips[3];
   uint8_t placeSlot;    // of the second position table
   uint8_t columnsSlot;  // of the list column store; 0 none
+  void (*form)();       // the record's form, on GlobalRequest
 };
 
 const WindowTable& windowTable(TaskBrowseKind kind) {
   static const WindowTable tasks{
-      "BrowseTasks", "BrowseTasks", "~Setting_up_a_task", "List of scheduled tasks",
-      {"Add a new task", "Update highlighted task", "Delete highlighted task"}, 8, 19};
+      .name = "BrowseTasks",
+      .objectName = "BrowseTasks",
+      .help = "~Setting_up_a_task",
+      .listTip = "List of scheduled tasks",
+      .tips = {"Add a new task", "Update highlighted task", "Delete highlighted task"},
+      .placeSlot = 8,
+      .columnsSlot = 19,
+      .form = UpdateTask};
   static const WindowTable batches{
-      "BrowseBatch", "BrowseBatch", "~Predefining_an_import_procedure_for_the_Task_Manager",
-      "List of predefined import procedures",
-      {"Add a new import definition", "Update highlighted import definition",
-       "Delete highlighted import definition"},
-      15, 0};
+      .name = "BrowseBatch",
+      .objectName = "BrowseBatch",
+      .help = "~Predefining_an_import_procedure_for_the_Task_Manager",
+      .listTip = "List of predefined import procedures",
+      .tips = {"Add a new import definition", "Update highlighted import definition",
+               "Delete highlighted import definition"},
+      .placeSlot = 15,
+      .columnsSlot = 0,
+      .form = UpdateBatch};
   return kind == TaskBrowseKind::Tasks ? tasks : batches;
+}
+
+// The record's form as the browse logic calls it: true when it stored.
+TaskBrowseLogic::Form formOf(void (*form)()) {
+  return [form](int32_t request) {
+    GlobalRequest = request;
+    form();
+    return GlobalResponse == 1;
+  };
 }
 
 const bool kRegistered =
@@ -72,19 +93,6 @@ QPoint clearOf(const QRect& area, const QRect& cover, const QRect& now) {
 
 }  // namespace
 
-QMimeData* batchMimeData(uint32_t batchId) {
-  auto* data = new QMimeData;
-  data->setData(QString::fromLatin1(kBatchMime), QByteArray::number(batchId));
-  return data;
-}
-
-uint32_t batchOfMimeData(const QMimeData* data) {
-  if (!data || !data->hasFormat(QString::fromLatin1(kBatchMime))) return 0;
-  bool ok = false;
-  const uint32_t id = data->data(QString::fromLatin1(kBatchMime)).toUInt(&ok);
-  return ok ? id : 0;
-}
-
 TaskBrowseWindow::TaskBrowseWindow(TaskBrowseKind kind) {
   (void)kRegistered;
   const WindowTable& t = windowTable(kind);
@@ -109,7 +117,7 @@ TaskBrowseWindow::TaskBrowseWindow(TaskBrowseKind kind) {
     connect(buttons_[i], &QPushButton::clicked, this, [this, i] { run(i + 1); });
   }
   layout->addLayout(buttons);
-  logic_ = std::make_unique<TaskBrowseLogic>(kind, list_->engine());
+  logic_ = std::make_unique<TaskBrowseLogic>(kind, list_->engine(), formOf(t.form));
   connect(list_, &rt::ui::ListView::requested, this,
           [this](rt::ui::ListRequest r, int) { run(static_cast<int>(r) - 1025); });
   connect(list_, &rt::ui::ListView::rowActivated, this, [this](int) { activated(); });

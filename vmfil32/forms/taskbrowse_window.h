@@ -9,22 +9,16 @@
 #include <memory>
 
 #include "runtime/ui/window.h"
+#include "vmfil32/forms/batchdrag.h"
 #include "vmfil32/forms/taskbrowse.h"
 
 class QPushButton;
-class QMimeData;
 
 namespace rt::ui {
 class ListView;
 }
 
 namespace vm {
-
-// The drag identifier of a procedure and the BAT.ID it carries.
-inline constexpr const char* kBatchMime = "application/x-vellamor-batch";
-QMimeData* batchMimeData(uint32_t batchId);
-// The BAT.ID of a dragged procedure; 0 for other data.
-uint32_t batchOfMimeData(const QMimeData* data);
 
 class TaskBrowseWindow : public rt::ui::Window {
   Q_OBJECT

@@ -64,8 +64,8 @@ struct FileEntry {
   const char* extension;    // ".TPS" or ".DAT"; unused for sources
   LayoutRule rule;
   std::size_t recordBytes;  // the declared record size (memos aside)
-  rt::RecordFile* records;  // keyed and fixed-record files
-  SourceFile* source;       // source files
+  rt::RecordFile* records = nullptr;  // keyed and fixed-record files
+  SourceFile* source = nullptr;       // source files
 };
 
 // The entry of a defined number, or nullptr.

@@ -27,14 +27,19 @@ struct JobNames {
   const char* caption;
 };
 constexpr JobNames kJobs[] = {
-    {LockedJob::Import, true, "import", "Another import is running.", "An import is running.",
-     "import", "Import Busy"},
-    {LockedJob::Merge, true, "merge", "Another database merge is running.",
-     "A database merge is running.", "merge", "Merge Busy"},
-    {LockedJob::Purge, false, "purge", "A purge of the database @ is running.",
-     "A purge of the database @ is running.", "purge", "Purge Busy"},
-    {LockedJob::Count, false, "count", "A message count of the database @ is running.",
-     "A message count of the database @ is running.", "count", "Count Busy"},
+    {.job = LockedJob::Import, .temporary = true, .holder = "import",
+     .another = "Another import is running.", .runs = "An import is running.", .word = "import",
+     .caption = "Import Busy"},
+    {.job = LockedJob::Merge, .temporary = true, .holder = "merge",
+     .another = "Another database merge is running.", .runs = "A database merge is running.",
+     .word = "merge", .caption = "Merge Busy"},
+    {.job = LockedJob::Purge, .temporary = false, .holder = "purge",
+     .another = "A purge of the database @ is running.",
+     .runs = "A purge of the database @ is running.", .word = "purge", .caption = "Purge Busy"},
+    {.job = LockedJob::Count, .temporary = false, .holder = "count",
+     .another = "A message count of the database @ is running.",
+     .runs = "A message count of the database @ is running.", .word = "count",
+     .caption = "Count Busy"},
 };
 // When the holder gave none of the kinds of its lock.
 constexpr const char* kUnknownTemporary = "Another import or database merge is running.";

@@ -51,6 +51,7 @@ enum UserEvent : int {
   EvShowThread = 1315,           // open or follow the thread tree
   EvTreeClosed = 1316,           // thread tree -> browse: gone
   EvTreeGoto = 1317,             // thread tree -> browse: go to FoundMsgId
+  EvTellTree = 1321,             // a forum browse to itself: the thread tree follows the message
   EvBrowseRefresh = 1328,        // make the browse active, focus its list
   EvCopyMessage = 1332,          // copy the current message to the clipboard
   EvSplitterDropped = 1347,      // a browse to itself: adapt the page size

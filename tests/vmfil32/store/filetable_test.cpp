@@ -80,7 +80,7 @@ TEST_F(FileTable, MissingFilesAreCreatedEmptyWhereTheirNumberBelongs) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(FileTable, EveryDeclaredFileOpensWithItsDesignedRecordSize) {
+TEST_F(FileTable, EveryDeclaredFileOpensWithItsRecordSize) {
   struct Size {
     FileNumber number;
     std::size_t bytes;
