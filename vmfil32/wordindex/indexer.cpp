@@ -120,7 +120,7 @@ void WordIndexer::endRefused() {
   host_.showStatus("Indexing did not take place.");
   result_ = 2;
   state_ = StateEnded;
-  host_.finished();
+  host_.jobEnded();
 }
 
 void WordIndexer::closeFiles() {
