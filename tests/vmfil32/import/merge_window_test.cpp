@@ -31,7 +31,10 @@ class MergeWindows : public importtest::MergeTest {
     int32_t v = 0;
     std::string t;
     ASSERT_EQ(Konfig(KonfigLoad2, 0, v, t), 1);  // the colours and fonts as a start loads them
+    // The window tables as a start loads them: the place keeper saves all three.
+    ASSERT_EQ(WindowPos(LayoutLoad), 1);
     ASSERT_EQ(WindowPos2(LayoutLoad), 1);
+    ASSERT_EQ(ListCol(LayoutLoad), 1);
     vm::registerSemaWindow(SemaMergeDialog, [] { return new MergeMenyWindow; });
   }
   void TearDown() override {
@@ -102,7 +105,7 @@ TEST_F(MergeWindows, TwoDatabasesTypedInTheDialogAreMergedAndTheDialogCloses) {
   EXPECT_EQ(ProgressNew, 14u);
   EXPECT_EQ(ProgressSkipped, 6u);
   EXPECT_EQ(stored("Beta"), 30);
-  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().caption << ": " << boxes.shown.front().text;
 }
 
 TEST_F(MergeWindows, AbortInTheMergeWindowBringsTheDialogBackWithAbortAlone) {
