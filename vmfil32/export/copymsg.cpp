@@ -336,6 +336,12 @@ uint8_t openRun(uint8_t mode, uint8_t scope, uint32_t messageId, std::optional<i
     run.format = setting(KonfigGet3, run.kind == KindNewsgroup ? CfgNewsExport : CfgForumExport);
     if (run.kind == KindNewsgroup) {
       OP_CLOSE(OpOpenShared, FnMsgString);
+      if (vm::openRefused()) {
+        // Held by another program (the user chose not to wait) or not to
+        // be made: an article is never exported without its message IDs.
+        run.failed = true;
+        return endRun();
+      }
       run.msgStringOpen = true;
       // The newsgroup layout is an internet one whatever the setting: its
       // text keeps the Windows code page.

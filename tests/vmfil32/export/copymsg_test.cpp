@@ -18,6 +18,7 @@
 
 #include "runtime/text/cp1252.h"
 #include "runtime/text/datetime.h"
+#include "tests/peer/peer_process.h"
 #include "tests/vmfil32/import/reader_fixture.h"
 #include "vmfil32/store/browse_context.h"
 #include "vmfil32/store/filetable.h"
@@ -463,6 +464,26 @@ TEST_F(CopyMsgTest, NewsgroupLayout) {
                 .find(" From: John Smith <76543,210@compuserve.com>\r\n Newsgroups: comp.printers\r\n"
                       " Date: 14-Feb-1996 00:00:00\r\n Subject: Printer drivers\r\n Message-ID: <a1@news>\r\n---"),
             std::string::npos);
+}
+
+// Another program holds the message-ID strings and the user goes on
+// without them: the export ends failed and writes nothing.
+TEST_F(CopyMsgTest, ANewsgroupExportWhoseMessageIdsAreHeldElsewhereWritesNothing) {
+  forumDatabase(KindNews);
+  setExport(CfgNewsExport, 1);
+  rt::ui::noteUserAction();
+  {
+    testpeer::PeerProcess other(VM_IDS_PEER, {"exclusive", root, std::to_string(FnMsgString), Mem.FileDir.clip(),
+                                              MasIdxPath.clip(), Mem.Dirnamn.clip()});
+    ASSERT_EQ(other.line(), "open");
+    EXPECT_EQ(CopyMsg(ExportCreate, ScopeMessage, PhaseOpen, 1240), 1);
+  }
+  EXPECT_TRUE(CopyMsgFailed());
+  EXPECT_EQ(CopyMsgCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(temp("SaveMsg.Txt")));
+  EXPECT_EQ(vm::fileOpenCount(FnMsgString), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Database Busy");
 }
 
 TEST_F(CopyMsgTest, ForumMessageToTheClipboard) {
