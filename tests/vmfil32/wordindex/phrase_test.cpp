@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -61,6 +63,45 @@ TEST_F(Phrase, FoundWhereverItStands) {
   for (const Case& c : cases) EXPECT_EQ(spans(c.phrase, c.text), c.spans) << c.text;
   EXPECT_TRUE(MatchPhraseWords(phraseOf({"RED", "CAR"}), "red red car   ", 14));
   EXPECT_FALSE(MatchPhraseWords(phraseOf({"RED", "CAR"}), "red red", 7));
+}
+
+// MatchPhraseWords cuts the text into words only around the places where
+// the first phrase word stands; it answers as the scan of the whole text,
+// also under rules where no character starts the scan afresh, where words
+// end in characters trimmed off or at "..", and where phrase words repeat.
+TEST_F(Phrase, MatchAnswersAsTheWholeScan) {
+  const std::string letters = "abAB x.,-\r\n'";
+  const PhraseWordQ phrases[] = {phraseOf({"A"}),      phraseOf({"A", "B"}), phraseOf({"AB"}),
+                                 phraseOf({"A", "A"}), phraseOf({"B", "A", "B"}),
+                                 phraseOf({"A.B"}),    phraseOf({"AB", "A"})};
+  const std::function<void()> rules[] = {
+      [] {},
+      [] { StartWordHash[' '] = 0; },  // a blank may begin a word: nothing restarts the scan
+      [] {
+        EndWordHash['.'] = 1;  // trimmed off the end of a word
+        StartWordHash['.'] = 0;
+      },
+      [] {
+        InWordHash['-'] = 1;  // ends a word and is taken as the next one's start
+        StartWordHash['-'] = 0;
+        EndWordHash['x'] = 1;
+      },
+  };
+  std::mt19937 random(7);
+  for (size_t r = 0; r < std::size(rules); ++r) {
+    SetUp();
+    rules[r]();
+    for (int round = 0; round < 3000; ++round) {
+      std::string text(random() % 24, ' ');
+      for (char& c : text) c = letters[random() % letters.size()];
+      for (const PhraseWordQ& phrase : phrases) {
+        const bool whole =
+            !vm::phraseSpans(phrase, text.data(), static_cast<int32_t>(text.size()), true).empty();
+        ASSERT_EQ(MatchPhraseWords(phrase, text.data(), static_cast<int32_t>(text.size())), whole)
+            << "rules " << r << ", text \"" << text << "\", phrase " << phrase[0].LPWORD.clipped();
+      }
+    }
+  }
 }
 
 }  // namespace
