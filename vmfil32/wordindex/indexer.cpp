@@ -289,6 +289,8 @@ void WordIndexer::prepare() {
     // The word key of the master index is built once, at the end.
     if (MasIdx.hasRecords() == 0 && MasIdx.dropKey(MAS_by_WordId.index()) == rt::NoError)
       fullKeysLeft_ = true;
+    movedPairsTo_ = 0;
+    movedInFlush_ = false;
   } else {
     indexed_ = book_.recsLastTime;
     position_ = book_.lastMsgId;
@@ -506,6 +508,22 @@ void WordIndexer::moveToStopList(const std::string& word, WordEntry& entry) {
   auto at = std::lower_bound(moved_.begin(), moved_.end(), entry.id);
   if (at == moved_.end() || *at != entry.id) moved_.insert(at, entry.id);
   movedCount_ = entry.count;
+  // Its pairs not yet flushed are never written (beginFlush); those of the
+  // flushes before are walked for at the end of a full run.
+  if (fullKeysLeft_) {
+    if (flushPhase_ != 0)
+      movedInFlush_ = true;
+    else
+      movedPairsTo_ = std::max(movedPairsTo_, lastPairPosition());
+  }
+}
+
+// The master index's last position: 0 when it is empty, INT64_MAX when it
+// cannot be read (the end, whatever it is).
+int64_t WordIndexer::lastPairPosition() {
+  MasIdx.set(nullptr);
+  const int e = MasIdx.previous();
+  return e == rt::NoError ? MasIdx.position() : e == rt::ErrRecordNotAvailable ? 0 : INT64_MAX;
 }
 
 void WordIndexer::writeStopWords() {
@@ -530,6 +548,11 @@ void WordIndexer::beginFlush() {
       return as != bs ? as < bs : aw < bw;
     });
   stretchInOrder_ = true;
+  // The pairs of words waiting to be taken out would leave again.
+  if (!moved_.empty())
+    std::erase_if(pairs_, [this](const MasIdxRecord& p) {
+      return std::binary_search(moved_.begin(), moved_.end(), static_cast<int32_t>(p.WORDID));
+    });
   flushPairs_.swap(pairs_);
   flushWords_.swap(dirtyWords_);
   flushMessages_.swap(stretchMessages_);
@@ -672,6 +695,10 @@ void WordIndexer::flushEnded() {
   if (!flushPairs_.empty())
     highestIndexed_ = std::max<uint32_t>(highestIndexed_, flushPairs_.back().SYSID);
   flushPairs_.clear();
+  if (movedInFlush_) {
+    movedInFlush_ = false;
+    movedPairsTo_ = std::max(movedPairsTo_, lastPairPosition());
+  }
   for (uint32_t id : flushMessages_) pendingMessages_.erase(id);
   flushMessages_.clear();
   flushPhase_ = 0;

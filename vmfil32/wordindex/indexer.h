@@ -145,6 +145,7 @@ class WordIndexer {
   bool isCommon(int32_t count) const;
   void moveToStopList(const std::string& word, WordEntry& entry);
   void writeStopWords();
+  int64_t lastPairPosition();
   bool feedFailed();
   void beginFlush();
   bool flushStep();
@@ -236,6 +237,11 @@ class WordIndexer {
   std::vector<int32_t> moved_;  // word ids, sorted
   size_t movedNext_ = 0;
   int64_t scanFrom_ = 0, scanTo_ = 0;  // positions of the master index walked
+  // Where the key is left to the end: the last position that may hold a pair
+  // of a word moved so far, and whether the flush committing when a word
+  // moved holds some (its end is that position then).
+  int64_t movedPairsTo_ = 0;
+  bool movedInFlush_ = false;
   int32_t movedCount_ = 0;
   bool cleanupInterrupted_ = false;
   bool movesAtEnd_ = false;  // the run ends once the words are out

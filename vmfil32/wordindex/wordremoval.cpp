@@ -34,9 +34,12 @@ void WordIndexer::beginCleanup(int state) {
   host_.showProgress(0, static_cast<double>(moved_.size()));
   if (state == StateDeletePairs) {
     host_.showStatus("Deleting orphaned word indexes");
+    // Without the word key the index is walked by position, up to the last
+    // flush that may hold pairs of the words moved.
     if (fullKeysLeft_) {
       MasIdx.set(nullptr);
-      if (MasIdx.previous() == rt::NoError) scanTo_ = MasIdx.position();
+      if (MasIdx.previous() == rt::NoError)
+        scanTo_ = movedInFlush_ ? MasIdx.position() : std::min(movedPairsTo_, MasIdx.position());
     }
   } else {
     host_.showStatus("Purging deleted index words");

@@ -307,6 +307,31 @@ TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
   EXPECT_EQ(stored()["AGAIN"], (Messages{13, 14}));
 }
 
+// A full run walks for the pairs of the words it moved only as far as the
+// flushes before their moves: a word moved after many flushes is taken out
+// of all of them, and the pairs of moved words not yet flushed are never
+// written.
+TEST_F(Indexer, AFullRunTakesOutAWordMovedEarlyAndOneMovedLate) {
+  // Flushes while more than 50 messages are left; "later" is common from
+  // message 161 on.
+  for (uint32_t id = 1; id <= 300; ++id)
+    addMessage(id, "everywhere w" + std::to_string(id * 1000) + (id > 120 ? " later" : ""), true, 0);
+  vm::words::IndexerLimits limits;
+  limits.commonAfter = 8;
+  limits.flushPairs = 20;
+  limits.messagesPerTick = 1;
+  ASSERT_EQ(run(IndexFull, limits), 1);
+  std::map<std::string, int32_t> counts;
+  Index index = stored(&counts);
+  for (const auto& [word, messages] : index) EXPECT_NE(word[0], '#') << "pairs of a word taken out";
+  for (const char* moved : {"EVERYWHERE", "LATER"}) {
+    EXPECT_EQ(index.count(moved), 0u) << moved;
+    EXPECT_EQ(counts.count(moved), 0u) << moved;
+  }
+  for (uint32_t id = 1; id <= 300; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
+  expectConsistent();
+}
+
 // A full run takes the words it moved to the stop list out at its end. One
 // that ends before (as a crash ends it) leaves them in the index with their
 // pairs; the partial run that resumes it takes them out first.
