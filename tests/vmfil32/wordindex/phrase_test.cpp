@@ -68,7 +68,8 @@ TEST_F(Phrase, FoundWhereverItStands) {
 // MatchPhraseWords cuts the text into words only around the places where
 // the first phrase word stands; it answers as the scan of the whole text,
 // also under rules where no character starts the scan afresh, where words
-// end in characters trimmed off or at "..", and where phrase words repeat.
+// end in characters trimmed off or at "..", where a letter has three
+// spellings, and where phrase words repeat.
 TEST_F(Phrase, MatchAnswersAsTheWholeScan) {
   const std::string letters = "abAB x.,-\r\n'";
   const PhraseWordQ phrases[] = {phraseOf({"A"}),      phraseOf({"A", "B"}), phraseOf({"AB"}),
@@ -86,13 +87,14 @@ TEST_F(Phrase, MatchAnswersAsTheWholeScan) {
         StartWordHash['-'] = 0;
         EndWordHash['x'] = 1;
       },
+      [] { rt::UpperCaseMap['x'] = 'A'; },  // a third spelling of a letter
   };
   std::mt19937 random(7);
   for (size_t r = 0; r < std::size(rules); ++r) {
     SetUp();
     rules[r]();
-    for (int round = 0; round < 3000; ++round) {
-      std::string text(random() % 24, ' ');
+    for (int round = 0; round < 1500; ++round) {
+      std::string text(random() % 70, ' ');  // many places of the first word in one
       for (char& c : text) c = letters[random() % letters.size()];
       for (const PhraseWordQ& phrase : phrases) {
         const bool whole =
@@ -102,6 +104,7 @@ TEST_F(Phrase, MatchAnswersAsTheWholeScan) {
       }
     }
   }
+  SetUp();  // the built-in rules and upper case for the tests that follow
 }
 
 }  // namespace
