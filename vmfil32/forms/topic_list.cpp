@@ -143,16 +143,7 @@ int64_t RecountTopicIndexes() {
     ++topics;
     CodesRecord topic{};
     std::memcpy(static_cast<void*>(&topic), row.image.data(), std::min(row.image.size(), sizeof topic));
-    uint32_t attached = 0;
-    rt::Cursor links(SIndex, &SIN_IdKey);
-    SIndexRecord probe{};
-    probe.ID = topic.ID;
-    probe.MSGNUMBER = UINT32_MAX;  // MSGNUMBER runs downwards in SIN_IdKey
-    links.seek(reinterpret_cast<const char*>(&probe));
-    links.setEqualParts(1);
-    links.setWithMemos(false);
-    rt::Row link;
-    while (links.next(link) == rt::NoError) ++attached;
+    const uint32_t attached = TopicLinks(topic.ID);
     if (!locked || attached == topic.COUNT) continue;
     if (Codes.getPosition(row.position) != rt::NoError) continue;
     COD.COUNT = attached;

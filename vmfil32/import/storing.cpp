@@ -30,6 +30,7 @@
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
+#include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/tickbudget.h"
 
@@ -601,9 +602,30 @@ struct StoringPass::Impl {
     return finishTarget(e, true);
   }
 
+  // The topic the pass attached to every mail it stored counts its
+  // messages again (a count left stale until the topics window recounts
+  // would show in every topic lookup).
+  void countImportTopic() {
+    OP_CLOSE(OpOpenShared, FnCodes);
+    if (vm::openRefused()) return;
+    const auto id = static_cast<uint32_t>(ImportTopic);
+    Codes.set(nullptr);
+    while (Codes.next() == rt::NoError) {
+      if (COD.TYPE != CodeTopic || uint32_t{COD.ID} != id) continue;
+      const uint32_t attached = TopicLinks(id);
+      if (attached != COD.COUNT) {
+        COD.COUNT = attached;
+        UppDat(Codes, UpdPut, UpdRelease);
+      }
+      break;
+    }
+    OP_CLOSE(OpCloseCounted, FnCodes);
+  }
+
   // The database's message count; the mark goes once every count is
   // right again; then the next target.
   uint8_t finishTarget(StoringJob& e, bool countsRight) {
+    if (kind == KindMail && ImportTopic != 0) countImportTopic();
     if (ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr) == 1 &&
         countsRight)
       vm::setDatabaseMark(targetId, MarkCountsPending, false);

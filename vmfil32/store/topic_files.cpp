@@ -1,5 +1,9 @@
 #include "vmfil32/store/topic_files.h"
 
+#include <cstdint>
+
+#include "runtime/records/error.h"
+
 #include "vmfil32/store/decl_support.h"
 
 using namespace vm::decl;
@@ -33,3 +37,17 @@ SIndexRecord SIN;
 rt::RecordFile SIndex(sIndexDecl(), &SIN);
 const rt::Key& SIN_IdKey = SIndex.key(0);
 const rt::Key& SIN_MsgKey = SIndex.key(1);
+
+uint32_t TopicLinks(uint32_t topicId) {
+  uint32_t attached = 0;
+  rt::Cursor links(SIndex, &SIN_IdKey);
+  SIndexRecord probe{};
+  probe.ID = topicId;
+  probe.MSGNUMBER = UINT32_MAX;  // MSGNUMBER runs downwards in SIN_IdKey
+  links.seek(reinterpret_cast<const char*>(&probe));
+  links.setEqualParts(1);
+  links.setWithMemos(false);
+  rt::Row link;
+  while (links.next(link) == rt::NoError) ++attached;
+  return attached;
+}

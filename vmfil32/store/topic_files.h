@@ -46,3 +46,7 @@ extern SIndexRecord SIN;
 extern rt::RecordFile SIndex;
 extern const rt::Key& SIN_IdKey;   // +ID, -MSGNUMBER (primary, no case)
 extern const rt::Key& SIN_MsgKey;  // +MSGNUMBER (dup)
+
+// The messages a topic is attached to: its SIndex records, counted through
+// the key (SIndex open). COD.COUNT keeps this number.
+uint32_t TopicLinks(uint32_t topicId);

@@ -165,7 +165,8 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
 
 // A topic typed on the options page and never looked up before Start: Start
 // looks it up, the topic list it opens adds it under the typed name, and
-// every imported mail is attached to it, as the Topics window then shows.
+// every imported mail is attached to it and counted, as the Topics window
+// then shows.
 TEST_F(ImportFromTheFrame, ATopicTypedInTheWizardIsAttachedToEveryImportedMail) {
   v32::registerProgramWindow("BrowseTopics", frametest::OwnWindows::get().program.at("BrowseTopics"));
   openWithMailDatabase("mbox/unix.mbx", "inbox.mbx");
@@ -198,6 +199,7 @@ TEST_F(ImportFromTheFrame, ATopicTypedInTheWizardIsAttachedToEveryImportedMail) 
     Codes.set(&COD_ClassKey);
     ASSERT_EQ(Codes.next(), 0);
     EXPECT_EQ(COD.INDEX.clip(), "Corpus");
+    EXPECT_EQ(uint32_t{COD.COUNT}, 5u) << "counted by the import, before any window recounts";
     topic = COD.ID;
   });
   inDatabase("Owner Mail", FnSIndex, [&] {
