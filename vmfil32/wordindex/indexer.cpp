@@ -526,6 +526,18 @@ int64_t WordIndexer::lastPairPosition() {
   return e == rt::NoError ? MasIdx.position() : e == rt::ErrRecordNotAvailable ? 0 : INT64_MAX;
 }
 
+// The words moved while a flush committed go to the stop list at its end,
+// before any of their pairs leave the index: in one transaction (one
+// commit each held the tick for a hundred milliseconds when the common
+// words of a run moved together).
+void WordIndexer::writeMovedStopWords() {
+  if (stopsToWrite_.empty()) return;
+  rt::Transaction words({&StopWords}, kFlushTimeoutSeconds);
+  writeStopWords();  // each word commits on its own when the transaction could not begin
+  if (words.error() == 0 && words.commit() != 0)
+    rt::ui::message("Record add error!\r\n" + rt::errorText(), StopWords.name());
+}
+
 void WordIndexer::writeStopWords() {
   for (const std::string& word : stopsToWrite_) {
     STO.THEWORD = word;
@@ -690,7 +702,7 @@ void WordIndexer::flushFailed(const std::string& file, uint32_t message) {
 }
 
 void WordIndexer::flushEnded() {
-  writeStopWords();  // moved while it committed, when no flush follows
+  writeMovedStopWords();
   flushWords_.clear();
   if (!flushPairs_.empty())
     highestIndexed_ = std::max<uint32_t>(highestIndexed_, flushPairs_.back().SYSID);

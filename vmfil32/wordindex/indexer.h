@@ -145,6 +145,7 @@ class WordIndexer {
   bool isCommon(int32_t count) const;
   void moveToStopList(const std::string& word, WordEntry& entry);
   void writeStopWords();
+  void writeMovedStopWords();
   int64_t lastPairPosition();
   bool feedFailed();
   void beginFlush();

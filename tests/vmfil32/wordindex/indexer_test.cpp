@@ -324,10 +324,14 @@ TEST_F(Indexer, AFullRunTakesOutAWordMovedEarlyAndOneMovedLate) {
   std::map<std::string, int32_t> counts;
   Index index = stored(&counts);
   for (const auto& [word, messages] : index) EXPECT_NE(word[0], '#') << "pairs of a word taken out";
+  OP_CLOSE(OpOpenShared, FnStopWords);
   for (const char* moved : {"EVERYWHERE", "LATER"}) {
     EXPECT_EQ(index.count(moved), 0u) << moved;
     EXPECT_EQ(counts.count(moved), 0u) << moved;
+    STO.THEWORD = moved;
+    EXPECT_EQ(StopWords.get(STO_BY_THEWORD), 0) << moved << " in the stop list";
   }
+  OP_CLOSE(OpCloseCounted, FnStopWords);
   for (uint32_t id = 1; id <= 300; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
   expectConsistent();
 }
