@@ -354,6 +354,13 @@ int64_t tableRecords(const std::string& physicalName);
 int tableHasRecords(const std::string& physicalName);
 // Deletes the named file; removes the store when it was its last file. 0 or the error.
 int removeTable(const std::string& physicalName);
+// Removes the store of the named files as a whole when they are every file
+// of it, none is open in this process and no other process has the store
+// open: true then. Dropping a table reads every page of it, which took a
+// third of a second for an import's temporary files of 100,000 messages;
+// the result is the same as removing each with removeTable. False, with
+// nothing changed, in every other case.
+bool removeWholeStore(const std::vector<std::string>& physicalNames);
 // The tables of a directory's store ("IDX003", ...).
 std::vector<std::string> tablesIn(const std::string& dir);
 

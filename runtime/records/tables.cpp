@@ -1,4 +1,8 @@
 // Record files by physical name, without a declaration.
+#include <unistd.h>
+
+#include <set>
+
 #include "runtime/records/recordfile.h"
 #include "runtime/records/sql.h"
 #include "runtime/records/transaction.h"
@@ -161,6 +165,35 @@ int removeTable(const std::string& name) {
   if (last && !db::findStore(dir)) db::removeEmptyStore(dir);  // the directory's last file is gone
   if (!e) clearError();
   return e;
+}
+
+bool removeWholeStore(const std::vector<std::string>& names) {
+  std::string dir;
+  std::set<std::string> tables;
+  for (const std::string& name : names) {
+    std::string d, table;
+    if (!db::splitPhysicalName(name, d, table) || (!dir.empty() && d != dir)) return false;
+    dir = d;
+    tables.insert(table);
+  }
+  const std::string file = dir + "/vellamor.db";
+  if (dir.empty() || db::findStore(dir) || ::access(file.c_str(), F_OK) != 0) return false;
+  db::Store* s = db::acquireStore(dir, false);
+  if (!s) return clearError(), false;
+  bool every = true;
+  sqlite3_stmt* st = s->conn.prepare("SELECT name FROM _vm_tables");
+  if (st) {
+    StmtGuard g{st};
+    while (every && sqlite3_step(st) == SQLITE_ROW)
+      every = tables.count(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) > 0;
+  } else {
+    every = false;
+  }
+  db::releaseStore(s);
+  clearError();
+  if (!every || db::findStore(dir)) return false;
+  db::removeEmptyStore(dir);  // left alone when another process has it open
+  return ::access(file.c_str(), F_OK) != 0;
 }
 
 }  // namespace rt

@@ -478,7 +478,7 @@ void ImportEngine::close() {
   if (filesOpened_) {
     if (NewHR.isOpen()) NewHR.unlock();
     OP_CLOSE(OpCloseCounted, FnForums, FnControl, FnSaveFile);
-    OP_CLOSE(OpDeleteFile, FnNewHR, FnTempCC, FnTempID);
+    vm::deleteFilesTogether({FnNewHR, FnTempCC, FnTempID});
   }
   importLock_.release();
   reader_.reset();

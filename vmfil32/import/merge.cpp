@@ -337,7 +337,7 @@ void MergeEngine::close() {
   if (d_->tempPrepared) {
     if (NewHR.isOpen()) NewHR.unlock();
     OP_CLOSE(OpCloseCounted, FnForums, FnControl, FnSaveFile);
-    OP_CLOSE(OpDeleteFile, FnNewHR, FnTempCC, FnTempID);
+    vm::deleteFilesTogether({FnNewHR, FnTempCC, FnTempID});
   }
   if (d_->forumsOpen) OP_CLOSE(OpCloseCounted, FnForums);
   d_->forumsOpen = false;

@@ -75,7 +75,7 @@ uint8_t giveBack(uint32_t& counter) {
 }
 
 uint8_t prepareTemporaryFiles() {
-  OP_CLOSE(OpDeleteFile, FnNewHR, FnTempCC, FnTempID);
+  vm::deleteFilesTogether({FnNewHR, FnTempCC, FnTempID});
   OP_CLOSE(OpOpenShared, FnNewHR, FnSaveFile, FnTempCC, FnTempID);
   if (NewHR.lock(kLockSeconds) != rt::NoError) return 0;
   for (rt::RecordFile* f : {&NewHR, &TempCC, &TempID})

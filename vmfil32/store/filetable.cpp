@@ -382,6 +382,21 @@ void opClose(uint8_t action, std::initializer_list<int> files) {
 
 bool openRefused() { return gOpenRefused; }
 
+void deleteFilesTogether(std::initializer_list<int> files) {
+  bool records = true;
+  for (int n : files) {
+    const FileEntry* e = fileEntry(n);
+    records = records && e && e->records && !e->source;
+  }
+  opClose(OpCloseForced, files);
+  if (records) {
+    std::vector<std::string> names;
+    for (int n : files) names.push_back(resolveCase(nativePath(BuildFileName(n))));
+    if (rt::removeWholeStore(names)) return;
+  }
+  opClose(OpDeleteFile, files);
+}
+
 std::string wordIndexFileName(int number, std::string_view dirnamn) {
   const FileEntry* e = fileEntry(number);
   const std::string dir = dirGlobal(dirnamn);

@@ -79,6 +79,11 @@ bool heldOpenByTable(const std::string& path);
 
 void opClose(uint8_t action, std::initializer_list<int> files);
 
+// Deletes the files as OP_CLOSE(OpDeleteFile, ...) does; when they are
+// every file of their directory's store (an import's temporary files), the
+// store goes as a whole instead of a table at a time (rt::removeWholeStore).
+void deleteFilesTogether(std::initializer_list<int> files);
+
 // Whether the last OP_CLOSE met a file that another user holds open (a
 // word-indexing run) and the user, asked to wait, chose to go on without
 // it, or a file that could not be made for want of room on its disk (the

@@ -472,6 +472,30 @@ TEST_F(RecordFileTest, TablesAreRemovedOnAThreadOfTheirOwnUnlessOpen) {
   EXPECT_EQ(drop.finish(), viaRemove);
 }
 
+// The store goes as a whole only when the files named are every file of it
+// and none of it is open here; otherwise nothing changes, and the caller
+// removes the files one at a time.
+TEST_F(RecordFileTest, AStoreGoesAsAWholeOnlyWithEveryFileOfIt) {
+  Record rec2;
+  rt::RecordFile other(sample::decl(), &rec2);
+  const std::string a = dir + "/IDX077.TPS", b = dir + "/IDX003.TPS";
+  other.setName(b);
+  ASSERT_EQ(other.create(), 0);
+  add(1, "kept");
+  EXPECT_FALSE(rt::removeWholeStore({a, b})) << "a file of it is open";
+  file.close();
+  EXPECT_FALSE(rt::removeWholeStore({a})) << "another file of it is not named";
+  EXPECT_FALSE(rt::removeWholeStore({a, b, sample::freshDir("rec") + "/IDX004.TPS"})) << "two directories";
+  EXPECT_TRUE(rt::tableExists(a));
+  EXPECT_TRUE(rt::tableExists(b));
+  EXPECT_TRUE(std::filesystem::exists(dir + "/vellamor.db"));
+  EXPECT_TRUE(rt::removeWholeStore({a, b, dir + "/IDX099.TPS"}));  // a name without a file is no obstacle
+  EXPECT_FALSE(std::filesystem::exists(dir + "/vellamor.db"));
+  EXPECT_FALSE(rt::tableExists(a));
+  EXPECT_EQ(file.open(), rt::ErrFileNotFound);
+  EXPECT_FALSE(rt::removeWholeStore({a})) << "no store";
+}
+
 TEST_F(RecordFileTest, BulkInsertsAndPutsWriteEveryRecordOnce) {
   // 150 records: inserted in slices of many rows a statement and the rest one
   // by one, and with their positions.

@@ -80,6 +80,9 @@ TEST(TwoUsers, ExclusiveOpensDenyOtherUsers) {
   Peer second({"shared", fs.dir1});
   EXPECT_EQ(second.line(), "0");
   EXPECT_EQ(rt::removeTable(fs.f1.name()), rt::ErrFileAlreadyOpen);
+  fs.f1.close();
+  EXPECT_FALSE(rt::removeWholeStore({fs.f1.name()})) << "another process has the store open";
+  EXPECT_TRUE(rt::tableExists(fs.f1.name()));
 }
 
 TEST(TwoUsers, ATransactionKilledBeforeCommitLeavesEveryFileAsBefore) {
