@@ -37,9 +37,8 @@ void WordIndexer::beginCleanup(int state) {
     // Without the word key the index is walked by position, up to the last
     // flush that may hold pairs of the words moved.
     if (fullKeysLeft_) {
-      MasIdx.set(nullptr);
-      if (MasIdx.previous() == rt::NoError)
-        scanTo_ = movedInFlush_ ? MasIdx.position() : std::min(movedPairsTo_, MasIdx.position());
+      const int64_t last = lastPairPosition();  // INT64_MAX: it cannot be read, nothing is walked
+      if (last != INT64_MAX) scanTo_ = movedInFlush_ ? last : std::min(movedPairsTo_, last);
     }
   } else {
     host_.showStatus("Purging deleted index words");
