@@ -207,7 +207,9 @@ int rollbackTransaction() {
   Txn* t = ownTxn();
   if (t && t->committing) return finishCommitTransaction();  // too late to roll back: wait for it
   if (!t) return fail(ErrTransaction, "Transaction Error: no transaction is active");
-  int e = t->conn->exec("ROLLBACK");
+  // On some errors (a full disk, an I/O error, no memory) SQLite has rolled
+  // the whole transaction back by itself: its ROLLBACK would fail.
+  int e = sqlite3_get_autocommit(t->conn->db) ? 0 : t->conn->exec("ROLLBACK");
   endTxn(t);
   if (!e) clearError();
   return e;
