@@ -32,6 +32,12 @@ Clock::time_point gTickStart;
 constexpr int kProgressEvery = 50;
 constexpr int kFlushTimeoutSeconds = 5;
 
+// The status a run ends with: done, failed after it began to change the
+// index, or ended before it changed anything.
+constexpr const char* kRunFinished = "Indexing finished!";
+constexpr const char* kRunFailed = "Indexing failed!";
+constexpr const char* kRunNotDone = "Indexing did not take place.";
+
 bool option(uint8_t item) {
   std::string text;
   uint8_t b = 0;
@@ -114,10 +120,12 @@ bool WordIndexer::openFiles() {
 
 // An open of the run was refused (another user holds the file, or it
 // cannot be made for want of room; its box said so): the run ends at once
-// as not done, before it has read or written anything of the index.
+// as not done. At its opening it has read or written nothing of the index;
+// a full run refused the new files once its old index is gone has failed,
+// the index incomplete and marked so.
 void WordIndexer::endRefused() {
   if (filesOpen_) closeFiles();
-  host_.showStatus("Indexing did not take place.");
+  host_.showStatus(oldIndexRemoved_ ? kRunFailed : kRunNotDone);
   result_ = 2;
   state_ = StateEnded;
   host_.jobEnded();
@@ -195,6 +203,7 @@ void WordIndexer::deleteOldIndex() {
   // From here until the run has ended the index is incomplete, whatever
   // ends the run: the mark and the blank position say so to the next start.
   vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, true);
+  oldIndexRemoved_ = true;
   book_ = IndexBook{0, 0, 1};
   OP_CLOSE(OpOpenShared, FnForums);
   putIndexBook(indexBookRow(Mem.ForumNumber), book_);
@@ -777,7 +786,7 @@ void WordIndexer::completeEnd() {
     position_ = static_cast<uint32_t>(lastRead_);
     indexedAtPosition_ = indexed_;
   }
-  host_.showStatus("Indexing finished!");
+  host_.showStatus(error_ || readError_ ? kRunFailed : kRunFinished);
   if (rollbackFailed_) {
     book_.lastMsgId = 0;
     book_.recsLastTime = 0;
@@ -801,6 +810,13 @@ void WordIndexer::completeEnd() {
 void WordIndexer::finishRun() {
   bool keys = !build_ || build_->finish() == rt::NoError;
   build_.reset();
+  if (!keys) {
+    // The keys stay incomplete: the next open of the files builds them.
+    rt::ui::message(std::string("Unexpected file error:") + (fullKeysLeft_ ? "MASIDX" : "Wordlist") +
+                        "(Build)|" + rt::errorText(),
+                    "Unexpected Error");
+    host_.showStatus(kRunFailed);
+  }
   if (keys) book_.needsUpdate = 0;
   // Every message indexed: the index is complete again.
   if (textsDone_ && !error_ && !readError_ && keys)

@@ -228,6 +228,7 @@ class WordIndexer {
   bool error_ = false;
   bool rollbackFailed_ = false;
   bool fullKeysLeft_ = false;  // a full run builds the master index's word key at its end
+  bool oldIndexRemoved_ = false;  // a full run has begun removing the index it replaces
   bool countKeyLeft_ = false;  // the word list's count key is built at the end
   bool ending_ = false;
   bool finalFlush_ = false;  // the end of the run waits for this flush

@@ -3,8 +3,10 @@
 // and a bar in percent (or the caption of the word cleanup), and the Break
 // button; its timer ticks are the indexer's steps. A run the user started
 // that goes on to its end leaves the window on screen, "Indexing finished!"
-// over the counters, until the user closes it (Break becomes Close); a run
-// ended by Break, declined at its start or scheduled closes the window.
+// over the counters ("Indexing failed!" when a write, a key build or an open
+// failed on its way), until the user closes it (Break becomes Close); a run
+// ended by Break, declined or refused at its start or scheduled closes the
+// window.
 #pragma once
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "runtime/records/keybuild.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
 #include "tests/peer/peer_process.h"
@@ -342,6 +343,124 @@ TEST_F(AutoIndexTest, ARunWhoseOpensAreRefusedEndsNotDoneAndLeavesTheIndex) {
     // The fixture's texts stay open; the run's files are closed.
     for (int n : {FnMsgText, FnStopWords, FnWordList, FnMasIdx, FnPurgeIdx, FnForums})
       EXPECT_EQ(vm::fileOpenCount(n), n == FnMsgText ? 1 : 0) << n;
+  }
+}
+
+// What a failure on the way does to the index, and what the user sees: the
+// flush of a partial run that meets a full disk (rolled back), the keys of
+// a full run that cannot be built at its end for want of room, and the new
+// files of a full run over an index that another program takes once the old
+// index is gone (the busy question answered Cancel). Each run ends failed:
+// result 2 (what a scheduled step reports), the end of the run on screen
+// says so, and what its flushes did not store is indexed by the next run.
+TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
+  enum Failure { FlushOnFullDisk, KeysOnFullDisk, NewFilesHeld };
+  struct Case {
+    const char* what;
+    Failure failure;
+    uint8_t mode;
+    bool scheduled;
+    std::vector<std::string> captions;  // of the boxes shown
+  } cases[] = {
+      {"a first full run whose keys meet a full disk", KeysOnFullDisk, vm::words::IndexFull, false,
+       {"Unexpected Error"}},
+      {"a partial run whose flush meets a full disk", FlushOnFullDisk, vm::words::IndexPartial, false,
+       {"Unexpected Error", "Rollback", "Rollback Complete"}},
+      {"a scheduled step whose flush meets a full disk", FlushOnFullDisk, vm::words::IndexPartial, true, {}},
+      {"a full run whose new files are taken meanwhile", NewFilesHeld, vm::words::IndexFull, false,
+       {"Warning", "Database Busy"}},
+  };
+  // The work threads of the run (the old index removed, the keys built)
+  // begin with the failure.
+  static fulldisk::FullDisk* disk = nullptr;
+  static std::unique_ptr<testpeer::PeerProcess> other;
+  static std::string home;
+  home = root;
+  uint32_t next = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::ui::noteUserAction();  // each run is an action of its own
+    for (uint32_t end = next + 5; next < end; ++next)
+      addMessage(next, "word" + std::to_string(next) + " shared");
+    // The first case finds no files of the index: its old index is removed
+    // on no thread of its own.
+    const indextest::Index before = c.failure == FlushOnFullDisk ? stored() : indextest::Index{};
+    readRecord();
+    const uint32_t position = FOR.LASTMSGID, indexed = FOR.RECSLASTTIME;
+    const int32_t marks = vm::databaseMarks(indextest::kDatabase);
+    auto fullDisk = std::make_unique<fulldisk::FullDisk>(root + "/words");
+    disk = fullDisk.get();
+    if (c.failure == FlushOnFullDisk) disk->leaveRoom(0);
+    if (c.failure == KeysOnFullDisk) rt::setStoreWorkStartHook([] { disk->leaveRoom(0); });
+    if (c.failure == NewFilesHeld)
+      rt::setStoreWorkStartHook([] {
+        if (other) return;
+        other = std::make_unique<testpeer::PeerProcess>(
+            VM_IDS_PEER, std::vector<std::string>{"exclusive", home, std::to_string(FnWordList)});
+        EXPECT_EQ(other->line(), "open");
+      });
+    boxes.shown.clear();
+    boxes.answers = {rt::ui::ButtonYes};  // a full run over an index asks first; Cancel when busy
+    uint8_t result = 0;
+    if (c.scheduled) {
+      Mem.DoTask = TaskRunning;
+      report = Report{};
+      ASSERT_NE(open(), nullptr);
+      ASSERT_TRUE(gone());
+      Mem.DoTask = TaskIdle;
+      EXPECT_EQ(report.calls, 1);
+      EXPECT_EQ(report.step, 4);
+      result = report.result;
+    } else {
+      vm::words::IndexBook kept = book;
+      INDEXFILE1(c.mode, 4, book, indextest::kDatabase, kind, [&](uint8_t r, const vm::words::IndexBook& b) {
+        result = r;
+        kept = b;
+      });
+      vm::words::IndexProgress* end = shownEnd();
+      ASSERT_NE(end, nullptr) << "the end stays on screen";
+      EXPECT_EQ(end->statusText().toStdString(), "Indexing failed!");
+      end->breakButton()->click();
+      vm::words::storeIndexBook(indextest::kDatabase, kept);  // as the indexing window does
+    }
+    rt::setStoreWorkStartHook(nullptr);
+    other.reset();
+    fullDisk.reset();
+    disk = nullptr;
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(IndexingInProgress, 0);
+    std::vector<std::string> captions;
+    for (const rt::ui::MessageBox& b : boxes.shown) captions.push_back(b.caption);
+    EXPECT_EQ(captions, c.captions);
+    if (c.failure == KeysOnFullDisk && !boxes.shown.empty()) {
+      EXPECT_EQ(boxes.shown[0].text.rfind("Unexpected file error:MASIDX(Build)|", 0), 0u) << boxes.shown[0].text;
+    }
+    readRecord();
+    const int32_t incomplete = vm::databaseMarks(indextest::kDatabase) & MarkWordIndexIncomplete;
+    if (c.failure == FlushOnFullDisk) {
+      // Rolled back: as before the run, which the next one does again.
+      EXPECT_EQ(stored(), before);
+      EXPECT_EQ(FOR.LASTMSGID, position);
+      EXPECT_EQ(FOR.RECSLASTTIME, indexed);
+      EXPECT_EQ(vm::databaseMarks(indextest::kDatabase), marks);
+    } else {
+      // A full run that failed leaves the index incomplete and marked so.
+      EXPECT_EQ(incomplete, MarkWordIndexIncomplete);
+      EXPECT_EQ(FOR.WORDLISTINDEXNEEDSUPDATE, 1);
+    }
+    if (c.failure == NewFilesHeld) {
+      EXPECT_EQ(FOR.LASTMSGID, 0u);
+      EXPECT_TRUE(stored().empty());
+    }
+    for (int n : {FnMsgText, FnStopWords, FnWordList, FnMasIdx, FnPurgeIdx, FnForums})
+      EXPECT_EQ(vm::fileOpenCount(n), n == FnMsgText ? 1 : 0) << n;
+    // The next run completes the index.
+    book = {uint32_t{FOR.LASTMSGID}, uint32_t{FOR.RECSLASTTIME}, int32_t{FOR.WORDLISTINDEXNEEDSUPDATE}};
+    boxes.shown.clear();
+    ASSERT_EQ(run(incomplete && FOR.LASTMSGID == 0 ? vm::words::IndexFull : vm::words::IndexPartial), 1);
+    vm::words::storeIndexBook(indextest::kDatabase, book);
+    EXPECT_EQ(stored()["SHARED"].size(), next - 1);
+    EXPECT_EQ(vm::databaseMarks(indextest::kDatabase) & MarkWordIndexIncomplete, 0);
   }
 }
 

@@ -199,6 +199,7 @@ TEST_F(Indexer, AFailedFlushLeavesTheIndexAsBeforeIt) {
   EXPECT_EQ(boxes.shown[0].caption, "Unexpected Error");
   EXPECT_EQ(boxes.shown[0].text, "Unexpected file error:MASIDX|add: disk full|on Message#62");
   EXPECT_EQ(boxes.shown[2].text, "Rollback was sucessfull.");
+  EXPECT_EQ(host.statuses.back(), "Indexing failed!");
 
   sql("DROP TRIGGER full_disk;");
   ASSERT_EQ(run(IndexPartial, small), 1);
