@@ -40,6 +40,7 @@ AddressExportWindow::AddressExportWindow() {
   setHelpTopic("~Export_Address_Book");
   setWindowTitle(QString::fromLatin1(kAddressExportCaption));
   OP_CLOSE(OpOpenShared, FnPerson);
+  personOpen_ = !vm::openRefused();  // else Start opens it again, or says why it cannot
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral(" Output address book format")));
   list_ = new QListWidget;
@@ -114,6 +115,9 @@ void AddressExportWindow::runEnded(const AddressBookResult& result) {
   start_->setEnabled(true);
   if (result.status == AddressBookResult::Refused) {
     vm::refuseFileName(result.reason);
+  } else if (result.status == AddressBookResult::Unavailable) {
+    // The open of Person said why (another program holds it, or the disk
+    // is full): nothing was written, and no box says so again.
   } else if (result.status == AddressBookResult::NoPersons) {
     rt::ui::message("The database holds no persons: no address book was written.", kAddressExportCaption);
   } else if (result.status == AddressBookResult::Failed) {
@@ -127,7 +131,8 @@ void AddressExportWindow::onRefocus() { update(); }
 void AddressExportWindow::onClosing() {
   if (auto* p = progress()) p->closeWindow();
   vm::storePlace(*this, vm::PositionTable::Second, kPlaceSlot);
-  OP_CLOSE(OpCloseCounted, FnPerson);
+  if (personOpen_) OP_CLOSE(OpCloseCounted, FnPerson);
+  personOpen_ = false;
 }
 
 }  // namespace v32

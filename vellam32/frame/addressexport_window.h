@@ -4,8 +4,10 @@
 // never a path) and "Start", which writes every person through the address
 // book writer and its progress window (with the copy icon). The chosen
 // layout is remembered for the kind. A file that cannot be made or written
-// is reported with its name and the reason; closing the window during a
-// run ends the run with its file closed at an entry boundary.
+// is reported with its name and the reason; a Person file that another
+// program holds or that cannot be made ends the run at its start with the
+// open's own box, nothing written; closing the window during a run ends the
+// run with its file closed at an entry boundary.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +55,7 @@ class AddressExportWindow : public rt::ui::Window {
   QLineEdit* name_;
   QPushButton* start_;
   bool running_ = false;
+  bool personOpen_ = false;  // the window's own open of Person
   bool refused_ = false;  // a name just refused: the click that moved the focus starts nothing
 };
 

@@ -107,9 +107,18 @@ bool AddressBookRun::start(int32_t format, std::string_view fileName) {
     return false;
   }
   OP_CLOSE(OpOpenShared, FnPerson);
+  if (vm::openRefused()) {
+    result_.status = AddressBookResult::Unavailable;
+    return false;
+  }
   personOpen_ = true;
-  if (Person.hasRecords() != 1) {
-    end(AddressBookResult::NoPersons);
+  const int persons = Person.hasRecords();
+  if (persons <= 0) {
+    // A file that cannot be read is no empty one.
+    if (persons < 0)
+      fail();
+    else
+      end(AddressBookResult::NoPersons);
     return false;
   }
   if (rt::RawFile::create(result_.path) != 0 || file_->open(result_.path, rt::RawFile::ReadWrite) != 0) {

@@ -59,6 +59,7 @@ struct AddressBookResult {
     Written,    // every person walked, the file complete
     Aborted,    // stopped early; the file holds whole entries only
     NoPersons,  // the database holds no person: no file made
+    Unavailable,  // Person is held by another program or cannot be made (the open's box said so): no file made
     Refused,    // the name is no plain file name: nothing made (reason: why)
     Failed,     // the file could not be made or written (path, reason)
   };
@@ -78,8 +79,8 @@ class AddressBookRun {
   AddressBookRun& operator=(const AddressBookRun&) = delete;
 
   // Opens Person and creates the file (an empty name takes "Address.Txt");
-  // false when the name is refused, there is nothing to do or the file
-  // cannot be made (result()).
+  // false when the name is refused, Person cannot be opened or read, there
+  // is nothing to do or the file cannot be made (result()).
   bool start(int32_t format, std::string_view fileName);
   // Handles one person; false once the run has ended (result()).
   bool step();

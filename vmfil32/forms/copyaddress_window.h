@@ -5,7 +5,8 @@
 // boundary with the block in hand written out.
 //
 // CopyAddress starts it and returns at once: with the run's result when
-// there is nothing to do or the file cannot be made (no window then), else
+// there is nothing to do, Person cannot be opened or the file cannot be
+// made (no window then), else
 // with the status Running; the `ended` callback hears the final result
 // when the window goes.
 #pragma once

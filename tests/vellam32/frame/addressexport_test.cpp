@@ -1,7 +1,8 @@
 // The address book export window from the frame's command: the layouts of
 // each kind of database and the names they propose, a name with a path
 // refused, a book written through the progress window, the window closed
-// during a run, and a file that cannot be made.
+// during a run, a file that cannot be made, and persons another program
+// holds.
 #include "vellam32/frame/addressexport_window.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "runtime/ui/registry.h"
+#include "tests/peer/peer_process.h"
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/programwindows.h"
@@ -207,6 +209,44 @@ TEST_F(AddressExport, AFileThatCannotBeMadeIsReported) {
   EXPECT_EQ(boxes.shown[0].caption, "Export Error!");
   EXPECT_EQ(boxes.shown[0].text.rfind("The address book cannot be written:|" + temp("Address.Txt") + "|", 0), 0u);
   EXPECT_TRUE(w->startButton()->isEnabled());
+}
+
+// Another program holds the persons (the user goes on without them at the
+// busy question): the window says so as it opens, and Start ends failed
+// with that one question, no book written and nothing said about an empty
+// database; once the other program is gone Start writes the book.
+TEST_F(AddressExport, PersonsHeldByAnotherProgramEndTheRunFailedWithNothingWritten) {
+  addPerson(1, "Archer", "Alice", "alice@example.org", 0, 0);
+  OP_CLOSE(OpCloseCounted, FnPerson);  // the fixture's own open
+  auto other = std::make_unique<testpeer::PeerProcess>(
+      VM_IDS_PEER, std::vector<std::string>{"exclusive", home, std::to_string(FnPerson), Mem.FileDir.clip(),
+                                            MasIdxPath.clip(), Mem.Dirnamn.clip()});
+  ASSERT_EQ(other->line(), "open");
+  auto captions = [this] {
+    std::vector<std::string> out;
+    for (const rt::ui::MessageBox& b : boxes.shown) out.push_back(b.caption);
+    boxes.shown.clear();
+    return out;
+  };
+  AddressExportWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(captions(), std::vector<std::string>{"Database Busy"});
+  QTest::mouseClick(w->startButton(), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(captions(), std::vector<std::string>{"Database Busy"}) << "one box: the question";
+  EXPECT_EQ(vm::runningCopyAddress(), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(temp("Address.Txt")));
+  EXPECT_TRUE(w->startButton()->isEnabled());
+  EXPECT_EQ(vm::fileOpenCount(FnPerson), 0);
+
+  other.reset();
+  startAndWait(w);
+  EXPECT_TRUE(captions().empty());
+  EXPECT_EQ(contents(temp("Address.Txt")), addressBookEntry({"Archer", "Alice", "alice@example.org"}, FormatTapcis));
+  w->closeWindow();
+  pump();
+  EXPECT_EQ(vm::fileOpenCount(FnPerson), 0) << "the window closed only what it opened";
+  OP_CLOSE(OpOpenShared, FnPerson);
 }
 
 }  // namespace
