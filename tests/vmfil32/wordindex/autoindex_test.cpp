@@ -81,6 +81,23 @@ class AutoIndexTest : public indextest::IndexTest {
     end->breakButton()->click();
     return gone();
   }
+  // A scheduled word-indexing step over the active database: its result as
+  // reported to the task engine.
+  uint8_t runScheduled() {
+    Mem.DoTask = TaskRunning;
+    report = Report{};
+    EXPECT_NE(open(), nullptr);
+    EXPECT_TRUE(gone());
+    Mem.DoTask = TaskIdle;
+    EXPECT_EQ(report.calls, 1);
+    EXPECT_EQ(report.step, 4);
+    return report.result;
+  }
+  // The fixture's texts stay open; the run's files are closed.
+  static void expectRunFilesClosed() {
+    for (int n : {FnMsgText, FnStopWords, FnWordList, FnMasIdx, FnPurgeIdx, FnForums})
+      EXPECT_EQ(vm::fileOpenCount(n), n == FnMsgText ? 1 : 0) << n;
+  }
   void readRecord() {
     OP_CLOSE(OpOpenShared, FnForums);
     FOR.ID = indextest::kDatabase;
@@ -299,13 +316,7 @@ TEST_F(AutoIndexTest, ARunWhoseOpensAreRefusedEndsNotDoneAndLeavesTheIndex) {
     uint8_t result = 0;
     std::string status;
     if (c.scheduled) {
-      Mem.DoTask = TaskRunning;
-      report = Report{};
-      ASSERT_NE(open(), nullptr);
-      ASSERT_TRUE(gone());
-      Mem.DoTask = TaskIdle;
-      EXPECT_EQ(report.calls, 1);
-      result = report.result;
+      result = runScheduled();
     } else {
       vm::words::IndexBook kept = book;
       auto done = [&](uint8_t r, const vm::words::IndexBook& b) {
@@ -340,9 +351,7 @@ TEST_F(AutoIndexTest, ARunWhoseOpensAreRefusedEndsNotDoneAndLeavesTheIndex) {
     EXPECT_EQ(FOR.LASTMSGID, position);
     EXPECT_EQ(FOR.RECSLASTTIME, indexed);
     EXPECT_EQ(vm::databaseMarks(indextest::kDatabase), marks);
-    // The fixture's texts stay open; the run's files are closed.
-    for (int n : {FnMsgText, FnStopWords, FnWordList, FnMasIdx, FnPurgeIdx, FnForums})
-      EXPECT_EQ(vm::fileOpenCount(n), n == FnMsgText ? 1 : 0) << n;
+    expectRunFilesClosed();
   }
 }
 
@@ -403,14 +412,7 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
     boxes.answers = {rt::ui::ButtonYes};  // a full run over an index asks first; Cancel when busy
     uint8_t result = 0;
     if (c.scheduled) {
-      Mem.DoTask = TaskRunning;
-      report = Report{};
-      ASSERT_NE(open(), nullptr);
-      ASSERT_TRUE(gone());
-      Mem.DoTask = TaskIdle;
-      EXPECT_EQ(report.calls, 1);
-      EXPECT_EQ(report.step, 4);
-      result = report.result;
+      result = runScheduled();
     } else {
       vm::words::IndexBook kept = book;
       INDEXFILE1(c.mode, 4, book, indextest::kDatabase, kind, [&](uint8_t r, const vm::words::IndexBook& b) {
@@ -452,8 +454,7 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
       EXPECT_EQ(FOR.LASTMSGID, 0u);
       EXPECT_TRUE(stored().empty());
     }
-    for (int n : {FnMsgText, FnStopWords, FnWordList, FnMasIdx, FnPurgeIdx, FnForums})
-      EXPECT_EQ(vm::fileOpenCount(n), n == FnMsgText ? 1 : 0) << n;
+    expectRunFilesClosed();
     // The next run completes the index.
     book = {uint32_t{FOR.LASTMSGID}, uint32_t{FOR.RECSLASTTIME}, int32_t{FOR.WORDLISTINDEXNEEDSUPDATE}};
     boxes.shown.clear();
