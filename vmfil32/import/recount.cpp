@@ -355,6 +355,10 @@ void finishPendingCounts() {
     OP_CLOSE(OpOpenShared, FnPerson, FnMail, FnForums);
   else
     OP_CLOSE(OpOpenShared, FnPerson, FnMsgNmbr, FnThreads, FnSections, FnForums);
+  // Files another program holds (the open said so): the counts wait, marked,
+  // for the next open; none of the files is open, so nothing is counted
+  // from headers that cannot be read.
+  if (vm::openRefused()) return;
   if (recountDatabase(kind)) vm::setDatabaseMark(id, MarkCountsPending, false);
   if (kind == KindMail)
     OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnForums);

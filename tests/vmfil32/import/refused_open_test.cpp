@@ -1,6 +1,7 @@
 // Another program's indexing run holds the message texts of a database and
 // the user goes on without them (Cancel): an import into it, a merge from
 // it and a merge into it end as failed at that open, with nothing stored.
+// Counts left to be counted again wait while the headers are held.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,8 @@
 #include "runtime/ui/event.h"
 #include "tests/peer/peer_process.h"
 #include "tests/vmfil32/import/merge_fixture.h"
+#include "vmfil32/import/recount.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/userevents.h"
 
 namespace {
@@ -65,6 +68,45 @@ TEST_F(RefusedOpen, AJobIntoOrFromADatabaseHeldElsewhereEndsFailedWithNothingSto
       EXPECT_EQ(result, 2);
     }
   }
+}
+
+// A database whose counts an interrupted import left to be counted again is
+// made active while another program holds its headers (the user goes on
+// without them) and a window of this program reads its persons: nothing is
+// counted from headers that cannot be read, and the counts wait, marked,
+// for the next time the database is made active.
+TEST_F(RefusedOpen, CountsLeftPendingWaitWhileTheHeadersAreHeldElsewhere) {
+  import(messages("Alpha", 1));
+  const uint32_t dir = database("Alpha");
+  const uint32_t id = FOR.ID;
+  ASSERT_TRUE(vm::setDatabaseMark(id, MarkCountsPending, true));
+  const auto before = snapshot("Alpha");
+  auto makeActive = [&] {
+    FOR.ID = id;
+    ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
+    Mem.ForumNumber = id;
+    Mem.Dirnamn = "F" + std::to_string(dir);
+    vm::import::finishPendingCounts();
+  };
+  rt::ui::noteUserAction();
+  boxes.shown.clear();
+  {
+    testpeer::PeerProcess other(VM_IDS_PEER, {"exclusive", root, std::to_string(FnMsgNmbr), Mem.FileDir.clip(),
+                                              MasIdxPath.clip(), "F" + std::to_string(dir)});
+    ASSERT_EQ(other.line(), "open");
+    Mem.Dirnamn = "F" + std::to_string(dir);
+    OP_CLOSE(OpOpenShared, FnPerson);  // a window of this program
+    makeActive();
+    OP_CLOSE(OpCloseCounted, FnPerson);
+  }
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Database Busy");
+  EXPECT_EQ(vm::databaseMarks(id) & MarkCountsPending, MarkCountsPending);
+  EXPECT_EQ(snapshot("Alpha"), before);
+  makeActive();
+  EXPECT_EQ(vm::databaseMarks(id) & MarkCountsPending, 0);
+  EXPECT_EQ(snapshot("Alpha"), before);
+  EXPECT_EQ(problems(), std::vector<std::string>{});
 }
 
 }  // namespace
