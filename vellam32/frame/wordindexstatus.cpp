@@ -30,7 +30,10 @@ const bool setIndexRegistered =
 WordIndexStatus::WordIndexStatus() {
   OP_CLOSE(OpOpenShared, FnForums);
   OP_CLOSE(OpOpenShared, FnMasIdx);
-  indexed_ = MasIdx.hasRecords() > 0;
+  // Held by another program's indexing run (the open said so): the index
+  // it has committed tells.
+  indexOpen_ = !vm::openRefused();
+  indexed_ = indexOpen_ ? MasIdx.hasRecords() > 0 : rt::tableHasRecords(BuildFileName(FnMasIdx)) > 0;
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
   if (Forums.get(FOR_ForumKey) != 0) Forums.clear();
@@ -38,7 +41,7 @@ WordIndexStatus::WordIndexStatus() {
 }
 
 WordIndexStatus::~WordIndexStatus() {
-  OP_CLOSE(OpCloseCounted, FnMasIdx);
+  if (indexOpen_) OP_CLOSE(OpCloseCounted, FnMasIdx);
   OP_CLOSE(OpCloseCounted, FnForums);
 }
 

@@ -26,9 +26,10 @@ inline constexpr const char* kActivateText = " Activate auto word indexing (in T
 class WordIndexStatus {
  public:
   // Opens the database list and the active database's MasIdx (shared) and
-  // reads what the window shows.
+  // reads what the window shows; a MasIdx that another program's indexing
+  // run holds is read as that run has committed it, without an open.
   WordIndexStatus();
-  // Closes both files (counted).
+  // Closes the files it opened (counted).
   ~WordIndexStatus();
   WordIndexStatus(const WordIndexStatus&) = delete;
   WordIndexStatus& operator=(const WordIndexStatus&) = delete;
@@ -46,6 +47,7 @@ class WordIndexStatus {
 
  private:
   bool indexed_ = false;
+  bool indexOpen_ = false;  // MasIdx opened here
   uint8_t indexType_ = 0;
 };
 

@@ -1,5 +1,5 @@
-// The word index status window: its texts by index and participation, and
-// the switch of the participation.
+// The word index status window: its texts by index and participation, the
+// switch of the participation, and an index another program's run holds.
 #include "vellam32/frame/wordindexstatus.h"
 
 #include <QApplication>
@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <filesystem>
 
+#include "tests/peer/peer_process.h"
 #include "tests/vellam32/frame/frame_fixture.h"
 #include "vellam32/frame/dispatcher.h"
 #include "vellam32/frame/startup.h"
@@ -163,6 +164,28 @@ TEST_F(WordIndexStatusTest, CloseWindowChangesNothing) {
   pump();
   EXPECT_EQ(openWindowCount(), 0);
   EXPECT_EQ(storedIndexType(), 0);
+}
+
+// Another program's indexing run holds the master index (the user goes on
+// without it at the busy question): the window tells the index that run has
+// committed, and closing it leaves alone the opens of the other windows.
+TEST_F(WordIndexStatusTest, AnIndexHeldByAnotherProgramsRunIsToldAndLeftAlone) {
+  activeDatabase(1, true);
+  auto other = std::make_unique<testpeer::PeerProcess>(
+      VM_IDS_PEER, std::vector<std::string>{"exclusive", home, std::to_string(FnMasIdx), Mem.FileDir.clip(),
+                                            MasIdxPath.clip(), "F3"});
+  ASSERT_EQ(other->line(), "open");
+  v32::WordIndexStatusWindow* win = openWindow();
+  ASSERT_NE(win, nullptr);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].caption, "Database Busy");
+  EXPECT_EQ(win->line1()->text(), "The database is word indexed");
+  other.reset();
+  OP_CLOSE(OpOpenShared, FnMasIdx);  // a browse opened meanwhile
+  win->closeWindow();
+  pump();
+  EXPECT_EQ(vm::fileOpenCount(FnMasIdx), 1);
+  OP_CLOSE(OpCloseCounted, FnMasIdx);
 }
 
 }  // namespace
