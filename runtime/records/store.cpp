@@ -451,6 +451,21 @@ bool tableUnused(const Store& s, const std::string& table) {
   return free;
 }
 
+namespace {
+
+// Removes a file's name at once and leaves the freeing of its blocks to a
+// thread of its own: the kernel frees them when the last descriptor of the
+// file closes, which for a store of hundreds of megabytes takes it close to
+// a tenth of a second, and the caller is often the tick that closes a window.
+// When the process ends first, its end closes the descriptor.
+void unlinkFreeingLater(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ::unlink(file.c_str());
+  if (fd >= 0) std::thread([fd] { ::close(fd); }).detach();
+}
+
+}  // namespace
+
 void removeEmptyStore(const std::string& dir) {
   const std::string file = dir + "/vellamor.db", lockFile = dir + "/vellamor.lck";
   const int fd = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
@@ -458,7 +473,7 @@ void removeEmptyStore(const std::string& dir) {
     ::close(fd);  // another process has the store open
     return;
   }
-  ::unlink(file.c_str());
+  unlinkFreeingLater(file);
   ::unlink((file + "-journal").c_str());
   if (fd < 0) return;
   struct flock all {};  // every byte: free unless another description holds one
