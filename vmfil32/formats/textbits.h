@@ -49,13 +49,19 @@ inline std::string_view trimTrailing(std::string_view s, std::string_view chars)
 inline bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
 
 // Lower case: the inverse of UpperCaseMap, so that upper and lower case
-// agree for every byte the table pairs.
+// agree for every byte the table pairs. Each thread keeps the inverse and
+// the table it was made from, and makes it again when the table changed.
 inline std::string lowerText(std::string_view s) {
-  std::array<unsigned char, 256> lower;
-  for (unsigned c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(c);
-  for (int c = 255; c >= 0; --c) {  // a low byte wins over a high one
-    unsigned char u = rt::UpperCaseMap[static_cast<unsigned char>(c)];
-    if (u != c) lower[u] = static_cast<unsigned char>(c);
+  thread_local std::array<unsigned char, 256> madeFrom{}, lower{};
+  thread_local bool made = false;
+  if (!made || madeFrom != rt::UpperCaseMap) {
+    madeFrom = rt::UpperCaseMap;
+    for (unsigned c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(c);
+    for (int c = 255; c >= 0; --c) {  // a low byte wins over a high one
+      unsigned char u = madeFrom[static_cast<unsigned char>(c)];
+      if (u != c) lower[u] = static_cast<unsigned char>(c);
+    }
+    made = true;
   }
   std::string out(s);
   for (char& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);

@@ -75,12 +75,12 @@ AddressParts forumPartner(CaptureType type, std::string_view line) {
 void partnerAsSender(std::string_view value, PartnerSplit split = PartnerSplit::Full) {
   AddressParts p = splitCapturePartner(value, split);
   NHR.S_NAME = p.name;
-  NHR.S_CISADRESS = toLower(p.address);
+  NHR.S_CISADRESS = vm::fmt::lowerText(p.address);
 }
 void partnerAsReceiver(std::string_view value, PartnerSplit split = PartnerSplit::Full) {
   AddressParts p = splitCapturePartner(value, split);
   NHR.R_NAME = p.name;
-  NHR.R_CISADRESS = toLower(p.address);
+  NHR.R_CISADRESS = vm::fmt::lowerText(p.address);
 }
 
 bool ozMail(CaptureType type, const CaptureLines& lines, int& textLine) {

@@ -6,6 +6,7 @@
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/text/upper.h"
+#include "vmfil32/formats/textbits.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -26,7 +27,7 @@ OwnAddresses LOC;
 
 // Whether the address is one of the owner's; blank slots only match when `blankIsOwner`.
 bool isOwners(const std::string& address, bool blankIsOwner) {
-  const rt::Str<60> a(vm::import::toLower(address));
+  const rt::Str<60> a(vm::fmt::lowerText(address));
   auto matches = [&](const rt::Str<60>& slot) {
     return slot == a && (blankIsOwner || !slot.blank());
   };
@@ -48,8 +49,8 @@ void load(uint32_t id) {
                (std::memcpy(static_cast<void*>(&f), row.image.data(), sizeof f), f.ID == id);
   LOC = OwnAddresses{};
   if (found) {
-    LOC.DEFADDRESS = vm::import::toLower(f.MAILADDRESS.clipped());
-    for (int i = 0; i < 10; ++i) LOC.ALTADDRESS[i] = vm::import::toLower(f.ALTADDRESS[i].clipped());
+    LOC.DEFADDRESS = vm::fmt::lowerText(f.MAILADDRESS.clipped());
+    for (int i = 0; i < 10; ++i) LOC.ALTADDRESS[i] = vm::fmt::lowerText(f.ALTADDRESS[i].clipped());
     OwnerName = f.DESCRIPTION.view().substr(0, OwnerName.size());
     OwnerDatabase = f.DESCRIPTION;
     OwnerAddress = f.MAILADDRESS;
@@ -66,24 +67,6 @@ void load(uint32_t id) {
 
 }  // namespace
 
-namespace vm::import {
-
-std::string toLower(std::string_view s) {
-  // Built from the table each time: the table decides case, also after it changed.
-  std::array<unsigned char, 256> lower{};
-  for (int c = 0; c < 256; ++c) lower[c] = static_cast<unsigned char>(c);
-  // A character that has an upper-case form is that form's lower case.
-  for (int c = 255; c >= 0; --c) {
-    unsigned char u = rt::UpperCaseMap[c];
-    if (u != c) lower[u] = static_cast<unsigned char>(c);
-  }
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
-  return out;
-}
-
-}  // namespace vm::import
-
 void OwnAddr(uint8_t mode, uint32_t id, std::string& first, uint8_t& result, std::string& second) {
   switch (mode) {
     case OwnAddrIsOwner:
@@ -95,12 +78,12 @@ void OwnAddr(uint8_t mode, uint32_t id, std::string& first, uint8_t& result, std
     case OwnAddrClassify:
       if (isOwners(first, false)) {
         result = 2;
-        second = vm::import::toLower(second);
+        second = vm::fmt::lowerText(second);
         first = LOC.DEFADDRESS.clip();
       } else {
         result = 1;
         second = LOC.DEFADDRESS.clip();
-        first = vm::import::toLower(first);
+        first = vm::fmt::lowerText(first);
       }
       break;
     default:

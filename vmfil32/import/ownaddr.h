@@ -47,10 +47,3 @@ void OwnAddr(uint8_t mode, uint32_t id, rt::Str<A>& first, uint8_t& result, rt::
   first = a;
   second = b;
 }
-
-namespace vm::import {
-
-// Lower case of Windows-1252 text: the inverse of UpperCaseMap.
-std::string toLower(std::string_view s);
-
-}  // namespace vm::import

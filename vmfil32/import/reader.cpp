@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vmfil32/formats/textbits.h"
 #include "vmfil32/import/filetypes.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
@@ -221,12 +222,12 @@ std::string mailTarget() { return OwnerDatabase.clip(); }
 
 void ownerAsSender() {
   NHR.S_NAME = OwnerName.clip();
-  NHR.S_CISADRESS = toLower(OwnerAddress.clip());
+  NHR.S_CISADRESS = vm::fmt::lowerText(OwnerAddress.clip());
 }
 
 void ownerAsReceiver() {
   NHR.R_NAME = OwnerName.clip();
-  NHR.R_CISADRESS = toLower(OwnerAddress.clip());
+  NHR.R_CISADRESS = vm::fmt::lowerText(OwnerAddress.clip());
 }
 
 bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetName,

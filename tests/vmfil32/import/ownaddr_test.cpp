@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "runtime/text/upper.h"
 #include "tests/vmfil32/import/import_fixture.h"
+#include "vmfil32/formats/textbits.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/record_kinds.h"
@@ -110,10 +112,16 @@ TEST_F(OwnAddresses, CarbonCopiesToTheOwnerAreTold) {
 }
 
 TEST(LowerCase, FollowsTheUpperCaseTable) {
-  EXPECT_EQ(vm::import::toLower("ABC xyz 123 @."), "abc xyz 123 @.");
-  EXPECT_EQ(vm::import::toLower("\xC0\xC9\xD6\xDE"), "\xE0\xE9\xF6\xFE");  // À É Ö Þ
-  EXPECT_EQ(vm::import::toLower("\x8A\x8C\x8E\x9F"), "\x9A\x9C\x9E\xFF");  // Š Œ Ž Ÿ
-  EXPECT_EQ(vm::import::toLower("\xD7\xDF"), "\xD7\xDF");                  // × ß
+  using vm::fmt::lowerText;
+  EXPECT_EQ(lowerText("ABC xyz 123 @."), "abc xyz 123 @.");
+  EXPECT_EQ(lowerText("\xC0\xC9\xD6\xDE"), "\xE0\xE9\xF6\xFE");  // À É Ö Þ
+  EXPECT_EQ(lowerText("\x8A\x8C\x8E\x9F"), "\x9A\x9C\x9E\xFF");  // Š Œ Ž Ÿ
+  EXPECT_EQ(lowerText("\xD7\xDF"), "\xD7\xDF");                  // × ß
+  // A changed table is followed at once, and so is the table set back.
+  rt::UpperCaseMap[static_cast<unsigned char>('q')] = 'Z';
+  EXPECT_EQ(lowerText("ZQ"), "qQ");  // "Q" is no longer the upper case of "q"
+  rt::resetUpperCaseMap();
+  EXPECT_EQ(lowerText("ZQ"), "zq");
 }
 
 }  // namespace
