@@ -256,7 +256,17 @@ struct DatabaseRecount::Impl {
   uint8_t kind;
   Phase phase = CountPersons;
   int64_t after = 0;  // the position of the row walked last in the current file
+  int64_t walked = 0, total = -1;  // rows of the current file counted, of all (-1: not read yet)
   bool failed = false;
+
+  rt::RecordFile* file() const {
+    switch (phase) {
+      case CountPersons: return &Person;
+      case CountThreads: return &Threads;
+      case CountSections: return &Sections;
+      default: return nullptr;
+    }
+  }
 
   // The next batch of rows of a file in file order, after the last one.
   std::vector<rt::Row> batch(rt::RecordFile& file) {
@@ -268,11 +278,15 @@ struct DatabaseRecount::Impl {
     rt::Row row;
     while (rows.size() < kBatch && c.next(row) == rt::NoError) rows.push_back(std::move(row));
     if (!rows.empty()) after = rows.back().position;
+    if (total < 0) total = file.records();
+    walked += static_cast<int64_t>(rows.size());
     return rows;
   }
   void next(Phase p) {
     phase = p;
     after = 0;
+    walked = 0;
+    total = -1;
   }
 
   // Each person's counts from the headers that name it.
@@ -325,6 +339,24 @@ DatabaseRecount::~DatabaseRecount() = default;
 
 bool DatabaseRecount::failed() const { return d_->failed; }
 
+const char* DatabaseRecount::status() const {
+  switch (d_->phase) {
+    case Impl::CountPersons: return "Updating message counts per person";
+    case Impl::CountThreads: return "Updating message counts per thread";
+    default: return "Updating message counts per section";
+  }
+}
+
+int64_t DatabaseRecount::counted() const { return d_->walked; }
+
+int64_t DatabaseRecount::total() const {
+  if (d_->total < 0) {
+    rt::RecordFile* f = d_->file();
+    d_->total = f ? f->records() : 0;
+  }
+  return d_->total;
+}
+
 bool DatabaseRecount::step(const TickBudget& budget) {
   while (d_->phase != Impl::Done && !d_->failed) {
     if (!d_->step()) d_->failed = true;
@@ -345,25 +377,68 @@ bool lockCountsOf(rt::JobLock& lock) {
   return lock.take(vm::resolveCase(dir), "STORING") || rt::errorCode() != rt::ErrFileLocked;
 }
 
+PendingCountsRepair::PendingCountsRepair(JobHost& host) : host_(host) {}
+
+PendingCountsRepair::~PendingCountsRepair() { stop(); }
+
+void PendingCountsRepair::files(uint8_t operation) const {
+  if (kind_ == KindMail)
+    OP_CLOSE(operation, FnPerson, FnMail, FnForums);
+  else
+    OP_CLOSE(operation, FnPerson, FnMsgNmbr, FnThreads, FnSections, FnForums);
+}
+
+bool PendingCountsRepair::begin() {
+  if ((int32_t{FOR.LOWDATE} & MarkCountsPending) == 0) return false;
+  if (!lockCountsOf(lock_) || !lock_.held()) return false;  // a pass of another program holds them
+  kind_ = FOR.TYPE;
+  database_ = FOR.ID;
+  files(OpOpenShared);
+  if (vm::openRefused()) {
+    // Files another program holds (the open said so): the counts wait,
+    // marked, for the next open; none of the files is open, so nothing is
+    // counted from headers that cannot be read.
+    lock_.release();
+    return false;
+  }
+  recount_ = std::make_unique<DatabaseRecount>(kind_);
+  show();
+  host_.runTimer(true);
+  return true;
+}
+
+void PendingCountsRepair::tick() {
+  if (!recount_) return;
+  const bool ended = recount_->step(TickBudget());
+  show();
+  if (!ended) return;
+  repaired_ = !recount_->failed() && vm::setDatabaseMark(database_, MarkCountsPending, false);
+  end();
+}
+
+void PendingCountsRepair::show() {
+  host_.showStatus(recount_->status());
+  host_.showProgress(static_cast<double>(recount_->counted()),
+                     static_cast<double>(recount_->total()));
+}
+
+// Every batch counted is written: nothing is left to roll back.
+void PendingCountsRepair::stop() {
+  if (recount_) end();
+}
+
+void PendingCountsRepair::end() {
+  recount_.reset();
+  files(OpCloseCounted);
+  lock_.release();
+  host_.runTimer(false);
+  host_.jobEnded();
+}
+
 void finishPendingCounts() {
-  if ((int32_t{FOR.LOWDATE} & MarkCountsPending) == 0) return;
-  rt::JobLock lock;
-  if (!lockCountsOf(lock) || !lock.held()) return;  // a pass of another program holds them
-  const uint8_t kind = FOR.TYPE;
-  const uint32_t id = FOR.ID;
-  if (kind == KindMail)
-    OP_CLOSE(OpOpenShared, FnPerson, FnMail, FnForums);
-  else
-    OP_CLOSE(OpOpenShared, FnPerson, FnMsgNmbr, FnThreads, FnSections, FnForums);
-  // Files another program holds (the open said so): the counts wait, marked,
-  // for the next open; none of the files is open, so nothing is counted
-  // from headers that cannot be read.
-  if (vm::openRefused()) return;
-  if (recountDatabase(kind)) vm::setDatabaseMark(id, MarkCountsPending, false);
-  if (kind == KindMail)
-    OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnForums);
-  else
-    OP_CLOSE(OpCloseCounted, FnPerson, FnMsgNmbr, FnThreads, FnSections, FnForums);
+  RepairBox box(" Message Counting ");
+  PendingCountsRepair repair(box);
+  if (repair.begin()) box.run(repair);
 }
 
 }  // namespace vm::import

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/records/joblock.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/text/str.h"
+#include "vmfil32/store/repairbox.h"
 
 enum RecountResult : uint8_t {
   RecountSame = 0,        // the counts are right; nothing to write
@@ -34,10 +36,6 @@ uint8_t FFromToMsg();
 
 struct ThreadsRecord;
 struct SectionsRecord;
-
-namespace rt {
-class JobLock;
-}
 
 namespace vm {
 class TickBudget;
@@ -83,6 +81,11 @@ class DatabaseRecount {
   // a transaction failed, after its box; what was written stays).
   bool step(const TickBudget& budget);
   bool failed() const;
+  // What it counts now, as the count job says it ("Updating message counts
+  // per person"), and how far through that file it is: rows counted of all.
+  const char* status() const;
+  int64_t counted() const;
+  int64_t total() const;
 
  private:
   struct Impl;
@@ -97,9 +100,45 @@ bool recountDatabase(uint8_t kind);
 // live pass for that of an interrupted one. False when another holds it.
 bool lockCountsOf(rt::JobLock& lock);
 
+// The recount of a database that carries MarkCountsPending of a pass that
+// no program runs now, as a job on its window's timer: its files are
+// opened, the whole database is counted again and the mark cleared. Each
+// batch commits what it counted; stopped, it leaves the rest as it stands
+// and the mark for the next open.
+class PendingCountsRepair : public BoxJob {
+ public:
+  explicit PendingCountsRepair(JobHost& host);
+  ~PendingCountsRepair() override;
+  PendingCountsRepair(const PendingCountsRepair&) = delete;
+  PendingCountsRepair& operator=(const PendingCountsRepair&) = delete;
+
+  // The database in FOR: true when it carries the mark and no pass holds
+  // its lock; the files are then open and the job is to run.
+  bool begin();
+  // BoxJob: a tick within its budget; a stop. jobEnded() of the host when
+  // the job is over.
+  void tick() override;
+  void stop() override;
+
+  bool over() const { return !recount_; }
+  bool repaired() const { return repaired_; }
+
+ private:
+  void files(uint8_t operation) const;
+  void show();
+  void end();
+
+  JobHost& host_;
+  uint8_t kind_ = 0;
+  uint32_t database_ = 0;
+  bool repaired_ = false;
+  rt::JobLock lock_;
+  std::unique_ptr<DatabaseRecount> recount_;
+};
+
 // The active database opened (its row in FOR): when it carries
-// MarkCountsPending of a pass that no program runs now, its files are
-// opened, the whole database is counted again and the mark cleared.
+// MarkCountsPending of a pass that no program runs now, the recount above
+// runs in the box of the opening (a modal box with a bar and Abort).
 void finishPendingCounts();
 
 // The same recount in slices, for a job that must not count a person of a

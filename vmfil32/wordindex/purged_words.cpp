@@ -24,7 +24,7 @@ namespace vm::words {
 
 namespace {
 
-constexpr std::size_t kSlice = 8192;             // messages looked up at once
+constexpr std::size_t kSlice = 8192;               // messages looked up at once
 constexpr int64_t kOccurrencesPerCommit = 100000;  // removed in one transaction by the repair
 constexpr int kTransactionSeconds = 5;
 
@@ -122,49 +122,154 @@ bool lockPurgedWords(rt::JobLock& lock) {
 
 namespace {
 
-// The occurrences of the messages leave the index, a transaction at a time,
-// each with its words' counts. False after a failure (reported).
-bool removeAll(const std::vector<uint32_t>& messages) {
-  std::size_t at = 0;
-  while (at < messages.size()) {
-    rt::beginTransaction({&MasIdx, &WordList}, kTransactionSeconds);
-    if (CheckTransaction() != 0) return false;
-    RemovedWords removed;
-    for (int64_t n = 0; at < messages.size() && n < kOccurrencesPerCommit; ++at) {
-      const int64_t r = removeOccurrences(messages[at], removed);
-      if (r < 0) return false;
-      n += r;
-    }
-    if (lowerWordCounts(removed) < 0) return false;
-    if (rt::commitTransaction() != rt::NoError) {
-      rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
-                          "\r\nThe last transaction is rolled back.",
-                      "Warning!");
-      return false;
-    }
-  }
-  return true;
+constexpr std::size_t kWordsPerSlice = 500;  // counts lowered between looks at the budget
+constexpr int64_t kScanRange = 32767;        // the bar while the messages are looked for
+
+// A commit that failed: its transaction is rolled back.
+bool frameError() {
+  rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
+                      "\r\nThe last transaction is rolled back.",
+                  "Warning!");
+  return false;
 }
 
 }  // namespace
 
-void finishPurgedWords() {
-  const uint32_t id = Mem.ForumNumber;
-  const uint8_t kind = Mem.ForumType;
-  if (id == 0 || kind < KindForum || kind > KindNewsgroup) return;
-  if ((databaseMarks(id) & MarkPurgedWordsPending) == 0) return;
-  rt::JobLock lock;
-  if (!lockPurgedWords(lock) || !lock.held()) return;  // a purge runs
-  for (FileNumber n : {FnMasIdx, FnWordList, headerNumber(kind)})
-    if (heldElsewhere(n)) return;  // an indexing run: the mark waits
-  rt::JobScope scope(rt::newJobId());
-  OP_CLOSE(OpOpenShared, FnMasIdx, FnWordList, headerNumber(kind));
-  OrphanedMessages orphans(kind);
-  while (!orphans.step(TickBudget())) {
+PurgedWordsRepair::PurgedWordsRepair(JobHost& host) : host_(host), job_(rt::newJobId()) {}
+
+PurgedWordsRepair::~PurgedWordsRepair() { stop(); }
+
+bool PurgedWordsRepair::begin() {
+  database_ = Mem.ForumNumber;
+  kind_ = Mem.ForumType;
+  if (database_ == 0 || kind_ < KindForum || kind_ > KindNewsgroup) return false;
+  if ((databaseMarks(database_) & MarkPurgedWordsPending) == 0) return false;
+  if (!lockPurgedWords(lock_) || !lock_.held()) return false;  // a purge runs
+  for (FileNumber n : {FnMasIdx, FnWordList, headerNumber(kind_)})
+    if (heldElsewhere(n)) {  // an indexing run: the mark waits
+      lock_.release();
+      return false;
+    }
+  OP_CLOSE(OpOpenShared, FnMasIdx, FnWordList, headerNumber(kind_));
+  filesOpen_ = true;
+  orphans_ = std::make_unique<OrphanedMessages>(kind_);
+  phase_ = Looking;
+  host_.showStatus("Purging orphaned word indexes");
+  host_.showProgress(0, kScanRange);
+  host_.runTimer(true);
+  return true;
+}
+
+void PurgedWordsRepair::tick() {
+  if (phase_ == Over) return;
+  rt::JobScope scope(job_);
+  const TickBudget budget;
+  bool ok = true;
+  do {
+    switch (phase_) {
+      case Looking: ok = look(budget); break;
+      case Removing: ok = remove(budget); break;
+      case Lowering: ok = lower(budget); break;
+      case Committing: ok = committed(); break;
+      case Over: break;
+    }
+  } while (ok && phase_ != Over && phase_ != Committing && !budget.spent());
+  if (!ok) end();
+}
+
+// The messages gone, a slice at a time; when they are all known, their
+// occurrences begin to leave.
+bool PurgedWordsRepair::look(const TickBudget& budget) {
+  const bool done = orphans_->step(budget);
+  host_.showProgress(static_cast<double>(static_cast<int64_t>(orphans_->share() * kScanRange)),
+                     kScanRange);
+  if (!done) return true;
+  if (orphans_->failed()) return false;
+  messages_ = orphans_->found();
+  orphans_.reset();
+  phase_ = Removing;
+  showRemoval();
+  return true;
+}
+
+// The occurrences of further messages leave, in the stretch's transaction,
+// until the stretch is full or the messages run out.
+bool PurgedWordsRepair::remove(const TickBudget& budget) {
+  if (!rt::inTransaction()) {
+    rt::beginTransaction({&MasIdx, &WordList}, kTransactionSeconds);
+    if (CheckTransaction() != 0) return false;
+    stretch_ = 0;
   }
-  if (!orphans.failed() && removeAll(orphans.found())) setDatabaseMark(id, MarkPurgedWordsPending, false);
+  while (at_ < messages_.size() && stretch_ < kOccurrencesPerCommit) {
+    const int64_t n = removeOccurrences(messages_[at_++], removed_);
+    if (n < 0) return false;
+    stretch_ += n;
+    if (budget.spent()) break;
+  }
+  showRemoval();
+  if (at_ >= messages_.size() || stretch_ >= kOccurrencesPerCommit) phase_ = Lowering;
+  return true;
+}
+
+// The stretch's words lose its occurrences from their counts, a slice at a
+// time; then its commit starts on its own thread.
+bool PurgedWordsRepair::lower(const TickBudget& budget) {
+  while (!removed_.empty()) {
+    if (lowerWordCounts(removed_, kWordsPerSlice) < 0) return false;
+    if (budget.spent()) return true;
+  }
+  if (commit_.start() != rt::NoError) {
+    return frameError();
+  }
+  phase_ = Committing;
+  return true;
+}
+
+// A commit that has ended is finished; then the next stretch, or, with
+// every message done, the mark goes.
+bool PurgedWordsRepair::committed() {
+  if (!commit_.ended()) return true;
+  if (commit_.finish() != rt::NoError) {
+    return frameError();
+  }
+  committedAt_ = at_;
+  if (at_ < messages_.size()) {
+    phase_ = Removing;
+    return true;
+  }
+  repaired_ = setDatabaseMark(database_, MarkPurgedWordsPending, false);
+  end();
+  return true;
+}
+
+void PurgedWordsRepair::showRemoval() {
+  host_.showProgress(static_cast<double>(at_), static_cast<double>(messages_.size()));
+}
+
+// What is not committed is rolled back: a running commit ends first.
+void PurgedWordsRepair::stop() {
+  if (phase_ != Over) end();
+}
+
+void PurgedWordsRepair::end() {
+  rt::JobScope scope(job_);
+  if (commit_.running() && commit_.finish() == rt::NoError) committedAt_ = at_;
   if (rt::inTransaction()) rt::rollbackTransaction();
-  OP_CLOSE(OpCloseCounted, FnMasIdx, FnWordList, headerNumber(kind));
+  removed_.clear();
+  at_ = committedAt_;
+  orphans_.reset();
+  if (filesOpen_) OP_CLOSE(OpCloseCounted, FnMasIdx, FnWordList, headerNumber(kind_));
+  filesOpen_ = false;
+  lock_.release();
+  phase_ = Over;
+  host_.runTimer(false);
+  host_.jobEnded();
+}
+
+void finishPurgedWords() {
+  RepairBox box(" Message Purging ");
+  PurgedWordsRepair repair(box);
+  if (repair.begin()) box.run(repair);
 }
 
 }  // namespace vm::words

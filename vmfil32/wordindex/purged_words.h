@@ -12,13 +12,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "runtime/records/joblock.h"
 #include "runtime/records/recordfile.h"
-
-namespace rt {
-class JobLock;
-}
+#include "runtime/records/transaction.h"
+#include "vmfil32/store/repairbox.h"
 
 namespace vm {
 class TickBudget;
@@ -81,11 +81,66 @@ class OrphanedMessages {
 // lock file that cannot be opened leaves it untaken, and true).
 bool lockPurgedWords(rt::JobLock& lock);
 
-// When the active database carries MarkPurgedWordsPending and no purge
-// runs on it: the occurrences of its messages that are gone leave the word
-// index with their words' counts, and the mark goes. Nothing happens while
-// another user holds the word index or the headers (an indexing run); the
-// mark then waits. Opens and closes the files it needs (counted).
+// The repair of a database that carries MarkPurgedWordsPending, as a job
+// on its window's timer: it looks for the messages gone (OrphanedMessages,
+// within each tick's budget), then takes their occurrences out a stretch at
+// a time, lowering their words' counts in the stretch's transaction, which
+// commits on its own thread; when all are out, the mark goes. Stopped, it
+// rolls back the stretch it has not committed: every commit leaves the
+// word list counting what the master index holds, the occurrences left
+// lead to messages that are gone (a search keeps only the messages that
+// have a header), and the mark stays for the next repair.
+class PurgedWordsRepair : public BoxJob {
+ public:
+  explicit PurgedWordsRepair(JobHost& host);
+  ~PurgedWordsRepair() override;
+  PurgedWordsRepair(const PurgedWordsRepair&) = delete;
+  PurgedWordsRepair& operator=(const PurgedWordsRepair&) = delete;
+
+  // When the active database carries the mark and no purge runs on it:
+  // takes the job lock, opens the files (counted) and shows the status;
+  // true when the repair is to run. Nothing runs while another user holds
+  // the word index or the headers (an indexing run): the mark then waits.
+  bool begin();
+  // BoxJob: a tick within its budget; a stop. jobEnded() of the host when
+  // the job is over.
+  void tick() override;
+  void stop() override;
+
+  bool over() const { return phase_ == Over; }
+  // Every occurrence of a message gone has left, and the mark with them.
+  bool repaired() const { return repaired_; }
+  // The messages whose occurrences have left so far (committed).
+  std::size_t removedMessages() const { return committedAt_; }
+
+ private:
+  enum Phase { Looking, Removing, Lowering, Committing, Over };
+  bool look(const TickBudget& budget);
+  bool remove(const TickBudget& budget);
+  bool lower(const TickBudget& budget);
+  bool committed();
+  void end();
+  void showRemoval();
+
+  JobHost& host_;
+  rt::JobId job_;
+  uint8_t kind_ = 0;
+  uint32_t database_ = 0;
+  Phase phase_ = Over;
+  bool filesOpen_ = false, repaired_ = false;
+  rt::JobLock lock_;
+  std::unique_ptr<OrphanedMessages> orphans_;
+  std::vector<uint32_t> messages_;  // the messages gone, ascending
+  std::size_t at_ = 0;              // the next one whose occurrences leave
+  std::size_t committedAt_ = 0;     // at_ as of the last commit
+  int64_t stretch_ = 0;             // occurrences removed in the open transaction
+  RemovedWords removed_;            // and their words
+  rt::BackgroundCommit commit_;
+};
+
+// The repair of the active database in the box of the opening (a modal
+// box with a bar and Abort), when it carries MarkPurgedWordsPending.
+// Stopped by the user, the mark stays for the next open.
 void finishPurgedWords();
 
 }  // namespace vm::words
