@@ -5,10 +5,13 @@
 // window at work and the longest the event loop waited meanwhile. Then
 // the repair after a purge that ended before its word-index steps: every
 // other message left is deleted without its occurrences and the database
-// marked, and the repair of its next open is timed, and timed again with
-// nothing left to remove (the look through the word index alone).
+// marked, and the repair of its next open is timed (in its box, with the
+// event loop's longest stop meanwhile), and timed again with nothing left
+// to remove (the look through the word index alone). With "repair" after
+// the counts only the repair runs, on the database as written (every
+// fourth message deleted).
 //
-//   purge_bench [messages] [words]      default: 1000000 2
+//   purge_bench [messages] [words] [repair]      default: 1000000 2
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -203,7 +206,7 @@ void run(bench::TimingApp& app, int32_t request, const char* name) {
 // A purge that ended before its word-index steps: every other message left
 // deleted, its occurrences left in the word index, the database marked;
 // then the repair of the next open, and once more with nothing to remove.
-void repair() {
+void repair(bench::TimingApp& app) {
   OP_CLOSE(OpOpenShared, FnMsgNmbr, FnMsgText, FnForums);
   std::vector<uint32_t> gone;
   rt::Cursor c(MsgNmbr, nullptr);
@@ -229,9 +232,11 @@ void repair() {
   OP_CLOSE(OpCloseCounted, FnMsgNmbr, FnMsgText, FnForums);
   for (const char* what : {"with the occurrences of", "with nothing left of"}) {
     vm::setDatabaseMark(Mem.ForumNumber, MarkPurgedWordsPending, true);
+    app.longest = 0;
     auto t = Clock::now();
     vm::words::finishPurgedWords();
-    std::printf("repair %s %zu deleted messages: %.1f s%s\n", what, gone.size(), msSince(t) / 1000,
+    std::printf("repair %s %zu deleted messages: %.1f s, longest stop of the event loop %.0f ms%s\n",
+                what, gone.size(), msSince(t) / 1000, app.longest * 1000,
                 vm::databaseMarks(Mem.ForumNumber) ? " (the mark stayed)" : "");
   }
 }
@@ -249,9 +254,11 @@ int main(int argc, char** argv) {
   bench::TimingApp app(argc, argv);
   rt::ui::MessageRecorder boxes;
   setUp(root.string(), messages);
-  run(app, RequestPurge, "purge");
-  run(app, RequestCount, "count");
-  repair();
+  if (argc <= 3 || std::string(argv[3]) != "repair") {
+    run(app, RequestPurge, "purge");
+    run(app, RequestCount, "count");
+  }
+  repair(app);
   for (const rt::ui::MessageBox& b : boxes.shown)
     std::printf("  box: %s: %s\n", b.caption.c_str(), b.text.c_str());
   rt::shutdownRecords();

@@ -24,7 +24,6 @@ namespace vm::words {
 
 namespace {
 
-constexpr std::size_t kSlice = 8192;               // messages looked up at once
 constexpr int64_t kOccurrencesPerCommit = 100000;  // removed in one transaction by the repair
 constexpr int kTransactionSeconds = 5;
 
@@ -71,7 +70,8 @@ int64_t lowerWordCounts(RemovedWords& removed, std::size_t limit) {
   return changed;
 }
 
-OrphanedMessages::OrphanedMessages(uint8_t kind) : headers_(headersOf(kind)), idKey_(idKeyOf(kind)) {}
+OrphanedMessages::OrphanedMessages(uint8_t kind, std::size_t slice)
+    : headers_(headersOf(kind)), idKey_(idKeyOf(kind)), slice_(slice) {}
 
 OrphanedMessages::~OrphanedMessages() = default;
 
@@ -98,12 +98,12 @@ bool OrphanedMessages::slice() {
   }
   std::vector<int64_t> ids;
   std::vector<char> found;
-  if (MasIdx.distinctValues(MAS_by_SysID, after_, kSlice, ids) != rt::NoError ||
+  if (MasIdx.distinctValues(MAS_by_SysID, after_, slice_, ids) != rt::NoError ||
       (!ids.empty() && headers_.existingValues(idKey_, ids, found) != rt::NoError)) {
     failed_ = done_ = true;
     return false;
   }
-  if (ids.size() < kSlice) done_ = true;
+  if (ids.size() < slice_) done_ = true;
   if (!ids.empty()) after_ = ids.back();
   for (std::size_t i = 0; i < ids.size(); ++i)
     if (!found[i]) found_.push_back(static_cast<uint32_t>(ids[i]));
@@ -122,6 +122,7 @@ bool lockPurgedWords(rt::JobLock& lock) {
 
 namespace {
 
+constexpr std::size_t kLookSlice = 1024;     // messages looked up at once: a slice's time
 constexpr std::size_t kWordsPerSlice = 500;  // counts lowered between looks at the budget
 constexpr int64_t kScanRange = 32767;        // the bar while the messages are looked for
 
@@ -152,7 +153,7 @@ bool PurgedWordsRepair::begin() {
     }
   OP_CLOSE(OpOpenShared, FnMasIdx, FnWordList, headerNumber(kind_));
   filesOpen_ = true;
-  orphans_ = std::make_unique<OrphanedMessages>(kind_);
+  orphans_ = std::make_unique<OrphanedMessages>(kind_, kLookSlice);
   phase_ = Looking;
   host_.showStatus("Purging orphaned word indexes");
   host_.showProgress(0, kScanRange);

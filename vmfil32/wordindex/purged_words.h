@@ -49,7 +49,8 @@ int64_t lowerWordCounts(RemovedWords& removed, std::size_t limit = 0);
 // is committed.
 class OrphanedMessages {
  public:
-  explicit OrphanedMessages(uint8_t kind);
+  // `slice`: the messages looked up at once (a step does one at least).
+  explicit OrphanedMessages(uint8_t kind, std::size_t slice = 8192);
   ~OrphanedMessages();
   OrphanedMessages(const OrphanedMessages&) = delete;
   OrphanedMessages& operator=(const OrphanedMessages&) = delete;
@@ -68,6 +69,7 @@ class OrphanedMessages {
 
   rt::RecordFile& headers_;
   const rt::Key& idKey_;
+  std::size_t slice_;
   int64_t after_ = -1;    // the last message looked at
   uint32_t highest_ = 0;  // the highest message ID of the master index
   bool started_ = false, done_ = false, failed_ = false;
