@@ -4,7 +4,6 @@
 
 #include "runtime/records/error.h"
 #include "runtime/records/transaction.h"
-#include "runtime/ui/message.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/tickbudget.h"
 
@@ -12,13 +11,6 @@ namespace vm::import {
 
 namespace {
 constexpr int kFrameSeconds = 5;
-
-bool frameError() {
-  rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
-                      "\r\nThe last transaction is rolled back.",
-                  "Warning!");
-  return false;
-}
 }  // namespace
 
 bool JobFrame::open(const std::vector<rt::RecordFile*>& files) {
@@ -37,7 +29,7 @@ bool JobFrame::commit() {
   open_ = false;
   if (!rt::inTransaction()) return true;  // a failed write has rolled it back
   if (rt::commitTransaction() == rt::NoError) return true;
-  return frameError();
+  return commitFailed();
 }
 
 bool JobFrame::startCommit() {
@@ -46,7 +38,7 @@ bool JobFrame::startCommit() {
   if (!rt::inTransaction()) return true;  // a failed write has rolled it back
   if (commit_.start() != rt::NoError) {
     rt::rollbackTransaction();
-    return frameError();
+    return commitFailed();
   }
   return true;
 }
@@ -65,7 +57,7 @@ JobFrame::Commit JobFrame::awaitCommit(const TickBudget& budget, bool untilEnded
 
 bool JobFrame::finish() {
   if (commit_.finish() == rt::NoError) return true;
-  return frameError();
+  return commitFailed();
 }
 
 }  // namespace vm::import

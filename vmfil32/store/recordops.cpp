@@ -196,3 +196,10 @@ uint8_t CheckTransaction() {
   rt::rollbackTransaction();
   return 1;
 }
+
+bool vm::commitFailed() {
+  rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
+                      "\r\nThe last transaction is rolled back.",
+                  "Warning!");
+  return false;
+}

@@ -80,3 +80,9 @@ uint8_t QError(uint8_t mode);
 // Called right after a transaction was opened: 0 when it opened, 1 when it
 // did not (after the report and a rollback).
 uint8_t CheckTransaction();
+
+namespace vm {
+// Reports a commit that failed ("Transaction Frame Error!" with the error;
+// its transaction is rolled back); false, for the caller to return.
+bool commitFailed();
+}  // namespace vm

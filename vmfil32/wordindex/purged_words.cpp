@@ -7,7 +7,6 @@
 #include "runtime/records/error.h"
 #include "runtime/records/joblock.h"
 #include "runtime/records/transaction.h"
-#include "runtime/ui/message.h"
 #include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/fileops.h"
 #include "vmfil32/store/filetable.h"
@@ -126,14 +125,6 @@ constexpr std::size_t kLookSlice = 1024;     // messages looked up at once: a sl
 constexpr std::size_t kWordsPerSlice = 500;  // counts lowered between looks at the budget
 constexpr int64_t kScanRange = 32767;        // the bar while the messages are looked for
 
-// A commit that failed: its transaction is rolled back.
-bool frameError() {
-  rt::ui::message("Transaction Frame Error!\r\n" + rt::errorText() +
-                      "\r\nThe last transaction is rolled back.",
-                  "Warning!");
-  return false;
-}
-
 }  // namespace
 
 PurgedWordsRepair::PurgedWordsRepair(JobHost& host) : host_(host), job_(rt::newJobId()) {}
@@ -220,7 +211,7 @@ bool PurgedWordsRepair::lower(const TickBudget& budget) {
     if (budget.spent()) return true;
   }
   if (commit_.start() != rt::NoError) {
-    return frameError();
+    return commitFailed();
   }
   phase_ = Committing;
   return true;
@@ -231,7 +222,7 @@ bool PurgedWordsRepair::lower(const TickBudget& budget) {
 bool PurgedWordsRepair::committed() {
   if (!commit_.ended()) return true;
   if (commit_.finish() != rt::NoError) {
-    return frameError();
+    return commitFailed();
   }
   committedAt_ = at_;
   if (at_ < messages_.size()) {
