@@ -171,8 +171,9 @@ void setUp(const std::string& root, uint32_t messages) {
   std::printf("%u messages written in %.1f s\n", messages, msSince(t) / 1000);
 }
 
-// One job of the window from Start until it has closed: its time and the
-// event loop's longest stop, with the step the job was in.
+// One job of the window from Start until it has ended (then the window is
+// closed): its time and the event loop's longest stop, with the step the
+// job was in.
 void run(bench::TimingApp& app, int32_t request, const char* name) {
   GlobalRequest = request;
   v32::startProgramWindow("PurgeMess", 50000);
@@ -193,10 +194,14 @@ void run(bench::TimingApp& app, int32_t request, const char* name) {
   app.secondsIn.clear();
   auto t = Clock::now();
   w->startButton()->click();
-  while (w) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // A job that runs to its end leaves the window on screen until Close.
+  while (w && !w->session().finished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double seconds = msSince(t) / 1000;
   app.stateOf = nullptr;
+  if (w) w->abortButton()->click();
+  while (w) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   std::printf("%s of %s messages: %.1f s, longest stop of the event loop %.0f ms (in step %d)\n", name,
-              before.toLatin1().constData(), msSince(t) / 1000, app.longest * 1000, app.longestState);
+              before.toLatin1().constData(), seconds, app.longest * 1000, app.longestState);
   std::printf("  seconds in the events of each step:");
   for (const auto& [step, seconds] : app.secondsIn)
     if (seconds >= 0.05) std::printf(" %d: %.1f", step, seconds);
