@@ -392,6 +392,10 @@ TEST_F(MessageSet, AbortLeavesWhatWasWritten) {
   show(5);
   MessageSetWindow* w = open(RequestExport);
   ASSERT_NE(w, nullptr);
+  // The writer's count is that of the last run in the process until the
+  // next run opens: the message alone first, so that it stands at 1.
+  ASSERT_NO_FATAL_FAILURE(runScope(w, ScopeMessage));
+  ASSERT_EQ(CopyMsgCount(), 1);
   w->scopeButton(ScopeThread)->click();
   QTest::mouseClick(w->startButton(), Qt::LeftButton);
   ASSERT_TRUE(frametest::waitFor([] { return CopyMsgCount() >= 3; }));

@@ -31,6 +31,7 @@
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
+#include "vmfil32/store/settings.h"
 
 namespace frametest {
 
@@ -177,8 +178,17 @@ class FrameTest : public ::testing::Test {
     IndexingInProgress = 0;
     GlobalRequest = 0;
     rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
-    // The frame's tests start no window of the library but their probes.
+    // The program's own windows, as the program registered them when it
+    // loaded (an earlier test in this process may have replaced or removed
+    // them). The frame's tests start no window of the library but their probes.
+    for (const auto& [name, f] : OwnWindows::get().program) v32::registerProgramWindow(name, f);
     for (const auto& [code, name] : libraryWindows()) vm::registerSemaWindow(code, {});
+    // The settings that live in memory only start at 0, as in a new process.
+    for (uint8_t item = CfgMailExport; item <= CfgNewsExport; ++item) {
+      int32_t zero = 0;
+      std::string unused;
+      Konfig(KonfigSet3, item, zero, unused);
+    }
     // One day for the whole test, whichever side of midnight the code reads it.
     rt::fixToday(rt::today());
   }

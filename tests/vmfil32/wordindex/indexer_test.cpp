@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <thread>
 
 #include "runtime/records/transaction.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
@@ -18,6 +18,16 @@ using vm::words::IndexPartial;
 using vm::words::IndexPurgeOnly;
 
 class Indexer : public indextest::IndexTest {};
+
+// Ticks a started run until it indexes: a full run's first ticks wait while
+// the old master index is removed on a thread of its own.
+void tickUntilIndexing(vm::words::WordIndexer& ix) {
+  while (ix.state() != vm::words::StateIndex && !ix.ended()) {
+    ix.tick();
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(ix.state(), vm::words::StateIndex);
+}
 
 TEST_F(Indexer, FullRunIndexesHeadingsAndTextsOncePerMessage) {
   OP_CLOSE(OpOpenShared, FnStopWords);
@@ -132,12 +142,13 @@ TEST_F(Indexer, BreakKeepsWhatIsIndexedAndTheNextRunResumes) {
   for (uint32_t id = 1; id <= 10; ++id) addMessage(id, "common w" + std::to_string(id * 111));
   vm::words::IndexerLimits oneATick;
   oneATick.messagesPerTick = 1;
+  oneATick.tickMilliseconds = 1 << 30;  // the message, never the clock, ends a tick
   {
     indextest::Host h;
     vm::words::WordIndexer ix(h, IndexFull, book, kind, oneATick);
     ix.start();
     ix.open();
-    ix.tick();  // prepare
+    ASSERT_NO_FATAL_FAILURE(tickUntilIndexing(ix));
     for (int i = 0; i < 4; ++i) ix.tick();
     EXPECT_TRUE(ix.requestBreak());
     EXPECT_FALSE(ix.requestBreak()) << "refused while the last keys are built";
@@ -163,17 +174,24 @@ TEST_F(Indexer, BreakIsRefusedWhileAFlushRuns) {
   vm::words::WordIndexer ix(h, IndexFull, book, kind, small);
   ix.start();
   ix.open();
-  ix.tick();
-  ix.tick();  // indexes until nine pairs wait, then starts the flush
-  ASSERT_TRUE(ix.flushing());
-  // The flush writes a tick at a time and then waits for its commit, which
-  // runs on a thread of its own: Break is refused all the while.
-  auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (ix.flushing() && std::chrono::steady_clock::now() < until) {
-    EXPECT_FALSE(ix.requestBreak());
+  ASSERT_NO_FATAL_FAILURE(tickUntilIndexing(ix));
+  // The ticks index until nine pairs wait, then start the flush: within the
+  // first few messages, long before the last fifty.
+  while (!ix.flushing()) {
+    ASSERT_LT(ix.count(), 30);
     ix.tick();
   }
-  EXPECT_FALSE(ix.flushing());
+  // The flush writes its words a tick at a time and then waits for its
+  // commit, which runs on a thread of its own: Break is refused all the
+  // while, however many ticks that takes (the commit ends, or fails, within
+  // the transaction's timeout), and holds the indexing of the next stretch.
+  const int64_t indexed = ix.count();
+  while (ix.flushing()) {
+    EXPECT_FALSE(ix.requestBreak());
+    EXPECT_TRUE(ix.breakHeld());
+    ix.tick();
+  }
+  EXPECT_EQ(ix.count(), indexed);
   EXPECT_TRUE(ix.requestBreak());
 }
 
