@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime/ui/procedure.h"
+
 namespace {
 
 using rt::ui::ButtonCancel;
@@ -135,7 +137,9 @@ TEST(MessageService, ModalDepthCoversEveryBoxAndReportsItsEnd) {
   EXPECT_EQ(sink.depthSeen, 1);
   EXPECT_EQ(ended, 2);
   EXPECT_EQ(rt::ui::modalDepth(), 0);
-  rt::ui::setModalEndedHandler({});
+  // The window layer's own handler again: it releases the events that
+  // windows held back while a dialog ran.
+  rt::ui::setModalEndedHandler(rt::ui::releaseHeldEvents);
   rt::ui::setMessageSink(before);
 }
 
