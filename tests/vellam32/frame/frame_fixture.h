@@ -1,7 +1,9 @@
 // The program tests' common ground: a program directory of its own for each
 // test (VELLAMOR_HOME), a recorder for the boxes, a halt that throws, probe
 // windows registered in place of the windows the frame starts, and a
-// database row with its directory.
+// database row with its directory. Each test starts as in a process of its
+// own: the program's windows registered as it registers them, none left
+// open, and nothing of what the library keeps for a program run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,12 +28,13 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/window.h"
 #include "tests/runtime/ui/ui_driver.h"
+#include "tests/vmfil32/store/default_tuning.h"
+#include "tests/vmfil32/store/fresh_memory.h"
 #include "vellam32/frame/programwindows.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/entrypoints.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
-#include "vmfil32/store/settings.h"
 
 namespace frametest {
 
@@ -183,18 +186,14 @@ class FrameTest : public ::testing::Test {
     // them). The frame's tests start no window of the library but their probes.
     for (const auto& [name, f] : OwnWindows::get().program) v32::registerProgramWindow(name, f);
     for (const auto& [code, name] : libraryWindows()) vm::registerSemaWindow(code, {});
-    // The settings that live in memory only start at 0, as in a new process.
-    for (uint8_t item = CfgMailExport; item <= CfgNewsExport; ++item) {
-      int32_t zero = 0;
-      std::string unused;
-      Konfig(KonfigSet3, item, zero, unused);
-    }
+    storetest::forgetRunMemory();
     // One day for the whole test, whichever side of midnight the code reads it.
     rt::fixToday(rt::today());
   }
 
   void TearDown() override {
     probes.closeAll();
+    closeEveryWindow();
     for (const std::string& name : programWindowNames()) v32::registerProgramWindow(name, {});
     for (const auto& [code, name] : libraryWindows()) vm::registerSemaWindow(code, {});
     for (int number = 1; number <= FnLast; ++number)
@@ -203,6 +202,20 @@ class FrameTest : public ::testing::Test {
     Mem.DoTask = TaskIdle;
     IndexingInProgress = 0;
     rt::fixToday(0);
+    storetest::forgetRunMemory();
+  }
+
+  // The windows a test left open close, so that the next test in the
+  // process starts with none running.
+  static void closeEveryWindow() {
+    rt::ui::TmQueue open;
+    for (int round = 0; round < 3 && rt::ui::TmQuery("", "", "", open) > 0; ++round) {
+      for (const rt::ui::TmQueueEntry& e : open) {
+        auto* w = dynamic_cast<rt::ui::Window*>(rt::ui::Procedure::find(e.ID));
+        if (w && !w->closing()) w->closeWindow();
+      }
+      pump();
+    }
   }
 
   // Every window the frame can start becomes a probe.
@@ -240,6 +253,7 @@ class FrameTest : public ::testing::Test {
 
   std::string home;
   rt::ui::MessageRecorder boxes;
+  storetest::TuningKept tuning;
   Probes probes;
 };
 

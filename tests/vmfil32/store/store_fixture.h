@@ -1,6 +1,7 @@
 // A fresh program directory with a selected database for the store's tests:
 // configuration, data, temporary and word-index directories, a recorder for
-// the boxes and a halt that throws instead of ending the process.
+// the boxes and a halt that throws instead of ending the process; nothing
+// of what the library keeps for a program run passes from test to test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/text/datetime.h"
 #include "runtime/ui/message.h"
+#include "tests/vmfil32/store/default_tuning.h"
+#include "tests/vmfil32/store/fresh_memory.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
@@ -91,6 +94,7 @@ class StoreTest : public ::testing::Test {
     rt::ui::setHaltHandler([](const std::string& text) { throw Halted(text); });
     // One day for the whole test, whichever side of midnight the code reads it.
     rt::fixToday(rt::today());
+    forgetRunMemory();
   }
 
   void TearDown() override {
@@ -99,6 +103,7 @@ class StoreTest : public ::testing::Test {
     rt::ui::setHaltHandler({});
     Mem.DoTask = TaskIdle;
     rt::fixToday(0);
+    forgetRunMemory();
   }
 
   // The caption and text of the last box; both empty when none was shown.
@@ -108,6 +113,7 @@ class StoreTest : public ::testing::Test {
 
   std::string root;
   rt::ui::MessageRecorder boxes;
+  TuningKept tuning;
 };
 
 }  // namespace storetest

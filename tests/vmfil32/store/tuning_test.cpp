@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/vmfil32/store/default_tuning.h"
 #include "vmfil32/store/settings.h"
 
 namespace {
@@ -25,7 +26,12 @@ void setSpeeds(int32_t dupElim, int32_t countPurge, int32_t findText, int32_t im
   Konfig(KonfigSet2, CfgSpeedImport, import, unused);
 }
 
-TEST(Tuning, BatchSizesFollowTheSpeedsAndAreNeverZero) {
+class Tuning : public ::testing::Test {
+ protected:
+  storetest::TuningKept tuning;
+};
+
+TEST_F(Tuning, BatchSizesFollowTheSpeedsAndAreNeverZero) {
   // Before the first derivation: the values of the default speed.
   EXPECT_EQ(values(), (std::vector<int32_t>{500, 275, 10, 50, 25}));
 
