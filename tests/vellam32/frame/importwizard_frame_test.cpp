@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "runtime/ui/listview.h"
@@ -161,6 +162,33 @@ TEST_F(ImportFromTheFrame, AMailboxGoesIntoANewMailDatabaseAndTheMailBrowseShows
   EXPECT_EQ(mailsWalked(browse).size(), 5u);
   EXPECT_EQ(Mem.ForumNumber, mail) << "the default database is active again";
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Twice in one program run, as a user imports a mailbox and then another:
+// the wizard opens again from the toolbar, the second import stores only
+// what is new, and the browse of the default database is back after each.
+TEST_F(ImportFromTheFrame, ASecondImportInOneRunShowsTheBrowseAgain) {
+  openWithMailDatabase("mbox/unix.mbx", "inbox.mbx");
+  toFilesPage("Unix Mail", [] {});
+  selectEveryFile();
+  startAndWait();
+  ASSERT_EQ(records("Owner Mail", Mail, FnMail), 5);
+
+  std::ofstream(src + "/later.mbx", std::ios::binary)
+      << "From alice@example.org Mon Jan  3 10:00:00 2005\n"
+         "From: Alice <alice@example.org>\nTo: Owner <owner@example.com>\n"
+         "Subject: Later one\nDate: Mon, 3 Jan 2005 10:00:00 +0000\n\nThe first later mail.\n\n"
+         "From bob@example.org Tue Jan  4 11:00:00 2005\n"
+         "From: Bob <bob@example.org>\nTo: Owner <owner@example.com>\n"
+         "Subject: Later two\nDate: Tue, 4 Jan 2005 11:00:00 +0000\n\nThe second later mail.\n";
+  toFilesPage("Unix Mail", [] {});
+  selectEveryFile();
+  startAndWait();
+  EXPECT_EQ(records("Owner Mail", Mail, FnMail), 7);
+  v32::BrowseMailWindow* browse = mailBrowse();
+  ASSERT_NE(browse, nullptr);
+  EXPECT_EQ(mailsWalked(browse).size(), 7u);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().caption << ": " << boxes.shown.front().text;
 }
 
 // A topic typed on the options page and never looked up before Start: Start
