@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "runtime/text/cp1252.h"
@@ -59,6 +60,9 @@ ProgressPanel::ProgressPanel(QWidget* parent, QGridLayout* grid, int row, const 
   bar_->setTextVisible(false);
   bar_->setFixedHeight(7);
   grid->addWidget(bar_, row + 7, 0, 1, 2);
+  barTimer_ = new QTimer(bar_);
+  barTimer_->setSingleShot(true);
+  QObject::connect(barTimer_, &QTimer::timeout, bar_, [this] { showBar(); });
   abort_ = new QPushButton(QObject::tr("Abort"), parent);
   grid->addWidget(abort_, row + 8, 1, Qt::AlignRight);
 }
@@ -73,12 +77,23 @@ void ProgressPanel::showStoring(const char* fromPrompt, const char* toPrompt) {
 void ProgressPanel::showStatus(const std::string& text) { status_->setText(rt::toQt(text)); }
 
 void ProgressPanel::showProgress(double value, double total) {
+  barValue_ = value;
+  barTotal_ = total;
+  if (value <= 0 || value >= total || !barShown_.isValid() || barShown_.elapsed() >= kBarEveryMs)
+    showBar();
+  else if (!barTimer_->isActive())
+    barTimer_->start(static_cast<int>(kBarEveryMs - barShown_.elapsed()));
+}
+
+void ProgressPanel::showBar() {
+  barTimer_->stop();
   int32_t divisor = 1;
   int16_t range = 0;
-  CalcMax(total, divisor, range);
+  CalcMax(barTotal_, divisor, range);
   const double d = std::max<int32_t>(divisor, 1);
   bar_->setRange(0, range);
-  bar_->setValue(static_cast<int>(std::min(value, total) / d));
+  bar_->setValue(static_cast<int>(std::min(barValue_, barTotal_) / d));
+  barShown_.start();
 }
 
 void ProgressPanel::showCounters() {

@@ -5,6 +5,7 @@
 // progress bar and the Abort button; and the job window that shows them.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 namespace vm::import {
@@ -31,7 +33,11 @@ class ProgressPanel {
   // The prompts of the storing: the existing and new counters come alive.
   void showStoring(const char* fromPrompt, const char* toPrompt);
   void showStatus(const std::string& text);
-  // The bar at `value` of `total`, scaled by CalcMax.
+  // The bar at `value` of `total`, scaled by CalcMax. The bar changes at
+  // most every kBarEveryMs (a change of a bar repaints it at once, and a
+  // hundred small messages changed it a hundred times): a value in between
+  // waits for a timer, and the latest one is shown then; a start (0) and an
+  // end (the total) are shown at once.
   void showProgress(double value, double total);
   void showCounters();
 
@@ -43,12 +49,18 @@ class ProgressPanel {
   int progressMaximum() const;
 
  private:
+  static constexpr int kBarEveryMs = 50;
+  void showBar();
+
   QLabel* sourcePrompt_ = nullptr;
   QLabel* targetPrompt_ = nullptr;
   QLineEdit* fields_[6] = {};
   QLabel* status_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QPushButton* abort_ = nullptr;
+  QTimer* barTimer_ = nullptr;
+  QElapsedTimer barShown_;
+  double barValue_ = 0, barTotal_ = 0;  // the value the bar shows or is to show
 };
 
 // The window of the import or the merge: a job window whose status line,
