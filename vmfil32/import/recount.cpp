@@ -192,15 +192,19 @@ Counted setCount(Record& r, uint32_t n) {
 
 }  // namespace
 
+Counted PersonRecount::setIn(PersonRecord& person) const {
+  const Counted c{sent() != uint32_t{person.FROMCOUNT} || received() != uint32_t{person.TOCOUNT},
+                  sent() == 0 && received() == 0};
+  person.FROMCOUNT = sent();
+  person.TOCOUNT = received();
+  return c;
+}
+
 Counted countPerson(bool mail) {
   PersonRecount r(mail);
   while (!r.step(0)) {
   }
-  Counted c{r.sent() != uint32_t{PER.FROMCOUNT} || r.received() != uint32_t{PER.TOCOUNT},
-            r.sent() == 0 && r.received() == 0};
-  PER.FROMCOUNT = r.sent();
-  PER.TOCOUNT = r.received();
-  return c;
+  return r.setIn(PER);
 }
 
 Counted countThread(ThreadsRecord& thread) {
@@ -223,6 +227,7 @@ Counted countSection(SectionsRecord& section) {
 namespace {
 
 constexpr std::size_t kBatch = 200;
+constexpr uint32_t kPersonSlice = 1000;  // headers of one person counted between looks at the budget
 constexpr int kFrameSeconds = 5;
 
 // The writes of one step: rows of one file and the fields they change.
@@ -289,17 +294,48 @@ struct DatabaseRecount::Impl {
     total = -1;
   }
 
-  // Each person's counts from the headers that name it.
-  bool persons() {
-    std::vector<rt::Row> rows = batch(Person);
-    Changes c;
-    for (const rt::Row& row : rows) {
-      std::memcpy(Person.buffer(), row.image.data(), Person.recordSize());
-      if (countPerson(kind == KindMail).changed) c.add(Person.buffer(), Person.recordSize(), row.position);
+  // The batch of persons in hand: its rows, the one being counted (its
+  // headers read a slice at a time) and the counts that changed so far,
+  // written together once the last of them is counted.
+  struct Persons {
+    std::vector<rt::Row> rows;
+    std::size_t at = 0;
+    std::unique_ptr<PersonRecount> recount;
+    Changes changes;
+  };
+  std::unique_ptr<Persons> persons;
+
+  // Each person's counts from the headers that name it. A person of many
+  // messages (a mail database's owner) is counted across steps: the step
+  // ends when the budget is spent, within the person or between two, and
+  // the next one goes on where it ended. Nothing is written before the
+  // batch is counted whole, so a stop in between leaves the batch as it
+  // was.
+  bool countPersons(const TickBudget& budget) {
+    if (!persons) {
+      persons = std::make_unique<Persons>();
+      persons->rows = batch(Person);
+    }
+    Persons& p = *persons;
+    while (p.at < p.rows.size()) {
+      const rt::Row& row = p.rows[p.at];
+      PersonRecord person;
+      std::memcpy(&person, row.image.data(), sizeof person);
+      if (!p.recount) {
+        PER = person;
+        p.recount = std::make_unique<PersonRecount>(kind == KindMail);
+      }
+      while (!p.recount->step(kPersonSlice))
+        if (budget.spent()) return true;
+      if (p.recount->setIn(person).changed) p.changes.add(&person, sizeof person, row.position);
+      p.recount.reset();
+      ++p.at;
+      if (p.at < p.rows.size() && budget.spent()) return true;
     }
     static const std::vector<std::string> kFields{"FROMCOUNT", "TOCOUNT"};
-    if (rows.size() < kBatch) next(kind == KindMail ? CountDatabase : CountThreads);
-    return write(Person, c, kFields);
+    const std::unique_ptr<Persons> done = std::move(persons);
+    if (done->rows.size() < kBatch) next(kind == KindMail ? CountDatabase : CountThreads);
+    return write(Person, done->changes, kFields);
   }
 
   // The stored counts of a file's rows (a thread's or a section's) set to
@@ -323,9 +359,9 @@ struct DatabaseRecount::Impl {
     return ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr) == 1;
   }
 
-  bool step() {
+  bool step(const TickBudget& budget) {
     switch (phase) {
-      case CountPersons: return persons();
+      case CountPersons: return countPersons(budget);
       case CountThreads: return counted<ThreadsRecord>(Threads, countThread, CountSections);
       case CountSections: return counted<SectionsRecord>(Sections, countSection, CountDatabase);
       case CountDatabase: return database();
@@ -359,7 +395,7 @@ int64_t DatabaseRecount::total() const {
 
 bool DatabaseRecount::step(const TickBudget& budget) {
   while (d_->phase != Impl::Done && !d_->failed) {
-    if (!d_->step()) d_->failed = true;
+    if (!d_->step(budget)) d_->failed = true;
     if (budget.spent()) break;
   }
   return d_->phase == Impl::Done || d_->failed;

@@ -34,6 +34,7 @@ uint8_t CFromToMail(uint8_t keepEmpty);
 // Without messages 3, and the stored counts stay in the buffer.
 uint8_t FFromToMsg();
 
+struct PersonRecord;
 struct ThreadsRecord;
 struct SectionsRecord;
 
@@ -67,9 +68,12 @@ Counted countSection(SectionsRecord& section);
 // thread's and then each section's message count (forum, newsgroup), as
 // above, a record without messages counting 0 and staying; and the
 // database's own (FOR.MSGCOUNT). The files of its kind are open: Person and
-// Mail, or Person, MsgNmbr, Threads and Sections. A step walks a batch of
-// one file within the tick's budget and writes what changed in one
-// transaction.
+// Mail, or Person, MsgNmbr, Threads and Sections. A step counts within the
+// tick's budget, a batch of one file's rows at a time, and writes what
+// changed in a batch in one transaction once the batch is counted whole. A
+// person of many messages (a mail database's owner) is counted over as
+// many steps as its headers take, as PersonRecount counts; a stop between
+// steps leaves the batch in hand unwritten.
 class DatabaseRecount {
  public:
   explicit DatabaseRecount(uint8_t kind);
@@ -160,6 +164,8 @@ class PersonRecount {
   // Once done: the answer of CFromToMail (with `keepEmpty`) or FFromToMsg,
   // applied to the person in the Person record buffer.
   uint8_t result(uint8_t keepEmpty = 0) const;
+  // Once done: the counts set in `person`, as countPerson sets them.
+  Counted setIn(PersonRecord& person) const;
 
  private:
   bool mail_;

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -231,6 +232,121 @@ TEST_F(OpenRepair, CountsStoppedPartWayKeepTheMarkAndTheNextRunCountsThemAll) {
                                           "Updating message counts per section"}));
   EXPECT_EQ(vm::databaseMarks(db.ID), 0);
   EXPECT_EQ(storecheck::problems(row("Counted")), std::vector<std::string>{});
+}
+
+// A mail database whose owner receives thousands of mails from one partner
+// that comes after a full batch of persons (the counts of all spoilt): the
+// recount ticks through each of the two within its budget, a stop inside
+// the partner keeps the batch before it written and the partner's batch as
+// it was, and the next run ends with the counts of a recount in one go.
+TEST_F(OpenRepair, PersonsOfThousandsOfMailsAreCountedAcrossTicksAndAStopWithinOneKeepsItsBatch) {
+  constexpr uint32_t kHeavy = 900000, kMails = 2500, kFirstBatch = 200;
+  addMailDatabase("Owner Mail", "owner@home.org");
+  std::vector<Msg> script;
+  for (int n = 0; n < 3; ++n) {
+    Msg a;
+    a.target = "Owner Mail";
+    a.subject = "Mail " + std::to_string(n);
+    a.from = "Partner" + std::to_string(n);
+    a.fromAddr = "p" + std::to_string(n) + "@x.org";
+    a.to = "Owner Mail";
+    a.toAddr = "owner@home.org";
+    a.text = "Text\r\n";
+    script.push_back(a);
+  }
+  import(script);
+  ASSERT_EQ(result, 1);
+  ForumsRecord db = row("Owner Mail");
+  std::vector<uint32_t> later;  // the persons after the first batch
+  {
+    Open files(db.DIRNUMBER);
+    rt::Transaction t({&Person, &Mail, &MsgText}, 5);
+    std::vector<PersonRecord> persons = storecheck::rows<PersonRecord>(Person);
+    ASSERT_LT(persons.size(), kFirstBatch);
+    const PersonRecord owner = *std::find_if(persons.begin(), persons.end(), [&](const PersonRecord& p) {
+      return p.PERSONID == db.PERSONID;
+    });
+    std::vector<PersonRecord> added;
+    for (uint32_t id = kHeavy - kFirstBatch; id <= kHeavy + 2; ++id) {
+      if (persons.size() + added.size() == kFirstBatch && id < kHeavy) id = kHeavy;
+      PersonRecord p{};
+      p.PERSONID = id;
+      p.LASTNAME = "Heavy" + std::to_string(id);
+      p.PERSONSTRING = "HEAVY" + std::to_string(id) + " H@X.ORG";
+      added.push_back(p);
+      if (persons.size() + added.size() > kFirstBatch) later.push_back(id);
+    }
+    ASSERT_EQ(later.front(), kHeavy);
+    ASSERT_EQ(Person.insertRows(reinterpret_cast<const char*>(added.data()), added.size()), 0);
+    std::vector<MailRecord> mails;
+    std::vector<MsgTextRecord> texts;
+    for (uint32_t n = 1; n <= kMails; ++n) {
+      MailRecord m{};
+      m.MAILID = 800000 + n;
+      m.DATE = 80000 + static_cast<int32_t>(n % 500);
+      m.FROMID = kHeavy;
+      m.FROMALPHA = "Heavy" + std::to_string(kHeavy);
+      m.TOID = owner.PERSONID;
+      m.TOALPHA = owner.LASTNAME.view().substr(0, 10);
+      m.PAIRID = kHeavy;
+      m.PAIRALPHA = m.FROMALPHA.view();
+      mails.push_back(m);
+      texts.push_back(MsgTextRecord{m.MAILID, m.DATE, 0});
+    }
+    ASSERT_EQ(Mail.insertRows(reinterpret_cast<const char*>(mails.data()), mails.size()), 0);
+    ASSERT_EQ(MsgText.insertRows(reinterpret_cast<const char*>(texts.data()), texts.size()), 0);
+    for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person)) {
+      Person.clear();
+      PER.PERSONID = p.PERSONID;
+      ASSERT_EQ(Person.get(PER_PersonKey), 0);
+      PER.FROMCOUNT = PER.TOCOUNT = 99;
+      ASSERT_EQ(Person.put(), 0);
+    }
+    ASSERT_EQ(t.commit(), 0);
+  }
+  ASSERT_TRUE(vm::setDatabaseMark(db.ID, MarkCountsPending, true));
+  db = activate("Owner Mail");
+  const auto countsOf = [&db] {
+    Open files(db.DIRNUMBER);
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> counts;
+    for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person))
+      counts[uint32_t{p.PERSONID}] = {uint32_t{p.FROMCOUNT}, uint32_t{p.TOCOUNT}};
+    return counts;
+  };
+  {
+    Host host;
+    vm::import::PendingCountsRepair repair(host);
+    FOR = db;
+    ASSERT_TRUE(repair.begin());
+    int ticks = 0;
+    while (!repair.over() && host.value <= kFirstBatch) {  // until the partner's batch is read
+      repair.tick();
+      ++ticks;
+    }
+    EXPECT_GT(ticks, static_cast<int>(kFirstBatch) + 1);  // the owner's mails took ticks of their own
+    repair.tick();  // within the partner still
+    EXPECT_FALSE(repair.over());
+    repair.stop();
+    EXPECT_FALSE(repair.repaired());
+  }
+  EXPECT_EQ(vm::databaseMarks(db.ID), MarkCountsPending);
+  const auto stopped = countsOf();
+  EXPECT_EQ(stopped.at(uint32_t{db.PERSONID}), std::make_pair(0u, kMails + 3));
+  for (uint32_t id : later) EXPECT_EQ(stopped.at(id), std::make_pair(99u, 99u)) << id;
+  std::vector<std::string> wrong = storecheck::problems(db, storecheck::Check::Counts);
+  EXPECT_EQ(wrong.size(), later.size() + 1);  // those persons, and the database's own count
+  for (const std::string& w : wrong) EXPECT_TRUE(w.find("HEAVY900") != std::string::npos ||
+                                                 w.find("message count") != std::string::npos) << w;
+
+  Host host;
+  vm::import::PendingCountsRepair repair(host);
+  FOR = row("Owner Mail");
+  ASSERT_TRUE(repair.begin());
+  while (!repair.over()) repair.tick();
+  EXPECT_TRUE(repair.repaired());
+  EXPECT_EQ(vm::databaseMarks(db.ID), 0);
+  EXPECT_EQ(countsOf().at(kHeavy), std::make_pair(kMails, 0u));
+  EXPECT_EQ(storecheck::problems(row("Owner Mail"), storecheck::Check::Counts), std::vector<std::string>{});
 }
 
 // The box at the opening: Abort stops the repair, whose mark stays; left
