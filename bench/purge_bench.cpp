@@ -9,9 +9,12 @@
 // event loop's longest stop meanwhile), and timed again with nothing left
 // to remove (the look through the word index alone). With "repair" after
 // the counts only the repair runs, on the database as written (every
-// fourth message deleted).
+// fourth message deleted). With "counts" instead, only the recount of the
+// next open after an import killed in its storing pass runs, on a mail
+// database whose owner received every one of the N mails (from 1000
+// partners): its time in its box and the event loop's longest stop.
 //
-//   purge_bench [messages] [words] [repair]      default: 1000000 2
+//   purge_bench [messages] [words] [repair|counts]      default: 1000000 2
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include "runtime/ui/registry.h"
 #include "vellam32/frame/programwindows.h"
 #include "vellam32/maintenance/purgemess_window.h"
+#include "vmfil32/import/recount.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/directories.h"
@@ -40,6 +44,7 @@
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/purge_mark.h"
+#include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/wordindex_files.h"
 #include "vmfil32/wordindex/purged_words.h"
@@ -151,21 +156,29 @@ void fill(uint32_t messages) {
            FnWordList, FnMasIdx);
 }
 
-void setUp(const std::string& root, uint32_t messages) {
-  bench::programDirectories(root);
-  std::filesystem::create_directories(root + "/data/F1");
+// Database `id` (in directory F<id>) in the list and made the active one;
+// its row in FOR.
+void addDatabase(const std::string& root, uint32_t id, const std::string& name, uint8_t kind,
+                 uint32_t owner = 0) {
+  std::filesystem::create_directories(root + "/data/F" + std::to_string(id));
   OP_CLOSE(OpOpenShared, FnForums);
   Forums.clear();
-  FOR.ID = 1;
-  FOR.DESCRIPTION = "Big Forum";
-  FOR.DIRNUMBER = 1;
-  FOR.TYPE = 1;
+  FOR.ID = id;
+  FOR.DESCRIPTION = name;
+  FOR.DIRNUMBER = id;
+  FOR.TYPE = kind;
+  FOR.PERSONID = owner;
   Forums.add();
   OP_CLOSE(OpCloseCounted, FnForums);
-  Mem.ForumNumber = 1;
-  Mem.ForumType = 1;
-  Mem.Description = "Big Forum";
-  Mem.Dirnamn = "F1";
+  Mem.ForumNumber = id;
+  Mem.ForumType = kind;
+  Mem.Description = name;
+  Mem.Dirnamn = "F" + std::to_string(id);
+}
+
+void setUp(const std::string& root, uint32_t messages) {
+  bench::programDirectories(root);
+  addDatabase(root, 1, "Big Forum", 1);
   auto t = Clock::now();
   fill(messages);
   std::printf("%u messages written in %.1f s\n", messages, msSince(t) / 1000);
@@ -246,6 +259,58 @@ void repair(bench::TimingApp& app) {
   }
 }
 
+// A mail database of `mails` mails, all received by its owner, whose counts
+// an import killed in its storing pass left marked; the recount of its
+// next open, in its box.
+void pendingCounts(bench::TimingApp& app, const std::string& root, uint32_t mails) {
+  constexpr uint32_t kPartners = 1000, kOwner = 1;
+  addDatabase(root, 2, "Owner", KindMail, kOwner);
+  auto t = Clock::now();
+  OP_CLOSE(OpOpenShared, FnPerson, FnMail, FnMsgText);
+  {
+    rt::Transaction txn({&Person, &Mail, &MsgText}, 5);
+    std::vector<PersonRecord> persons(kPartners + 1);
+    for (uint32_t p = 0; p <= kPartners; ++p) {
+      persons[p] = PersonRecord{};
+      persons[p].PERSONID = p + kOwner;
+      persons[p].LASTNAME = p == 0 ? std::string("Owner") : personName(p);
+      persons[p].PERSONSTRING = persons[p].LASTNAME.clip() + " " + std::to_string(p);
+    }
+    insertAll(Person, persons);
+    std::vector<MailRecord> headers;
+    std::vector<MsgTextRecord> texts;
+    for (uint32_t i = 1; i <= mails; ++i) {
+      MailRecord m{};
+      m.MAILID = i;
+      m.DATE = 80000 + static_cast<int32_t>(i / 1000);
+      m.FROMID = i % kPartners + 1 + kOwner;
+      m.FROMALPHA = personName(m.FROMID - kOwner).substr(0, 10);
+      m.TOID = kOwner;
+      m.TOALPHA = "Owner";
+      m.PAIRID = m.FROMID;
+      headers.push_back(m);
+      texts.push_back(MsgTextRecord{i, m.DATE, 0});
+    }
+    insertAll(Mail, headers);
+    insertAll(MsgText, texts);
+    txn.commit();
+  }
+  OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnMsgText);
+  std::printf("%u mails written in %.1f s\n", mails, msSince(t) / 1000);
+  vm::setDatabaseMark(Mem.ForumNumber, MarkCountsPending, true);
+  OP_CLOSE(OpOpenShared, FnForums);  // the row with its mark
+  Forums.clear();
+  FOR.ID = 2;
+  Forums.get(FOR_ForumKey);
+  OP_CLOSE(OpCloseCounted, FnForums);
+  app.longest = 0;
+  t = Clock::now();
+  vm::import::finishPendingCounts();
+  std::printf("recount at the open of %u mails of one owner: %.1f s, longest stop of the event loop %.0f ms%s\n",
+              mails, msSince(t) / 1000, app.longest * 1000,
+              vm::databaseMarks(Mem.ForumNumber) ? " (the mark stayed)" : "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,12 +323,18 @@ int main(int argc, char** argv) {
   setenv("VELLAMOR_HOME", root.c_str(), 1);
   bench::TimingApp app(argc, argv);
   rt::ui::MessageRecorder boxes;
-  setUp(root.string(), messages);
-  if (argc <= 3 || std::string(argv[3]) != "repair") {
-    run(app, RequestPurge, "purge");
-    run(app, RequestCount, "count");
+  const std::string mode = argc > 3 ? argv[3] : "";
+  if (mode == "counts") {
+    bench::programDirectories(root.string());
+    pendingCounts(app, root.string(), messages);
+  } else {
+    setUp(root.string(), messages);
+    if (mode != "repair") {
+      run(app, RequestPurge, "purge");
+      run(app, RequestCount, "count");
+    }
+    repair(app);
   }
-  repair(app);
   for (const rt::ui::MessageBox& b : boxes.shown)
     std::printf("  box: %s: %s\n", b.caption.c_str(), b.text.c_str());
   rt::shutdownRecords();
