@@ -12,9 +12,11 @@
 // fourth message deleted). With "counts" instead, only the recount of the
 // next open after an import killed in its storing pass runs, on a mail
 // database whose owner received every one of the N mails (from 1000
-// partners): its time in its box and the event loop's longest stop.
+// partners): its time in its box and the event loop's longest stop. With
+// "mailcount", that mail database (unmarked) is counted through the
+// PurgeMess window, as the forum is above.
 //
-//   purge_bench [messages] [words] [repair|counts]      default: 1000000 2
+//   purge_bench [messages] [words] [repair|counts|mailcount]   default: 1000000 2
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -259,10 +261,9 @@ void repair(bench::TimingApp& app) {
   }
 }
 
-// A mail database of `mails` mails, all received by its owner, whose counts
-// an import killed in its storing pass left marked; the recount of its
-// next open, in its box.
-void pendingCounts(bench::TimingApp& app, const std::string& root, uint32_t mails) {
+// A mail database of `mails` mails, all received by its owner from 1000
+// partners, made the active one.
+void ownerMail(const std::string& root, uint32_t mails) {
   constexpr uint32_t kPartners = 1000, kOwner = 1;
   addDatabase(root, 2, "Owner", KindMail, kOwner);
   auto t = Clock::now();
@@ -297,6 +298,12 @@ void pendingCounts(bench::TimingApp& app, const std::string& root, uint32_t mail
   }
   OP_CLOSE(OpCloseCounted, FnPerson, FnMail, FnMsgText);
   std::printf("%u mails written in %.1f s\n", mails, msSince(t) / 1000);
+}
+
+// The database of ownerMail, whose counts an import killed in its storing
+// pass left marked; the recount of its next open, in its box.
+void pendingCounts(bench::TimingApp& app, const std::string& root, uint32_t mails) {
+  ownerMail(root, mails);
   vm::setDatabaseMark(Mem.ForumNumber, MarkCountsPending, true);
   OP_CLOSE(OpOpenShared, FnForums);  // the row with its mark
   Forums.clear();
@@ -304,7 +311,7 @@ void pendingCounts(bench::TimingApp& app, const std::string& root, uint32_t mail
   Forums.get(FOR_ForumKey);
   OP_CLOSE(OpCloseCounted, FnForums);
   app.longest = 0;
-  t = Clock::now();
+  const auto t = Clock::now();
   vm::import::finishPendingCounts();
   std::printf("recount at the open of %u mails of one owner: %.1f s, longest stop of the event loop %.0f ms%s\n",
               mails, msSince(t) / 1000, app.longest * 1000,
@@ -327,6 +334,10 @@ int main(int argc, char** argv) {
   if (mode == "counts") {
     bench::programDirectories(root.string());
     pendingCounts(app, root.string(), messages);
+  } else if (mode == "mailcount") {
+    bench::programDirectories(root.string());
+    ownerMail(root.string(), messages);
+    run(app, RequestCount, "count");
   } else {
     setUp(root.string(), messages);
     if (mode != "repair") {
