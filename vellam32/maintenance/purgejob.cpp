@@ -85,7 +85,7 @@ bool PurgeJob::open() {
 }
 
 void PurgeJob::closeFiles() {
-  walk_.reset();
+  dropWalk();
   if (filesOpen_)
     for (int n : fileNumbers()) OP_CLOSE(OpCloseCounted, n);
   filesOpen_ = false;
@@ -414,7 +414,7 @@ void PurgeJob::fail() {
 bool PurgeJob::earlyEnd() {
   if (ending_ || wordAt_ >= committedDeleted_.size()) return false;
   ending_ = true;
-  walk_.reset();
+  dropWalk();
   wordStepBegun_ = false;
   step_ = StepPurgeOrphanWordIndexes;
   return true;
@@ -440,9 +440,16 @@ void PurgeJob::windUp() {
 }
 
 void PurgeJob::endStep(uint8_t next) {
-  walk_.reset();
+  dropWalk();
   step_ = next;
   batch_ = 0;
+}
+
+// The sequence of the step goes, and with it a person counted part of the
+// way (nothing of it is written).
+void PurgeJob::dropWalk() {
+  person_.reset();
+  walk_.reset();
 }
 
 void PurgeJob::startProgress(int64_t total) {
@@ -482,7 +489,7 @@ void PurgeJob::finish() {
 }
 
 void PurgeJob::end() {
-  walk_.reset();
+  dropWalk();
   step_ = StepIdle;
   ending_ = false;
   wordsLock_.release();

@@ -123,6 +123,7 @@ class PurgeJob {
   int64_t thirdNumber() const { return third_; }
 
   struct Walk;  // the sequence of a step (purgewalk.h)
+  struct PersonInHand;  // the person the count steps are counting (purgewalk.h)
 
  private:
   // The step machine (purgejob.cpp).
@@ -143,6 +144,7 @@ class PurgeJob {
   bool bulkSpaceOk();
   void fail();
   void endStep(uint8_t next);
+  void dropWalk();
   void startProgress(int64_t total);
   void advance(int64_t records = 1);
   void showDeleted();
@@ -185,6 +187,7 @@ class PurgeJob {
   bool updateTopicCounts();
   bool updateReplyReceivers();
   bool updatePersonCounts();
+  bool personCounted();
   bool updateThreadCounts();
   bool updateSectionCounts();
   bool updateMailPartnerCounts();
@@ -221,6 +224,9 @@ class PurgeJob {
   vm::TickClock::time_point lastCommit_{};  // on the clock of the tick budgets
   const vm::TickBudget* budget_ = nullptr;  // of the tick that runs
   std::unique_ptr<Walk> walk_;
+  // A person of many messages (a mail database's owner) is counted over
+  // as many ticks as its headers take; it is held here in between.
+  std::unique_ptr<PersonInHand> person_;
   // Messages deleted in the open transaction, and those committed.
   std::vector<uint32_t> pendingDeleted_, committedDeleted_;
   size_t wordAt_ = 0;                      // the next committed deletion to clear

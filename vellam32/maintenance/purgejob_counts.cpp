@@ -300,25 +300,23 @@ bool PurgeJob::updateReplyReceivers() {
 }
 
 // Steps 18 and 7: each person's counts, from its messages; a person left
-// without any goes with its aliases.
+// without any goes with its aliases. A person's headers are counted a
+// slice at a time, the tick's budget looked at between slices: the person
+// is held to the next tick when it is spent, so that the owner of a mail
+// database (nearly every mail) does not stop the window for seconds. Its
+// counts are written once all its headers are counted.
 bool PurgeJob::updatePersonCounts() {
   if (!openTransaction({&Person, &PLINK})) return false;
-  PersonRecord p{};
-  while (walk_->next(p)) {
-    advance();
-    ++batch_;
-    ++changes_;
-    PER = p;
-    const vm::import::Counted c = vm::import::countPerson(kind_ == KindMail);
-    if (c.empty && p.PERSONID != ownerId_) {
-      Person.clear();
-      PER.PERSONID = p.PERSONID;
-      if (Person.get(PER_PersonKey) == rt::NoError &&
-          vm::deletePerson(ownerId_) == vm::PersonDeletion::Failed)
-        return false;
-    } else if (c.changed) {
-      if (!putFields(Person, PER, walk_->position(), {"FROMCOUNT", "TOCOUNT"})) return false;
+  for (;;) {
+    if (!person_) {
+      PersonRecord p{};
+      if (!walk_->next(p)) break;
+      PER = p;
+      person_ = std::make_unique<PersonInHand>(p, walk_->position(), kind_ == KindMail);
     }
+    while (!person_->recount.step(vm::import::kPersonRecountSlice))
+      if (budget_ && budget_->spent()) return true;
+    if (!personCounted()) return false;
     if (batchFull()) return true;
   }
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
@@ -331,6 +329,27 @@ bool PurgeJob::updatePersonCounts() {
   host_.showStatus("Updating message counts per thread");
   endStep(StepUpdateThreadCounts);
   walk_ = Walk::over(Threads, nullptr);
+  return true;
+}
+
+// The person in hand, counted whole: its counts written, or the person
+// deleted when it has no message (never the owner of a mail database).
+bool PurgeJob::personCounted() {
+  const std::unique_ptr<PersonInHand> done = std::move(person_);
+  PersonRecord& p = done->person;
+  advance();
+  ++batch_;
+  ++changes_;
+  const vm::import::Counted c = done->recount.setIn(p);
+  if (c.empty && p.PERSONID != ownerId_) {
+    Person.clear();
+    PER.PERSONID = p.PERSONID;
+    if (Person.get(PER_PersonKey) == rt::NoError &&
+        vm::deletePerson(ownerId_) == vm::PersonDeletion::Failed)
+      return false;
+  } else if (c.changed) {
+    if (!putFields(Person, p, done->position, {"FROMCOUNT", "TOCOUNT"})) return false;
+  }
   return true;
 }
 

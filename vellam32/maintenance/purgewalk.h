@@ -1,7 +1,8 @@
 // The sequences of the purge steps: a cursor over a file in key or file
 // order that keeps only the key values and position of the last record
 // handled between ticks, so that a step goes on where it stood after
-// another window used the file, and reads without the memos.
+// another window used the file, and reads without the memos. And the
+// person whose messages the count steps are counting, held between ticks.
 #pragma once
 
 #include <cstring>
@@ -12,6 +13,8 @@
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
 #include "vellam32/maintenance/purgejob.h"
+#include "vmfil32/import/recount.h"
+#include "vmfil32/store/person_files.h"
 
 namespace vm::maintenance {
 
@@ -73,6 +76,16 @@ struct PurgeJob::Walk {
   size_t at = 0, last = 0;
   bool consumed = false;
   std::string start;  // the key values the walk began from
+};
+
+// The person the walk of Person gave last, at its position, with the
+// count of its messages so far (made from the Person record buffer, which
+// holds the person).
+struct PurgeJob::PersonInHand {
+  PersonInHand(const PersonRecord& p, int64_t at, bool mail) : person(p), position(at), recount(mail) {}
+  PersonRecord person;
+  int64_t position;
+  vm::import::PersonRecount recount;
 };
 
 // A cursor over a sequence (see Walk::over), for reads without writes

@@ -227,7 +227,6 @@ Counted countSection(SectionsRecord& section) {
 namespace {
 
 constexpr std::size_t kBatch = 200;
-constexpr uint32_t kPersonSlice = 1000;  // headers of one person counted between looks at the budget
 constexpr int kFrameSeconds = 5;
 
 // The writes of one step: rows of one file and the fields they change.
@@ -325,7 +324,7 @@ struct DatabaseRecount::Impl {
         PER = person;
         p.recount = std::make_unique<PersonRecount>(kind == KindMail);
       }
-      while (!p.recount->step(kPersonSlice))
+      while (!p.recount->step(kPersonRecountSlice))
         if (budget.spent()) return true;
       if (p.recount->setIn(person).changed) p.changes.add(&person, sizeof person, row.position);
       p.recount.reset();

@@ -150,6 +150,10 @@ void finishPendingCounts();
 // the person that is in the Person record buffer when it is made; another
 // user of the buffer in between does not matter. The headers are read on
 // their keys from where the last slice ended.
+// The headers a job counts of one person between two looks at its tick's
+// budget (PersonRecount::step).
+inline constexpr uint32_t kPersonRecountSlice = 1000;
+
 class PersonRecount {
  public:
   explicit PersonRecount(bool mail);  // Mail open, else MsgNmbr

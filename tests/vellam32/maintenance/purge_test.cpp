@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vellam32/maintenance/purgejob.h"
 #include "vmfil32/import/freespace.h"
+#include "vmfil32/import/recount.h"
 #include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/persons.h"
 #include "vmfil32/store/tickbudget.h"
@@ -424,6 +427,135 @@ TEST_F(Purge, TheOwnerOfAnEmptyMailDatabaseStays) {
   EXPECT_EQ(storecheck::problems(row("Owen Owner")), Problems{});
   Open files(db.DIRNUMBER);
   EXPECT_EQ(Person.records(), 1);
+}
+
+// A mail database whose owner received kMails mails from one heavy partner
+// and one each from three others: the count at a tick budget of 0 counts
+// the owner and the partner a slice of their headers a tick, and ends with
+// the counts of a count in one tick. Stopped within the partner, it keeps
+// what it counted before him and leaves him as he was, as a stop between
+// two persons does.
+TEST_F(Purge, APersonOfThousandsOfMailsIsCountedAcrossTicksAndAStopWithinHimKeepsTheOthers) {
+  constexpr uint32_t kHeavy = 900000, kMails = 4500;
+  addMailDatabase("Owner Mail", "owner@home.org");
+  std::vector<Msg> script;
+  for (int n = 0; n < 3; ++n) {
+    Msg a;
+    a.target = "Owner Mail";
+    a.subject = "Mail " + std::to_string(n);
+    a.from = "Partner" + std::to_string(n);
+    a.fromAddr = "p" + std::to_string(n) + "@x.org";
+    a.to = "Owner Mail";
+    a.toAddr = "owner@home.org";
+    a.text = "Text\r\n";
+    script.push_back(a);
+  }
+  import(script);
+  ASSERT_EQ(result, 1);
+  const ForumsRecord db = row("Owner Mail");
+  using Counts = std::map<uint32_t, std::pair<uint32_t, uint32_t>>;
+  const auto countsOf = [&db] {
+    Open files(db.DIRNUMBER);
+    Counts counts;
+    for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person))
+      counts[uint32_t{p.PERSONID}] = {uint32_t{p.FROMCOUNT}, uint32_t{p.TOCOUNT}};
+    return counts;
+  };
+  const auto spoilCounts = [&db] {
+    Open files(db.DIRNUMBER);
+    rt::Transaction t({&Person}, 5);
+    for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person)) {
+      Person.clear();
+      PER.PERSONID = p.PERSONID;
+      ASSERT_EQ(Person.get(PER_PersonKey), 0);
+      PER.FROMCOUNT = PER.TOCOUNT = 99;
+      ASSERT_EQ(Person.put(), 0);
+    }
+    ASSERT_EQ(t.commit(), 0);
+  };
+  {
+    Open files(db.DIRNUMBER);
+    rt::Transaction t({&Person, &Mail, &MsgText}, 5);
+    PersonRecord heavy{};
+    heavy.PERSONID = kHeavy;
+    heavy.LASTNAME = "Heavy";
+    heavy.PERSONSTRING = "HEAVY H@X.ORG";
+    ASSERT_EQ(Person.insertRows(reinterpret_cast<const char*>(&heavy), 1), 0);
+    Person.clear();
+    PER.PERSONID = db.PERSONID;
+    ASSERT_EQ(Person.get(PER_PersonKey), 0);
+    std::vector<MailRecord> mails;
+    std::vector<MsgTextRecord> texts;
+    for (uint32_t n = 1; n <= kMails; ++n) {
+      MailRecord m{};
+      m.MAILID = 800000 + n;
+      m.DATE = 80000 + static_cast<int32_t>(n % 500);
+      m.FROMID = kHeavy;
+      m.FROMALPHA = "Heavy";
+      m.TOID = db.PERSONID;
+      m.TOALPHA = PER.LASTNAME.view().substr(0, 10);
+      m.PAIRID = kHeavy;
+      m.PAIRALPHA = m.FROMALPHA.view();
+      mails.push_back(m);
+      texts.push_back(MsgTextRecord{m.MAILID, m.DATE, 0});
+    }
+    ASSERT_EQ(Mail.insertRows(reinterpret_cast<const char*>(mails.data()), mails.size()), 0);
+    ASSERT_EQ(MsgText.insertRows(reinterpret_cast<const char*>(texts.data()), texts.size()), 0);
+    ASSERT_EQ(t.commit(), 0);
+  }
+  struct Budget {
+    explicit Budget(int ms) { vm::setTickBudgetMilliseconds(ms); }
+    ~Budget() { vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs); }
+  };
+  // A count from Start to its end, or to the stop `stopWhen` asks for; its ticks.
+  const auto count = [&](int budgetMs, const std::function<bool(const vm::maintenance::PurgeJob&)>& stopWhen) {
+    const Budget budget(budgetMs);
+    activate("Owner Mail");
+    host = purgetest::RecordingHost{};
+    vm::maintenance::PurgeJob job(host, RequestCount);
+    EXPECT_TRUE(job.open());
+    job.start();
+    int ticks = 0;
+    while (job.running()) {
+      if (stopWhen && stopWhen(job)) job.stop();
+      job.tick();
+      ++ticks;
+    }
+    EXPECT_FALSE(job.transactionOpen());
+    result = job.result();
+    job.closeFiles();
+    return ticks;
+  };
+
+  spoilCounts();
+  count(60000, nullptr);
+  ASSERT_EQ(result, 1);
+  const Counts inOneGo = countsOf();
+  EXPECT_EQ(inOneGo.at(uint32_t{db.PERSONID}), std::make_pair(0u, kMails + 3));
+  EXPECT_EQ(inOneGo.at(kHeavy), std::make_pair(kMails, 0u));
+  EXPECT_EQ(storecheck::problems(row("Owner Mail")), Problems{});
+
+  spoilCounts();
+  const int ticks = count(0, nullptr);
+  EXPECT_EQ(result, 1);
+  const auto persons = static_cast<int>(inOneGo.size());
+  const int slices = 2 * static_cast<int>(kMails / vm::import::kPersonRecountSlice);
+  EXPECT_GT(ticks, persons + slices) << "the owner's and the partner's slices take ticks of their own";
+  EXPECT_EQ(countsOf(), inOneGo);
+
+  // Stopped a tick after the four before the partner were counted: within him.
+  spoilCounts();
+  int within = 0;
+  count(0, [&](const vm::maintenance::PurgeJob& job) {
+    if (host.value < persons - 1) return false;
+    EXPECT_EQ(job.step(), vm::maintenance::StepUpdateMailPartnerCounts);
+    return ++within == 2;
+  });
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(host.ends, 1);
+  Counts stopped = inOneGo;
+  stopped[kHeavy] = {99, 99};
+  EXPECT_EQ(countsOf(), stopped);
 }
 
 }  // namespace
