@@ -241,22 +241,8 @@ TEST_F(OpenRepair, CountsStoppedPartWayKeepTheMarkAndTheNextRunCountsThemAll) {
 // it was, and the next run ends with the counts of a recount in one go.
 TEST_F(OpenRepair, PersonsOfThousandsOfMailsAreCountedAcrossTicksAndAStopWithinOneKeepsItsBatch) {
   constexpr uint32_t kHeavy = 900000, kMails = 2500, kFirstBatch = 200;
-  addMailDatabase("Owner Mail", "owner@home.org");
-  std::vector<Msg> script;
-  for (int n = 0; n < 3; ++n) {
-    Msg a;
-    a.target = "Owner Mail";
-    a.subject = "Mail " + std::to_string(n);
-    a.from = "Partner" + std::to_string(n);
-    a.fromAddr = "p" + std::to_string(n) + "@x.org";
-    a.to = "Owner Mail";
-    a.toAddr = "owner@home.org";
-    a.text = "Text\r\n";
-    script.push_back(a);
-  }
-  import(script);
+  ForumsRecord db = ownerWithThreePartners();
   ASSERT_EQ(result, 1);
-  ForumsRecord db = row("Owner Mail");
   std::vector<uint32_t> later;  // the persons after the first batch
   {
     Open files(db.DIRNUMBER);
@@ -278,30 +264,8 @@ TEST_F(OpenRepair, PersonsOfThousandsOfMailsAreCountedAcrossTicksAndAStopWithinO
     }
     ASSERT_EQ(later.front(), kHeavy);
     ASSERT_EQ(Person.insertRows(reinterpret_cast<const char*>(added.data()), added.size()), 0);
-    std::vector<MailRecord> mails;
-    std::vector<MsgTextRecord> texts;
-    for (uint32_t n = 1; n <= kMails; ++n) {
-      MailRecord m{};
-      m.MAILID = 800000 + n;
-      m.DATE = 80000 + static_cast<int32_t>(n % 500);
-      m.FROMID = kHeavy;
-      m.FROMALPHA = "Heavy" + std::to_string(kHeavy);
-      m.TOID = owner.PERSONID;
-      m.TOALPHA = owner.LASTNAME.view().substr(0, 10);
-      m.PAIRID = kHeavy;
-      m.PAIRALPHA = m.FROMALPHA.view();
-      mails.push_back(m);
-      texts.push_back(MsgTextRecord{m.MAILID, m.DATE, 0});
-    }
-    ASSERT_EQ(Mail.insertRows(reinterpret_cast<const char*>(mails.data()), mails.size()), 0);
-    ASSERT_EQ(MsgText.insertRows(reinterpret_cast<const char*>(texts.data()), texts.size()), 0);
-    for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person)) {
-      Person.clear();
-      PER.PERSONID = p.PERSONID;
-      ASSERT_EQ(Person.get(PER_PersonKey), 0);
-      PER.FROMCOUNT = PER.TOCOUNT = 99;
-      ASSERT_EQ(Person.put(), 0);
-    }
+    addMailsFrom(kHeavy, "Heavy" + std::to_string(kHeavy), owner, kMails);
+    spoilPersonCounts();
     ASSERT_EQ(t.commit(), 0);
   }
   ASSERT_TRUE(vm::setDatabaseMark(db.ID, MarkCountsPending, true));

@@ -15,6 +15,8 @@
 #include "tests/vmfil32/import/storing_fixture.h"
 #include "vellam32/maintenance/purgejob.h"
 #include "vmfil32/store/catalogue.h"
+#include "vmfil32/store/message_files.h"
+#include "vmfil32/store/person_files.h"
 #include "vmfil32/store/purge_mark.h"
 #include "vmfil32/store/topic_files.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -73,6 +75,59 @@ class PurgeTest : public jobtest::JobTest {
     }
     linksAndWords(db.DIRNUMBER, all);
     return db;
+  }
+  // "Owner Mail" of owner@home.org with one mail to its owner from each of
+  // three partners; its row.
+  ForumsRecord ownerWithThreePartners() {
+    addMailDatabase("Owner Mail", "owner@home.org");
+    std::vector<Msg> script;
+    for (int n = 0; n < 3; ++n) {
+      Msg a;
+      a.target = "Owner Mail";
+      a.subject = "Mail " + std::to_string(n);
+      a.from = "Partner" + std::to_string(n);
+      a.fromAddr = "p" + std::to_string(n) + "@x.org";
+      a.to = "Owner Mail";
+      a.toAddr = "owner@home.org";
+      a.text = "Text\r\n";
+      script.push_back(a);
+    }
+    import(script);
+    return row("Owner Mail");
+  }
+  // `count` mails from person `from`, shown as `fromAlpha`, to `to`, with
+  // empty texts and numbers from 800001 on (Mail and MsgText open, in a
+  // transaction).
+  static void addMailsFrom(uint32_t from, const std::string& fromAlpha, const PersonRecord& to,
+                           uint32_t count) {
+    std::vector<MailRecord> mails;
+    std::vector<MsgTextRecord> texts;
+    for (uint32_t n = 1; n <= count; ++n) {
+      MailRecord m{};
+      m.MAILID = 800000 + n;
+      m.DATE = 80000 + static_cast<int32_t>(n % 500);
+      m.FROMID = from;
+      m.FROMALPHA = fromAlpha;
+      m.TOID = to.PERSONID;
+      m.TOALPHA = to.LASTNAME.view().substr(0, 10);
+      m.PAIRID = from;
+      m.PAIRALPHA = m.FROMALPHA.view();
+      mails.push_back(m);
+      texts.push_back(MsgTextRecord{m.MAILID, m.DATE, 0});
+    }
+    ASSERT_EQ(Mail.insertRows(reinterpret_cast<const char*>(mails.data()), mails.size()), 0);
+    ASSERT_EQ(MsgText.insertRows(reinterpret_cast<const char*>(texts.data()), texts.size()), 0);
+  }
+  // Every person's sent and received counts set to 99 (Person open, in a
+  // transaction).
+  static void spoilPersonCounts() {
+    for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person)) {
+      Person.clear();
+      PER.PERSONID = p.PERSONID;
+      ASSERT_EQ(Person.get(PER_PersonKey), 0);
+      PER.FROMCOUNT = PER.TOCOUNT = 99;
+      ASSERT_EQ(Person.put(), 0);
+    }
   }
   static void markMessage(uint32_t id, uint8_t value) {
     MsgNmbr.clear();

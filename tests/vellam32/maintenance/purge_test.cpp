@@ -437,22 +437,8 @@ TEST_F(Purge, TheOwnerOfAnEmptyMailDatabaseStays) {
 // two persons does.
 TEST_F(Purge, APersonOfThousandsOfMailsIsCountedAcrossTicksAndAStopWithinHimKeepsTheOthers) {
   constexpr uint32_t kHeavy = 900000, kMails = 4500;
-  addMailDatabase("Owner Mail", "owner@home.org");
-  std::vector<Msg> script;
-  for (int n = 0; n < 3; ++n) {
-    Msg a;
-    a.target = "Owner Mail";
-    a.subject = "Mail " + std::to_string(n);
-    a.from = "Partner" + std::to_string(n);
-    a.fromAddr = "p" + std::to_string(n) + "@x.org";
-    a.to = "Owner Mail";
-    a.toAddr = "owner@home.org";
-    a.text = "Text\r\n";
-    script.push_back(a);
-  }
-  import(script);
+  const ForumsRecord db = ownerWithThreePartners();
   ASSERT_EQ(result, 1);
-  const ForumsRecord db = row("Owner Mail");
   using Counts = std::map<uint32_t, std::pair<uint32_t, uint32_t>>;
   const auto countsOf = [&db] {
     Open files(db.DIRNUMBER);
@@ -464,13 +450,7 @@ TEST_F(Purge, APersonOfThousandsOfMailsIsCountedAcrossTicksAndAStopWithinHimKeep
   const auto spoilCounts = [&db] {
     Open files(db.DIRNUMBER);
     rt::Transaction t({&Person}, 5);
-    for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person)) {
-      Person.clear();
-      PER.PERSONID = p.PERSONID;
-      ASSERT_EQ(Person.get(PER_PersonKey), 0);
-      PER.FROMCOUNT = PER.TOCOUNT = 99;
-      ASSERT_EQ(Person.put(), 0);
-    }
+    spoilPersonCounts();
     ASSERT_EQ(t.commit(), 0);
   };
   {
@@ -484,23 +464,7 @@ TEST_F(Purge, APersonOfThousandsOfMailsIsCountedAcrossTicksAndAStopWithinHimKeep
     Person.clear();
     PER.PERSONID = db.PERSONID;
     ASSERT_EQ(Person.get(PER_PersonKey), 0);
-    std::vector<MailRecord> mails;
-    std::vector<MsgTextRecord> texts;
-    for (uint32_t n = 1; n <= kMails; ++n) {
-      MailRecord m{};
-      m.MAILID = 800000 + n;
-      m.DATE = 80000 + static_cast<int32_t>(n % 500);
-      m.FROMID = kHeavy;
-      m.FROMALPHA = "Heavy";
-      m.TOID = db.PERSONID;
-      m.TOALPHA = PER.LASTNAME.view().substr(0, 10);
-      m.PAIRID = kHeavy;
-      m.PAIRALPHA = m.FROMALPHA.view();
-      mails.push_back(m);
-      texts.push_back(MsgTextRecord{m.MAILID, m.DATE, 0});
-    }
-    ASSERT_EQ(Mail.insertRows(reinterpret_cast<const char*>(mails.data()), mails.size()), 0);
-    ASSERT_EQ(MsgText.insertRows(reinterpret_cast<const char*>(texts.data()), texts.size()), 0);
+    addMailsFrom(kHeavy, "Heavy", PER, kMails);
     ASSERT_EQ(t.commit(), 0);
   }
   struct Budget {
