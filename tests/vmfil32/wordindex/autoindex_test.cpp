@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "runtime/records/keybuild.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
@@ -103,6 +105,21 @@ class AutoIndexTest : public indextest::IndexTest {
     FOR.ID = indextest::kDatabase;
     ASSERT_EQ(Forums.get(FOR_ForumKey), 0);
     OP_CLOSE(OpCloseCounted, FnForums);
+  }
+  // The database's word-index bookkeeping: its position, the messages
+  // indexed at it and its marks.
+  struct Bookkeeping {
+    uint32_t position = 0, indexed = 0;
+    int32_t marks = 0;
+    bool operator==(const Bookkeeping&) const = default;
+    friend void PrintTo(const Bookkeeping& b, std::ostream* os) {
+      *os << "position " << b.position << ", indexed " << b.indexed << ", marks " << b.marks;
+    }
+  };
+  Bookkeeping bookkeeping() {
+    readRecord();
+    return {static_cast<uint32_t>(FOR.LASTMSGID), static_cast<uint32_t>(FOR.RECSLASTTIME),
+            vm::databaseMarks(indextest::kDatabase)};
   }
 
   Report report;
@@ -298,9 +315,7 @@ TEST_F(AutoIndexTest, ARunWhoseOpensAreRefusedEndsNotDoneAndLeavesTheIndex) {
     }
     // A first run finds no files of the index.
     const indextest::Index before = c.overIndex ? stored() : indextest::Index{};
-    readRecord();
-    const uint32_t position = FOR.LASTMSGID, indexed = FOR.RECSLASTTIME;
-    const int32_t marks = vm::databaseMarks(indextest::kDatabase);
+    const Bookkeeping was = bookkeeping();
     std::unique_ptr<testpeer::PeerProcess> other;
     std::unique_ptr<fulldisk::FullDisk> disk;
     if (c.fullDisk) {
@@ -347,10 +362,7 @@ TEST_F(AutoIndexTest, ARunWhoseOpensAreRefusedEndsNotDoneAndLeavesTheIndex) {
     EXPECT_EQ(result, 2);
     EXPECT_EQ(IndexingInProgress, 0);
     EXPECT_EQ(stored(), before);
-    readRecord();
-    EXPECT_EQ(FOR.LASTMSGID, position);
-    EXPECT_EQ(FOR.RECSLASTTIME, indexed);
-    EXPECT_EQ(vm::databaseMarks(indextest::kDatabase), marks);
+    EXPECT_EQ(bookkeeping(), was);
     expectRunFilesClosed();
   }
 }
@@ -394,9 +406,7 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
     // The first case finds no files of the index: its old index is removed
     // on no thread of its own.
     const indextest::Index before = c.failure == FlushOnFullDisk ? stored() : indextest::Index{};
-    readRecord();
-    const uint32_t position = FOR.LASTMSGID, indexed = FOR.RECSLASTTIME;
-    const int32_t marks = vm::databaseMarks(indextest::kDatabase);
+    const Bookkeeping was = bookkeeping();
     auto fullDisk = std::make_unique<fulldisk::FullDisk>(root + "/words");
     disk = fullDisk.get();
     if (c.failure == FlushOnFullDisk) disk->leaveRoom(0);
@@ -442,9 +452,7 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
     if (c.failure == FlushOnFullDisk) {
       // Rolled back: as before the run, which the next one does again.
       EXPECT_EQ(stored(), before);
-      EXPECT_EQ(FOR.LASTMSGID, position);
-      EXPECT_EQ(FOR.RECSLASTTIME, indexed);
-      EXPECT_EQ(vm::databaseMarks(indextest::kDatabase), marks);
+      EXPECT_EQ(bookkeeping(), was);
     } else {
       // A full run that failed leaves the index incomplete and marked so.
       EXPECT_EQ(incomplete, MarkWordIndexIncomplete);
