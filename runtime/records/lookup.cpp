@@ -1,5 +1,6 @@
-// RecordFile::existingValues: many look-ups of one key at once; and
-// RecordFile::distinctValues, the values of a key's first part, each once.
+// RecordFile::existingValues: many look-ups of one key at once;
+// RecordFile::distinctValues, the values of a key's first part, each once;
+// and RecordFile::keyedValues, one field of the records of one key value.
 //
 // One statement per value costs SQLite about a microsecond even with the
 // index in memory, so 100,000 values took a tenth of a second on the calling
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +119,39 @@ int RecordFile::distinctValues(const Key& key, int64_t after, size_t limit,
   const std::string message = rc == SQLITE_ROW || rc == SQLITE_DONE ? "" : sqlite3_errmsg(r.conn->db);
   sqlite3_reset(st);
   if (!message.empty()) return db::setSqliteError(rc, message, "get");
+  clearError();
+  return 0;
+}
+
+int RecordFile::keyedValues(const Key& key, int64_t value, int64_t afterPos, size_t limit,
+                            const std::string& field, std::vector<KeyedValue>& out) {
+  out.clear();
+  if (!isOpen()) return fail(ErrFileNotOpen);
+  const KeyDecl& k = key.decl();
+  const int f = decl_.fieldIndex(field);
+  if (k.parts.size() != 1 || f < 0 || !integerField(decl_.fields[static_cast<size_t>(k.parts[0].field)].type) ||
+      !integerField(decl_.fields[static_cast<size_t>(f)].type))
+    return fail(ErrInvalidFieldType);
+  if (limit == 0) return clearError(), 0;
+  // Among records of one key value the key orders by position, as a cursor does.
+  const std::string part = db::partExpr(decl_, k, k.parts[0]);
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("SELECT rid," +
+                                     db::quoteIdent(db::columnName(decl_.fields[static_cast<size_t>(f)], 0)) +
+                                     " FROM " + db::qualified(r.schema, table_) + " WHERE " + part +
+                                     "=? AND rid>? ORDER BY rid LIMIT ?");
+  if (!st) return errorCode();
+  db::StmtGuard g{st};
+  sqlite3_bind_int64(st, 1, value);
+  sqlite3_bind_int64(st, 2, afterPos);
+  sqlite3_bind_int64(st, 3, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});
+  if (rc != SQLITE_DONE) {
+    out.clear();
+    return db::setSqliteError(r.conn->db, rc, "read");
+  }
   clearError();
   return 0;
 }

@@ -53,6 +53,12 @@ struct Row {
   std::vector<std::string> memos;
 };
 
+// A record's position and one integer field of it (keyedValues).
+struct KeyedValue {
+  int64_t position = 0;
+  int64_t value = 0;
+};
+
 class Cursor;
 class KeyBuild;
 
@@ -118,6 +124,15 @@ class RecordFile {
   // its index, one look-up per value however many records share it
   // (lookup.cpp). 0 or the error.
   int distinctValues(const Key& key, int64_t after, size_t limit, std::vector<int64_t>& out);
+  // The records of a key of one part (an integer field) whose part equals
+  // `value`, in the key's order, from the first after position `afterPos`
+  // on (0: from the first), at most `limit` of them: the position and the
+  // integer field `field` of each into `out` (emptied first). One
+  // statement, answered from the key's index when it carries the field,
+  // where a cursor reads them in batches of whole records (lookup.cpp).
+  // 0 or the error.
+  int keyedValues(const Key& key, int64_t value, int64_t afterPos, size_t limit,
+                  const std::string& field, std::vector<KeyedValue>& out);
   int getPosition(int64_t pos);  // the record at a position
   // Positions the sequence: next() then reads the first record, previous() the last.
   int set(const Key* key = nullptr);  // nullptr: file order

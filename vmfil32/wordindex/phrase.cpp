@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -94,31 +95,6 @@ namespace {
 // after it does not depend on anything before it.
 bool restartsScan(unsigned char c) { return InWordHash[c] && StartWordHash[c]; }
 
-// The first three letters of a word (fewer in a shorter word) in every
-// spelling the upper-case map gives them, tested together without a branch
-// a character: letters of a phrase word are common in the texts that hold it.
-class LeadLetters {
- public:
-  explicit LeadLetters(std::string_view word)
-      : second_(std::min<int>(1, static_cast<int>(word.size()) - 1)),
-        third_(std::min<int>(2, static_cast<int>(word.size()) - 1)) {
-    for (int c = 0; c < 256; ++c) {
-      const unsigned char u = rt::upper(static_cast<unsigned char>(c));
-      lead_[0][c] = u == static_cast<unsigned char>(word[0]);
-      lead_[1][c] = u == static_cast<unsigned char>(word[static_cast<size_t>(second_)]);
-      lead_[2][c] = u == static_cast<unsigned char>(word[static_cast<size_t>(third_)]);
-    }
-  }
-  // Whether they stand at p (the word fits in the text from p).
-  bool at(const unsigned char* t, int p) const {
-    return lead_[0][t[p]] & lead_[1][t[p + second_]] & lead_[2][t[p + third_]];
-  }
-
- private:
-  int second_, third_;
-  uint8_t lead_[3][256];
-};
-
 // The first word the scan meets from `from` on that begins at p or later,
 // found from the last character before p that restarts the scan; false
 // when no word is left. `from` is where the scan goes on: no word it has
@@ -135,38 +111,90 @@ bool wordFrom(const unsigned char* t, int n, int p, int& from, int& i, int& j) {
   }
 }
 
+// Whether one of the eight bytes of `chunk` is the byte that `eight`
+// repeats (exact: a borrow marks only bytes above a zero one).
+constexpr uint64_t kLowBits = 0x0101010101010101ULL, kHighBits = 0x8080808080808080ULL;
+bool holdsByte(uint64_t chunk, uint64_t eight) {
+  const uint64_t x = chunk ^ eight;
+  return ((x - kLowBits) & ~x & kHighBits) != 0;
+}
+
 }  // namespace
 
-// The phrase's first word is looked for as it is spelt; only around the
-// places where it stands is the text cut into words, from the last character
-// before it that starts the scan afresh. The answer is that of a scan of the
-// whole text (phraseSpans), which the search of a phrase among thousands of
-// texts would spend most of its time on.
-bool MatchPhraseWords(const PhraseWordQ& phrase, const char* text, int32_t length) {
-  if (phrase.empty() || !text) return false;
+namespace vm {
+
+PhraseMatch::PhraseMatch(const PhraseWordQ& phrase) {
+  for (const std::string_view w : clippedWords(phrase)) words_.emplace_back(w);
+  none_ = words_.empty() || words_[0].empty() || words_[0].size() > static_cast<size_t>(kWordWidth);
+  if (none_) return;
+  const std::string& first = words_[0];
+  middle_ = static_cast<int>(first.size()) / 2;
+  last_ = static_cast<int>(first.size()) - 1;
+  for (int c = 0; c < 256; ++c) {
+    const unsigned char u = rt::upper(static_cast<unsigned char>(c));
+    key_[0][static_cast<size_t>(c)] = u == static_cast<unsigned char>(first[0]);
+    key_[1][static_cast<size_t>(c)] = u == static_cast<unsigned char>(first[static_cast<size_t>(middle_)]);
+    key_[2][static_cast<size_t>(c)] = u == static_cast<unsigned char>(first[static_cast<size_t>(last_)]);
+    if (key_[2][static_cast<size_t>(c)]) lastSpellings_.push_back(static_cast<unsigned char>(c));
+  }
+}
+
+bool PhraseMatch::keyLettersAt(const unsigned char* t, int p) const {
+  return key_[0][t[p]] & key_[1][t[p + middle_]];
+}
+
+// The first position in [from, end) that holds the first word's last letter
+// (in any spelling), or end. A letter has one or two spellings under most
+// maps: then eight bytes are tested at a time.
+int PhraseMatch::next(const unsigned char* t, int from, int end) const {
+  int q = from;
+  if (lastSpellings_.size() <= 2 && !lastSpellings_.empty()) {
+    const uint64_t a = kLowBits * lastSpellings_.front(), b = kLowBits * lastSpellings_.back();
+    for (; q + 8 <= end; q += 8) {
+      uint64_t chunk;
+      std::memcpy(&chunk, t + q, sizeof chunk);
+      if (holdsByte(chunk, a) || holdsByte(chunk, b)) break;
+    }
+  }
+  for (; q < end; ++q)
+    if (key_[2][t[q]]) return q;
+  return end;
+}
+
+// A place of the first word is tested at its last letter, the other two key
+// letters and then the word; only there is the text cut into words, from the
+// last character before it that starts the scan afresh. The answer is that
+// of a scan of the whole text (phraseSpans), which the search of a phrase
+// among thousands of texts would spend most of its time on.
+bool PhraseMatch::in(const char* text, int32_t length) const {
+  if (none_ || !text) return false;
   const int n = clippedLength(text, length);
-  const std::vector<std::string_view> words = clippedWords(phrase);
-  const std::string_view first = words[0];
-  if (first.empty() || first.size() > static_cast<size_t>(kWordWidth)) return false;
-  const LeadLetters lead(first);
+  const std::string_view first = words_[0];
   const auto* t = reinterpret_cast<const unsigned char*>(text);
   const int size = static_cast<int>(first.size());
   int from = 0;
-  for (int p = 0; p + size <= n; ++p) {
-    if (!lead.at(t, p) || p < from || !sameWord(text, p + 1, p + size, first)) continue;
+  for (int q = next(t, last_, n); q < n; q = next(t, q + 1, n)) {
+    const int p = q - last_;
+    if (!keyLettersAt(t, p) || p < from || !sameWord(text, p + 1, p + size, first)) continue;
     int i = 0, j = 0;
     if (!wordFrom(t, n, p, from, i, j)) return false;
     from = i;
     if (i > p) continue;  // no word begins where the first phrase word stands
     const int firstEnd = j;
     bool all = sameWord(text, i + 1, j + 1, first);
-    for (size_t k = 1; k < words.size() && all; ++k) {
+    for (size_t k = 1; k < words_.size() && all; ++k) {
       i = j + 1;
       if (!vm::words::NextWordSpan(t, n, i, j)) return false;
-      all = sameWord(text, i + 1, j + 1, words[k]);
+      all = sameWord(text, i + 1, j + 1, words_[k]);
     }
     if (all) return true;
     from = firstEnd + 1;
   }
   return false;
+}
+
+}  // namespace vm
+
+bool MatchPhraseWords(const PhraseWordQ& phrase, const char* text, int32_t length) {
+  return vm::PhraseMatch(phrase).in(text, length);
 }

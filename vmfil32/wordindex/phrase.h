@@ -9,7 +9,9 @@
 // occurrences that follow each other are all found, overlapping ones once.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vmfil32/wordindex/search_queues.h"
@@ -28,6 +30,28 @@ struct PhraseSpan {
 // An empty phrase is found nowhere.
 std::vector<PhraseSpan> phraseSpans(const PhraseWordQ& phrase, const char* text, int32_t length,
                                     bool firstOnly = false);
+
+// Whether texts hold one phrase, with the answer of phraseSpans: the
+// phrase's first word is looked for as it is spelt, and only around the
+// places where it stands is the text cut into words. Made once for a
+// phrase; threads may share one.
+class PhraseMatch {
+ public:
+  explicit PhraseMatch(const PhraseWordQ& phrase);
+  bool in(const char* text, int32_t length) const;
+
+ private:
+  int next(const unsigned char* t, int from, int end) const;
+  bool keyLettersAt(const unsigned char* t, int p) const;
+
+  std::vector<std::string> words_;  // without their trailing blanks
+  bool none_ = false;               // no text holds it
+  // The first word's first, middle and last letters, in every spelling
+  // the upper-case map gives them.
+  int middle_ = 0, last_ = 0;
+  std::array<std::array<uint8_t, 256>, 3> key_{};
+  std::vector<unsigned char> lastSpellings_;
+};
 
 }  // namespace vm
 

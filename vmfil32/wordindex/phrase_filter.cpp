@@ -20,14 +20,14 @@ constexpr unsigned kMostThreads = 8;
 // The files of a reader, by their index in it.
 constexpr size_t kTexts = 0, kHeaders = 1, kThreads = 2;
 
-bool matches(const PhraseWordQ& phrase, std::string_view text) {
-  return MatchPhraseWords(phrase, text.data(), static_cast<int32_t>(text.size()));
+bool matches(const vm::PhraseMatch& phrase, std::string_view text) {
+  return phrase.in(text.data(), static_cast<int32_t>(text.size()));
 }
 
 // Whether the candidate stays: its text can be read, and its subject (a
 // mail's subject, a forum or newsgroup message's thread heading) or its text
 // holds the phrase. A failed read counts as a missing record.
-bool holdsPhrase(rt::StoreReader& reader, const PhraseWordQ& phrase, uint32_t id, bool mail,
+bool holdsPhrase(rt::StoreReader& reader, const vm::PhraseMatch& phrase, uint32_t id, bool mail,
                  rt::Row& text, rt::Row& header, rt::Row& thread) {
   MsgTextRecord t{};
   t.MSGNUMBER = id;
@@ -67,12 +67,13 @@ void PhraseFilter(const PhraseWordQ& phrase, SearchResultQ& results, int32_t dat
     std::vector<std::unique_ptr<rt::StoreReader>> readers;
     for (unsigned i = 0; i < most; ++i) readers.push_back(std::make_unique<rt::StoreReader>(files));
     std::vector<char> keep(results.size(), 0);
+    const vm::PhraseMatch match(phrase);
     rt::inSlices(results.size(), kPerSlice, most, [&](size_t slice, size_t from, size_t to) {
       rt::StoreReader& reader = *readers[slice];
       reader.begin();  // without it each read takes its own read lock
       rt::Row text, header, thread;
       for (size_t i = from; i < to; ++i)
-        keep[i] = holdsPhrase(reader, phrase, results[i].SYSID, mail, text, header, thread) ? 1 : 0;
+        keep[i] = holdsPhrase(reader, match, results[i].SYSID, mail, text, header, thread) ? 1 : 0;
       reader.end();
     });
     size_t kept = 0;

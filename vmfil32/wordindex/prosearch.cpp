@@ -23,18 +23,6 @@ constexpr int64_t kReadWholeFactor = 4;
 
 bool isNot(const SearchListEntry& e) { return e.CONDITION == std::string_view("NOT"); }
 
-MasIdxRecord postingKey(int32_t wordId) {
-  MasIdxRecord r{};
-  r.WORDID = static_cast<uint32_t>(wordId);
-  return r;
-}
-
-MasIdxRecord postingOf(const rt::Row& row) {
-  MasIdxRecord r;
-  std::memcpy(&r, row.image.data(), sizeof r);
-  return r;
-}
-
 // One block's reads of the index inside one transaction of a job of its
 // own, so they share one lock and one page cache; when it cannot be opened
 // the reads go on without it.
@@ -257,31 +245,30 @@ bool ProfessionalSearch::fetchOr() {
 }
 
 void ProfessionalSearch::readPostings(int32_t wordId, rt::Str<256>& pos, bool skipKnown) {
-  rt::Cursor c(MasIdx, &MAS_by_WordId);
-  MasIdxRecord key = postingKey(wordId);
   int64_t value = 0, at = 0, message = 0;
-  if (!pos.blank() && parsePosition(pos, value, at, &message))
-    c.seekAfter(reinterpret_cast<const char*>(&key), at);
-  else
-    c.seek(reinterpret_cast<const char*>(&key));
+  if (pos.blank() || !parsePosition(pos, value, at, &message)) at = 0;
   pos.clear();
-  rt::Row row;
   auto last = static_cast<uint32_t>(message);  // the message of the posting read last
-  while (c.next(row) == 0) {
-    const MasIdxRecord r = postingOf(row);
-    if (static_cast<int32_t>(r.WORDID) != wordId) return;
-    if (static_cast<int32_t>(blockIds_.size()) >= block_) {
-      // The block is full and the word goes on: pause before this posting.
-      pos = positionText(wordId, at, last);
-      return;
+  std::vector<rt::KeyedValue> run;
+  for (;;) {
+    // As many as the block takes and one more, which says whether the word goes on.
+    const size_t room = static_cast<size_t>(std::max<int64_t>(block_ - static_cast<int64_t>(blockIds_.size()), 0));
+    if (MasIdx.keyedValues(MAS_by_WordId, wordId, at, room + 1, "SYSID", run) != 0) return;
+    for (const rt::KeyedValue& posting : run) {
+      if (static_cast<int32_t>(blockIds_.size()) >= block_) {
+        // The block is full and the word goes on: pause before this posting.
+        pos = positionText(wordId, at, last);
+        return;
+      }
+      at = posting.position;
+      const auto id = static_cast<uint32_t>(posting.value);
+      last = id;
+      if (skipKnown && (blockSet_.count(id) || inResults(id))) continue;
+      blockIds_.push_back(id);
+      if (skipKnown) blockSet_.insert(id);
+      counted(1);
     }
-    at = row.position;
-    const uint32_t id = r.SYSID;
-    last = id;
-    if (skipKnown && (blockSet_.count(id) || inResults(id))) continue;
-    blockIds_.push_back(id);
-    if (skipKnown) blockSet_.insert(id);
-    counted(1);
+    if (run.size() <= room) return;  // the word's last posting is read
   }
 }
 
@@ -393,17 +380,11 @@ bool ProfessionalSearch::hasWord(const SearchListEntry& e, uint32_t id, size_t c
   auto it = postings_.find(wordId);
   if (it == postings_.end() && candidates > 0 &&
       int64_t{e.WORDCOUNT} <= kReadWholeFactor * static_cast<int64_t>(candidates)) {
+    std::vector<rt::KeyedValue> postings;
+    MasIdx.keyedValues(MAS_by_WordId, wordId, 0, SIZE_MAX, "SYSID", postings);
     std::vector<uint32_t> ids;
-    ids.reserve(static_cast<size_t>(std::max(int32_t{e.WORDCOUNT}, int32_t{0})));
-    rt::Cursor c(MasIdx, &MAS_by_WordId);
-    MasIdxRecord key = postingKey(wordId);
-    c.seek(reinterpret_cast<const char*>(&key));
-    rt::Row row;
-    while (c.next(row) == 0) {
-      const MasIdxRecord r = postingOf(row);
-      if (static_cast<int32_t>(r.WORDID) != wordId) break;
-      ids.push_back(r.SYSID);
-    }
+    ids.reserve(postings.size());
+    for (const rt::KeyedValue& posting : postings) ids.push_back(static_cast<uint32_t>(posting.value));
     std::sort(ids.begin(), ids.end());
     it = postings_.emplace(wordId, std::move(ids)).first;
   }

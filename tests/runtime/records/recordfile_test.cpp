@@ -245,6 +245,60 @@ TEST_F(RecordFileTest, DistinctValuesGivesEachValueOfTheKeysFirstPartOnceInOrder
   EXPECT_EQ(file.distinctValues(file.key(0), -1, 5, out), rt::ErrFileNotOpen);
 }
 
+TEST_F(RecordFileTest, KeyedValuesReadOneFieldOfAKeyValuesRecordsAsACursorDoes) {
+  // Marks 3 and 6 in turn, more records of each than a cursor's first
+  // batches; one record of mark 3 erased, one added after the others.
+  for (uint32_t id = 1; id <= 60; ++id) add(id * 10, "n", 0, static_cast<uint8_t>(id % 2 ? 3 : 6));
+  rec.ID = 50;
+  ASSERT_EQ(file.get(file.key(0)), 0);
+  ASSERT_EQ(file.erase(), 0);
+  add(5, "late", 0, 3);
+  std::vector<rt::KeyedValue> three;  // (position, ID) of mark 3, as a cursor walks the key
+  rt::Cursor c(file, &file.key(2));
+  Record key{};
+  key.MARK = 3;
+  c.seek(reinterpret_cast<const char*>(&key));
+  c.setEqualParts(1);
+  for (rt::Row row; c.next(row) == 0;) {
+    Record r;
+    std::memcpy(&r, row.image.data(), sizeof r);
+    three.push_back({row.position, r.ID});
+  }
+  ASSERT_EQ(three.size(), 30u);
+  const auto part = [&](size_t from, size_t to) {
+    return std::vector<rt::KeyedValue>(three.begin() + static_cast<long>(from), three.begin() + static_cast<long>(to));
+  };
+  struct Case {
+    int64_t after;
+    size_t limit;
+    std::vector<rt::KeyedValue> values;
+  } cases[] = {
+      {0, SIZE_MAX, three},
+      {three[4].position, 3, part(5, 8)},
+      {three[27].position, 10, part(28, 30)},
+      {three[29].position, 10, {}},
+      {0, 0, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("after " + std::to_string(k.after) + ", " + std::to_string(k.limit));
+    std::vector<rt::KeyedValue> out{{1, 1}};
+    ASSERT_EQ(file.keyedValues(file.key(2), 3, k.after, k.limit, "ID", out), 0) << rt::errorText();
+    ASSERT_EQ(out.size(), k.values.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].position, k.values[i].position);
+      EXPECT_EQ(out[i].value, k.values[i].value);
+    }
+  }
+  std::vector<rt::KeyedValue> out;
+  ASSERT_EQ(file.keyedValues(file.key(0), 600, 0, 5, "MARK", out), 0);  // a descending key
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].value, 6);
+  EXPECT_EQ(file.keyedValues(file.key(1), 3, 0, 5, "ID", out), rt::ErrInvalidFieldType);  // two parts
+  EXPECT_EQ(file.keyedValues(file.key(2), 3, 0, 5, "NAME", out), rt::ErrInvalidFieldType);  // text
+  file.close();
+  EXPECT_EQ(file.keyedValues(file.key(2), 3, 0, 5, "ID", out), rt::ErrFileNotOpen);
+}
+
 TEST_F(RecordFileTest, SetFromWithEqualPartsReadsOnlyThatKeyValue) {
   // More rows of one value than a batch holds, between rows of other values.
   add(1, "alpha", 5);
