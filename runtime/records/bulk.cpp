@@ -218,9 +218,19 @@ int RecordFile::dropKey(int k) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
   db::Route r = db::route(*store_);
-  int e = r.conn->exec("DROP INDEX IF EXISTS " + qualified(r.schema, table_ + "_k" + std::to_string(k)));
+  // The index and the mark go together: a crash in between would leave a
+  // file that opens with a key missing for good.
+  int e = r.conn->exec("SAVEPOINT vm_dropkey; DROP INDEX IF EXISTS " +
+                       qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";");
   if (!e) e = setKeysState(false);
-  if (e) return e;
+  if (e) {
+    int saved = errorCode();
+    std::string text = errorText();
+    r.conn->exec("ROLLBACK TO vm_dropkey; RELEASE vm_dropkey;");
+    setError(saved, text);
+    return saved;
+  }
+  if ((e = r.conn->exec("RELEASE vm_dropkey;"))) return e;
   keysPending_ = true;
   clearError();
   return 0;

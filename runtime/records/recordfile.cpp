@@ -479,28 +479,32 @@ int RecordFile::createIndexes() {
   return text.empty() ? 0 : r.conn->exec(text);
 }
 
+int RecordFile::openForKeyBuild() {
+  if (isOpen()) return fail(ErrFileAlreadyOpen);
+  refusedInUse_ = false;
+  int e = openTable(OpenMode::Exclusive);
+  if (e != ErrDamagedKeys) return e;
+  // Open again without the keys check: the build is what completes them.
+  std::string dir, table;
+  db::splitPhysicalName(name_, dir, table);
+  store_ = db::acquireStore(dir, false);
+  if (!store_) return errorCode();
+  mode_ = OpenMode::Exclusive;
+  if ((e = acquireModeLocks(mode_))) {
+    db::releaseStore(store_);
+    store_ = nullptr;
+    return e;
+  }
+  ++store_->openTables;
+  keysPending_ = true;
+  clearError();
+  return 0;
+}
+
 int RecordFile::buildKeys(bool all) {
   bool wasOpen = isOpen();
-  if (!wasOpen) {
-    int e = openTable(OpenMode::Exclusive);
-    if (e == ErrDamagedKeys) {
-      // Reopen without the keys check: the build is what repairs them.
-      std::string dir, table;
-      db::splitPhysicalName(name_, dir, table);
-      store_ = db::acquireStore(dir, false);
-      if (!store_) return errorCode();
-      mode_ = OpenMode::Exclusive;
-      if ((e = acquireModeLocks(mode_))) {
-        db::releaseStore(store_);
-        store_ = nullptr;
-        return e;
-      }
-      ++store_->openTables;
-      keysPending_ = true;
-    } else if (e) {
-      return e;
-    }
-  }
+  if (!wasOpen)
+    if (int e = openForKeyBuild()) return e;
   int e = 0;
   if (keysPending_ || all) {
     db::Route r = db::route(*store_);

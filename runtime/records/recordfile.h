@@ -95,6 +95,9 @@ class RecordFile {
   int hasRecords();
   // Completes the keys after appends; rebuilds them all when `all`.
   int buildKeys(bool all = false);
+  // Opens the file exclusively even when its keys are incomplete (an open
+  // meets error 46), so that a KeyBuild can complete them.
+  int openForKeyBuild();
 
   // The record buffer.
   char* buffer() { return buffer_; }
