@@ -24,7 +24,7 @@ constexpr int kStatusWidth = 40;  // characters the status line is laid out for
 }  // namespace
 
 // The dialog: its status line, bar and Abort; a close by the window system
-// or Escape is a press of Abort.
+// or Escape is a press of Abort. A box without Abort has no close button.
 struct RepairBox::Dialog : QDialog {
   explicit Dialog(RepairBox& box) : box_(box) {
     setObjectName(QStringLiteral("RepairBox"));
@@ -32,20 +32,26 @@ struct RepairBox::Dialog : QDialog {
     status = new QLabel(this);
     status->setMinimumWidth(fontMetrics().averageCharWidth() * kStatusWidth);
     bar = new QProgressBar(this);
-    bar->setRange(0, 1);
+    bar->setRange(0, box_.busy_ ? 0 : 1);
     bar->setValue(0);
     bar->setTextVisible(false);
+    layout->addWidget(status);
+    layout->addWidget(bar);
+    if (box_.abortable_)
+      layout->addLayout(abortRow());
+    else
+      setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    timer.setInterval(kTickMs);
+    connect(&timer, &QTimer::timeout, this, [this] { box_.job_->tick(); });
+  }
+  QHBoxLayout* abortRow() {
     abort = new QPushButton(QStringLiteral("Abort"), this);
     abort->setToolTip(QStringLiteral("End this session"));
+    connect(abort, &QPushButton::clicked, this, [this] { box_.stop(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(abort);
-    layout->addWidget(status);
-    layout->addWidget(bar);
-    layout->addLayout(buttons);
-    timer.setInterval(kTickMs);
-    connect(&timer, &QTimer::timeout, this, [this] { box_.job_->tick(); });
-    connect(abort, &QPushButton::clicked, this, [this] { box_.stop(); });
+    return buttons;
   }
   void reject() override { box_.stop(); }
 
@@ -56,7 +62,8 @@ struct RepairBox::Dialog : QDialog {
   QTimer timer;
 };
 
-RepairBox::RepairBox(std::string caption) : caption_(std::move(caption)) {}
+RepairBox::RepairBox(std::string caption, bool abortable)
+    : caption_(std::move(caption)), abortable_(abortable) {}
 
 RepairBox::~RepairBox() = default;
 
@@ -82,7 +89,7 @@ void RepairBox::run(BoxJob& job) {
 }
 
 void RepairBox::stop() {
-  if (ended_ || !job_) return;
+  if (ended_ || !job_ || !abortable_) return;
   stopped_ = true;
   if (dialog_) dialog_->abort->setEnabled(false);
   job_->stop();
@@ -108,6 +115,7 @@ void RepairBox::showStatus(const std::string& text) {
 }
 
 void RepairBox::showProgress(double value, double total) {
+  busy_ = false;
   if (!dialog_) return;
   int32_t divisor = 1;
   int16_t range = 0;
@@ -115,6 +123,11 @@ void RepairBox::showProgress(double value, double total) {
   const double d = std::max<int32_t>(divisor, 1);
   dialog_->bar->setRange(0, std::max<int>(range, 1));
   dialog_->bar->setValue(static_cast<int>(std::clamp(value, 0.0, total) / d));
+}
+
+void RepairBox::showBusy() {
+  busy_ = true;
+  if (dialog_) dialog_->bar->setRange(0, 0);
 }
 
 void RepairBox::jobEnded() {

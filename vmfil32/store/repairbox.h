@@ -5,7 +5,9 @@
 // line, a bar and "Abort", over the window that opens the database. The
 // job runs on the box's timer, one budget a tick, through the JobHost of
 // every long job; Abort (or closing the box) stops it, and what it wrote
-// stays. The header keeps Qt out of the jobs that use it.
+// stays. A job that cannot be stopped (the rebuild of keys a file cannot
+// be used without) runs in a box without Abort. The header keeps Qt out of
+// the jobs that use it.
 #pragma once
 
 #include <memory>
@@ -31,8 +33,9 @@ class BoxJob {
 
 class RepairBox : public JobHost {
  public:
-  // `caption` is the box's title.
-  explicit RepairBox(std::string caption);
+  // `caption` is the box's title; a box that is not `abortable` has no
+  // Abort and no close button, and Escape does nothing.
+  explicit RepairBox(std::string caption, bool abortable = true);
   ~RepairBox() override;
   RepairBox(const RepairBox&) = delete;
   RepairBox& operator=(const RepairBox&) = delete;
@@ -50,6 +53,8 @@ class RepairBox : public JobHost {
   void showStatus(const std::string& text) override;
   void showProgress(double value, double total) override;
   void jobEnded() override;
+  // The bar without a total, moving: for work that tells nothing of its progress.
+  void showBusy();
 
   struct Dialog;
 
@@ -57,6 +62,8 @@ class RepairBox : public JobHost {
   void stop();
 
   std::string caption_;
+  bool abortable_ = true;
+  bool busy_ = false;
   std::unique_ptr<Dialog> dialog_;
   BoxJob* job_ = nullptr;
   bool timer_ = false, ended_ = false, stopped_ = false;
