@@ -19,6 +19,7 @@
 #include "vmfil32/store/forum_files.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
+#include "vmfil32/store/keyrepair.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/source_files.h"
@@ -244,15 +245,6 @@ bool samePath(const std::string& a, const std::string& b) {
   return ca == cb;
 }
 
-// Rebuilds every key of a file whose keys are damaged (it is closed then);
-// a rebuild that fails ends the program.
-void rebuildKeys(const FileEntry& e, const std::string& name) {
-  if (e.records->buildKeys(true) != rt::NoError)
-    fatal("The file " + name + " cannot be rebuilt.\r\n" + "Vellamor will terminate.",
-          "File Rebuild Error");
-  e.records->close();
-}
-
 // Whether two files lie in one directory's store by their places: a
 // database's files and its word index's may share one.
 bool placesMeet(Place a, Place b) {
@@ -260,11 +252,12 @@ bool placesMeet(Place a, Place b) {
   return a == b || (ofDatabase(a) && ofDatabase(b));
 }
 
-// The other closed files of the store of `name` whose keys are damaged too
-// (a job that left keys to its end leaves them in several files) are
-// rebuilt under the notice of the first, so that one notice stands for
-// the repair of them all.
-void rebuildKeysBeside(const FileEntry& damaged, const std::string& name) {
+// The file whose keys the open found incomplete, and the other closed files
+// of its store whose keys are incomplete too (a job that left keys to its
+// end leaves them in several files), so that one notice stands for the
+// repair of them all.
+std::vector<DamagedFile> damagedFiles(const FileEntry& damaged, const std::string& name) {
+  std::vector<DamagedFile> files{{damaged.records, name}};
   for (const FileEntry& e : kEntries) {
     if (&e == &damaged || !e.records || e.records->isOpen() || !placesMeet(e.place, damaged.place))
       continue;
@@ -272,15 +265,43 @@ void rebuildKeysBeside(const FileEntry& damaged, const std::string& name) {
     if (!samePath(directoryOf(other), directoryOf(name)) || !rt::tableExists(resolveCase(other)))
       continue;
     if (openOnce(e, other, rt::OpenMode::Shared) == rt::ErrDamagedKeys)
-      rebuildKeys(e, other);
+      files.push_back({e.records, other});
     else
       e.records->close();
   }
+  return files;
+}
+
+// Completes the missing keys of the file and of those beside it, the event
+// loop running meanwhile. The indexes that are there are current (SQLite
+// keeps them with the records; a key left to a job's end is dropped
+// whole), so only the missing ones are built. A rebuild that fails ends
+// the program.
+void rebuildKeys(const FileEntry& e, const std::string& name) {
+  const std::vector<DamagedFile> files = damagedFiles(e, name);
+  const int failed = repairKeys(files);
+  if (failed >= 0)
+    fatal("The file " + files[static_cast<size_t>(failed)].name + " cannot be rebuilt.\r\n" +
+              "Vellamor will terminate.",
+          "File Rebuild Error");
+}
+
+// A file whose keys are being rebuilt belongs to the repair until it ends:
+// an open that a timer brings about meanwhile goes on without it, as
+// without a busy file, and the other actions leave it alone.
+bool heldByKeyRepair(uint8_t action, const FileEntry& e) {
+  if (!e.records || !keyRepairHolds(e.records)) return false;
+  if (action == OpOpenShared || action == OpOpenExclusive) {
+    gOpenRefused = true;
+    rt::setError(rt::ErrAccessDenied, "Access Denied: the keys of the file are being rebuilt");
+  }
+  return true;
 }
 
 void applyAction(uint8_t action, int number) {
   if (action > OpTestOpen) return;
   const FileEntry& e = definedEntry(number);
+  if (heldByKeyRepair(action, e)) return;
   int32_t& count = gCounts[number];
   switch (action) {
     case OpCloseCounted:
@@ -493,7 +514,6 @@ void OpenChecked(int number, const std::string& name, rt::OpenMode mode) {
                             "due to corrupted indices.\r\n" + "Automatic rebuild will take place.",
                         "File Open Error - Bad keys");
         rebuildKeys(e, name);
-        rebuildKeysBeside(e, name);
         FileName = name;
         continue;
       case rt::ErrLayoutDiffers: {

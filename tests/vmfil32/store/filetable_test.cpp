@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "runtime/records/error.h"
+#include "runtime/records/keybuild.h"
 #include "runtime/records/store.h"
 #include "tests/peer/peer_process.h"
 #include "tests/runtime/records/full_disk.h"
@@ -189,9 +199,41 @@ TEST_F(FileTable, DamagedKeysAreRebuiltWithANoticeUnlessUnattended) {
   }
 }
 
-// A word-indexing run killed while the keys it left to its end were being
-// built leaves them missing in the word list and the master index: the
-// first open of either rebuilds both under one notice.
+// A key build that fails (no room for the indexes) ends the program; the
+// keys stay marked incomplete, so the next start repairs them again.
+TEST_F(FileTable, AKeyRebuildThatFailsEndsTheProgramAndComesBackAtTheNextOpen) {
+  OP_CLOSE(OpOpenShared, FnPerson);
+  for (uint32_t id = 1; id <= 3000; ++id) {  // indexes of more pages than the store has free
+    Person.clear();
+    PER.PERSONID = id;
+    PER.PERSONSTRING = "PERSON " + std::to_string(id);
+    ASSERT_EQ(Person.append(), 0);
+  }
+  OP_CLOSE(OpCloseCounted, FnPerson);
+  static fulldisk::FullDisk* disk = nullptr;
+  fulldisk::FullDisk full(root + "/data");
+  disk = &full;
+  rt::setStoreWorkStartHook([] { disk->leaveRoom(0); });
+  const std::string name = BuildFileName(FnPerson);
+  const std::string text = "The file " + name + " cannot be rebuilt.\r\nVellamor will terminate.";
+  EXPECT_EQ(haltOf([] { OP_CLOSE(OpOpenShared, FnPerson); }), text);
+  EXPECT_EQ(lastBox(), Box("File Rebuild Error", text));
+  EXPECT_FALSE(Person.isOpen());
+  rt::setStoreWorkStartHook(nullptr);
+  full.unlimited();
+  boxes.shown.clear();
+  OP_CLOSE(OpOpenShared, FnPerson);
+  EXPECT_EQ(lastBox().first, "File Open Error - Bad keys");
+  PER.PERSONID = 7;
+  EXPECT_EQ(Person.get(PER_PersonKey), 0);
+  OP_CLOSE(OpCloseCounted, FnPerson);
+}
+
+// A word-indexing run killed before it built the keys it left to its end
+// leaves them missing in the word list and the master index: the first
+// open of either rebuilds both under one notice, each on a thread of its
+// own in a box without Abort while the event loop runs on. Meanwhile an
+// open of either that a timer brings about goes on without it.
 TEST_F(FileTable, DamagedKeysOfSeveralFilesOfOneStoreGetOneNotice) {
   OP_CLOSE(OpOpenExclusive, FnWordList, FnMasIdx);
   WOR.WORDID = 4;
@@ -204,12 +246,53 @@ TEST_F(FileTable, DamagedKeysOfSeveralFilesOfOneStoreGetOneNotice) {
   ASSERT_EQ(WordList.dropKey(WOR_by_WordCount.index()), 0);
   ASSERT_EQ(MasIdx.dropKey(MAS_by_WordId.index()), 0);
   OP_CLOSE(OpCloseCounted, FnWordList, FnMasIdx);
+  // Each build waits on its thread until a timer of the event loop has
+  // seen its box (or five seconds: a loop that stands still fails below).
+  static std::atomic<int> started{0}, seen{0};
+  started = seen = 0;
+  rt::setStoreWorkStartHook([] {
+    const int build = ++started;
+    for (int ms = 0; ms < 5000 && seen < build; ++ms)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  struct Seen {
+    std::string title, status;
+    int barMaximum = -1;
+    bool abort = true, refused = false;
+  };
+  std::vector<Seen> shown;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (seen >= started || !box) return;
+    QTest::keyClick(box, Qt::Key_Escape);  // does not stop it
+    OP_CLOSE(OpOpenShared, FnWordList);
+    const bool refused = vm::openRefused() && vm::fileOpenCount(FnWordList) == 0;
+    shown.push_back({box->windowTitle().toStdString(), box->findChild<QLabel*>()->text().toStdString(),
+                     box->findChild<QProgressBar*>()->maximum(),
+                     box->findChild<QPushButton*>() != nullptr, refused});
+    ++seen;
+  });
+  timer.start(5);
   boxes.shown.clear();
   OP_CLOSE(OpOpenShared, FnMasIdx);  // as a browse opens its files, one by one
   OP_CLOSE(OpOpenShared, FnWordList);
+  timer.stop();
+  rt::setStoreWorkStartHook(nullptr);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(lastBox().first, "File Open Error - Bad keys");
   EXPECT_NE(lastBox().second.find(BuildFileName(FnMasIdx)), std::string::npos);
+  ASSERT_EQ(shown.size(), 2u) << "the event loop ran while the keys were built";
+  const char* statuses[] = {"Rebuilding the keys of IDX029.TPS (1 of 2)",
+                            "Rebuilding the keys of IDX028.DAT (2 of 2)"};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(shown[i].title, " Rebuilding Keys ");
+    EXPECT_EQ(shown[i].status, statuses[i]);
+    EXPECT_EQ(shown[i].barMaximum, 0) << "a moving bar";
+    EXPECT_FALSE(shown[i].abort);
+    EXPECT_TRUE(shown[i].refused) << "the word list is the repair's until it ends";
+  }
+  EXPECT_TRUE(WordList.isOpen() && MasIdx.isOpen());
   WOR.WORDCOUNT = 9;
   EXPECT_EQ(WordList.get(WOR_by_WordCount), 0);
   MAS.WORDID = 4;
