@@ -24,7 +24,8 @@ constexpr int kStatusWidth = 40;  // characters the status line is laid out for
 }  // namespace
 
 // The dialog: its status line, bar and Abort; a close by the window system
-// or Escape is a press of Abort. A box without Abort has no close button.
+// or Escape is a press of Abort. A box without Abort asks for no close
+// button (a window manager may show one all the same: its close does nothing).
 struct RepairBox::Dialog : QDialog {
   explicit Dialog(RepairBox& box) : box_(box) {
     setObjectName(QStringLiteral("RepairBox"));

@@ -34,7 +34,8 @@ class BoxJob {
 class RepairBox : public JobHost {
  public:
   // `caption` is the box's title; a box that is not `abortable` has no
-  // Abort and no close button, and Escape does nothing.
+  // Abort, asks the window system for no close button, and Escape and a
+  // close request do nothing.
   explicit RepairBox(std::string caption, bool abortable = true);
   ~RepairBox() override;
   RepairBox(const RepairBox&) = delete;
