@@ -23,13 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/archive_home.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
-#include "vmfil32/store/catalogue.h"
-#include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/filetable.h"
-#include "vmfil32/store/globals.h"
-#include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/wordindex_files.h"
 
 namespace {
@@ -39,19 +36,6 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "%s\n", what.c_str());
   std::exit(1);
-}
-
-void activeArchive(const std::string& home) {
-  Mem.Net = home;
-  Mem.FileDir = home;
-  Mem.TempDir = home + "/TEMP";
-  MasIdxPath = home;
-  std::filesystem::create_directories(home + "/TEMP");
-  ForumsRecord row{};
-  OP_CLOSE(OpOpenShared, FnForums);
-  if (!vm::databaseNamed("Owner Mail", KindMail, row)) fail("no archive in " + home);
-  OP_CLOSE(OpCloseCounted, FnForums);
-  vm::setActiveDatabase(row);
 }
 
 // What a full indexing run does with the word key before its end.
@@ -75,7 +59,7 @@ int main(int argc, char** argv) {
   const bool onGuiThread = argc > 2 && std::strcmp(argv[2], "gui") == 0;
   QApplication app(argc, argv);
   rt::ui::MessageRecorder boxes;
-  activeArchive(home);
+  if (!bench::activeArchive(home)) return 2;
   leaveWordKeyToTheEnd();
 
   std::vector<Clock::time_point> ticks;

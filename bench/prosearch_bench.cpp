@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/archive_home.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
 #include "vmfil32/store/catalogue.h"
@@ -63,17 +64,8 @@ struct AllBlocks : rt::ui::MessageSink {
 // The archive of the program directory: its directories and its mail
 // database "Owner Mail" made the active one, its index files open.
 void openArchive(const std::string& home) {
-  Mem.Net = home;
-  Mem.FileDir = home;
-  Mem.TempDir = home + "/TEMP";
-  MasIdxPath = home;
-  std::filesystem::create_directories(home + "/TEMP");
+  if (!bench::activeArchive(home)) std::exit(2);
   DefaultWordRules();
-  ForumsRecord row{};
-  OP_CLOSE(OpOpenShared, FnForums);
-  if (!vm::databaseNamed("Owner Mail", KindMail, row)) fail("no archive in " + home);
-  OP_CLOSE(OpCloseCounted, FnForums);
-  vm::setActiveDatabase(row);
   OP_CLOSE(OpOpenShared, FnMail, FnMsgText, FnWordList, FnMasIdx);
 }
 
