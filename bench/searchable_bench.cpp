@@ -18,6 +18,10 @@
 // over its index, --add the new messages.
 #include <QPointer>
 #include <QPushButton>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -176,6 +180,14 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   bool temporary = false;
   home = bench::programHome(home, temporary);
+  // The pages of a directory copied just before (cp -a of an indexed
+  // archive) are still to be written to disk: the first sync of the store
+  // would write them all, and the first import into the copy took 1.2-1.7 s
+  // instead of 0.17 s. An archive a user has worked on is on disk already.
+  if (const int dir = ::open(home.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    ::syncfs(dir);
+    ::close(dir);
+  }
   bench::TimingApp app(argc, argv);
   app.longEvent = [](QObject* receiver, QEvent* event, int state, double seconds) {
     std::fprintf(stderr, "event over 100 ms: %.0f ms, %s, event %d, %s\n", seconds * 1e3,
