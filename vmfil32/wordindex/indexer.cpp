@@ -204,6 +204,7 @@ void WordIndexer::deleteOldIndex() {
   // ends the run: the mark and the blank position say so to the next start.
   vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, true);
   oldIndexRemoved_ = true;
+  removalFailed_ = false;  // what a failed deletion left goes with the old index
   book_ = IndexBook{0, 0, 1};
   OP_CLOSE(OpOpenShared, FnForums);
   putIndexBook(indexBookRow(Mem.ForumNumber), book_);
@@ -321,6 +322,7 @@ void WordIndexer::prepare() {
     WordList.set(&WOR_by_WordId);
     if (WordList.previous() == rt::NoError) lastWordId_ = int32_t{WOR.WORDID};
   }
+  lastWordId_ = std::max(lastWordId_, purgeIdsTo_);  // a kept purge list names words by id
   book_.needsUpdate = 1;
   bookRow_ = indexBookRow(Mem.ForumNumber);
   // The count key is not kept by the run's writes; it is built at the end.
@@ -786,7 +788,7 @@ void WordIndexer::completeEnd() {
     position_ = static_cast<uint32_t>(lastRead_);
     indexedAtPosition_ = indexed_;
   }
-  host_.showStatus(error_ || readError_ ? kRunFailed : kRunFinished);
+  host_.showStatus(error_ || readError_ || removalFailed_ ? kRunFailed : kRunFinished);
   if (rollbackFailed_) {
     book_.lastMsgId = 0;
     book_.recsLastTime = 0;
@@ -818,11 +820,11 @@ void WordIndexer::finishRun() {
     host_.showStatus(kRunFailed);
   }
   if (keys) book_.needsUpdate = 0;
-  // Every message indexed: the index is complete again.
-  if (textsDone_ && !error_ && !readError_ && keys)
-    vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, false);
+  // Every message indexed and every word taken out: the index is complete again.
+  const bool failed = error_ || readError_ || removalFailed_ || !keys;
+  if (textsDone_ && !failed) vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, false);
   if (filesOpen_) closeFiles();
-  result_ = !error_ && !readError_ && keys ? 1 : 2;
+  result_ = failed ? 2 : 1;
   state_ = StateEnded;
   host_.jobEnded();
 }

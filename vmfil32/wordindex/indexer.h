@@ -5,7 +5,9 @@
 // A run is a state machine that its progress window drives, one bounded
 // step per timer tick:
 //   1 take the words of the purge list out (they go to the stop list),
-//   4 delete the pairs of the words taken out, 5 delete those words,
+//   4 delete the pairs of the words taken out, 5 delete those words
+//   (a failed deletion ends the run failed; the purge list is kept then,
+//   so that the next run takes its words out again),
 //   8 prepare, 9 index messages in record order and flush.
 // The messages are read and prepared (their words found) on threads of
 // their own (textfeed.h) and taken in file order on the ticks. Pairs and
@@ -174,6 +176,8 @@ class WordIndexer {
   bool cleanupCommitted();
   void beginCleanupTick();
   void endCleanupTick();
+  void deleteFailed();
+  void endPurgeList();
 
   IndexerHost& host_;
   uint8_t mode_;
@@ -249,6 +253,10 @@ class WordIndexer {
   bool movesAtEnd_ = false;  // the run ends once the words are out
   bool leftoversChecked_ = false;
   std::unique_ptr<rt::Transaction> cleanupTxn_;  // the deletions of a tick
+  bool removalFailed_ = false;  // a deletion failed: the run ends failed
+  bool pairsLeft_ = false;      // of the words being taken out: they stay in the word list
+  bool purgeListTaken_ = false;  // the words being taken out are the purge list's
+  int32_t purgeIdsTo_ = 0;  // the highest word id of the purge list while it is kept
 };
 
 }  // namespace vm::words

@@ -18,11 +18,26 @@ constexpr int64_t kPairsPerStatement = 5000;  // deleted through the word key
 constexpr int64_t kPositionsPerStatement = 50000;  // walked where that key waits for its build
 constexpr int kCleanupTimeoutSeconds = 5;
 
-void deleteError(rt::RecordFile& file) {
+}  // namespace
+
+// A deletion failed (its box says so) and the cleanup goes on; the run ends
+// failed. Pairs left in the master index keep their words in the word list.
+void WordIndexer::deleteFailed() {
+  rt::RecordFile& file = state_ == StateDeletePairs ? MasIdx : WordList;
   rt::ui::message("Record delete error!\r\n" + rt::errorText(), file.name());
+  removalFailed_ = true;
+  if (state_ == StateDeletePairs) pairsLeft_ = true;
 }
 
-}  // namespace
+// The purge list is emptied once its words are out. While a deletion of
+// them failed it stays for the next run, which takes them out again, and
+// no new word takes the id of one of them meanwhile; a full run builds the
+// index anew without them.
+void WordIndexer::endPurgeList() {
+  purgeListTaken_ = false;
+  if (removalFailed_ && mode_ != IndexFull) return;
+  if (PurgeIdx.empty() == rt::NoError) purgeIdsTo_ = 0;
+}
 
 void WordIndexer::beginCleanup(int state) {
   state_ = state;
@@ -50,8 +65,10 @@ void WordIndexer::purgeList() {
   host_.showCleanup(true);
   host_.showStatus("Moving deleted index words to Ignore list");
   int64_t sum = 0;
+  purgeListTaken_ = true;
   PurgeIdx.set(nullptr);
   while (PurgeIdx.next() == rt::NoError) {
+    purgeIdsTo_ = std::max(purgeIdsTo_, PUR.WORDID);
     WOR.WORDID = PUR.WORDID;
     if (WordList.get(WOR_by_WordId) != rt::NoError) continue;
     sum += int32_t{WOR.WORDCOUNT};
@@ -65,8 +82,8 @@ void WordIndexer::purgeList() {
       UppDat(StopWords, UpdAdd, UpdRelease);
     }
   }
-  PurgeIdx.empty();
   if (sum == 0 || MasIdx.hasRecords() <= 0) {
+    endPurgeList();
     moved_.clear();
     host_.showCleanup(false);
     state_ = StatePrepare;
@@ -81,7 +98,7 @@ void WordIndexer::purgeList() {
 bool WordIndexer::cleanupCommitted() {
   if (cleanupTxn_ && cleanupTxn_->committing()) {
     if (!cleanupTxn_->awaitCommit([this] { return !timeUp(0); })) return false;
-    if (cleanupTxn_->finishCommit()) deleteError(MasIdx);
+    if (cleanupTxn_->finishCommit()) deleteFailed();
   }
   cleanupTxn_.reset();
   return true;
@@ -94,7 +111,7 @@ void WordIndexer::beginCleanupTick() {
 }
 
 void WordIndexer::endCleanupTick() {
-  if (cleanupTxn_ && cleanupTxn_->startCommit()) deleteError(MasIdx);
+  if (cleanupTxn_ && cleanupTxn_->startCommit()) deleteFailed();
 }
 
 // State 4: the pairs of the words taken out leave the master index.
@@ -111,7 +128,7 @@ void WordIndexer::deletePairs() {
     std::vector<int64_t> ids(moved_.begin(), moved_.end());
     while (scanFrom_ < scanTo_) {
       int64_t upTo = std::min(scanTo_, scanFrom_ + kPositionsPerStatement);
-      if (MasIdx.eraseInRange(scanFrom_, upTo, "WORDID", ids) < 0) deleteError(MasIdx);
+      if (MasIdx.eraseInRange(scanFrom_, upTo, "WORDID", ids) < 0) deleteFailed();
       scanFrom_ = upTo;
       host_.showProgress(static_cast<double>(scanFrom_), static_cast<double>(scanTo_));
       if (timeUp(0)) break;
@@ -120,7 +137,7 @@ void WordIndexer::deletePairs() {
     while (movedNext_ < moved_.size()) {
       MAS.WORDID = static_cast<uint32_t>(moved_[movedNext_]);
       int64_t n = MasIdx.eraseByKey(MAS_by_WordId, 1, kPairsPerStatement);
-      if (n < 0) deleteError(MasIdx);
+      if (n < 0) deleteFailed();
       if (n < kPairsPerStatement) {
         ++movedNext_;
         host_.showProgress(static_cast<double>(movedNext_), static_cast<double>(moved_.size()));
@@ -131,14 +148,16 @@ void WordIndexer::deletePairs() {
   endCleanupTick();
 }
 
-// State 5: the words leave the word list.
+// State 5: the words leave the word list, unless some of their pairs could
+// not leave the master index: a word stays listed until its pairs are gone,
+// so that a later run finds it again and no new word takes its id.
 void WordIndexer::deleteWords() {
   if (!cleanupCommitted()) return;
-  if (movedNext_ < moved_.size()) {
+  if (movedNext_ < moved_.size() && !pairsLeft_) {
     beginCleanupTick();
     while (movedNext_ < moved_.size()) {
       WOR.WORDID = moved_[movedNext_++];
-      if (WordList.eraseByKey(WOR_by_WordId, 1) < 0) deleteError(WordList);
+      if (WordList.eraseByKey(WOR_by_WordId, 1) < 0) deleteFailed();
       if (timeUp(0)) break;
     }
     endCleanupTick();
@@ -154,6 +173,8 @@ void WordIndexer::deleteWords() {
     }
   moved_.clear();
   movedNext_ = 0;
+  pairsLeft_ = false;
+  if (purgeListTaken_) endPurgeList();
   host_.enableBreak(true);
   host_.showCleanup(false);
   if (movesAtEnd_) {

@@ -16,6 +16,7 @@
 #include "tests/vmfil32/wordindex/index_fixture.h"
 #include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/entrypoints.h"
+#include "vmfil32/store/filetable.h"
 #include "vmfil32/tasks/nexttask.h"
 #include "vmfil32/tasks/stephandover.h"
 #include "vmfil32/wordindex/indexwindow.h"
@@ -245,13 +246,7 @@ TEST_F(AutoIndexTest, RecountAfterDeletedWordsRecommendsAPartialRun) {
   book = {};
   ASSERT_EQ(run(vm::words::IndexFull), 1);
   vm::words::storeIndexBook(indextest::kDatabase, book);
-  OP_CLOSE(OpOpenShared, FnWordList, FnPurgeIdx);
-  WOR.THEWORD = "ALPHA";
-  ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
-  PurgeIdx.clear();
-  PUR.WORDID = WOR.WORDID;
-  PurgeIdx.add();
-  OP_CLOSE(OpCloseCounted, FnWordList, FnPurgeIdx);
+  purge({"ALPHA"});
   AutoIndex* w = open();
   ASSERT_NE(w, nullptr);
   w->recount();
@@ -369,13 +364,15 @@ TEST_F(AutoIndexTest, ARunWhoseOpensAreRefusedEndsNotDoneAndLeavesTheIndex) {
 
 // What a failure on the way does to the index, and what the user sees: the
 // flush of a partial run that meets a full disk (rolled back), the keys of
-// a full run that cannot be built at its end for want of room, and the new
+// a full run that cannot be built at its end for want of room, the new
 // files of a full run over an index that another program takes once the old
-// index is gone (the busy question answered Cancel). Each run ends failed:
+// index is gone (the busy question answered Cancel), and the deletion of a
+// word of the purge list on a full disk (the word stays, and so does the
+// purge list, for the next run to take it out). Each run ends failed:
 // result 2 (what a scheduled step reports), the end of the run on screen
 // says so, and what its flushes did not store is indexed by the next run.
 TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
-  enum Failure { FlushOnFullDisk, KeysOnFullDisk, NewFilesHeld };
+  enum Failure { FlushOnFullDisk, KeysOnFullDisk, NewFilesHeld, PurgeOnFullDisk };
   struct Case {
     const char* what;
     Failure failure;
@@ -390,6 +387,8 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
       {"a scheduled step whose flush meets a full disk", FlushOnFullDisk, vm::words::IndexPartial, true, {}},
       {"a full run whose new files are taken meanwhile", NewFilesHeld, vm::words::IndexFull, false,
        {"Warning", "Database Busy"}},
+      {"a run of the purge list whose deletion meets a full disk", PurgeOnFullDisk,
+       vm::words::IndexPurgeOnly, false, {"MasIdx"}},
   };
   // The work threads of the run (the old index removed, the keys built)
   // begin with the failure.
@@ -403,13 +402,16 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
     rt::ui::noteUserAction();  // each run is an action of its own
     for (uint32_t end = next + 5; next < end; ++next)
       addMessage(next, "word" + std::to_string(next) + " shared");
-    // The first case finds no files of the index: its old index is removed
-    // on no thread of its own.
-    const indextest::Index before = c.failure == FlushOnFullDisk ? stored() : indextest::Index{};
+    if (c.failure == PurgeOnFullDisk) purge({"WORD1"});
+    // The index stays as it was where the failure undoes or keeps what the
+    // run wrote. The first case finds no files of the index: its old index
+    // is removed on no thread of its own.
+    const bool kept = c.failure == FlushOnFullDisk || c.failure == PurgeOnFullDisk;
+    const indextest::Index before = kept ? stored() : indextest::Index{};
     const Bookkeeping was = bookkeeping();
     auto fullDisk = std::make_unique<fulldisk::FullDisk>(root + "/words");
     disk = fullDisk.get();
-    if (c.failure == FlushOnFullDisk) disk->leaveRoom(0);
+    if (kept) disk->leaveRoom(0);
     if (c.failure == KeysOnFullDisk) rt::setStoreWorkStartHook([] { disk->leaveRoom(0); });
     if (c.failure == NewFilesHeld)
       rt::setStoreWorkStartHook([] {
@@ -442,21 +444,30 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
     EXPECT_EQ(result, 2);
     EXPECT_EQ(IndexingInProgress, 0);
     std::vector<std::string> captions;
-    for (const rt::ui::MessageBox& b : boxes.shown) captions.push_back(b.caption);
+    // A record error's caption is the file's name.
+    for (const rt::ui::MessageBox& b : boxes.shown)
+      captions.push_back(b.caption == BuildFileName(FnMasIdx) ? "MasIdx" : b.caption);
     EXPECT_EQ(captions, c.captions);
-    if (c.failure == KeysOnFullDisk && !boxes.shown.empty()) {
-      EXPECT_EQ(boxes.shown[0].text.rfind("Unexpected file error:MASIDX(Build)|", 0), 0u) << boxes.shown[0].text;
+    const std::string firstText = boxes.shown.empty() ? "" : boxes.shown[0].text;
+    if (c.failure == KeysOnFullDisk) {
+      EXPECT_EQ(firstText.rfind("Unexpected file error:MASIDX(Build)|", 0), 0u) << firstText;
+    }
+    if (c.failure == PurgeOnFullDisk) {
+      EXPECT_EQ(firstText.rfind("Record delete error!\r\n", 0), 0u) << firstText;
     }
     readRecord();
     const int32_t incomplete = vm::databaseMarks(indextest::kDatabase) & MarkWordIndexIncomplete;
-    if (c.failure == FlushOnFullDisk) {
-      // Rolled back: as before the run, which the next one does again.
+    if (kept) {
+      // Rolled back or kept: as before the run, which the next one does again.
       EXPECT_EQ(stored(), before);
       EXPECT_EQ(bookkeeping(), was);
     } else {
       // A full run that failed leaves the index incomplete and marked so.
       EXPECT_EQ(incomplete, MarkWordIndexIncomplete);
       EXPECT_EQ(FOR.WORDLISTINDEXNEEDSUPDATE, 1);
+    }
+    if (c.failure == PurgeOnFullDisk) {
+      EXPECT_EQ(purgeListed(), 1) << "kept for the next run";
     }
     if (c.failure == NewFilesHeld) {
       EXPECT_EQ(FOR.LASTMSGID, 0u);
@@ -470,6 +481,10 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
     vm::words::storeIndexBook(indextest::kDatabase, book);
     EXPECT_EQ(stored()["SHARED"].size(), next - 1);
     EXPECT_EQ(vm::databaseMarks(indextest::kDatabase) & MarkWordIndexIncomplete, 0);
+    if (c.failure == PurgeOnFullDisk) {
+      EXPECT_EQ(stored().count("WORD1"), 0u);
+      EXPECT_EQ(purgeListed(), 0);
+    }
   }
 }
 

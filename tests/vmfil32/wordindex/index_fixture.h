@@ -154,6 +154,31 @@ class IndexTest : public storetest::StoreTest {
     for (const auto& [word, count] : counts) EXPECT_EQ(index[word].size(), size_t(count)) << word;
   }
 
+  // The words go to the purge list, as the word list window puts them
+  // there; their ids.
+  std::vector<int32_t> purge(const std::vector<std::string>& words) {
+    std::vector<int32_t> ids;
+    OP_CLOSE(OpOpenShared, FnWordList, FnPurgeIdx);
+    for (const std::string& word : words) {
+      WOR.THEWORD = word;
+      EXPECT_EQ(WordList.get(WOR_by_theWord), 0) << word;
+      ids.push_back(WOR.WORDID);
+      PurgeIdx.clear();
+      PUR.WORDID = WOR.WORDID;
+      EXPECT_EQ(PurgeIdx.add(), 0);
+    }
+    OP_CLOSE(OpCloseCounted, FnWordList, FnPurgeIdx);
+    return ids;
+  }
+
+  // The words waiting in the purge list.
+  static int64_t purgeListed() {
+    OP_CLOSE(OpOpenShared, FnPurgeIdx);
+    const int64_t n = PurgeIdx.records();
+    OP_CLOSE(OpCloseCounted, FnPurgeIdx);
+    return n;
+  }
+
   // Runs SQL on the word-index store, as another program would.
   void sql(const std::string& text) {
     sqlite3* db = nullptr;

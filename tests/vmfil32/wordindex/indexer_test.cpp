@@ -243,14 +243,7 @@ TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
   addMessage(1, "keep drop");
   addMessage(2, "drop keep also");
   ASSERT_EQ(run(IndexFull), 1);
-  OP_CLOSE(OpOpenShared, FnWordList, FnPurgeIdx);
-  WOR.THEWORD = "DROP";
-  ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
-  PurgeIdx.clear();
-  PUR.WORDID = WOR.WORDID;
-  PurgeIdx.add();
-  PurgeIdx.add();  // twice: added to the stop list once
-  OP_CLOSE(OpCloseCounted, FnWordList, FnPurgeIdx);
+  purge({"DROP", "DROP"});  // twice: added to the stop list once
 
   uint8_t state = 7;
   uint32_t pos = book.lastMsgId, count = book.recsLastTime;
@@ -273,13 +266,7 @@ TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
 
   // A full run with a word waiting in the purge list: the word goes to the
   // stop list and the index is built again from nothing, without it.
-  OP_CLOSE(OpOpenShared, FnWordList, FnPurgeIdx);
-  WOR.THEWORD = "ALSO";
-  ASSERT_EQ(WordList.get(WOR_by_theWord), 0);
-  PurgeIdx.clear();
-  PUR.WORDID = WOR.WORDID;
-  PurgeIdx.add();
-  OP_CLOSE(OpCloseCounted, FnWordList, FnPurgeIdx);
+  purge({"ALSO"});
   boxes.answers.push_back(rt::ui::ButtonYes);  // delete the current index
   EXPECT_EQ(run(IndexFull), 1);
   EXPECT_EQ(boxes.shown.back().caption, "Warning");
@@ -290,6 +277,74 @@ TEST_F(Indexer, PurgedWordsGoToTheStopListAndLeaveTheIndex) {
   OP_CLOSE(OpOpenShared, FnStopWords);
   EXPECT_EQ(StopWords.records(), 2);
   OP_CLOSE(OpCloseCounted, FnStopWords);
+}
+
+// Purged words whose deletion fails (the box says so; the cleanup goes on):
+// a partial run still indexes its messages but ends failed and keeps the
+// purge list, and the next run takes the words out. A word whose pairs
+// could not leave stays in the word list with them, so that the next run
+// finds it; no new word takes the id of a word still in the purge list. A
+// full run builds the index anew without the words and ends finished.
+TEST_F(Indexer, PurgedWordsWhoseDeletionFailsAreTakenOutByTheNextRun) {
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    const char* trigger;  // "DROPID": the word id of DROP<n>
+    const rt::RecordFile* failing;  // the caption of the boxes
+    size_t boxes;
+    std::set<std::string> listed, indexed;  // of DROP<n> and ALSO<n>, after the failed run
+    uint8_t result;
+  } cases[] = {
+      {"the pairs cannot leave", IndexPartial, "BEFORE DELETE ON IDX029", &MasIdx, 2, {"DROP", "ALSO"},
+       {"DROP", "ALSO"}, 2},
+      {"one word cannot leave the word list", IndexPartial,
+       "BEFORE DELETE ON IDX028 WHEN OLD.WORDID = DROPID", &WordList, 1, {"DROP"}, {}, 2},
+      {"a full run", IndexFull, "BEFORE DELETE ON IDX028", &WordList, 2, {}, {}, 1},
+  };
+  uint32_t next = 1;
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.what);
+    const std::string drop = "DROP" + std::to_string(n), also = "ALSO" + std::to_string(n),
+                      fresh = "FRESH" + std::to_string(n);
+    // ALSO<n> has the highest word id.
+    addMessage(next++, drop + " keep", true, 0);
+    addMessage(next++, drop + " " + also, true, 0);
+    ASSERT_EQ(run(book.recsLastTime ? IndexPartial : IndexFull), 1);
+    const int32_t dropId = purge({drop, also})[0];
+    const uint32_t freshMessage = next++;
+    addMessage(freshMessage, fresh, true, 0);
+    std::string trigger = c.trigger;
+    if (size_t at = trigger.find("DROPID"); at != std::string::npos) trigger.replace(at, 6, std::to_string(dropId));
+    sql("CREATE TRIGGER no_room " + trigger + " BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    boxes.shown.clear();
+    if (c.mode == IndexFull) boxes.answers = {rt::ui::ButtonYes};  // over an index it asks first
+    EXPECT_EQ(run(c.mode), c.result);
+    EXPECT_EQ(host.statuses.back(), c.result == 1 ? "Indexing finished!" : "Indexing failed!");
+    std::vector<std::string> deleteBoxes;
+    for (const rt::ui::MessageBox& b : boxes.shown)
+      if (b.text.rfind("Record delete error!\r\n", 0) == 0) deleteBoxes.push_back(b.caption);
+    EXPECT_EQ(deleteBoxes, std::vector<std::string>(c.boxes, c.failing->name()));
+    std::map<std::string, int32_t> counts;
+    Index index = stored(&counts);
+    for (const std::string w : {"DROP", "ALSO"}) {
+      const std::string word = w + std::to_string(n);
+      EXPECT_EQ(counts.count(word), c.listed.count(w)) << word << " in the word list";
+      EXPECT_EQ(index.count(word), c.indexed.count(w)) << word << " in the master index";
+    }
+    EXPECT_EQ(index[fresh], (Messages{freshMessage})) << "the run indexed its messages";
+    EXPECT_EQ(purgeListed(), c.result == 1 ? 0 : 2);
+
+    sql("DROP TRIGGER IF EXISTS no_room;");  // a full run removed it with the old index
+    ASSERT_EQ(run(IndexPartial), 1);
+    counts.clear();
+    index = stored(&counts);
+    EXPECT_EQ(counts.count(drop) + counts.count(also) + index.count(drop) + index.count(also), 0u);
+    EXPECT_EQ(index[fresh], (Messages{freshMessage}));
+    EXPECT_EQ(index["KEEP"].count(next - 3), 1u);
+    expectConsistent();
+    EXPECT_EQ(purgeListed(), 0);
+  }
 }
 
 TEST_F(Indexer, CommonWordsMoveToTheStopListOnlyAfterEnoughMessages) {
