@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "runtime/records/transaction.h"
 #include "tests/vmfil32/wordindex/index_fixture.h"
+#include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/wordrules.h"
 
@@ -440,6 +442,42 @@ TEST_F(Indexer, TheRunResumingAFullRunTakesOutTheWordsThatRunMoved) {
   EXPECT_EQ(counts.count("EVERYWHERE"), 0u);
   for (uint32_t id = 1; id <= 100; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
   expectConsistent();
+}
+
+// A full run whose taking out of the words it moved fails at its end ends
+// failed, its index still marked incomplete, and the partial run after it
+// takes them out.
+TEST_F(Indexer, WordsAFullRunCouldNotTakeOutAreTakenOutByTheRunAfterIt) {
+  for (uint32_t id = 1; id <= 100; ++id) addMessage(id, "everywhere w" + std::to_string(id * 1000), true, 0);
+  vm::words::IndexerLimits limits;
+  limits.commonAfter = 8;
+  limits.flushPairs = 6;
+  limits.messagesPerTick = 1;
+  host = indextest::Host{};
+  vm::words::WordIndexer ix(host, IndexFull, book, kind, limits);
+  ix.start();
+  ix.open();
+  tickUntilIndexing(ix);  // the new master index is there
+  while (ix.flushing()) ix.tick();
+  sql("CREATE TRIGGER no_room BEFORE DELETE ON IDX029 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!ix.ended() && std::chrono::steady_clock::now() < deadline) ix.tick();
+  EXPECT_EQ(ix.result(), 2);
+  EXPECT_EQ(host.statuses.back(), "Indexing failed!");
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().text.rfind("Record delete error!\r\n", 0), 0u) << boxes.shown.back().text;
+  EXPECT_EQ(stored().count("EVERYWHERE"), 1u) << "listed with its pairs";
+  EXPECT_EQ(vm::databaseMarks(indextest::kDatabase) & MarkWordIndexIncomplete, MarkWordIndexIncomplete);
+
+  sql("DROP TRIGGER no_room;");
+  book = ix.book();
+  ASSERT_EQ(run(IndexPartial, limits), 1);
+  std::map<std::string, int32_t> counts;
+  Index index = stored(&counts);
+  EXPECT_EQ(index.count("EVERYWHERE") + counts.count("EVERYWHERE"), 0u);
+  for (uint32_t id = 1; id <= 100; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
+  expectConsistent();
+  EXPECT_EQ(vm::databaseMarks(indextest::kDatabase) & MarkWordIndexIncomplete, 0);
 }
 
 // The texts are prepared on threads of their own; on the indexer's thread
