@@ -19,7 +19,29 @@ using vm::words::IndexFull;
 using vm::words::IndexPartial;
 using vm::words::IndexPurgeOnly;
 
-class Indexer : public indextest::IndexTest {};
+class Indexer : public indextest::IndexTest {
+ protected:
+  // A hundred messages, each of its own word and of EVERYWHERE, which the
+  // limits returned move to the stop list early; they flush while more than
+  // 50 messages are left.
+  vm::words::IndexerLimits addEverywhereMessages() {
+    for (uint32_t id = 1; id <= 100; ++id) addMessage(id, "everywhere w" + std::to_string(id * 1000), true, 0);
+    vm::words::IndexerLimits limits;
+    limits.commonAfter = 8;
+    limits.flushPairs = 6;
+    limits.messagesPerTick = 1;
+    return limits;
+  }
+  // EVERYWHERE is out of the index, each message keeps its own word.
+  void expectEverywhereTakenOut() {
+    std::map<std::string, int32_t> counts;
+    Index index = stored(&counts);
+    EXPECT_EQ(index.count("EVERYWHERE"), 0u);
+    EXPECT_EQ(counts.count("EVERYWHERE"), 0u);
+    for (uint32_t id = 1; id <= 100; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
+    expectConsistent();
+  }
+};
 
 // Ticks a started run until it indexes: a full run's first ticks wait while
 // the old master index is removed on a thread of its own.
@@ -416,12 +438,7 @@ TEST_F(Indexer, AFullRunTakesOutAWordMovedEarlyAndOneMovedLate) {
 // that ends before (as a crash ends it) leaves them in the index with their
 // pairs; the partial run that resumes it takes them out first.
 TEST_F(Indexer, TheRunResumingAFullRunTakesOutTheWordsThatRunMoved) {
-  // Flushes while more than 50 messages are left.
-  for (uint32_t id = 1; id <= 100; ++id) addMessage(id, "everywhere w" + std::to_string(id * 1000), true, 0);
-  vm::words::IndexerLimits limits;
-  limits.commonAfter = 8;
-  limits.flushPairs = 6;
-  limits.messagesPerTick = 1;
+  const vm::words::IndexerLimits limits = addEverywhereMessages();
   {
     indextest::Host h;
     vm::words::WordIndexer ix(h, IndexFull, book, kind, limits);
@@ -436,23 +453,14 @@ TEST_F(Indexer, TheRunResumingAFullRunTakesOutTheWordsThatRunMoved) {
   book = {FOR.LASTMSGID, FOR.RECSLASTTIME, FOR.WORDLISTINDEXNEEDSUPDATE};
   OP_CLOSE(OpCloseCounted, FnForums);
   ASSERT_EQ(run(IndexPartial, limits), 1);
-  std::map<std::string, int32_t> counts;
-  Index index = stored(&counts);
-  EXPECT_EQ(index.count("EVERYWHERE"), 0u);
-  EXPECT_EQ(counts.count("EVERYWHERE"), 0u);
-  for (uint32_t id = 1; id <= 100; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
-  expectConsistent();
+  expectEverywhereTakenOut();
 }
 
 // A full run whose taking out of the words it moved fails at its end ends
 // failed, its index still marked incomplete, and the partial run after it
 // takes them out.
 TEST_F(Indexer, WordsAFullRunCouldNotTakeOutAreTakenOutByTheRunAfterIt) {
-  for (uint32_t id = 1; id <= 100; ++id) addMessage(id, "everywhere w" + std::to_string(id * 1000), true, 0);
-  vm::words::IndexerLimits limits;
-  limits.commonAfter = 8;
-  limits.flushPairs = 6;
-  limits.messagesPerTick = 1;
+  const vm::words::IndexerLimits limits = addEverywhereMessages();
   host = indextest::Host{};
   vm::words::WordIndexer ix(host, IndexFull, book, kind, limits);
   ix.start();
@@ -472,11 +480,7 @@ TEST_F(Indexer, WordsAFullRunCouldNotTakeOutAreTakenOutByTheRunAfterIt) {
   sql("DROP TRIGGER no_room;");
   book = ix.book();
   ASSERT_EQ(run(IndexPartial, limits), 1);
-  std::map<std::string, int32_t> counts;
-  Index index = stored(&counts);
-  EXPECT_EQ(index.count("EVERYWHERE") + counts.count("EVERYWHERE"), 0u);
-  for (uint32_t id = 1; id <= 100; ++id) EXPECT_EQ(index["W" + std::to_string(id * 1000)], (Messages{id}));
-  expectConsistent();
+  expectEverywhereTakenOut();
   EXPECT_EQ(vm::databaseMarks(indextest::kDatabase) & MarkWordIndexIncomplete, 0);
 }
 
