@@ -380,13 +380,15 @@ bool ProfessionalSearch::hasWord(const SearchListEntry& e, uint32_t id, size_t c
   auto it = postings_.find(wordId);
   if (it == postings_.end() && candidates > 0 &&
       int64_t{e.WORDCOUNT} <= kReadWholeFactor * static_cast<int64_t>(candidates)) {
+    // A read that fails keeps no list: the candidates are then looked up one by one.
     std::vector<rt::KeyedValue> postings;
-    MasIdx.keyedValues(MAS_by_WordId, wordId, 0, SIZE_MAX, "SYSID", postings);
-    std::vector<uint32_t> ids;
-    ids.reserve(postings.size());
-    for (const rt::KeyedValue& posting : postings) ids.push_back(static_cast<uint32_t>(posting.value));
-    std::sort(ids.begin(), ids.end());
-    it = postings_.emplace(wordId, std::move(ids)).first;
+    if (MasIdx.keyedValues(MAS_by_WordId, wordId, 0, SIZE_MAX, "SYSID", postings) == 0) {
+      std::vector<uint32_t> ids;
+      ids.reserve(postings.size());
+      for (const rt::KeyedValue& posting : postings) ids.push_back(static_cast<uint32_t>(posting.value));
+      std::sort(ids.begin(), ids.end());
+      it = postings_.emplace(wordId, std::move(ids)).first;
+    }
   }
   if (it != postings_.end()) return std::binary_search(it->second.begin(), it->second.end(), id);
   MAS.SYSID = id;
