@@ -17,10 +17,6 @@ namespace {
 
 using rt::ui::message;
 
-// A word whose postings are at most this many times the candidates to test
-// is read whole once; a rarer test is one keyed lookup per candidate.
-constexpr int64_t kReadWholeFactor = 4;
-
 bool isNot(const SearchListEntry& e) { return e.CONDITION == std::string_view("NOT"); }
 
 // One block's reads of the index inside one transaction of a job of its

@@ -34,6 +34,12 @@ class ProfessionalSearch {
  public:
   static constexpr int32_t kDefaultBlock = 10000;
   static constexpr int32_t kNotOnlyBlock = 1000;
+  // A word to test whose postings are at most this many times the candidates
+  // of a block is read whole once and kept for the later blocks; a rarer test
+  // is one keyed lookup per candidate. A lookup in the message key of a big
+  // index costs about 20 times a posting read in a row (5 us against 0.25 us,
+  // sorted, at a million messages), and one read serves every block.
+  static constexpr int64_t kReadWholeFactor = 32;
 
   ProfessionalSearch(SearchResultQ& results, HitWordQ& hits, PhraseWordQ& phrase,
                      int32_t databaseType, ProSearchState& state, SearchListQ& andList,

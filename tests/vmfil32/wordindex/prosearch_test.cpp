@@ -152,6 +152,37 @@ TEST_F(ProSearchTest, AnOrWordEndingAtTheBlockSizeIsFollowedByTheNext) {
   EXPECT_EQ(ids(results), "4 5 6 7 8 ");
 }
 
+TEST_F(ProSearchTest, AWordLookedUpPerCandidateOrReadWholeGivesTheSameMessages) {
+  // COMMON is in messages 1..n, more than the read-whole factor times two
+  // candidates: tested against RARE's two it is looked up per candidate,
+  // against EVEN's many it is read whole.
+  const auto n = static_cast<uint32_t>(vm::ProfessionalSearch::kReadWholeFactor * 2 + 6);
+  std::string even;
+  for (uint32_t id = 1; id <= n + 2; ++id) {
+    std::vector<std::string> words;
+    if (id <= n) words.push_back("COMMON");
+    if (id == 5 || id == n + 1) words.push_back("RARE");
+    if (id % 2 == 0) words.push_back("EVEN");
+    if (id % 2 == 0 && id <= n) even += std::to_string(id) + " ";
+    addMessage(id, "s", "t", words);
+  }
+  struct Case {
+    std::initializer_list<const char*> andWords;
+    std::string ids;
+  } cases[] = {
+      {{"RARE", "COMMON"}, "5 "},
+      {{"RARE", "!COMMON"}, std::to_string(n + 1) + " "},
+      {{"EVEN", "COMMON"}, even},
+      {{"EVEN", "!COMMON"}, std::to_string(n + 2) + " "},
+  };
+  for (const Case& c : cases) {
+    newSearch();
+    andQ = list(c.andWords);
+    ASSERT_TRUE(run());
+    EXPECT_EQ(ids(results), c.ids) << *c.andWords.begin() << " " << *(c.andWords.begin() + 1);
+  }
+}
+
 TEST_F(ProSearchTest, OnlyNotEntriesWalkTheNewestMessages) {
   MsgText.stream();
   for (uint32_t id = 1; id <= 1005; ++id) {
