@@ -36,6 +36,7 @@ constexpr int kFlushTimeoutSeconds = 5;
 // index, or ended before it changed anything.
 constexpr const char* kRunFinished = "Indexing finished!";
 constexpr const char* kRunFailed = "Indexing failed!";
+constexpr const char* kFlushing = "Flushing Buffers/Building Indexes";
 constexpr const char* kRunNotDone = "Indexing did not take place.";
 
 bool option(uint8_t item) {
@@ -564,7 +565,7 @@ void WordIndexer::writeStopWords() {
 
 // The stretch indexed so far becomes the flush's; the next one begins empty.
 void WordIndexer::beginFlush() {
-  host_.showStatus("Flushing Buffers/Building Indexes");
+  host_.showStatus(kFlushing);
   if (!stretchInOrder_)
     std::sort(pairs_.begin(), pairs_.end(), [](const MasIdxRecord& a, const MasIdxRecord& b) {
       uint32_t as = a.SYSID, bs = b.SYSID, aw = a.WORDID, bw = b.WORDID;
@@ -773,7 +774,7 @@ void WordIndexer::endRun() {
   ending_ = true;
   if (!error_ && (flushPhase_ || !pairs_.empty() || !dirtyWords_.empty())) {
     // What is queued is flushed first, after the flush that runs.
-    host_.showStatus("Flushing Buffers/Building Indexes");
+    host_.showStatus(kFlushing);
     if (!flushPhase_) beginFlush();
     finalFlush_ = true;
     state_ = StateIndex;
@@ -788,7 +789,6 @@ void WordIndexer::completeEnd() {
     position_ = static_cast<uint32_t>(lastRead_);
     indexedAtPosition_ = indexed_;
   }
-  host_.showStatus(error_ || readError_ || removalFailed_ ? kRunFailed : kRunFinished);
   if (rollbackFailed_) {
     book_.lastMsgId = 0;
     book_.recsLastTime = 0;
@@ -806,6 +806,8 @@ void WordIndexer::completeEnd() {
     finishRun();
     return;
   }
+  // The run's end is said once the keys are built (seconds for a big index).
+  host_.showStatus(kFlushing);
   build_ = std::make_unique<rt::KeyBuild>(left);
 }
 
@@ -817,11 +819,11 @@ void WordIndexer::finishRun() {
     rt::ui::message(std::string("Unexpected file error:") + (fullKeysLeft_ ? "MASIDX" : "Wordlist") +
                         "(Build)|" + rt::errorText(),
                     "Unexpected Error");
-    host_.showStatus(kRunFailed);
   }
   if (keys) book_.needsUpdate = 0;
   // Every message indexed and every word taken out: the index is complete again.
   const bool failed = error_ || readError_ || removalFailed_ || !keys;
+  host_.showStatus(failed ? kRunFailed : kRunFinished);
   if (textsDone_ && !failed) vm::setDatabaseMark(Mem.ForumNumber, MarkWordIndexIncomplete, false);
   if (filesOpen_) closeFiles();
   result_ = failed ? 2 : 1;

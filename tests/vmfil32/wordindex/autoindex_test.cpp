@@ -5,7 +5,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 #include "runtime/records/keybuild.h"
 #include "runtime/ui/procedure.h"
@@ -165,6 +168,44 @@ TEST_F(AutoIndexTest, FullRunFromTheWindowStoresTheBookkeeping) {
   w->cancel();
   ASSERT_TRUE(gone());
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0);
+}
+
+// The keys a full run leaves to its end take seconds to build on a big
+// index: until they are built the run says so, and its end comes after.
+TEST_F(AutoIndexTest, TheEndOfARunIsShownOnceItsKeysAreBuilt) {
+  for (uint32_t id = 1; id <= 10; ++id) addMessage(id, "word" + std::to_string(id));
+  // Each work of the run on a thread of its own (the old index removed, the
+  // keys built) waits until the test lets it go.
+  static std::atomic<int> works{0}, allowed{0};
+  works = allowed = 0;
+  rt::setStoreWorkStartHook([] {
+    const int work = ++works;
+    while (work > allowed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  AutoIndex* w = open();
+  ASSERT_NE(w, nullptr);
+  w->fullButton()->click();
+  std::string during;
+  bool running = false;
+  for (int work = 1; work <= 3 && during != "Flushing Buffers/Building Indexes"; ++work) {
+    if (!QTest::qWaitFor([&] { return works >= work; }, uitest::kWaitMs)) break;
+    uitest::pump();
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<vm::words::IndexProgress*>(t)) {
+        during = p->statusText().toStdString();
+        running = p->breakButton()->text() != "&Close";
+      }
+    allowed = work;
+  }
+  allowed = 100;
+  rt::setStoreWorkStartHook(nullptr);
+  EXPECT_EQ(during, "Flushing Buffers/Building Indexes");
+  EXPECT_TRUE(running) << "the run is not over while its keys are built";
+  vm::words::IndexProgress* end = shownEnd();
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->statusText().toStdString(), "Indexing finished!");
+  EXPECT_EQ(stored()["WORD7"].size(), 1u);
+  EXPECT_TRUE(closeReport());
 }
 
 // The count "Out of" the total that the indexing window shows at the end:
