@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "runtime/text/cp1252.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
@@ -51,7 +52,7 @@ BrowseBoxWindow::BrowseBoxWindow() {
   buttons->addWidget(update_);
   layout->addLayout(buttons);
   logic_ = std::make_unique<MailDatabaseList>(view_->engine());
-  setWindowTitle(logic_->title());
+  setWindowTitle(rt::toQt(logic_->title()));
   setMinimumSizeDu(189, 66);
   vm::restorePlace(*this, vm::PositionTable::Second, kPlaceSlot);
   view_->applyColumnWidths(vm::listColumns(), kColumnsSlot);
@@ -83,7 +84,7 @@ void BrowseBoxWindow::requested(rt::ui::ListRequest request) {
   bool stored = false;
   if (request == rt::ui::ListRequest::Insert) stored = logic_->insert();
   if (request == rt::ui::ListRequest::Change) stored = logic_->update();
-  if (stored) setWindowTitle(logic_->title());
+  if (stored) setWindowTitle(rt::toQt(logic_->title()));
   view_->table()->setFocus();
 }
 

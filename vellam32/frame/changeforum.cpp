@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "runtime/text/cp1252.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
@@ -45,7 +46,7 @@ ChangeForumWindow::ChangeForumWindow() {
   view_->setListFont(vm::configuredFont(CfgListFont));
   layout->addWidget(view_);
   logic_ = std::make_unique<DatabaseSelection>(view_->engine());
-  setWindowTitle(logic_->title());
+  setWindowTitle(rt::toQt(logic_->title()));
   setMinimumSizeDu(180, 85);
   vm::restorePlace(*this, vm::PositionTable::First, kPlaceSlot);
   view_->applyColumnWidths(vm::listColumns(), kPlaceSlot);

@@ -59,8 +59,8 @@ DatabaseSelection::DatabaseSelection(rt::ui::ListEngine* engine)
 
 DatabaseSelection::~DatabaseSelection() { OP_CLOSE(OpCloseCounted, FnForums); }
 
-QString DatabaseSelection::title() const {
-  return QStringLiteral(" Database Selection [%1]").arg(Forums.records());
+std::string DatabaseSelection::title() const {
+  return " Database Selection [" + std::to_string(Forums.records()) + "]";
 }
 
 void DatabaseSelection::setOrder(DatabaseOrder order) {

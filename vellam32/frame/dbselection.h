@@ -4,7 +4,6 @@
 // database the active one.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +34,7 @@ class DatabaseSelection {
   DatabaseSelection& operator=(const DatabaseSelection&) = delete;
 
   rt::ui::ListEngine& list() { return *list_; }
-  QString title() const;
+  std::string title() const;
   void setOrder(DatabaseOrder order);
   DatabaseOrder order() const { return order_; }
   const DatabaseRowData* current() const;

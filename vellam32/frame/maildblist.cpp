@@ -76,7 +76,7 @@ void MailDatabaseList::recount() {
   while (byType.next(row) == rt::NoError && rowOf(row).TYPE == KindMail) ++count_;
 }
 
-QString MailDatabaseList::title() const { return QStringLiteral(" Mail Databases [%1]").arg(count_); }
+std::string MailDatabaseList::title() const { return " Mail Databases [" + std::to_string(count_) + "]"; }
 
 rt::ui::Fill MailDatabaseList::fillRow(rt::ui::ListRow& row) {
   row.cells = {FOR.DESCRIPTION.clip(), FOR.MAILADDRESS.clip(),

@@ -3,7 +3,6 @@
 // change of a mail database through the add mail database form.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,7 +33,7 @@ class MailDatabaseList {
   MailDatabaseList& operator=(const MailDatabaseList&) = delete;
 
   rt::ui::ListEngine& list() { return *list_; }
-  QString title() const;
+  std::string title() const;
   uint32_t nextDirNumber() const { return nextDir_; }
   int64_t count() const { return count_; }
   const MailDatabaseRow* current() const;

@@ -1,5 +1,6 @@
 #include "vmfil32/forms/taskbrowse.h"
 
+#include "runtime/text/cp1252.h"
 #include "runtime/ui/picture.h"
 #include "runtime/ui/registry.h"
 #include "vmfil32/store/filetable.h"
@@ -52,8 +53,6 @@ std::vector<rt::ui::ListColumn> columnsOf(TaskBrowseKind kind) {
           ListColumn{QStringLiteral("Last date"), 44, Picture::text(15)},
           ListColumn{QStringLiteral("Last time"), 34, Picture::text(10)}};
 }
-
-std::string text(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
@@ -108,8 +107,8 @@ rt::ui::Fill TaskBrowseLogic::fillRow(rt::ui::ListRow& row) const {
     row.cells = {BAT.DESCRIPTION.clip()};
     row.data = TaskBrowseRow{BAT.ID};
   } else {
-    auto date = [this](int32_t d) { return d ? text(rt::ui::formatDate(d, datePicture_)) : std::string(); };
-    auto time = [this](int32_t t) { return text(tasks::storedTimeText(t, timePicture_)); };
+    auto date = [this](int32_t d) { return d ? rt::fromQt(rt::ui::formatDate(d, datePicture_)) : std::string(); };
+    auto time = [this](int32_t t) { return tasks::storedTimeText(t, timePicture_); };
     row.cells = {TAS.DESCRIPTION.clip(), std::string(TAS.ACTIVE ? " Yes  " : "  No  "),
                  date(TAS.RUNNEXTDATE), time(TAS.RUNNEXTTIME), date(TAS.LASTRUNDATE),
                  time(TAS.LASTRUNTIME)};

@@ -180,7 +180,7 @@ QWidget* TaskDialog::basics() {
   connect(nextDate_, &QLineEdit::editingFinished, this, [this] { dateEdited(); });
   connect(nextTime_, &QLineEdit::editingFinished, this, [this] { timeEdited(); });
   nextDate_->setText(rt::ui::formatDate(form_.task().RUNNEXTDATE, datePicture_));
-  nextTime_->setText(vm::tasks::storedTimeText(form_.task().RUNNEXTTIME, timePicture_));
+  nextTime_->setText(rt::toQt(vm::tasks::storedTimeText(form_.task().RUNNEXTTIME, timePicture_)));
   return page;
 }
 
@@ -330,7 +330,7 @@ void TaskDialog::refresh() {
   deactivated_->setChecked(form_.deactivated());
   allOff_->setChecked(form_.allOff());
   runOnExit_->setChecked(form_.runOnExit());
-  const QString at = vm::tasks::storedTimeText(t.RUNNEXTTIME, timePicture_);
+  const QString at = rt::toQt(vm::tasks::storedTimeText(t.RUNNEXTTIME, timePicture_));
   dailyAt_->setText(at);
   monthlyAt_->setText(at);
   daily_->setEnabled(form_.repeatEnabled());
@@ -341,7 +341,7 @@ void TaskDialog::refresh() {
     monthDays_[i]->setValue(t.MONTHDAYS[i]);
   }
   QString last = rt::ui::formatDate(t.LASTRUNDATE, datePicture_);
-  if (t.LASTRUNTIME) last += QStringLiteral("  ") + vm::tasks::storedTimeText(t.LASTRUNTIME, timePicture_);
+  if (t.LASTRUNTIME) last += QStringLiteral("  ") + rt::toQt(vm::tasks::storedTimeText(t.LASTRUNTIME, timePicture_));
   lastRan_->setText(last);
 }
 

@@ -23,8 +23,8 @@ constexpr uint8_t kWindowSlot = 17;
 
 const bool kRegistered = vm::registerSemaWindow(SemaShowLog, [] { return new TaskLogWindow; });
 
-QTableWidgetItem* cell(const QString& text, const rt::ui::CellColors& colors) {
-  auto* item = new QTableWidgetItem(text);
+QTableWidgetItem* cell(const std::string& text, const rt::ui::CellColors& colors) {
+  auto* item = new QTableWidgetItem(rt::toQt(text));
   if (QColor fg = rt::ui::toQColor(colors.normalFg); fg.isValid()) item->setForeground(fg);
   if (QColor bg = rt::ui::toQColor(colors.normalBg); bg.isValid()) item->setBackground(bg);
   if (QColor fg = rt::ui::toQColor(colors.selectedFg); fg.isValid())
@@ -150,8 +150,8 @@ void TaskLogWindow::showDetails() {
   details_->setRowCount(static_cast<int>(lines.size()));
   for (int r = 0; r < static_cast<int>(lines.size()); ++r) {
     const LogDetailRow& line = lines[static_cast<size_t>(r)];
-    const QString texts[] = {line.typeDesc, line.description, line.duration, line.result};
-    for (int c = 0; c < 4; ++c) details_->setItem(r, c, cell(texts[c], line.colors));
+    const std::string* texts[] = {&line.typeDesc, &line.description, &line.duration, &line.result};
+    for (int c = 0; c < 4; ++c) details_->setItem(r, c, cell(*texts[c], line.colors));
   }
 }
 

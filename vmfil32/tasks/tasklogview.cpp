@@ -71,29 +71,29 @@ int64_t logDuration(int32_t startDate, int32_t startTime, int32_t finishDate, in
   return 0;
 }
 
-QString durationText(int64_t hundredths) {
-  if (hundredths <= 0 || hundredths >= kDay) return QStringLiteral("N.A.");
+std::string durationText(int64_t hundredths) {
+  if (hundredths <= 0 || hundredths >= kDay) return "N.A.";
   const int64_t seconds = hundredths / 100;
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
                 static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
-  return QString::fromLatin1(text);
+  return text;
 }
 
-QString logResultText(uint8_t code) {
+std::string logResultText(uint8_t code) {
   switch (code) {
-    case ResultNotRun: return QStringLiteral("Not run");
-    case ResultOK: return QStringLiteral("OK");
-    case ResultError: return QStringLiteral("Error");
+    case ResultNotRun: return "Not run";
+    case ResultOK: return "OK";
+    case ResultError: return "Error";
     default: return {};
   }
 }
 
-QString storedTimeText(int32_t stored, const std::string& picture) {
+std::string storedTimeText(int32_t stored, const std::string& picture) {
   if (stored <= 0) return {};
   const int32_t clock = clockOfStored(stored);
   // the runtime shows a time of 0 as blank: midnight is the same time a day on
-  return rt::ui::formatTime(clock == 0 ? static_cast<int32_t>(kDay) : clock, picture);
+  return rt::fromQt(rt::ui::formatTime(clock == 0 ? static_cast<int32_t>(kDay) : clock, picture));
 }
 
 TaskLogLogic::TaskLogLogic(rt::ui::ListEngine* runs)
@@ -184,12 +184,11 @@ void TaskLogLogic::loadRuns() {
 rt::ui::Fill TaskLogLogic::fillRun(rt::ui::ListRow& row) const {
   const uint8_t result = TLO.RESULTCODE;
   row.cells = {rt::fromQt(rt::ui::formatDate(TLO.DATESTARTED, datePicture_)),
-               rt::fromQt(storedTimeText(TLO.TIMESTARTED, timePicture_)),
+               storedTimeText(TLO.TIMESTARTED, timePicture_),
                rt::fromQt(rt::ui::formatDate(TLO.DATEFINISHED, datePicture_)),
-               rt::fromQt(storedTimeText(TLO.TIMEFINISHED, timePicture_)),
-               rt::fromQt(durationText(
-                   logDuration(TLO.DATESTARTED, TLO.TIMESTARTED, TLO.DATEFINISHED, TLO.TIMEFINISHED))),
-               rt::fromQt(logResultText(result))};
+               storedTimeText(TLO.TIMEFINISHED, timePicture_),
+               durationText(logDuration(TLO.DATESTARTED, TLO.TIMESTARTED, TLO.DATEFINISHED, TLO.TIMEFINISHED)),
+               logResultText(result)};
   rt::ui::CellColors colors;
   if (result == ResultError) colors.normalFg = colors.selectedBg = deleteColor_;
   row.colors.assign(row.cells.size(), colors);
@@ -216,7 +215,7 @@ void TaskLogLogic::runHighlighted() {
     line.dateStarted = TLI.DATESTARTED;
     line.timeStarted = TLI.TIMESTARTED;
     line.position = TaskLogItems.position();
-    line.typeDesc = QString::fromLatin1(kind->typeDesc);
+    line.typeDesc = kind->typeDesc;
     line.duration =
         durationText(logDuration(TLI.DATESTARTED, TLI.TIMESTARTED, TLI.DATEFINISHED, TLI.TIMEFINISHED));
     line.result = logResultText(TLI.RESULTCODE);
@@ -226,8 +225,7 @@ void TaskLogLogic::runHighlighted() {
   // the procedure names afterwards: reading Batches leaves TaskLogItems' place alone
   for (LogDetailRow& line : details_) {
     const StepKind* kind = stepKind(line.stepType);
-    line.description = kind->description ? QString::fromLatin1(kind->description)
-                                         : rt::toQt(batchDescription(line.batchId));
+    line.description = kind->description ? kind->description : batchDescription(line.batchId);
   }
   std::stable_sort(details_.begin(), details_.end(),
                    [](const LogDetailRow& a, const LogDetailRow& b) { return a.type < b.type; });

@@ -4,7 +4,6 @@
 // results in words. The window is a thin widget over TaskLogLogic.
 #pragma once
 
-#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,13 +18,13 @@ namespace vm::tasks {
 // is no finish (finish date 0).
 int64_t logDuration(int32_t startDate, int32_t startTime, int32_t finishDate, int32_t finishTime);
 // A duration above 0 and below one day as "hh:mm:ss"; any other as "N.A.".
-QString durationText(int64_t hundredths);
+std::string durationText(int64_t hundredths);
 // "Not run" (0), "OK" (1), "Error" (2); blank for any other code.
-QString logResultText(uint8_t code);
+std::string logResultText(uint8_t code);
 
 // A stored (one-based) time of day in a time picture of the preferences; a
 // stored 0 is blank and midnight shows as midnight.
-QString storedTimeText(int32_t stored, const std::string& picture);
+std::string storedTimeText(int32_t stored, const std::string& picture);
 
 struct TaskChoice {
   std::string description;
@@ -40,10 +39,10 @@ struct RunRowData {
 
 // One line of the detail list.
 struct LogDetailRow {
-  QString typeDesc;      // "Import" or "CleanUp"
-  QString description;   // the procedure's description or the step's name
-  QString duration;
-  QString result;
+  std::string typeDesc;     // "Import" or "CleanUp"
+  std::string description;  // the procedure's description or the step's name
+  std::string duration;
+  std::string result;
   rt::ui::CellColors colors;  // the same for every column
   uint32_t taskLogId = 0;
   uint32_t type = 0;          // the display order (1 to 5)

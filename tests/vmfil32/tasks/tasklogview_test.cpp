@@ -42,7 +42,7 @@ TEST(TaskLogDuration, SameDayAcrossMidnightAndUnfinished) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(durationText(logDuration(c.startDate, c.startTime, c.finishDate, c.finishTime)),
-              QString(c.text))
+              c.text)
         << c.text;
   EXPECT_EQ(logDuration(d, 0, d + 1, 1), kDay + 1);
   EXPECT_EQ(storedTimeText(storedTime(0), "hh:mm"), "00:00");
@@ -98,8 +98,8 @@ class TaskLogTest : public TaskTest {
     for (const auto& c : row.cells) out.push_back(std::get<std::string>(c));
     return out;
   }
-  static std::vector<std::vector<QString>> lines(const TaskLogLogic& logic) {
-    std::vector<std::vector<QString>> out;
+  static std::vector<std::vector<std::string>> lines(const TaskLogLogic& logic) {
+    std::vector<std::vector<std::string>> out;
     for (const auto& l : logic.details()) out.push_back({l.typeDesc, l.description, l.duration, l.result});
     return out;
   }
@@ -139,7 +139,7 @@ TEST_F(TaskLogTest, RunsAndTheirStepsInOrderWithDurationsAndResults) {
   // databases is one line from its first start to its last end.
   logic.runs().select(0);
   logic.runHighlighted();
-  EXPECT_EQ(lines(logic), (std::vector<std::vector<QString>>{
+  EXPECT_EQ(lines(logic), (std::vector<std::vector<std::string>>{
                               {"Import", "Mail of the day", "00:05:00", "OK"},
                               {"Import", "", "00:10:00", "OK"},
                               {"CleanUp", "Purging messages", "00:25:00", "Error"}}));
@@ -149,7 +149,7 @@ TEST_F(TaskLogTest, RunsAndTheirStepsInOrderWithDurationsAndResults) {
   // The second run: display order, the running count step N.A. and not run.
   logic.runs().select(1);
   logic.runHighlighted();
-  EXPECT_EQ(lines(logic), (std::vector<std::vector<QString>>{
+  EXPECT_EQ(lines(logic), (std::vector<std::vector<std::string>>{
                               {"Import", "News", "00:01:30", "OK"},
                               {"CleanUp", "Merging Duplicate Persons", "N.A.", "OK"},
                               {"CleanUp", "Counting messages", "N.A.", "Not run"},
