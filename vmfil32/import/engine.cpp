@@ -394,7 +394,8 @@ bool ImportEngine::convertTable() {
       ++recordsRead_;
       if (type().badRecordsSkipped) {
         ++ProgressSkipped;
-      } else if (!BadRecordsWarning(BadRecordsCount, static_cast<int32_t>(recordsRead_), rc)) {
+      } else if (!BadRecordsWarning(BadRecordsCount, static_cast<int32_t>(recordsRead_), rc, type().badRecordsFile,
+                                    tableSize_)) {
         return true;
       }
     } else {

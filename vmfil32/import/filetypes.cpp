@@ -63,9 +63,9 @@ constexpr ImportType kTypes[] = {
     {.number = TypeIeNews, .name = "IE News", .masks = "*.NCH", .kinds = kNews, .headers = kNewsreader,
      .reader = any<makeNewsStoreReader>},
     {.number = TypeNavCis16, .name = "NavCIS 1.6x", .masks = "RECV.DBF", .kinds = kMailAndForum, .fileByFile = true,
-     .request = RequestNavCis16, .reader = makeTableReader},
+     .badRecordsFile = "NavCIS", .request = RequestNavCis16, .reader = makeTableReader},
     {.number = TypeNavCis17, .name = "NavCIS 1.7x-", .masks = "HRECV.DBF", .kinds = kMailAndForum, .fileByFile = true,
-     .request = RequestNavCis17, .reader = makeTableReader},
+     .badRecordsFile = "NavCIS", .request = RequestNavCis17, .reader = makeTableReader},
     {.number = TypeOzCis, .name = "OzCIS", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kCapture, .namedTarget = true,
      .fileByFile = true, .reader = any<makeCaptureTextReader>},
     {.number = TypeOzWin1, .name = "OzWin I", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kMailAndForum,
@@ -104,7 +104,7 @@ constexpr ImportType kTypes[] = {
     {.number = TypeAgentMail, .name = "Agent Mail", .masks = "*.*", .kinds = kMail,
      .reader = any<makeUnixMboxReader>},
     {.number = TypeOui, .name = "OUI", .masks = "MESSAGE.DBF", .kinds = kMailAndNews, .fileByFile = true,
-     .reader = makeTableReader},
+     .badRecordsFile = "OUI", .reader = makeTableReader},
 };
 
 constexpr bool inSlotOrder() {

@@ -119,6 +119,9 @@ struct ImportType {
   // A record of its table that cannot be read counts as skipped, instead
   // of the warning that ends the table after five.
   bool badRecordsSkipped = false;
+  // The name that warning gives the table's file ("NavCIS"); "": the table
+  // ends without a box.
+  const char* badRecordsFile = "";
   // The request code the import window starts with (GlobalRequest), 0 for none.
   int32_t request = 0;
   // What its message headers are like, for the header parsers.

@@ -23,7 +23,6 @@
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/recordops.h"
-#include "vmfil32/store/source_files.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/topic_files.h"
 
@@ -135,7 +134,8 @@ uint8_t ImportOpenTemp(uint8_t mode) {
   }
 }
 
-bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode) {
+bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode, std::string_view fileName,
+                       int64_t records) {
   if (mode == BadRecordsReset) {
     gBadRecords = 0;
     return true;
@@ -144,12 +144,9 @@ bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode) {
   if (gBadRecords < kBadRecordLimit) ++gBadRecords;
   if (gBadRecords < kBadRecordLimit) return true;
 
-  const std::string type = ImportTypeName.clip();
-  const bool navCis = type == "NavCIS 1.6x" || type == "NavCIS 1.7x-";
-  if (!navCis && type != "OUI") return false;
-  const int64_t records = navCis ? NavCisFile.records() : OuiFile.records();
+  if (fileName.empty()) return false;
   const int64_t percent = records > 0 ? int64_t{recordNumber} * 100 / records : 0;
-  const std::string file = navCis ? "NavCIS" : "OUI";
+  const std::string file(fileName);
   rt::ui::message("Vellamor has processed " + std::to_string(percent) + " % of this " + file +
                       " file " +
                       "and have encountered 5 bad records! They are probably deleted records "

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -57,10 +58,12 @@ enum BadRecordsMode : uint8_t {
 };
 
 // Mode 1: true while fewer than 5 records of this file were bad; from the
-// fifth on false (the rest of the file is skipped), for "NavCIS 1.6x",
-// "NavCIS 1.7x-" and "OUI" after a box that says how far the table was
-// read. Mode 0 resets the count and gives true.
-bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode);
+// fifth on false (the rest of the file is skipped), after a box that says
+// how far the table of `records` records was read and names the file by
+// `fileName` ("NavCIS", "OUI"); without a name, without the box. Mode 0
+// resets the count and gives true.
+bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode, std::string_view fileName = {},
+                       int64_t records = 0);
 
 namespace vm::import {
 

@@ -11,6 +11,7 @@
 #include "runtime/records/transaction.h"
 #include "tests/vmfil32/import/import_fixture.h"
 #include "tests/vmfil32/store/control_fixture.h"
+#include "vmfil32/import/filetypes.h"
 #include "vmfil32/import/targets.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/control_areas.h"
@@ -233,7 +234,7 @@ void writeTable(const std::string& path, int records) {
 TEST_F(ImportSupport, TheFifthBadRecordEndsTheFile) {
   FileTmpName = file("src/RECV.DBF");
   writeTable(FileTmpName.clip(), 200);
-  OP_CLOSE(OpOpenShared, FnNavCisFile, FnOuiFile);
+  OP_CLOSE(OpOpenShared, FnNavCisFile);
   ASSERT_EQ(NavCisFile.records(), 200);
   const std::string navcis =
       "Vellamor has processed 25 % of this NavCIS file and have encountered 5 bad records! They "
@@ -258,17 +259,17 @@ TEST_F(ImportSupport, TheFifthBadRecordEndsTheFile) {
                {"CISCOMM", TaskIdle, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    ImportTypeName = c.type;
+    // What the import engine hands the warning: the type's name for the file, the table's records.
+    const vm::import::ImportType* type = vm::import::importTypeNamed(c.type);
+    ASSERT_NE(type, nullptr);
+    const std::string_view name = type->badRecordsFile;
     Mem.DoTask = c.task;
     boxes.shown.clear();
-    if (std::string(c.type) == "OUI") {
-      OP_CLOSE(OpCloseForced, FnOuiFile);
-      OP_CLOSE(OpOpenShared, FnOuiFile);  // the same table as the OUI file
-    }
     EXPECT_TRUE(BadRecordsWarning(BadRecordsReset, 0, 0));
-    for (int32_t n = 10; n < 50; n += 10) EXPECT_TRUE(BadRecordsWarning(BadRecordsCount, n, 90));
+    for (int32_t n = 10; n < 50; n += 10)
+      EXPECT_TRUE(BadRecordsWarning(BadRecordsCount, n, 90, name, NavCisFile.records()));
     EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_FALSE(BadRecordsWarning(BadRecordsCount, 50, 90));
+    EXPECT_FALSE(BadRecordsWarning(BadRecordsCount, 50, 90, name, NavCisFile.records()));
     if (c.text.empty()) {
       EXPECT_TRUE(boxes.shown.empty());
     } else {
