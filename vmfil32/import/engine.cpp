@@ -9,7 +9,6 @@
 #include "vmfil32/import/filetypes.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/import/request.h"
-#include "vmfil32/import/storing.h"
 #include "vmfil32/import/support.h"
 #include "vmfil32/store/fileops.h"
 #include "vmfil32/store/filetable.h"

@@ -685,19 +685,6 @@ uint8_t StoringPass::run(StoringJob& e) {
   }
 }
 
-bool confirmStopStoring(uint8_t kind) {
-  rt::ui::MessageBox box;
-  box.caption = "Import process interrupted";
-  box.text = std::string("Stopping at this stage will cause message counts \r\n") +
-             (kind == KindMail ? "per mailpartner" : "per section, thread and person") +
-             " to be incorrect.\r\nIf you do quit, please run the Count Messages process to "
-             "correct the numbers! Are you sure you want to quit?";
-  box.icon = rt::ui::Icon::Exclamation;
-  box.buttons = rt::ui::ButtonYes | rt::ui::ButtonNo;
-  box.defaultButton = rt::ui::ButtonNo;
-  return rt::ui::message(box) == rt::ui::ButtonYes;
-}
-
 void StoringPass::abort() {
   rt::JobScope scope(d_->job);
   d_->commit();

@@ -58,10 +58,4 @@ class StoringPass : public ImportEngine::Storing {
   std::unique_ptr<Impl> d_;
 };
 
-// Abort while storing: the "Import process interrupted" box asks whether to
-// stop, since the counts of the target (per section, thread and person, or
-// per mail partner for a mail database of `kind`) are then left wrong.
-// True on Yes.
-bool confirmStopStoring(uint8_t kind);
-
 }  // namespace vm::import

@@ -2,7 +2,8 @@
 // ID counter taken for the conversion and given back (ImportKeyBuild), the
 // temporary import files prepared and a database's message count written
 // (ImportOpenTemp), the count of unreadable records of a source table
-// (BadRecordsWarning), and the files of each storing frame.
+// (BadRecordsWarning), the question before storing is stopped
+// (confirmStopStoring), and the files of each storing frame.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,12 @@ bool BadRecordsWarning(uint8_t mode, int32_t recordNumber, int32_t errorCode, st
                        int64_t records = 0);
 
 namespace vm::import {
+
+// Abort while storing: the "Import process interrupted" box asks whether to
+// stop, since the counts of the target (per section, thread and person, or
+// per mail partner for a mail database of `kind`) are then left wrong.
+// True on Yes.
+bool confirmStopStoring(uint8_t kind);
 
 // Mode 2 of ImportKeyBuild in steps, so that the keys of NewHR and TempID
 // are built on a thread of their own (rt::KeyBuild) while the job's ticks
