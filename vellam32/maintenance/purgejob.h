@@ -41,6 +41,9 @@ struct ThreadsRecord;
 
 namespace vm::maintenance {
 
+struct PurgeWalk;          // the sequence of a step (purgewalk.h)
+struct PurgePersonInHand;  // the person the count steps are counting (purgewalk.h)
+
 // PurgeStep: the step the next tick runs (the numbers are fixed values).
 enum PurgeStep : uint8_t {
   StepIdle = 0,
@@ -122,8 +125,8 @@ class PurgeJob {
   int64_t secondNumber() const { return second_; }
   int64_t thirdNumber() const { return third_; }
 
-  struct Walk;  // the sequence of a step (purgewalk.h)
-  struct PersonInHand;  // the person the count steps are counting (purgewalk.h)
+  using Walk = PurgeWalk;
+  using PersonInHand = PurgePersonInHand;
 
  private:
   // The step machine (purgejob.cpp).

@@ -12,20 +12,19 @@
 
 #include "runtime/records/error.h"
 #include "runtime/records/recordfile.h"
-#include "vellam32/maintenance/purgejob.h"
 #include "vmfil32/import/recount.h"
 #include "vmfil32/store/person_files.h"
 
 namespace vm::maintenance {
 
-struct PurgeJob::Walk {
-  Walk(rt::RecordFile& file, const rt::Key* key) : cursor(file, key) { cursor.setWithMemos(false); }
+struct PurgeWalk {
+  PurgeWalk(rt::RecordFile& file, const rt::Key* key) : cursor(file, key) { cursor.setWithMemos(false); }
 
   // From the start, or from the key values of the record `from` on, only
   // while the first `equalParts` key parts equal its own (0: to the end).
-  static std::unique_ptr<Walk> over(rt::RecordFile& file, const rt::Key* key,
-                                    const void* from = nullptr, int equalParts = 0) {
-    auto w = std::make_unique<Walk>(file, key);
+  static std::unique_ptr<PurgeWalk> over(rt::RecordFile& file, const rt::Key* key,
+                                         const void* from = nullptr, int equalParts = 0) {
+    auto w = std::make_unique<PurgeWalk>(file, key);
     if (from) {
       w->start.assign(static_cast<const char*>(from), file.recordSize());
       w->cursor.seek(w->start.data());
@@ -81,14 +80,14 @@ struct PurgeJob::Walk {
 // The person the walk of Person gave last, at its position, with the
 // count of its messages so far (made from the Person record buffer, which
 // holds the person).
-struct PurgeJob::PersonInHand {
-  PersonInHand(const PersonRecord& p, int64_t at, bool mail) : person(p), position(at), recount(mail) {}
+struct PurgePersonInHand {
+  PurgePersonInHand(const PersonRecord& p, int64_t at, bool mail) : person(p), position(at), recount(mail) {}
   PersonRecord person;
   int64_t position;
   vm::import::PersonRecount recount;
 };
 
-// A cursor over a sequence (see Walk::over), for reads without writes
+// A cursor over a sequence (see PurgeWalk::over), for reads without writes
 // between them.
 inline rt::Cursor cursorOver(rt::RecordFile& file, const rt::Key* key, const void* from,
                              int equalParts) {
