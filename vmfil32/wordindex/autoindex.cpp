@@ -24,6 +24,7 @@
 #include "vmfil32/tasks/nexttask.h"
 #include "vmfil32/tasks/stephandover.h"
 #include "vmfil32/wordindex/fixup.h"
+#include "vmfil32/wordindex/indexuse.h"
 #include "vmfil32/wordindex/indexwindow.h"
 
 namespace vm::words {

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "vmfil32/store/file_numbers.h"
-#include "vmfil32/wordindex/indexer.h"
+#include "vmfil32/wordindex/indexbook.h"
 
 // State codes of LPIndexFixup.
 enum IndexFixupState : uint8_t {
@@ -39,13 +38,5 @@ int64_t indexBookRow(uint32_t id);
 // inside the caller's transaction when one is open; no other field, and
 // not the buffer, is touched. False after a write error (set).
 bool putIndexBook(int64_t row, const IndexBook& book);
-
-// Whether another user has one of the active database's word-index files
-// (or its message texts) open, so that an indexing run cannot have them.
-bool wordIndexInUse();
-
-// Whether another user holds file `number` of the table exclusively (an
-// indexing run of another program); false while this process has it open.
-bool heldElsewhere(FileNumber number);
 
 }  // namespace vm::words

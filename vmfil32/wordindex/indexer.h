@@ -43,17 +43,11 @@
 #include "runtime/records/transaction.h"
 #include "vmfil32/store/jobhost.h"
 #include "vmfil32/store/wordindex_files.h"
+#include "vmfil32/wordindex/indexbook.h"
 #include "vmfil32/wordindex/textfeed.h"
 #include "vmfil32/wordindex/wordtable.h"
 
 namespace vm::words {
-
-// The word-index bookkeeping of a database (its Forums record's fields).
-struct IndexBook {
-  uint32_t lastMsgId = 0;     // LASTMSGID: position of the last MsgText record safely indexed; 0 none
-  uint32_t recsLastTime = 0;  // RECSLASTTIME: messages indexed up to that position
-  int32_t needsUpdate = 0;    // WORDLISTINDEXNEEDSUPDATE: 1 while the count key is stale
-};
 
 enum IndexMode : uint8_t {
   IndexPartial = 0,

@@ -17,7 +17,7 @@
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/wordindex_files.h"
-#include "vmfil32/wordindex/fixup.h"
+#include "vmfil32/wordindex/indexuse.h"
 
 namespace vm::words {
 

@@ -9,7 +9,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/locator.h"
-#include "vmfil32/wordindex/fixup.h"
+#include "vmfil32/wordindex/indexuse.h"
 
 namespace vm::words {
 namespace {

@@ -13,7 +13,7 @@
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/windowsettings.h"
 #include "vmfil32/store/wordindex_files.h"
-#include "vmfil32/wordindex/fixup.h"
+#include "vmfil32/wordindex/indexuse.h"
 
 namespace vm::words {
 namespace {
