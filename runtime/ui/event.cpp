@@ -4,17 +4,8 @@
 #include <QTimer>
 
 #include "runtime/ui/procedure.h"
-#include "runtime/ui/registry.h"
 
 namespace rt::ui {
-
-NumberedEvent::NumberedEvent(int number, int control)
-    : QEvent(eventType()), number_(number), control_(control) {}
-
-QEvent::Type NumberedEvent::eventType() {
-  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-  return type;
-}
 
 namespace {
 
@@ -33,11 +24,6 @@ bool postTo(QObject* object, int number, int control) {
 bool postEvent(int number, int control, int windowId) {
   Procedure* p = target(windowId);
   return p && postTo(p->object(), number, control);
-}
-
-bool postEvent(int number, int control, const std::string& name) {
-  int32_t id = TmGetId("", "", name);
-  return id != 0 && postEvent(number, control, id);
 }
 
 bool postToFrame(int number, int control) { return postEvent(number, control, kFrameId); }

@@ -7,8 +7,7 @@
 // a window that is gone is dropped.
 #pragma once
 
-#include <QEvent>
-#include <string>
+#include "runtime/ui/numberedevent.h"
 
 class QObject;
 
@@ -29,28 +28,10 @@ enum RuntimeEvent : int {
   EvRefocus = 1024,
 };
 
-// Window numbers: the frame is 1; 0 in a post means the poster's own window.
-constexpr int kFrameId = 1;
-constexpr int kOwnWindow = 0;
-
-class NumberedEvent : public QEvent {
- public:
-  explicit NumberedEvent(int number, int control = 0);
-  static QEvent::Type eventType();
-  int number() const { return number_; }
-  int control() const { return control_; }
-
- private:
-  int number_;
-  int control_;
-};
-
 // Posts `number` to a window by its number (kFrameId for the frame,
 // kOwnWindow for the window whose handler is running). False when there is
 // no such window (the event is dropped).
 bool postEvent(int number, int control = 0, int windowId = kOwnWindow);
-// Posts to the window registered under `name` (any group).
-bool postEvent(int number, int control, const std::string& name);
 bool postToFrame(int number, int control = 0);
 // Posts to an object directly: a control of a window (its list) or a window.
 bool postTo(QObject* target, int number, int control = 0);

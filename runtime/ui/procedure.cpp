@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "runtime/ui/event.h"
+#include "runtime/ui/numberedevent.h"
 #include "runtime/ui/message.h"
 
 namespace rt::ui {

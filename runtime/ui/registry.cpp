@@ -69,6 +69,11 @@ void TmDestroyGroup(std::string_view group, int) {
   for (int32_t id : ids) postEvent(EvCloseWindow, 0, id);
 }
 
+bool postEvent(int number, int control, const std::string& name) {
+  int32_t id = TmGetId("", "", name);
+  return id != 0 && postEvent(number, control, id);
+}
+
 bool closeGroup(std::string_view group) {
   TmQueue queue;
   if (TmQuery(group, "", "", queue) == 0) return false;

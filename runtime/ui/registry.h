@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,10 @@ int TmQuery(std::string_view group, std::string_view reference, std::string_view
 // Asks every window of `group` to close: each receives CloseWindow (513) and
 // closes on its own, later. The entries stay until the windows close.
 void TmDestroyGroup(std::string_view group, int = 0);
+
+// Ours: posts `number` to the window registered as `name` (any group);
+// false when none runs (the event is dropped).
+bool postEvent(int number, int control, const std::string& name);
 
 // Ours: whether any window of `group` is registered; when so, asks that
 // group to close (TmDestroyGroup). For the "close them, then re-post" loops.

@@ -7,6 +7,7 @@
 
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/event.h"
+#include "runtime/ui/registry.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/storing.h"
 #include "vmfil32/store/globals.h"
