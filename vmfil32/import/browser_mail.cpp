@@ -6,6 +6,7 @@
 #include "runtime/text/str.h"
 #include "vmfil32/import/mail_lines.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/source_files.h"
 
 namespace vm::import {
@@ -142,6 +143,6 @@ uint8_t ReadBrowserMail(uint8_t& mode, Targets& targets, uint32_t& counter, doub
   return mailbox().read(mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeBrowserMailReader() { return makeMailFileReader(mailbox()); }
+std::unique_ptr<SourceReader> makeBrowserMailReader(std::string_view) { return makeMailFileReader(mailbox()); }
 
 }  // namespace vm::import

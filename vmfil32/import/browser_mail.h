@@ -35,7 +35,4 @@ uint8_t ReadBrowserMail(uint8_t& mode, Targets& targets, uint32_t& counter, doub
 // Whether the reader serves the type.
 bool browserMailType(std::string_view typeName);
 
-// The reader as the engine calls it.
-std::unique_ptr<SourceReader> makeBrowserMailReader();
-
 }  // namespace vm::import

@@ -10,6 +10,7 @@
 #include "vmfil32/formats/linequeue.h"
 #include "vmfil32/formats/mimebody.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
 #include "vmfil32/store/tuning.h"
@@ -282,6 +283,6 @@ uint8_t ReadCaptureText(uint8_t& mode, Targets& targets, uint32_t& counter, uint
                          targets, counter, kind, progress);
 }
 
-std::unique_ptr<SourceReader> makeCaptureTextReader() { return makeCaptureFileReader(ReadCaptureText); }
+std::unique_ptr<SourceReader> makeCaptureTextReader(std::string_view) { return makeCaptureFileReader(ReadCaptureText); }
 
 }  // namespace vm::import

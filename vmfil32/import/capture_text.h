@@ -67,7 +67,4 @@ uint8_t SniffCaptureFile(std::string_view typeName);
 uint8_t ReadCaptureText(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind,
                         double& progress);
 
-// The capture reader as the engine calls it.
-std::unique_ptr<SourceReader> makeCaptureTextReader();
-
 }  // namespace vm::import

@@ -9,6 +9,7 @@
 #include "vmfil32/import/cabinet_bytes.h"
 #include "vmfil32/import/cabinet_messages.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/source_files.h"
 
 // The layout of a cabinet file (numbers little-endian, a string a length
@@ -256,7 +257,7 @@ uint8_t ReadCimCabinet(Targets& targets, uint32_t& counter) {
   }
 }
 
-std::unique_ptr<SourceReader> makeCimCabinetReader() {
+std::unique_ptr<SourceReader> makeCimCabinetReader(std::string_view) {
   StreamReaderCalls calls;
   calls.file = &RawFile;
   calls.wholeFile = true;

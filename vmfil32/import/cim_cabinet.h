@@ -24,7 +24,4 @@ namespace vm::import {
 // TempCC): 1 when it was read to its end, 0 when it was passed over early.
 uint8_t ReadCimCabinet(Targets& targets, uint32_t& counter);
 
-// The reader as the engine calls it: one call per file.
-std::unique_ptr<SourceReader> makeCimCabinetReader();
-
 }  // namespace vm::import

@@ -8,6 +8,7 @@
 #include "runtime/text/datetime.h"
 #include "vmfil32/import/cabinet_bytes.h"
 #include "vmfil32/import/cabinet_messages.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/source_files.h"
 
 // The layout (numbers little-endian, a string a length byte and that many
@@ -266,7 +267,7 @@ uint8_t ReadCs3Cabinet(uint8_t& mode, Targets& targets, uint32_t& counter, doubl
   return done;
 }
 
-std::unique_ptr<SourceReader> makeCs3CabinetReader() {
+std::unique_ptr<SourceReader> makeCs3CabinetReader(std::string_view) {
   StreamReaderCalls calls;
   calls.file = &RawFile;
   calls.firstPass = true;

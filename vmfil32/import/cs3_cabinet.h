@@ -27,7 +27,4 @@ namespace vm::import {
 // `progress` is the bytes consumed in the current pass.
 uint8_t ReadCs3Cabinet(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
 
-// The reader as the engine calls it.
-std::unique_ptr<SourceReader> makeCs3CabinetReader();
-
 }  // namespace vm::import

@@ -13,6 +13,7 @@
 #include "vmfil32/import/eudora_toc.h"
 #include "vmfil32/import/mail_lines.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
@@ -239,6 +240,6 @@ uint8_t ReadEudoraMbx(uint8_t& mode, Targets& targets, uint32_t& counter, double
   return mailbox().read(mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeEudoraReader() { return makeMailFileReader(mailbox()); }
+std::unique_ptr<SourceReader> makeEudoraReader(std::string_view) { return makeMailFileReader(mailbox()); }
 
 }  // namespace vm::import

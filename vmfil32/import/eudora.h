@@ -38,7 +38,4 @@ inline constexpr std::string_view kEudoraSeparator = "From ???@???";
 // consumed.
 uint8_t ReadEudoraMbx(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
 
-// The reader as the engine calls it.
-std::unique_ptr<SourceReader> makeEudoraReader();
-
 }  // namespace vm::import

@@ -3,30 +3,12 @@
 #include <algorithm>
 
 #include "runtime/text/upper.h"
-#include "vmfil32/import/browser_mail.h"
-#include "vmfil32/import/capture_text.h"
-#include "vmfil32/import/cim_cabinet.h"
-#include "vmfil32/import/cs3_cabinet.h"
-#include "vmfil32/import/eudora.h"
-#include "vmfil32/import/goldencompass.h"
-#include "vmfil32/import/gravity.h"
-#include "vmfil32/import/navcis_save.h"
-#include "vmfil32/import/news_store.h"
-#include "vmfil32/import/news_text.h"
-#include "vmfil32/import/pegasus.h"
 #include "vmfil32/import/request.h"
-#include "vmfil32/import/table_readers.h"
-#include "vmfil32/import/unix_mbox.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/globals.h"
 
 namespace vm::import {
 namespace {
-
-// A reader that serves its types alike, whatever their name.
-template <std::unique_ptr<SourceReader> (*Make)()>
-std::unique_ptr<SourceReader> any(std::string_view) {
-  return Make();
-}
 
 // What the types of each group offer and start with.
 // The capture types: mail or forum messages, into the database the user names.
@@ -47,62 +29,62 @@ constexpr SourceHeaders kNewsreader{.internetAddresses = true};
 // Slot order is number order; the type lists keep it.
 constexpr ImportType kTypes[] = {
     {.number = TypeAutosig, .name = "AUTOSIG", .masks = "*.ATO", .kinds = kCapture, .namedTarget = true,
-     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+     .fileByFile = true, .reader = makeCaptureTextReader},
     {.number = TypeCiscomm, .name = "CISCOMM", .masks = "*.DBF", .kinds = kCapture, .namedTarget = true,
      .fileByFile = true, .badRecordsSkipped = true, .reader = makeTableReader},
     {.number = TypeCompuServe3, .name = "CompuServe 3.x", .masks = "FCABINET.DAT", .kinds = kMailAndForum,
-     .fileByFile = true, .perFileProgress = true, .reader = any<makeCs3CabinetReader>},
+     .fileByFile = true, .perFileProgress = true, .reader = makeCs3CabinetReader},
     {.number = TypeCsNav, .name = "CSNav", .masks = "*.THD;*.MSG;*.PLX", .kinds = kCabinet,
-     .reader = any<makeCimCabinetReader>},
+     .reader = makeCimCabinetReader},
     {.number = TypeDosCim, .name = "DOSCIM", .masks = "*.THD;*.MSG;*.PLX", .kinds = kCabinet,
-     .reader = any<makeCimCabinetReader>},
-    {.number = TypeEudora, .name = "Eudora", .masks = "*.MBX", .kinds = kMail, .reader = any<makeEudoraReader>},
+     .reader = makeCimCabinetReader},
+    {.number = TypeEudora, .name = "Eudora", .masks = "*.MBX", .kinds = kMail, .reader = makeEudoraReader},
     {.number = TypeGoldenCompass, .name = "GoldenCompass", .masks = "*.MSG", .kinds = kCapture, .namedTarget = true,
-     .fileByFile = true, .perFileProgress = true, .targetKindCalls = true, .reader = any<makeGoldenCompassReader>},
-    {.number = TypeIeMail, .name = "IE Mail", .masks = "*.MBX", .kinds = kMail, .reader = any<makeBrowserMailReader>},
+     .fileByFile = true, .perFileProgress = true, .targetKindCalls = true, .reader = makeGoldenCompassReader},
+    {.number = TypeIeMail, .name = "IE Mail", .masks = "*.MBX", .kinds = kMail, .reader = makeBrowserMailReader},
     {.number = TypeIeNews, .name = "IE News", .masks = "*.NCH", .kinds = kNews, .headers = kNewsreader,
-     .reader = any<makeNewsStoreReader>},
+     .reader = makeNewsStoreReader},
     {.number = TypeNavCis16, .name = "NavCIS 1.6x", .masks = "RECV.DBF", .kinds = kMailAndForum, .fileByFile = true,
      .badRecordsFile = "NavCIS", .request = RequestNavCis16, .reader = makeTableReader},
     {.number = TypeNavCis17, .name = "NavCIS 1.7x-", .masks = "HRECV.DBF", .kinds = kMailAndForum, .fileByFile = true,
      .badRecordsFile = "NavCIS", .request = RequestNavCis17, .reader = makeTableReader},
     {.number = TypeOzCis, .name = "OzCIS", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kCapture, .namedTarget = true,
-     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+     .fileByFile = true, .reader = makeCaptureTextReader},
     {.number = TypeOzWin1, .name = "OzWin I", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kMailAndForum,
-     .reader = any<makeCaptureTextReader>},
+     .reader = makeCaptureTextReader},
     {.number = TypeOzWin2, .name = "OzWin II", .masks = "*.MSG;*.PRG;*.OBS", .kinds = kMailAndForum,
-     .reader = any<makeCaptureTextReader>},
+     .reader = makeCaptureTextReader},
     {.number = TypeTapcis5, .name = "TAPCIS 5.x", .masks = "*.MSG;*.OLD", .kinds = kCapture, .namedTarget = true,
-     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+     .fileByFile = true, .reader = makeCaptureTextReader},
     {.number = TypeVirtualAccess, .name = "VirtualAccess", .masks = "*.", .kinds = kAllKinds,
-     .reader = any<makeNewsTextReader>},
+     .reader = makeNewsTextReader},
     {.number = TypeWinCim, .name = "WinCIM", .masks = "*.THD;*.MSG;*.PLX", .kinds = kCabinet,
-     .reader = any<makeCimCabinetReader>},
+     .reader = makeCimCabinetReader},
     {.number = TypeAgentNews, .name = "Agent News", .masks = "*.*", .kinds = kNews, .headers = kNewsreader,
-     .reader = any<makeNewsTextReader>},
+     .reader = makeNewsTextReader},
     {.number = TypeTapcis6, .name = "TAPCIS 6.x", .masks = "*.MSG;*.OLD", .kinds = kCapture, .namedTarget = true,
-     .fileByFile = true, .reader = any<makeCaptureTextReader>},
+     .fileByFile = true, .reader = makeCaptureTextReader},
     {.number = TypePegasus, .name = "Pegasus", .masks = "*.PMM", .kinds = kMail, .headers = {.pegasusDates = true},
-     .reader = any<makePegasusReader>},
+     .reader = makePegasusReader},
     {.number = TypeNetscapeNews, .name = "Netscape News", .masks = "*.SNM", .kinds = kNews,
-     .reader = any<makeNewsStoreReader>},
+     .reader = makeNewsStoreReader},
     {.number = TypeNetscapeMail, .name = "Netscape Mail", .masks = "*.*", .kinds = kMail,
-     .reader = any<makeBrowserMailReader>},
+     .reader = makeBrowserMailReader},
     {.number = TypeOutlookMail, .name = "Outlook Express Mail", .masks = "*.MBX", .kinds = kMail,
-     .reader = any<makeBrowserMailReader>},
+     .reader = makeBrowserMailReader},
     {.number = TypeOutlookNews, .name = "Outlook Express News", .masks = "*.NCH", .kinds = kNews,
-     .headers = kNewsreader, .reader = any<makeNewsStoreReader>},
+     .headers = kNewsreader, .reader = makeNewsStoreReader},
     {.number = TypeNavCisSave, .name = "NavCIS Save format", .masks = "*.SAV", .kinds = kMailAndForum,
-     .reader = any<makeNavCisSaveReader>},
-    {.number = TypeUnixMail, .name = "Unix Mail", .masks = "*.*", .kinds = kMail, .reader = any<makeUnixMboxReader>},
+     .reader = makeNavCisSaveReader},
+    {.number = TypeUnixMail, .name = "Unix Mail", .masks = "*.*", .kinds = kMail, .reader = makeUnixMboxReader},
     {.number = TypeBeckyMail, .name = "Becky Mail", .masks = "*.MBX", .kinds = kMail,
-     .reader = any<makeUnixMboxReader>},
+     .reader = makeUnixMboxReader},
     {.number = TypeUnixNews, .name = "Unix News", .masks = "*.*", .kinds = kNews, .headers = kNewsreader,
-     .reader = any<makeNewsTextReader>},
+     .reader = makeNewsTextReader},
     {.number = TypeGravity, .name = "Gravity", .masks = "*.*", .kinds = kNews, .headers = kNewsreader,
-     .reader = any<makeGravityReader>},
+     .reader = makeGravityReader},
     {.number = TypeAgentMail, .name = "Agent Mail", .masks = "*.*", .kinds = kMail,
-     .reader = any<makeUnixMboxReader>},
+     .reader = makeUnixMboxReader},
     {.number = TypeOui, .name = "OUI", .masks = "MESSAGE.DBF", .kinds = kMailAndNews, .fileByFile = true,
      .badRecordsFile = "OUI", .reader = makeTableReader},
 };

@@ -8,6 +8,7 @@
 #include "vmfil32/import/capture_headers.h"
 #include "vmfil32/import/capture_text.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
 #include "vmfil32/store/tuning.h"
@@ -239,7 +240,7 @@ uint8_t ReadGoldenCompass(uint8_t& mode, Targets& targets, uint32_t& counter, ui
   return r.call(mode, targets, counter, kind, progress);
 }
 
-std::unique_ptr<SourceReader> makeGoldenCompassReader() {
+std::unique_ptr<SourceReader> makeGoldenCompassReader(std::string_view) {
   StreamReaderCalls calls;
   calls.file = &RawFile;
   calls.read = ReadGoldenCompass;

@@ -35,7 +35,4 @@ std::vector<std::string> resolveLineCodes(std::string_view line);
 // mail) and is 1 when the file is done. `progress` is the bytes consumed.
 uint8_t ReadGoldenCompass(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress);
 
-// The reader as the engine calls it.
-std::unique_ptr<SourceReader> makeGoldenCompassReader();
-
 }  // namespace vm::import

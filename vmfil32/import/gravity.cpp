@@ -5,6 +5,7 @@
 #include "vmfil32/formats/header_lines.h"
 #include "vmfil32/import/news_article.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/source_files.h"
 
 namespace vm::import {
@@ -150,7 +151,7 @@ uint8_t ReadGravityNews(uint8_t& mode, Targets& targets, uint32_t& counter, doub
   return newsReaderCall(gravity(), mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeGravityReader() {
+std::unique_ptr<SourceReader> makeGravityReader(std::string_view) {
   return makeNewsReader(ReadGravityNews, [] { gravity().release(); });
 }
 

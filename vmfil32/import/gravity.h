@@ -21,6 +21,4 @@ namespace vm::import {
 // One call of the contract on the open RawFile of ImportFileSize bytes.
 uint8_t ReadGravityNews(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
 
-std::unique_ptr<SourceReader> makeGravityReader();
-
 }  // namespace vm::import

@@ -9,6 +9,7 @@
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/import/capture_text.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/import_files.h"
 
 namespace vm::import {
@@ -155,6 +156,6 @@ uint8_t ReadNavCisSave(uint8_t& mode, Targets& targets, uint32_t& counter, uint8
   return readCaptureFile(navCisFormat, mode, targets, counter, kind, progress);
 }
 
-std::unique_ptr<SourceReader> makeNavCisSaveReader() { return makeCaptureFileReader(ReadNavCisSave); }
+std::unique_ptr<SourceReader> makeNavCisSaveReader(std::string_view) { return makeCaptureFileReader(ReadNavCisSave); }
 
 }  // namespace vm::import

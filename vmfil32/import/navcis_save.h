@@ -33,7 +33,4 @@ bool parseNavCisMail(const CaptureLines& lines, Targets& targets, uint32_t& coun
 // bytes read so far.
 uint8_t ReadNavCisSave(uint8_t& mode, Targets& targets, uint32_t& counter, uint8_t kind, double& progress);
 
-// The reader as the engine calls it.
-std::unique_ptr<SourceReader> makeNavCisSaveReader();
-
 }  // namespace vm::import

@@ -9,6 +9,7 @@
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/import/news_article.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/source_files.h"
 #include "vmfil32/store/tuning.h"
 
@@ -322,7 +323,7 @@ uint8_t ReadNetscapeNews(uint8_t& mode, Targets& targets, uint32_t& counter, dou
   return newsReaderCall(store, mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeNewsStoreReader() {
+std::unique_ptr<SourceReader> makeNewsStoreReader(std::string_view) {
   return makeNewsReader(ReadIeNews, [] { newsStore().release(); });
 }
 

@@ -32,6 +32,4 @@ uint8_t ReadIeNews(uint8_t& mode, Targets& targets, uint32_t& counter, double& p
 // The same for "Netscape News" stores, whatever ImportTypeName says.
 uint8_t ReadNetscapeNews(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
 
-std::unique_ptr<SourceReader> makeNewsStoreReader();
-
 }  // namespace vm::import

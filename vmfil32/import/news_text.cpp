@@ -12,6 +12,7 @@
 #include "vmfil32/formats/transfer_decode.h"
 #include "vmfil32/import/news_article.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
 #include "vmfil32/store/tuning.h"
@@ -385,7 +386,7 @@ uint8_t ReadNewsText(uint8_t& mode, Targets& targets, uint32_t& counter, double&
   return newsReaderCall(newsText(), mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeNewsTextReader() {
+std::unique_ptr<SourceReader> makeNewsTextReader(std::string_view) {
   return makeNewsReader(ReadNewsText, [] { newsText().release(); });
 }
 

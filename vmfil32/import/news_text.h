@@ -32,6 +32,4 @@ namespace vm::import {
 // for the import type ImportTypeName.
 uint8_t ReadNewsText(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
 
-std::unique_ptr<SourceReader> makeNewsTextReader();
-
 }  // namespace vm::import

@@ -6,6 +6,7 @@
 #include "vmfil32/formats/header_lines.h"
 #include "vmfil32/import/mail_lines.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/source_files.h"
 
 namespace vm::import {
@@ -131,6 +132,6 @@ uint8_t ReadPegasusFolder(uint8_t& mode, Targets& targets, uint32_t& counter, do
   return folder().read(mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makePegasusReader() { return makeMailFileReader(folder()); }
+std::unique_ptr<SourceReader> makePegasusReader(std::string_view) { return makeMailFileReader(folder()); }
 
 }  // namespace vm::import

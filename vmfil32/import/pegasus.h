@@ -25,7 +25,4 @@ namespace vm::import {
 // `progress` is the bytes consumed.
 uint8_t ReadPegasusFolder(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
 
-// The reader as the engine calls it.
-std::unique_ptr<SourceReader> makePegasusReader();
-
 }  // namespace vm::import

@@ -17,6 +17,7 @@
 #include "vmfil32/formats/textbits.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/purge_mark.h"

@@ -45,7 +45,4 @@ int32_t tableTime(std::string_view text);
 // not queued.
 void queueOuiHeader(std::string_view extra, LineQueue& queue);
 
-// The table reader of an import type, or nullptr for another type.
-std::unique_ptr<SourceReader> makeTableReader(std::string_view typeName);
-
 }  // namespace vm::import

@@ -8,6 +8,7 @@
 #include "vmfil32/formats/linequeue.h"
 #include "vmfil32/import/mail_lines.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/source_files.h"
 
@@ -365,6 +366,6 @@ uint8_t ReadUnixMbox(uint8_t& mode, Targets& targets, uint32_t& counter, double&
   return box.call(mode, targets, counter, progress);
 }
 
-std::unique_ptr<SourceReader> makeUnixMboxReader() { return std::make_unique<UnixMboxSource>(); }
+std::unique_ptr<SourceReader> makeUnixMboxReader(std::string_view) { return std::make_unique<UnixMboxSource>(); }
 
 }  // namespace vm::import

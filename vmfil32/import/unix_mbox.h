@@ -36,7 +36,4 @@ inline constexpr std::size_t kMaxHeaderEntries = 4000;
 // consumed.
 uint8_t ReadUnixMbox(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
 
-// The mailbox reader as the engine calls it.
-std::unique_ptr<SourceReader> makeUnixMboxReader();
-
 }  // namespace vm::import
