@@ -12,6 +12,7 @@
 #include "vellam32/browse/prosearch_browse.h"
 #include "vellam32/browse/searchstate.h"
 #include "vellam32/frame/userevents.h"
+#include "vmfil32/store/barscale.h"
 #include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/forum_files.h"

@@ -5,6 +5,7 @@
 #include "runtime/records/error.h"
 #include "vellam32/maintenance/purgewalk.h"
 #include "vmfil32/import/freespace.h"
+#include "vmfil32/store/barscale.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
@@ -14,7 +15,6 @@
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/recordops.h"
-#include "vmfil32/store/text_utils.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/tuning.h"
 

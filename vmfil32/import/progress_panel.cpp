@@ -10,8 +10,8 @@
 
 #include "runtime/text/cp1252.h"
 #include "vmfil32/import/request.h"
+#include "vmfil32/store/barscale.h"
 #include "vmfil32/store/field_look.h"
-#include "vmfil32/store/text_utils.h"
 
 namespace vm::import {
 

@@ -22,6 +22,7 @@
 
 #include "runtime/records/recordfile.h"
 #include "vmfil32/store/file_numbers.h"
+#include "vmfil32/store/sourcefile.h"
 
 // OP_CLOSE actions.
 enum OpCloseAction : uint8_t {
@@ -35,19 +36,6 @@ enum OpCloseAction : uint8_t {
 };
 
 namespace vm {
-
-// A file of the table that one of the source drivers reads: the dBase-style
-// tables and the raw-block files. Always opened read-only; never created,
-// emptied or removed through the table.
-class SourceFile {
- public:
-  virtual ~SourceFile() = default;
-  // 0 or the driver's error code (2, 3, 5, 45, 52, 90, ...); sets rt::errorCode().
-  virtual int open(const std::string& path) = 0;
-  virtual void close() = 0;
-  virtual bool isOpen() const = 0;
-  virtual const std::string& name() const = 0;
-};
 
 enum class Place { Database, Configuration, Temporary, WordIndex, Source };
 

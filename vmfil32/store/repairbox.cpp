@@ -1,3 +1,4 @@
+#include "vmfil32/store/barscale.h"
 #include "vmfil32/store/repairbox.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
-#include "vmfil32/store/text_utils.h"
 
 namespace vm {
 

@@ -26,7 +26,7 @@
 #include "runtime/records/rawfile.h"
 #include "runtime/records/textfile.h"
 #include "runtime/text/str.h"
-#include "vmfil32/store/filetable.h"
+#include "vmfil32/store/sourcefile.h"
 
 namespace vm {
 

@@ -1,9 +1,7 @@
 #include "vmfil32/store/text_utils.h"
 
 #include <array>
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "runtime/records/error.h"
 #include "vmfil32/store/filetable.h"
@@ -67,21 +65,6 @@ int32_t AISINB(uint8_t wholeWord, std::string_view aIn, std::string_view bIn) {
     if (!wholeWord || standsAlone(b, start, n, numeric)) return static_cast<int32_t>(start + 1);
   }
   return 0;
-}
-
-void CalcMax(double x, int32_t& divisor, int16_t& scaled) {
-  constexpr double kMax = 32767;
-  constexpr double kMaxDivisor = std::numeric_limits<int32_t>::max();
-  double n = 1;
-  if (x > kMax) {  // also false for NaN
-    n = std::min(std::ceil(x / kMax), kMaxDivisor);
-    // Rounding of x / kMax may put the first guess one off either way.
-    while (n < kMaxDivisor && x / n > kMax) ++n;
-    while (n > 1 && x / (n - 1) <= kMax) --n;
-  }
-  divisor = static_cast<int32_t>(n);
-  double q = std::isnan(x) ? 0 : std::trunc(x / n);
-  scaled = static_cast<int16_t>(std::clamp(q, -32768.0, kMax));
 }
 
 void ParseName(std::string& lastName, std::string& firstName, std::string_view fullName) {

@@ -1,7 +1,7 @@
 // Small text helpers of the library, shared by both programs: the substring
-// search with its whole-word rule (AISINB), the scaling of progress bars
-// (CalcMax), the split of a person's full name (ParseName) and the
-// near-duplicate test of two message texts (DupString).
+// search with its whole-word rule (AISINB), the split of a person's full
+// name (ParseName) and the near-duplicate test of two message texts
+// (DupString).
 #pragma once
 
 #include <cstddef>
@@ -30,12 +30,6 @@ int32_t AISINB(uint8_t wholeWord, std::string_view a, std::string_view b);
 // whole, and whether c is a word character next to such a pattern.
 bool isSearchNumber(std::string_view a);
 bool isSearchWordChar(unsigned char c, bool numeric);
-
-// Scales x for a progress bar whose range is a SHORT: divisor := the
-// smallest n >= 1 for which x / n <= 32767, scaled := x / divisor with the
-// fraction cut off. A bar then uses scaled as its range and divides each
-// position by the divisor.
-void CalcMax(double x, int32_t& divisor, int16_t& scaled);
 
 // Splits a full name at its last blank into first names and a last name.
 // A last word that is a generation suffix ("I", "II", "III", "IV", "V", or

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/vmfil32/store/store_fixture.h"
+#include "vmfil32/store/barscale.h"
 #include "vmfil32/store/import_files.h"
 #include "vmfil32/store/menu_texts.h"
 #include "vmfil32/store/message_files.h"
