@@ -234,12 +234,6 @@ void postToFrame(int event) {
     rt::ui::postToFrame(event);
 }
 
-uint8_t combineResult(uint8_t stored, uint8_t arriving) {
-  if (stored == ResultNotRun) return arriving;
-  if (stored == ResultOK && arriving == ResultError) return ResultError;
-  return stored;
-}
-
 uint32_t currentLogNumber() { return state().logNumber; }
 
 }  // namespace vm::tasks

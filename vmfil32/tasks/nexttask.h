@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "vmfil32/store/userevents.h"
+#include "vmfil32/tasks/taskcodes.h"
 
 enum TaskOp : uint8_t {
   TaskOpPostNext = 10,  // EvNextTaskStep to the frame, unless the run is ending (mode 6)
@@ -28,24 +29,6 @@ enum TaskOp : uint8_t {
   TaskOpGetBatch = 18,  // copies the held procedure or step out
   TaskOpSetLink = 19,   // copies the given TaskImports record into the held one
   TaskOpGetLink = 20,   // copies the held link record out
-};
-
-// Step codes: TaskLogItems.TYPE, Batches.TYPE of a held step, what CleanUp
-// hands out.
-enum TaskStep : uint8_t {
-  TaskStepImport = 1,      // "Import" + the procedure's description
-  TaskStepPurge = 2,       // "Purging messages"
-  TaskStepIndex = 4,       // "Word indexing"
-  TaskStepCount = 5,       // "Counting messages"
-  TaskStepDuplicates = 6,  // "Merging Duplicate Persons"
-  TaskStepsDone = 14,      // no step left: the run is over
-};
-
-// Results of procedures, steps and runs ("Not run", "OK", "Error").
-enum TaskResult : uint8_t {
-  ResultNotRun = 0,
-  ResultOK = 1,
-  ResultError = 2,
 };
 
 // The operation copies to or from the caller's record buffer (length bytes,
@@ -79,10 +62,6 @@ int stepEvent(uint8_t step);
 using FramePoster = std::function<void(int event)>;
 void setFramePoster(FramePoster poster);
 void postToFrame(int event);
-
-// The one rule by which results combine: a stored 0 takes the new value, a
-// stored 1 becomes 2 when a 2 arrives, otherwise the stored value stays.
-uint8_t combineResult(uint8_t stored, uint8_t arriving);
 
 // The log number (TaskLog.TASKLOGID) of the current run; 0 before the first.
 uint32_t currentLogNumber();

@@ -5,8 +5,8 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/recordops.h"
 #include "vmfil32/store/task_files.h"
-#include "vmfil32/tasks/nexttask.h"
 #include "vmfil32/tasks/taskclock.h"
+#include "vmfil32/tasks/taskcodes.h"
 
 namespace vm::tasks {
 namespace {
