@@ -47,22 +47,33 @@ bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& f, std:
   return true;
 }
 
-bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
-                     std::size_t& bodyStart) {
-  body = BodyForm{};
+bool ReadMailHeader(LineQueue& queue, std::size_t firstLine, bool pegasusDates, MailHeaderParts& parts) {
+  parts = MailHeaderParts{};
   MailFields f;
-  if (!ReadMailFields(queue, firstLine, f, bodyStart)) return false;
-
+  if (!ReadMailFields(queue, firstLine, f, parts.bodyStart)) return false;
   if (f.haveDate) {
-    ParseHeaderDate(f.date, ctx.source.pegasusDates);
-  } else {
-    NHR.DATE = 0;
-    NHR.TIME = 0;
+    const MessageDate d = parseHeaderDate(f.date, pegasusDates);
+    parts.date = d.date;
+    parts.time = d.time;
   }
-  NHR.HEADING = StripRe(f.subject);
-  SplitAddress(RoleSender, vm::fmt::trimLeft(f.from));
-  if (f.haveTo) SplitAddress(RoleReceiver, receiverValue(f.to));
+  parts.heading = StripRe(f.subject);
+  parts.sender = splitAddress(vm::fmt::trimLeft(f.from));
+  parts.haveReceiver = f.haveTo;
+  if (f.haveTo) parts.receiver = splitAddress(receiverValue(f.to));
+  parts.body = BodyFormOf(f.mime, queue, queue.size(), parts.bodyStart);
+  return true;
+}
 
+void PutMailHeader(const MailHeaderParts& parts, const HeaderContext& ctx) {
+  NHR.DATE = parts.date;
+  NHR.TIME = parts.time;
+  NHR.HEADING = parts.heading;
+  NHR.S_CISADRESS = parts.sender.address;
+  NHR.S_NAME = parts.sender.name;
+  if (parts.haveReceiver) {
+    NHR.R_CISADRESS = parts.receiver.address;
+    NHR.R_NAME = parts.receiver.name;
+  }
   std::string sender = NHR.S_CISADRESS.clip(), receiver = NHR.R_CISADRESS.clip();
   NHR.MAILTYPE = ctx.classify(sender, receiver);
   NHR.S_CISADRESS = sender;
@@ -72,7 +83,15 @@ bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue,
   } else {
     NHR.R_NAME = ctx.ownerName;
   }
+}
 
-  body = BodyFormOf(f.mime, queue, queue.size(), bodyStart);
+bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
+                     std::size_t& bodyStart) {
+  MailHeaderParts parts;
+  const bool mail = ReadMailHeader(queue, firstLine, ctx.source.pegasusDates, parts);
+  bodyStart = parts.bodyStart;
+  body = parts.body;
+  if (!mail) return false;
+  PutMailHeader(parts, ctx);
   return true;
 }

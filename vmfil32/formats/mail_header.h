@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vmfil32/formats/addresses.h"
 #include "vmfil32/formats/import_context.h"
 #include "vmfil32/formats/linequeue.h"
 #include "vmfil32/formats/mime_header.h"
@@ -39,3 +40,20 @@ bool ReadMailFields(LineQueue& queue, std::size_t firstLine, MailFields& fields,
 // "Newsgroups:" line.
 bool ParseMailHeader(BodyForm& body, const HeaderContext& ctx, LineQueue& queue, std::size_t firstLine,
                      std::size_t& bodyStart);
+
+// What ParseMailHeader reads of a header before the mail is classified: a
+// function of the lines alone, so that it can be read on any thread.
+struct MailHeaderParts {
+  int32_t date = 0, time = 0;
+  std::string heading;             // without "RE:"
+  AddressParts sender, receiver;   // receiver only with haveReceiver
+  bool haveReceiver = false;
+  BodyForm body;
+  std::size_t bodyStart = 0;
+};
+
+// The first half of ParseMailHeader: false for a message with a
+// "Newsgroups:" line (bodyStart is set all the same).
+bool ReadMailHeader(LineQueue& queue, std::size_t firstLine, bool pegasusDates, MailHeaderParts& parts);
+// The second half: the parts into NHR and the mail classified by ctx.
+void PutMailHeader(const MailHeaderParts& parts, const HeaderContext& ctx);

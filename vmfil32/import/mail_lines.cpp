@@ -36,17 +36,52 @@ void dropEncodedBlanks(const BodyForm& body, LineQueue& queue, std::size_t bodyS
   }
 }
 
+// The target and the number of the mail whose header is in NHR: true when
+// it is to be stored (mode 0), else skipped.
+bool admitMail(uint8_t& mode, Targets& targets, uint32_t& counter) {
+  const std::string target = mailTarget();
+  NHR.FOR_DESCRIPTION = target;
+  if (!admitMessage(targets, KindMail, target)) return false;
+  mode = ModeAccepted;
+  NHR.RECIPTYPE = "TO";
+  numberMail(counter);
+  return true;
+}
+
 }  // namespace
 
 void storeParsedMail(uint8_t& mode, Targets& targets, uint32_t& counter, LineQueue& queue,
                      const BodyForm& body, std::size_t bodyStart) {
-  const std::string target = mailTarget();
-  NHR.FOR_DESCRIPTION = target;
-  if (admitMessage(targets, KindMail, target)) {
-    mode = ModeAccepted;
-    NHR.RECIPTYPE = "TO";
-    numberMail(counter);
+  if (admitMail(mode, targets, counter)) {
     NHR_MSGTEXT = bodyStart <= queue.size() ? ConvertMsgBody(body, queue, bodyStart, queue.size()) : "";
+    appendMessage();
+  }
+  mode = ModeContinue;
+}
+
+PreparedMail prepareMail(LineQueue& queue, bool pegasusDates, const MailStoreRules& rules) {
+  PreparedMail m;
+  MailHeaderParts& h = m.header;
+  if (!ReadMailHeader(queue, 1, pegasusDates, h)) {
+    m.refused = true;
+    return m;
+  }
+  if (rules.dropEncodedBlankAtLineEnd) dropEncodedBlanks(h.body, queue, h.bodyStart);
+  if (h.bodyStart <= queue.size()) m.text = ConvertMsgBody(h.body, queue, h.bodyStart, queue.size());
+  return m;
+}
+
+void storePreparedMail(uint8_t& mode, Targets& targets, uint32_t& counter, const PreparedMail& mail) {
+  NewHR.clear();
+  mode = ModeCollected;
+  if (mail.refused) {
+    skipMessage();
+    mode = ModeContinue;
+    return;
+  }
+  PutMailHeader(mail.header, importHeaderContext(targets));
+  if (admitMail(mode, targets, counter)) {
+    NHR_MSGTEXT = mail.text;
     appendMessage();
   }
   mode = ModeContinue;
@@ -54,18 +89,7 @@ void storeParsedMail(uint8_t& mode, Targets& targets, uint32_t& counter, LineQue
 
 void storeMail(uint8_t& mode, Targets& targets, uint32_t& counter, LineQueue& queue,
                const MailStoreRules& rules) {
-  NewHR.clear();
-  mode = ModeCollected;
-  const HeaderContext ctx = importHeaderContext(targets);
-  BodyForm body;
-  std::size_t bodyStart = 0;
-  if (!ParseMailHeader(body, ctx, queue, 1, bodyStart)) {
-    skipMessage();
-    mode = ModeContinue;
-    return;
-  }
-  if (rules.dropEncodedBlankAtLineEnd) dropEncodedBlanks(body, queue, bodyStart);
-  storeParsedMail(mode, targets, counter, queue, body, bodyStart);
+  storePreparedMail(mode, targets, counter, prepareMail(queue, importSourceHeaders().pegasusDates, rules));
 }
 
 uint8_t MailFileReader::read(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "vmfil32/formats/linequeue.h"
+#include "vmfil32/formats/mail_header.h"
 #include "vmfil32/formats/mimebody.h"
 #include "vmfil32/import/reader.h"
 
@@ -57,6 +58,20 @@ struct MailStoreRules {
 // again on return.
 void storeMail(uint8_t& mode, Targets& targets, uint32_t& counter, LineQueue& queue,
                const MailStoreRules& rules = {});
+
+// What storeMail makes of a collected mail before it looks at the import:
+// a function of the mail's lines alone (and of the dates of the source
+// type), so that it can be made on any thread and stored later.
+struct PreparedMail {
+  bool refused = false;  // ParseMailHeader refuses it: skipped when stored
+  MailHeaderParts header;
+  std::string text;      // NHR_MSGTEXT
+};
+PreparedMail prepareMail(LineQueue& queue, bool pegasusDates, const MailStoreRules& rules = {});
+// The rest of storeMail: the header into NHR and classified, the target
+// looked up and the skip rules applied, the number drawn and the record
+// appended.
+void storePreparedMail(uint8_t& mode, Targets& targets, uint32_t& counter, const PreparedMail& mail);
 
 // The same for a message whose header the reader parsed itself into NHR
 // (its body form in `body`, its first body entry at bodyStart): the

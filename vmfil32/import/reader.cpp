@@ -41,16 +41,16 @@ std::unique_ptr<SourceReader> makeStreamReader(StreamReaderCalls calls) {
   return std::make_unique<StreamReader>(std::move(calls));
 }
 
-BlockReader blockFileBlocks(BlockFile& file, const char* buffer) {
-  return [&file, buffer](uint64_t n, char* out) -> long {
-    int got = file.read(static_cast<int64_t>(n * kSourceBlock), static_cast<int>(kSourceBlock));
+BlockReader blockFileBlocks(BlockFile& file, const char* buffer, uint64_t from) {
+  return [&file, buffer, from](uint64_t n, char* out) -> long {
+    int got = file.read(static_cast<int64_t>(from + n * kSourceBlock), static_cast<int>(kSourceBlock));
     if (got <= 0 && rt::errorCode() != 0 && rt::errorCode() != 33) return -1;
     std::copy(buffer, buffer + kSourceBlock, out);
     return got;
   };
 }
 
-BlockReader rawFileBlocks() { return blockFileBlocks(RawFile, DOS.CHAR.data()); }
+BlockReader rawFileBlocks(uint64_t from) { return blockFileBlocks(RawFile, DOS.CHAR.data(), from); }
 
 void SourceStepping::start(uint32_t sourceSize, BlockReader reader) {
   reader_ = std::move(reader);
@@ -200,9 +200,14 @@ bool kindSelected(MessageKind kind) {
   return false;
 }
 
+SourceHeaders importSourceHeaders() {
+  const ImportType* type = importTypeNamed(ImportTypeName.view());
+  return type ? type->headers : SourceHeaders{};
+}
+
 HeaderContext importHeaderContext(Targets& targets) {
   HeaderContext ctx;
-  if (const ImportType* type = importTypeNamed(ImportTypeName.view())) ctx.source = type->headers;
+  ctx.source = importSourceHeaders();
   ctx.ownerName = OwnerName.clip();
   ctx.ownerAddress = OwnerAddress.clip();
   ctx.targetKnown = [&targets](std::string_view name) {

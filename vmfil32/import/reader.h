@@ -109,10 +109,12 @@ inline constexpr std::size_t kSourceBlock = 10000;
 // the number of bytes read, or -1 when the read failed.
 using BlockReader = std::function<long(uint64_t n, char* out)>;
 
-// The blocks of an open block file whose record buffer is `buffer`.
-BlockReader blockFileBlocks(BlockFile& file, const char* buffer);
-// The blocks of the raw-block source file RawFile (opened by the engine).
-BlockReader rawFileBlocks();
+// The blocks of an open block file whose record buffer is `buffer`, the
+// first block beginning at byte `from` of the file.
+BlockReader blockFileBlocks(BlockFile& file, const char* buffer, uint64_t from = 0);
+// The blocks of the raw-block source file RawFile (opened by the engine)
+// from byte `from` on.
+BlockReader rawFileBlocks(uint64_t from = 0);
 
 // Two consecutive blocks of the source and the reader's place in them. The
 // character at the position (1-based) is buffer[position - 1]; consumed
@@ -132,6 +134,8 @@ class SourceStepping {
   bool skip(std::size_t n);
   // True when no character is left after the one at the position.
   bool atEnd() const { return failed_ || consumed_ >= size_; }
+  // A block could not be read: the source ended there.
+  bool failed() const { return failed_; }
 
   char current() const { return position_ == 0 ? ' ' : buffer_[position_ - 1]; }
   // Up to `n` characters from the position on, as far as the buffer holds them.
@@ -178,6 +182,8 @@ class SourceCursor {
   char prev() const { return prev_; }
   // The bytes stepped over.
   uint32_t consumed() const { return have_ ? steps_.consumed() - 1 : steps_.consumed(); }
+  // A block could not be read: the source ended there.
+  bool failed() const { return steps_.failed(); }
 
  private:
   SourceStepping steps_;
@@ -226,6 +232,9 @@ bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetNam
 void skipMessage();
 // Whether the import takes messages of this kind.
 bool kindSelected(MessageKind kind);
+
+// What the headers of this import's source type are like.
+SourceHeaders importSourceHeaders();
 
 // What the header parsers need of this import: the source type, the owner
 // of the chosen mail database (OwnAddr mode 2), TargetReg mode 6 over

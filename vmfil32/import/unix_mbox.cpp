@@ -74,6 +74,37 @@ class TextCursor {
 // The characters of the text up to its first line end.
 std::string_view firstLine(std::string_view p) { return p.substr(0, lineEndIn(p)); }
 
+// The line at the position, its line end passed over; its bytes also
+// into `raw` when one is given.
+void readLine(SourceCursor& source, LineBuilder& line, std::string* raw = nullptr) {
+  while (source.have()) {
+    const std::string_view p = source.peek(kRunLength);
+    const std::size_t run = lineEndIn(p);
+    if (raw) raw->append(p.data(), run > 0 ? run : p[0] == '\r' && p.size() > 1 && p[1] == '\n' ? 2 : 1);
+    if (run == 0) {
+      lineStep(source, line);
+      return;
+    }
+    line.append(p.substr(0, run));
+    source.advance(run);
+  }
+  line.endOpenLine();
+}
+
+// A header line past the bound a message keeps, dropped and counted.
+void dropLine(SourceCursor& source, uint32_t& linesDropped) {
+  LineBuilder dropped(nullptr);
+  readLine(source, dropped);
+  ++linesDropped;
+}
+
+// An empty or blank line at the position (a line start).
+bool atBlankLine(const SourceCursor& source) {
+  const std::string_view p = source.peek(kRunLength);
+  const std::size_t k = std::min(p.find_first_not_of(' '), p.size());
+  return k == p.size() || isLineEnd(p[k]);
+}
+
 enum class LineClass { End, Empty, Continuation, Header, Neither };
 
 class Mailbox {
@@ -154,63 +185,7 @@ class Mailbox {
 
   // ---- Files with separator lines ----
 
-  // A separator line at the position (which is a line start).
-  bool atSeparator() const {
-    return source_.cur() == 'F' && IsMboxSeparator(firstLine(source_.peek(kSeparatorWindow)));
-  }
-
-  // An empty or blank line at the position (a line start).
-  bool atBlankLine() const {
-    const std::string_view p = source_.peek(kRunLength);
-    const std::size_t k = std::min(p.find_first_not_of(' '), p.size());
-    return k == p.size() || isLineEnd(p[k]);
-  }
-
-  // The line at the position, its line end passed over; its bytes also
-  // into `raw` when one is given.
-  void readLine(LineBuilder& line, std::string* raw = nullptr) {
-    while (source_.have()) {
-      const std::string_view p = source_.peek(kRunLength);
-      const std::size_t run = lineEndIn(p);
-      if (raw) raw->append(p.data(), run > 0 ? run : p[0] == '\r' && p.size() > 1 && p[1] == '\n' ? 2 : 1);
-      if (run == 0) {
-        lineStep(source_, line);
-        return;
-      }
-      line.append(p.substr(0, run));
-      source_.advance(run);
-    }
-    line.endOpenLine();
-  }
-
-  // A header line past the bound a message keeps, dropped and counted.
-  void dropLine() {
-    LineBuilder dropped(nullptr);
-    readLine(dropped);
-    ++ProgressLinesDropped;
-  }
-
-  // The message whose separator line is at the position into TQ: true
-  // when it ended at the separator line of the next one.
-  bool readSeparated() {
-    LineBuilder line(&tq_, &ProgressLinesDropped);
-    readLine(line);
-    bool header = true;
-    while (source_.have()) {
-      if (atSeparator()) return true;
-      if (!header) {
-        readLine(line);
-      } else if (atBlankLine()) {
-        readLine(line);
-        header = false;
-      } else if (tq_.size() < kMaxHeaderEntries) {
-        readLine(line);
-      } else {
-        dropLine();
-      }
-    }
-    return false;
-  }
+  bool readSeparated() { return readSeparatedMessage(source_, tq_, ProgressLinesDropped); }
 
   // ---- Files without separator lines ----
 
@@ -267,7 +242,7 @@ class Mailbox {
   }
 
   // One line into HQ and into the block's bytes.
-  void readRawLine(LineBuilder& line) { readLine(line, &raw_); }
+  void readRawLine(LineBuilder& line) { readLine(source_, line, &raw_); }
 
   // The header block that begins at the keyword at the position, into HQ:
   // true when it is a message header block (it ended with an empty line
@@ -293,7 +268,7 @@ class Mailbox {
       if (hq_.size() < kMaxHeaderEntries) {
         readRawLine(line);
       } else {
-        dropLine();
+        dropLine(source_, ProgressLinesDropped);
       }
     }
     const bool message = seen[HeaderFrom] + seen[HeaderDate] + seen[HeaderTo] + seen[HeaderSubject] >= 3;
@@ -354,6 +329,30 @@ class UnixMboxSource : public SourceReader {
 };
 
 }  // namespace
+
+bool isSeparatorLine(std::string_view text) {
+  return !text.empty() && text[0] == 'F' && IsMboxSeparator(firstLine(text.substr(0, kSeparatorWindow)));
+}
+
+bool readSeparatedMessage(SourceCursor& source, LineQueue& queue, uint32_t& linesDropped) {
+  LineBuilder line(&queue, &linesDropped);
+  readLine(source, line);
+  bool header = true;
+  while (source.have()) {
+    if (isSeparatorLine(source.peek(kSeparatorWindow))) return true;
+    if (!header) {
+      readLine(source, line);
+    } else if (atBlankLine(source)) {
+      readLine(source, line);
+      header = false;
+    } else if (queue.size() < kMaxHeaderEntries) {
+      readLine(source, line);
+    } else {
+      dropLine(source, linesDropped);
+    }
+  }
+  return false;
+}
 
 uint8_t ReadUnixMbox(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
   Mailbox& box = mailbox();

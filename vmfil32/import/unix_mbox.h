@@ -22,7 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
+#include "vmfil32/formats/linequeue.h"
 #include "vmfil32/import/reader.h"
 
 namespace vm::import {
@@ -35,5 +37,14 @@ inline constexpr std::size_t kMaxHeaderEntries = 4000;
 // message and is true when the file is finished. `progress` is the bytes
 // consumed.
 uint8_t ReadUnixMbox(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress);
+
+// Whether the text begins with a separator line (its first 200 characters
+// looked at).
+bool isSeparatorLine(std::string_view text);
+// The message whose separator line is at the source's position into
+// `queue`, up to the separator line of the next one (true) or the end of
+// the source (false); the header lines past the bound, and the long lines
+// cut, are counted in `linesDropped`.
+bool readSeparatedMessage(SourceCursor& source, LineQueue& queue, uint32_t& linesDropped);
 
 }  // namespace vm::import
