@@ -7,6 +7,7 @@
 #include "vmfil32/formats/header_lines.h"
 #include "vmfil32/formats/linequeue.h"
 #include "vmfil32/import/mail_lines.h"
+#include "vmfil32/import/mbox_feed.h"
 #include "vmfil32/import/request.h"
 #include "vmfil32/import/typereaders.h"
 #include "vmfil32/store/import_files.h"
@@ -33,6 +34,8 @@ constexpr std::size_t kSeparatorWindow = 200;
 // How far the first call looks past empty lines for a separator line.
 constexpr std::size_t kLeadLook = 4096;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// How long a call waits for the next prepared message.
+constexpr int kFeedWaitMs = 5;
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -110,6 +113,8 @@ enum class LineClass { End, Empty, Continuation, Header, Neither };
 class Mailbox {
  public:
   void prepare() {
+    feed_.reset();
+    base_ = 0;
     source_.start(ImportFileSize, rawFileBlocks());
     tq_.clear();
     hq_.clear();
@@ -120,12 +125,17 @@ class Mailbox {
   }
 
   uint8_t call(uint8_t& mode, Targets& targets, uint32_t& counter, double& progress) {
-    if (!finished_) readMessage(mode, targets, counter);
-    progress = source_.consumed();
+    if (feed_) {
+      takeMessage(mode, targets, counter);
+    } else if (!finished_) {
+      readMessage(mode, targets, counter);
+    }
+    progress = static_cast<double>(feed_ ? feed_->position() : base_ + source_.consumed());
     return finished_ ? ReaderDone : ReaderMore;
   }
 
   void release() {
+    feed_.reset();
     LineQueue().swap(tq_);
     LineQueue().swap(hq_);
     std::string().swap(raw_);
@@ -140,6 +150,7 @@ class Mailbox {
         finished_ = true;
         return;
       }
+      if (separated_ && startFeed()) return takeMessage(mode, targets, counter);
     }
     bool next = false;
     if (separated_) {
@@ -184,6 +195,47 @@ class Mailbox {
   }
 
   // ---- Files with separator lines ----
+
+  // The messages from the position on read and prepared on threads of
+  // their own, when the file is large enough and threads can start.
+  bool startFeed() {
+    const MailboxFeedTuning tuning = mailboxFeedTuning();
+    MailboxFeed::Setup setup;
+    setup.path = RawFile.name();
+    setup.first = source_.consumed();
+    setup.size = ImportFileSize;
+    setup.threads = tuning.threads;
+    setup.sliceBytes = tuning.sliceBytes;
+    setup.pegasusDates = importSourceHeaders().pegasusDates;
+    if (setup.size < setup.first + 2 * setup.sliceBytes) return false;
+    feed_ = MailboxFeed::start(setup);
+    return feed_ != nullptr;
+  }
+
+  // The next prepared message stored (none while it is not ready yet).
+  // Where the threads stopped, the file is read on from the end of the
+  // last message stored, as if this reader had read it all.
+  void takeMessage(uint8_t& mode, Targets& targets, uint32_t& counter) {
+    if (const FedMail* m = feed_->next(kFeedWaitMs)) {
+      ProgressLinesDropped += m->linesDropped;
+      storePreparedMail(mode, targets, counter, m->mail);
+      feed_->pop();
+    }
+    if (feed_->ended()) {
+      base_ = feed_->position();
+      source_ = SourceCursor();
+      finished_ = true;
+      release();
+    } else if (feed_->stopped()) {
+      base_ = feed_->position();
+      feed_.reset();
+      source_.start(static_cast<uint32_t>(ImportFileSize - base_), rawFileBlocks(base_));
+      if (!source_.have()) {
+        finished_ = true;
+        release();
+      }
+    }
+  }
 
   bool readSeparated() { return readSeparatedMessage(source_, tq_, ProgressLinesDropped); }
 
@@ -306,6 +358,8 @@ class Mailbox {
   void store(uint8_t& mode, Targets& targets, uint32_t& counter) { storeMail(mode, targets, counter, tq_); }
 
   SourceCursor source_;
+  uint64_t base_ = 0;  // the byte of the file at which source_ begins
+  std::unique_ptr<MailboxFeed> feed_;
   LineQueue tq_, hq_;
   std::string raw_;  // the bytes of the header block in HQ
   bool first_ = true;

@@ -17,6 +17,11 @@
 // rest of a longer line, are dropped and counted in ProgressLinesDropped,
 // and the body is kept. One message is stored per call, into NewHR for the
 // chosen mail database.
+//
+// A file read by its separator lines that is large enough has its messages
+// read and prepared on threads of their own ahead of the calls
+// (MailboxFeed); each call then stores the next prepared message. Where the
+// threads cannot go on, the calls read on from the last message stored.
 #pragma once
 
 #include <cstddef>
