@@ -214,6 +214,18 @@ int64_t RecordFile::recordsAfter(int64_t pos) {
   return sqlite3_column_int64(st, 0);
 }
 
+int64_t RecordFile::lastPosition() {
+  if (!isOpen()) return fail(ErrFileNotOpen), -1;
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("SELECT max(rid) FROM " + qualified(r.schema, table_));
+  if (!st) return -1;
+  StmtGuard g{st};
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "count"), -1;
+  clearError();
+  return sqlite3_column_int64(st, 0);
+}
+
 int RecordFile::dropKey(int k) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);

@@ -36,6 +36,10 @@ std::atomic<void (*)()> gStartHook{nullptr};
 
 void setStoreWorkStartHook(void (*hook)()) { gStartHook = hook; }
 
+void callStoreWorkStartHook() {
+  if (auto hook = gStartHook.load()) hook();
+}
+
 StoreWork::~StoreWork() {
   if (thread_.joinable()) thread_.join();
 }
@@ -58,7 +62,7 @@ int StoreWork::wait() {
 
 // On the work's own thread: only its own connection, no state of the layer.
 void StoreWork::run() {
-  if (auto hook = gStartHook.load()) hook();
+  callStoreWorkStartHook();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(storeFile_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                            nullptr);

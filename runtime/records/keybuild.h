@@ -19,9 +19,12 @@ namespace db {
 struct Store;
 }
 
-// Tests: called on the work's thread before it opens its connection, so
-// that a test can hold a build while the job's ticks pass (nullptr: none).
+// Tests: called on the work's thread before it opens its connection (a
+// StoreWork's, a RecordCount's), so that a test can hold a build or a count
+// while the job's ticks pass (nullptr: none).
 void setStoreWorkStartHook(void (*hook)());
+// On such a thread: calls the hook, if one is set.
+void callStoreWorkStartHook();
 
 // Statements run in one transaction on a connection of their own.
 class StoreWork {

@@ -93,6 +93,10 @@ class RecordFile {
   // 1 when the file holds a record, 0 when it is empty, -1 on error: unlike
   // records() it reads one record, not the whole of a large file.
   int hasRecords();
+  // The highest position a record of the file holds, 0 when it is empty,
+  // -1 on error: read at the end of the table, however large it is. Since
+  // positions are never reused, the file holds at most that many records.
+  int64_t lastPosition();
   // Completes the keys after appends; rebuilds them all when `all`.
   int buildKeys(bool all = false);
   // Opens the file exclusively even when its keys are incomplete (an open

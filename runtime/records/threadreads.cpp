@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "runtime/records/keybuild.h"
 #include "runtime/records/sql.h"
 #include "runtime/records/store.h"
 
@@ -19,7 +20,8 @@ bool integerField(FieldType t) {
 }
 
 // The name of a reading: the file, the key (-1: by position) and the kind
-// (0 get without memos, 1 get or range with memos, 2 a first part's value).
+// (0 get without memos, 1 get or range with memos, 2 a first part's value;
+// by position: 2 a count of every record, 3 a count above a position).
 uint64_t keyTag(size_t file, int key, int kind) {
   return (uint64_t{file} << 32) | (static_cast<uint64_t>(key + 1) << 2) | static_cast<uint64_t>(kind);
 }
@@ -36,6 +38,8 @@ StoreReader::StoreReader(const std::vector<const RecordFile*>& files) : files_(f
     const std::string table = db::qualified("main", file.table());
     sqlTexts_[keyTag(f, -1, 1)] =
         "SELECT " + file.selectColumns(true) + " FROM " + table + " WHERE rid>? AND rid<=? ORDER BY rid";
+    sqlTexts_[keyTag(f, -1, 2)] = "SELECT count(*) FROM " + table;
+    sqlTexts_[keyTag(f, -1, 3)] = "SELECT count(*) FROM " + table + " WHERE rid>?";
     for (int k = 0; k < file.keyCount(); ++k) {
       const KeyDecl& key = file.key(k).decl();
       for (int memos = 0; memos < 2; ++memos)
@@ -172,6 +176,73 @@ int StoreReader::hasValue(size_t file, const Key& key, int64_t value) {
   if (rc == SQLITE_DONE) return 0;
   failed(rc);
   return -1;
+}
+
+int StoreReader::count(size_t file, int64_t after, int64_t& n) {
+  if (int rc = open()) return rc;
+  int rc = SQLITE_OK;
+  sqlite3_stmt* st = prepare(keyTag(file, -1, after > 0 ? 3 : 2), rc);
+  if (!st) return rc;
+  if (after > 0) sqlite3_bind_int64(st, 1, after);
+  rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
+  sqlite3_reset(st);
+  return rc == SQLITE_ROW ? 0 : failed(rc);
+}
+
+// ---- RecordCount ----------------------------------------------------------
+
+namespace {
+
+constexpr int64_t kCountInPlaceLimit = 20000;
+std::atomic<int64_t> gCountInPlaceLimit{kCountInPlaceLimit};
+
+}  // namespace
+
+int64_t countInPlaceLimit() { return gCountInPlaceLimit.load(); }
+void setCountInPlaceLimit(int64_t positions) { gCountInPlaceLimit = positions; }
+
+RecordCount::RecordCount(RecordFile& file, int64_t after) : reader_({&file}), after_(after) {
+  // A file whose last position cannot be read (a lock in the way) is
+  // counted on the thread, where a wait for the lock stops no tick.
+  const int64_t last = file.isOpen() ? file.lastPosition() : 0;
+  if (!file.isOpen() || (last >= 0 && last - after <= countInPlaceLimit())) {
+    result_ = after > 0 ? file.recordsAfter(after) : file.records();
+    counted_ = true;
+    done_ = true;
+    return;
+  }
+  try {
+    thread_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    run();
+  }
+}
+
+RecordCount::~RecordCount() {
+  if (thread_.joinable()) thread_.join();
+}
+
+// On the count's own thread: only its own connection, no state of the layer.
+void RecordCount::run() {
+  callStoreWorkStartHook();
+  int64_t n = 0;
+  sqliteResult_ = reader_.count(0, after_, n);
+  if (sqliteResult_ == SQLITE_OK) result_ = n;
+  done_ = true;
+}
+
+bool RecordCount::await(const std::function<bool()>& keepWaiting) {
+  while (!done() && keepWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
+
+int64_t RecordCount::finish() {
+  if (thread_.joinable()) thread_.join();
+  if (counted_) return result_;
+  if (sqliteResult_ != SQLITE_OK) return db::setSqliteError(sqliteResult_, reader_.message(), "count"), -1;
+  clearError();
+  return result_;
 }
 
 void inSlices(size_t count, size_t perSlice, unsigned mostThreads,

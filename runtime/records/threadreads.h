@@ -7,15 +7,18 @@
 // on. It reads what is committed, like another user: a read transaction
 // (begin, end) gives its reads one snapshot and one read lock, and must be
 // short, since a writer's commit waits for it. inSlices() cuts a large
-// amount of such work into slices for threads of their own.
+// amount of such work into slices for threads of their own. A RecordCount
+// counts a file's records on a thread of its own through one.
 #pragma once
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -54,6 +57,9 @@ class StoreReader {
   // Whether a record's first key part equals `value` (an integer field): 1,
   // 0, or -1 after an error.
   int hasValue(size_t file, const Key& key, int64_t value);
+  // The number of records at a position above `after` (0: every record,
+  // counted over the smallest index): 0 with `n`, or the SQLite result.
+  int count(size_t file, int64_t after, int64_t& n);
   const std::string& message() const { return message_; }
   // Whether a result says that another connection's lock was in the way.
   static bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
@@ -71,6 +77,48 @@ class StoreReader {
   std::unordered_map<uint64_t, sqlite3_stmt*> stmts_;
   std::string message_;
 };
+
+// The number of records of a file at positions above `after` (0: all of
+// them). A count reads every page of an index of the table, a second on a
+// file of millions of records with a cold cache, which no tick may wait
+// for: a file whose last position lies more than countInPlaceLimit()
+// positions beyond `after` is counted on a thread of its own (the start
+// hook of keybuild.h runs there first) on a read-only connection of its
+// own; a smaller one, or one that is not open, is counted at once, as
+// records() counts it (done() from the start). The thread counts what is
+// committed when it begins, like another user's count: the caller counts a
+// file that its own open transaction has not changed. The job's tick polls
+// done() and takes finish() on the GUI thread.
+class RecordCount {
+ public:
+  RecordCount(RecordFile& file, int64_t after = 0);
+  ~RecordCount();  // waits for the thread
+  RecordCount(const RecordCount&) = delete;
+  RecordCount& operator=(const RecordCount&) = delete;
+
+  bool done() const { return done_.load(); }
+  // Waits while the count runs and keepWaiting() says so: whether it is done.
+  bool await(const std::function<bool()>& keepWaiting);
+  // Waits for the end: the number, or -1 with the error set, as records()
+  // gives it.
+  int64_t finish();
+
+ private:
+  void run();
+
+  StoreReader reader_;
+  int64_t after_ = 0;
+  int64_t result_ = -1;
+  int sqliteResult_ = 0;
+  bool counted_ = false;  // the result came without the thread
+  std::thread thread_;
+  std::atomic<bool> done_{false};
+};
+
+// The positions a file may span and still be counted at once (20,000;
+// tests set 0 to count every open file on a thread).
+int64_t countInPlaceLimit();
+void setCountInPlaceLimit(int64_t positions);
 
 // Runs work(slice, from, to) over [0, count) cut into equal slices: one,
 // and one more for every `perSlice` items, up to `mostThreads` (and the
