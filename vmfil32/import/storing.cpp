@@ -12,6 +12,7 @@
 #include "runtime/records/error.h"
 #include "runtime/records/joblock.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/threadreads.h"
 #include "runtime/records/transaction.h"
 #include "runtime/text/str.h"
 #include "runtime/ui/message.h"
@@ -153,6 +154,12 @@ struct StoringPass::Impl {
   bool mailMissing = false;
   double done = 0, total = 0;            // the bar of the stored messages
   double copiesDone = 0, copiesTotal = 0;  // the bar of the carbon-copy phase
+  // The count of the target's header file on its thread: the messages it
+  // held before (at its selection) or its message count (at its end). The
+  // ticks wait for it; the tick that finds it done goes on.
+  std::unique_ptr<rt::RecordCount> headerCount;
+  bool countAtEnd = false;
+  bool countsRightAtEnd = false;
 
   // ---- frames ----
 
@@ -207,12 +214,31 @@ struct StoringPass::Impl {
     if (!ids) ids.emplace();
     queue.erase(queue.begin());
     sections.clear();
-    if (kind == KindMail) {
-      ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(Mail.records(), 0));
-    } else {
-      ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(MsgNmbr.records(), 0));
-      loadSections();
-    }
+    countHeaders(false);
+    return awaitHeaderCount(e);
+  }
+
+  rt::RecordFile& headerFile() const { return kind == KindMail ? Mail : MsgNmbr; }
+
+  void countHeaders(bool atEnd) {
+    headerCount = std::make_unique<rt::RecordCount>(headerFile());
+    countAtEnd = atEnd;
+  }
+
+  // The header count, awaited while the tick's budget lasts (one batch a
+  // tick: until it ends); once it is done the selected target is taken up,
+  // or the ended one gets its message count.
+  uint8_t awaitHeaderCount(StoringJob& e) {
+    const bool untilEnded = vm::tickBudgetMilliseconds() == 0;
+    if (!headerCount->await([&] { return untilEnded || !e.tickBudget().spent(); })) return StateStoring;
+    const int64_t n = headerCount->finish();
+    headerCount.reset();
+    return countAtEnd ? endTarget(n) : takeTarget(e, n);
+  }
+
+  uint8_t takeTarget(StoringJob& e, int64_t headers) {
+    ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(headers, 0));
+    if (kind != KindMail) loadSections();
     if (total == 0) total = static_cast<double>(std::max<int64_t>(NewHR.records(), 0));
     e.showCounters();
     phase = PhaseStore;
@@ -626,12 +652,17 @@ struct StoringPass::Impl {
   // right again; then the next target.
   uint8_t finishTarget(StoringJob& e, bool countsRight) {
     if (kind == KindMail && ImportTopic != 0) countImportTopic();
-    if (ImportOpenTemp(kind == KindMail ? OpenTempCountMail : OpenTempCountMsgNmbr) == 1 &&
-        countsRight)
-      vm::setDatabaseMark(targetId, MarkCountsPending, false);
-    countsLock.release();
+    countsRightAtEnd = countsRight;
     e.showStatus("Importing messages");
     phase = PhaseNextTarget;
+    countHeaders(true);
+    return awaitHeaderCount(e);
+  }
+
+  uint8_t endTarget(int64_t headers) {
+    if (writeMessageCount(headers) == 1 && countsRightAtEnd)
+      vm::setDatabaseMark(targetId, MarkCountsPending, false);
+    countsLock.release();
     return StateStoring;
   }
 
@@ -672,6 +703,7 @@ uint8_t StoringPass::run(StoringJob& e) {
     case JobFrame::Commit::Failed: return StoringFailed;
     case JobFrame::Commit::Ended: break;
   }
+  if (d_->headerCount) return d_->awaitHeaderCount(e);
   switch (d_->phase) {
     case PhaseNextTarget: return d_->nextTarget(e);
     case PhaseStore: return d_->storeBatch(e);
@@ -693,6 +725,7 @@ void StoringPass::abort() {
 void StoringPass::close() {
   rt::JobScope scope(d_->job);
   d_->commit();
+  d_->headerCount.reset();
   d_->closeFiles();
   d_->ids.reset();
   d_->freeLists();

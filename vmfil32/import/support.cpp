@@ -84,23 +84,7 @@ uint8_t prepareTemporaryFiles() {
 }
 
 uint8_t writeMessageCount(rt::RecordFile& headers) {
-  OP_CLOSE(OpOpenShared, FnForums);
-  uint8_t done = 0;
-  Forums.clear();
-  FOR.ID = Mem.ForumNumber;
-  if (HoldRec(Forums, &FOR_ForumKey, 1, 0, "")) {
-    int64_t n = headers.records();
-    if (n < 0) {
-      Forums.release();
-    } else {
-      FOR.MSGCOUNT =
-          static_cast<uint32_t>(std::min<int64_t>(n, std::numeric_limits<uint32_t>::max()));
-      FOR.COUNTFLAG = 0;
-      done = UppDat(Forums, UpdPut, UpdRelease);
-    }
-  }
-  OP_CLOSE(OpCloseCounted, FnForums);
-  return done;
+  return vm::import::writeMessageCount(headers.records());
 }
 
 std::string readErrorText(int32_t code) {
@@ -173,6 +157,25 @@ bool confirmStopStoring(uint8_t kind) {
   box.buttons = rt::ui::ButtonYes | rt::ui::ButtonNo;
   box.defaultButton = rt::ui::ButtonNo;
   return rt::ui::message(box) == rt::ui::ButtonYes;
+}
+
+uint8_t writeMessageCount(int64_t n) {
+  OP_CLOSE(OpOpenShared, FnForums);
+  uint8_t done = 0;
+  Forums.clear();
+  FOR.ID = Mem.ForumNumber;
+  if (HoldRec(Forums, &FOR_ForumKey, 1, 0, "")) {
+    if (n < 0) {
+      Forums.release();
+    } else {
+      FOR.MSGCOUNT =
+          static_cast<uint32_t>(std::min<int64_t>(n, std::numeric_limits<uint32_t>::max()));
+      FOR.COUNTFLAG = 0;
+      done = UppDat(Forums, UpdPut, UpdRelease);
+    }
+  }
+  OP_CLOSE(OpCloseCounted, FnForums);
+  return done;
 }
 
 TempKeyBuild::TempKeyBuild() = default;

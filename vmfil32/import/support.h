@@ -74,6 +74,12 @@ namespace vm::import {
 // True on Yes.
 bool confirmStopStoring(uint8_t kind);
 
+// What modes 23 and 25 of ImportOpenTemp do with a count of the header file
+// made before (off the tick, by an rt::RecordCount): `n` is written as the
+// message count of Mem.ForumNumber under a hold of its row, with
+// FOR.COUNTFLAG 0; a failed count (-1) writes nothing. 1 when done.
+uint8_t writeMessageCount(int64_t n);
+
 // Mode 2 of ImportKeyBuild in steps, so that the keys of NewHR and TempID
 // are built on a thread of their own (rt::KeyBuild) while the job's ticks
 // pass: start() writes the counter back and writes out the temporary files

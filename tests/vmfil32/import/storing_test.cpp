@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/records/keybuild.h"
+#include "runtime/records/threadreads.h"
 #include "tests/vmfil32/import/storing_fixture.h"
 #include "vmfil32/store/database_marks.h"
 #include "vmfil32/store/filetable.h"
@@ -496,6 +500,103 @@ TEST_F(StoringMany, TicksPassWhileTheTemporaryKeysAreBuiltThenStoringGoesOn) {
   EXPECT_TRUE(boxes.shown.empty());
   Open files(dirNumber);
   EXPECT_EQ(MsgNmbr.records(), 450);
+}
+
+// The counts of a large header file (every file here: the limit is 0) run
+// on a thread of their own: the count of the messages a database held,
+// which the window shows, and its message count at the end. While each is
+// held at its start the ticks pass and the pass waits, storing nothing
+// before the first and writing no count before the second; then it goes on
+// as with a count made in the tick. A count at the end that fails writes no
+// message count and leaves the database marked, as such a count does in
+// the tick.
+TEST_F(StoringMany, TicksPassWhileTheHeaderFileIsCountedThenStoringGoesOn) {
+  struct Case {
+    const char* forum;
+    uint32_t firstNumber;
+    bool endFails;
+    uint32_t messageCount;  // FOR.MSGCOUNT after the second import
+  } cases[] = {{"Test Forum", 1, false, 460}, {"Failing Forum", 1001, true, 450}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forum);
+    Forums.clear();
+    FOR.DESCRIPTION = c.forum;
+    ASSERT_EQ(vm::addForumDatabase(), 1);
+    const uint32_t dirNumber = FOR.DIRNUMBER;
+    std::vector<Msg> first, more;
+    for (uint32_t i = 0; i < 460; ++i) {
+      Msg m = forum(c.firstNumber + i, "S" + std::to_string(i), "Ann");
+      m.target = c.forum;
+      (i < 450 ? first : more).push_back(m);
+    }
+    import(first);
+    ASSERT_EQ(result, 1);
+    static std::string store;
+    {
+      Open files(dirNumber);
+      store = std::filesystem::path(MsgNmbr.name()).parent_path() / "vellamor.db";
+    }
+    vm::setTickBudgetMilliseconds(1);
+    vm::setTickClock([] {
+      static vm::TickClock::time_point now;
+      return now += std::chrono::milliseconds(1);
+    });
+    rt::setCountInPlaceLimit(0);
+    // The key builds of the temporary files are the work's first two
+    // starts; the counts are the third and the fourth, each held until it
+    // is let go.
+    static std::atomic<int> started{0}, letGo{0};
+    static bool failEnd = false;
+    started = 0;
+    letGo = 0;
+    failEnd = c.endFails;
+    rt::setStoreWorkStartHook([] {
+      const int n = ++started;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (n > 2 && letGo < n && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (n == 4 && failEnd) std::filesystem::rename(store, store + ".away");
+    });
+    struct Restore {
+      ~Restore() {
+        letGo = 100;
+        rt::setStoreWorkStartHook(nullptr);
+        rt::setCountInPlaceLimit(20000);
+        vm::setTickClock(nullptr);
+        vm::setTickBudgetMilliseconds(0);
+      }
+    } restore;
+    int heldTicks[2] = {0, 0};
+    onTick = [&](vm::import::ImportEngine& e) {
+      const int held = started.load() - 3;  // 0: the first count, 1: the second
+      if (letGo >= started) vm::setTickBudgetMilliseconds(1);
+      if (e.state() != vm::import::StateStoring || held < 0 || letGo >= started) return;
+      if (++heldTicks[held] < 3) {
+        EXPECT_EQ(ProgressNew, held == 0 ? 0u : 10u);
+        EXPECT_EQ(ProgressExisting, held == 0 ? 0u : 450u);
+        return;
+      }
+      letGo = started.load();
+      vm::setTickBudgetMilliseconds(0);  // the next tick waits for the count
+    };
+    import(more, 5000000);  // ticks that find a commit running pass at once
+    for (const auto& b : boxes.shown) ADD_FAILURE() << b.caption << ": " << b.text;
+    if (c.endFails) std::filesystem::rename(store + ".away", store);
+    EXPECT_EQ(started.load(), 4);
+    EXPECT_EQ(heldTicks[0], 3);
+    EXPECT_EQ(heldTicks[1], 3);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ProgressExisting, 450u);
+    EXPECT_EQ(ProgressNew, 10u);
+    EXPECT_TRUE(boxes.shown.empty());
+    OP_CLOSE(OpOpenShared, FnForums);
+    EXPECT_EQ(database(c.forum), dirNumber);
+    EXPECT_EQ(uint32_t{FOR.MSGCOUNT}, c.messageCount);
+    EXPECT_EQ((vm::databaseMarks(FOR.ID) & MarkCountsPending) != 0, c.endFails);
+    OP_CLOSE(OpCloseCounted, FnForums);
+    Open files(dirNumber);
+    EXPECT_EQ(MsgNmbr.records(), 460);
+  }
 }
 
 TEST_F(StoringMany, AbortWhileStoringKeepsWhatWasStored) {
