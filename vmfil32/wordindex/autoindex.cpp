@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstring>
 
+#include "runtime/records/threadreads.h"
 #include "runtime/text/cp1252.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
@@ -17,6 +19,7 @@
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/menu_texts.h"
+#include "vmfil32/store/message_files.h"
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/stopwatch.h"
@@ -114,10 +117,45 @@ void AutoIndex::onOpen() {
   uint8_t kind = FOR.TYPE;
   std::string title = kind >= KindForum && kind <= KindNewsgroup ? kinds[kind - 1] : kinds[0];
   setWindowTitle(rt::toQt(title + FOR.DESCRIPTION.clip() + "]"));
+  opening_ = true;
+  startFixup(1, 0);
+}
+
+void AutoIndex::startFixup(uint8_t quick, uint8_t recount) {
+  beginIndexFixup();
+  std::memcpy(&checked_, &FOR, sizeof checked_);
+  quick_ = quick;
+  recountFlag_ = recount;
+  texts_ = std::make_unique<rt::RecordCount>(MsgText);
+  if (texts_->done()) {
+    endFixup();
+    return;
+  }
+  if (opening_ && Mem.DoTask == TaskRunning) outerWidget()->hide();
+  status_->clear();
+  for (QPushButton* b : {partial_, full_, recount_}) b->setEnabled(false);
+  setTimer(1);
+}
+
+// The count has come: the check ends as it would have at its start.
+void AutoIndex::endFixup() {
+  const int64_t texts = texts_->finish();
+  texts_.reset();
+  std::memcpy(&FOR, &checked_, sizeof checked_);
   uint32_t position = FOR.LASTMSGID, count = FOR.RECSLASTTIME;
-  LPIndexFixup(state_, position, count, 1, 0);
+  endIndexFixup(texts, state_, position, count, quick_, recountFlag_);
+  recount_->setEnabled(true);
   showState();
   setTimer(0);
+  if (opening_) {
+    opening_ = false;
+    decided();
+  } else {
+    rt::ui::message(stateText(state_), "Recommended Action");
+  }
+}
+
+void AutoIndex::decided() {
   if (Mem.DoTask == TaskRunning) {
     mode_ = state_;
     outerWidget()->hide();
@@ -143,31 +181,28 @@ void AutoIndex::raiseBusy() {
 }
 
 void AutoIndex::partial() {
-  if (running_ || !partial_->isEnabled()) return;
+  if (running_ || texts_ || !partial_->isEnabled()) return;
   raiseBusy();
   outerWidget()->hide();
   run(state_);
 }
 
 void AutoIndex::full() {
-  if (running_) return;
+  if (running_ || texts_) return;
   raiseBusy();
   outerWidget()->hide();
   run(IndexFull);
 }
 
 void AutoIndex::recount() {
-  if (running_) return;
+  if (running_ || texts_) return;
   if (!readRecord("Recount not possible now.")) {
     leave();
     return;
   }
   FOR.WORDLISTINDEXNEEDSUPDATE = 1;
   Mem.WordListIndexNeedsUpdate = 1;
-  uint32_t position = FOR.LASTMSGID, count = FOR.RECSLASTTIME;
-  LPIndexFixup(state_, position, count, 0, 1);
-  showState();
-  rt::ui::message(stateText(state_), "Recommended Action");
+  startFixup(0, 1);
 }
 
 void AutoIndex::cancel() {
@@ -221,6 +256,10 @@ void AutoIndex::progressClosed() {
 }
 
 void AutoIndex::onTimer() {
+  if (texts_) {
+    if (texts_->done()) endFixup();
+    return;
+  }
   if (phase_ == 1) {
     if (state_ == FixupNothing) {
       result_ = 1;

@@ -9,11 +9,18 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <memory>
+
+#include "vmfil32/store/catalogue_files.h"
 
 #include "runtime/ui/window.h"
 
 class QLineEdit;
 class QPushButton;
+
+namespace rt {
+class RecordCount;
+}
 
 namespace vm::words {
 
@@ -43,6 +50,13 @@ class AutoIndex : public rt::ui::Window {
 
  private:
   bool readRecord(const char* notPossible);
+  // The check of the index (LPIndexFixup) with the message texts counted on
+  // a thread of their own when the file is large: the window waits for the
+  // count across ticks, its buttons but Cancel disabled, and then checks
+  // with the database's record as it was when the check began.
+  void startFixup(uint8_t quick, uint8_t recount);
+  void endFixup();
+  void decided();
   void showState();
   void run(uint8_t mode);
   void indexed(uint8_t result, const IndexBook& book);
@@ -67,6 +81,10 @@ class AutoIndex : public rt::ui::Window {
   bool busyRaised_ = false;
   bool filesOpen_ = false;
   bool left_ = false;
+  std::unique_ptr<rt::RecordCount> texts_;  // the count the check waits for
+  ForumsRecord checked_{};                  // the record the check began with
+  uint8_t quick_ = 1, recountFlag_ = 0;
+  bool opening_ = false;                    // the check of the window's open
 };
 
 }  // namespace vm::words

@@ -111,11 +111,24 @@ uint8_t recount(uint32_t& position, uint32_t& count, int64_t texts) {
 
 void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t quick,
                   uint8_t recountFlag) {
-  uint32_t database = FOR.ID;
+  vm::words::beginIndexFixup();
+  OP_CLOSE(OpOpenShared, FnMsgText);
+  const int64_t texts = MsgText.records();
+  vm::words::endIndexFixup(texts, state, position, count, quick, recountFlag);
+  OP_CLOSE(OpCloseCounted, FnMsgText);
+}
+
+namespace vm::words {
+
+void beginIndexFixup() {
   // The occurrences of what an interrupted purge deleted go first.
-  if (database == Mem.ForumNumber) vm::words::finishPurgedWords();
+  if (FOR.ID == Mem.ForumNumber) finishPurgedWords();
+}
+
+void endIndexFixup(int64_t texts, uint8_t& state, uint32_t& position, uint32_t& count,
+                   uint8_t quick, uint8_t recountFlag) {
+  uint32_t database = FOR.ID;
   OP_CLOSE(OpOpenShared, FnMsgText, FnMasIdx);
-  int64_t texts = MsgText.records();
   if (texts <= 0) {
     position = 0;
     count = 0;
@@ -144,6 +157,8 @@ void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t q
       state = afterPosition(position);
   }
   OP_CLOSE(OpCloseCounted, FnMsgText, FnMasIdx);
-  vm::words::IndexBook book{position, count, FOR.WORDLISTINDEXNEEDSUPDATE};
-  vm::words::storeIndexBook(database, book);
+  IndexBook book{position, count, FOR.WORDLISTINDEXNEEDSUPDATE};
+  storeIndexBook(database, book);
 }
+
+}  // namespace vm::words

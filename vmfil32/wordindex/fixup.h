@@ -25,6 +25,16 @@ void LPIndexFixup(uint8_t& state, uint32_t& position, uint32_t& count, uint8_t q
 
 namespace vm::words {
 
+// LPIndexFixup in two steps, so that a window can count the message texts
+// of the database off its tick (rt::RecordCount of MsgText) in between:
+// beginIndexFixup() takes out the occurrences of what an interrupted purge
+// deleted, as LPIndexFixup does first; endIndexFixup() does the rest with
+// `texts`, the count of MsgText made after it (-1 when the count failed:
+// nothing to do, as for an empty file).
+void beginIndexFixup();
+void endIndexFixup(int64_t texts, uint8_t& state, uint32_t& position, uint32_t& count,
+                   uint8_t quick, uint8_t recount);
+
 // Writes the word-index fields (LASTMSGID, RECSLASTTIME,
 // WORDLISTINDEXNEEDSUPDATE) of database `id` to its freshly held Forums
 // record; no other field is touched. The buffer then holds the stored

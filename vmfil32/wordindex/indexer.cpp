@@ -227,7 +227,9 @@ void WordIndexer::tick() {
       if (build_->done()) finishRun();
       break;
     case StateIndex:
-      if (flushPhase_ == 1) {
+      if (totalCount_) {
+        if (takeTotal()) host_.showCounters(count_, total_);
+      } else if (flushPhase_ == 1) {
         flushStep();
       } else if (flushPhase_ == 2) {
         // The next stretch while the flush commits; then the flush's end,
@@ -314,8 +316,8 @@ void WordIndexer::prepare() {
   highestIndexed_ = last == rt::NoError                 ? uint32_t{MAS.SYSID}
                     : last == rt::ErrRecordNotAvailable ? 0
                                                         : UINT32_MAX;
-  total_ = position_ != 0 ? MsgText.recordsAfter(position_) : MsgText.records();
-  if (total_ < 0) total_ = 0;
+  total_ = 0;
+  totalCount_ = std::make_unique<rt::RecordCount>(MsgText, position_);
 
   consult_ = WordList.hasRecords() > 0;
   lastWordId_ = 0;
@@ -343,9 +345,18 @@ void WordIndexer::prepare() {
   flushPhase_ = 0;
   count_ = 0;
   host_.showCleanup(false);
+  takeTotal();
   host_.showCounters(count_, total_);
   host_.showStatus("Indexing messages");
   state_ = StateIndex;
+}
+
+bool WordIndexer::takeTotal() {
+  if (!totalCount_) return true;
+  if (!totalCount_->await([this] { return !timeUp(0); })) return false;
+  total_ = std::max<int64_t>(totalCount_->finish(), 0);
+  totalCount_.reset();
+  return true;
 }
 
 // A full run takes the words it moved to the stop list out at its end: one

@@ -40,6 +40,7 @@
 
 #include "runtime/records/keybuild.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/threadreads.h"
 #include "runtime/records/transaction.h"
 #include "vmfil32/store/jobhost.h"
 #include "vmfil32/store/wordindex_files.h"
@@ -133,6 +134,9 @@ class WordIndexer {
   // indexer.cpp
   void prepare();
   bool takeOutLeftovers();
+  // The count of the texts to index, once it has come (waited for while
+  // the tick's time lasts): total_ is set. False while it runs.
+  bool takeTotal();
   void indexStep();
   bool mustWait(const PreparedMessage& m) const;
   bool indexMessage(const PreparedMessage& m);
@@ -193,6 +197,9 @@ class WordIndexer {
 
   // Indexing.
   std::unique_ptr<TextFeed> feed_;
+  // The count of the texts to index, on its thread on a large file: the
+  // indexing waits for it (total_ is the bar's total and decides flushes).
+  std::unique_ptr<rt::RecordCount> totalCount_;
   int64_t lastRead_ = 0;        // position of the MsgText record read last
   uint32_t position_ = 0;       // the resume position in memory
   uint32_t indexed_ = 0;        // messages indexed

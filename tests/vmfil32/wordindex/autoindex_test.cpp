@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <ostream>
 #include <thread>
 
 #include "runtime/records/keybuild.h"
+#include "runtime/records/threadreads.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
 #include "tests/peer/peer_process.h"
@@ -255,6 +258,77 @@ TEST_F(AutoIndexTest, BreakEndsTheRunAndClosesAtOnce) {
   EXPECT_EQ(IndexingInProgress, 0);
   readRecord();
   EXPECT_LT(FOR.RECSLASTTIME, 50u);
+}
+
+// The texts of a large file (every file here: the limit is 0) are counted
+// on a thread of their own: while the open's count is held at its start
+// the event loop runs, the status is blank and no run can start; then the
+// window recommends what a count in the open recommends, and the full run
+// counts every message (its own count on a thread too). A count that fails
+// recommends nothing, as a failed count in the open does.
+TEST_F(AutoIndexTest, TheOpenWaitsForTheCountOfALargeTextFile) {
+  struct Case {
+    bool fails;
+    const char* advice;
+  } cases[] = {{true, "No indexing needed!"}, {false, "Full indexing needed!"}};
+  for (uint32_t id = 1; id <= 30; ++id) addMessage(id, "word" + std::to_string(id));
+  static std::string store;
+  store = std::filesystem::path(MsgText.name()).parent_path() / "vellamor.db";
+  rt::setCountInPlaceLimit(0);
+  static std::atomic<int> started{0};
+  static std::atomic<bool> letGo{false};
+  static bool fails = false;
+  rt::setStoreWorkStartHook([] {
+    if (++started > 1) return;
+    while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (fails) std::filesystem::rename(store, store + ".away");
+  });
+  struct Restore {
+    ~Restore() {
+      letGo = true;
+      rt::setStoreWorkStartHook(nullptr);
+      rt::setCountInPlaceLimit(20000);
+    }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.advice);
+    started = 0;
+    letGo = false;
+    fails = c.fails;
+    AutoIndex* w = open();
+    ASSERT_NE(w, nullptr);
+    int fired = 0;
+    QTimer other;
+    QObject::connect(&other, &QTimer::timeout, [&] { ++fired; });
+    other.start(5);
+    QTest::qWait(100);
+    EXPECT_GT(fired, 3);
+    EXPECT_EQ(started.load(), 1);
+    EXPECT_EQ(w->statusText().toStdString(), "");
+    EXPECT_FALSE(w->partialButton()->isEnabled());
+    EXPECT_FALSE(w->fullButton()->isEnabled());
+    w->full();
+    EXPECT_EQ(IndexingInProgress, 0) << "no run before the advice";
+    letGo = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->statusText().isEmpty(); }, uitest::kWaitMs));
+    if (c.fails) std::filesystem::rename(store + ".away", store);
+    EXPECT_EQ(w->statusText().toStdString(), c.advice);
+    EXPECT_TRUE(w->fullButton()->isEnabled());
+    EXPECT_TRUE(boxes.shown.empty());
+    if (c.fails) {
+      EXPECT_EQ(w->result(), 1);
+      w->cancel();
+      ASSERT_TRUE(gone());
+      continue;
+    }
+    w->fullButton()->click();
+    vm::words::IndexProgress* end = shownEnd();
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->statusText().toStdString(), "Indexing finished!");
+    EXPECT_EQ(end->shownCount(), 30);
+    EXPECT_EQ(end->shownTotal(), 30);
+    ASSERT_TRUE(closeReport());
+  }
 }
 
 TEST_F(AutoIndexTest, ScheduledStepNeedingNothingReportsAtOnce) {
