@@ -10,10 +10,18 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
 namespace bench {
+
+// The length from which an event or a tick is told of: 100 ms, or the
+// milliseconds in VM_BENCH_LONG_MS.
+inline double longSeconds() {
+  const char* ms = std::getenv("VM_BENCH_LONG_MS");
+  return (ms ? std::atof(ms) : 100.0) / 1e3;
+}
 
 class TimingApp : public QApplication {
  public:
@@ -40,7 +48,7 @@ class TimingApp : public QApplication {
     }
     if (state != kNoState && state != idleState) longestRunning = std::max(longestRunning, d);
     if (state != kNoState) secondsIn[state] += d;
-    if (d > 0.1 && longEvent) longEvent(receiver, event, state, d);
+    if (d > longSeconds() && longEvent) longEvent(receiver, event, state, d);
     --depth_;
     return r;
   }
@@ -54,7 +62,7 @@ class TimingApp : public QApplication {
   std::map<int, double> secondsIn;  // the seconds of events that began in each state
   std::map<int, double> wallIn;     // the seconds from entering each state to leaving it
   std::map<int, int> entered;       // how often each state was entered
-  // Told of every event over 100 ms: the receiver, the event, the state and the seconds.
+  // Told of every event over longSeconds(): the receiver, the event, the state and the seconds.
   std::function<void(QObject*, QEvent*, int, double)> longEvent;
 
   // Ends the count of the state now: its seconds go to wallIn.

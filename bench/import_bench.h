@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "bench/event_timing.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
 #include "vellam32/frame/startup.h"
@@ -177,7 +178,7 @@ class TimedImportIt : public vm::import::ImportIt {
     run_.longestTick = std::max(run_.longestTick, took);
     run_.inTicks += took;
     ++run_.ticks;
-    if (took > 0.1)
+    if (took > longSeconds())
       std::fprintf(stderr, "tick %llu: %.0f ms, state %d, \"%s\", %u stored\n",
                    static_cast<unsigned long long>(run_.ticks), took * 1e3, engine().state(),
                    statusText().toStdString().c_str(), ProgressNew);

@@ -126,6 +126,9 @@ double indexRun(bench::TimingApp& app, bool full) {
   while (!(w = autoIndexWindow())) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QPointer<vm::words::AutoIndex> window(w);
   QCoreApplication::processEvents();
+  // The advice comes once the window's count of the texts has come.
+  while (window && window->statusText().isEmpty())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   rt::ui::MessageRecorder boxes;
   boxes.answers = {rt::ui::ButtonYes};  // a full run over an index asks first
   const std::string advice = w->statusText().toStdString();
@@ -190,7 +193,7 @@ int main(int argc, char** argv) {
   }
   bench::TimingApp app(argc, argv);
   app.longEvent = [](QObject* receiver, QEvent* event, int state, double seconds) {
-    std::fprintf(stderr, "event over 100 ms: %.0f ms, %s, event %d, %s\n", seconds * 1e3,
+    std::fprintf(stderr, "long event: %.0f ms, %s, event %d, %s\n", seconds * 1e3,
                  receiver->metaObject()->className(), static_cast<int>(event->type()), bench::indexerStateName(state));
   };
   if (InitProgram() == InitAbort) bench::fail("program directory");
