@@ -1,10 +1,12 @@
 #include "vmfil32/import/merge.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "runtime/records/error.h"
 #include "runtime/records/joblock.h"
+#include "runtime/records/threadreads.h"
 #include "runtime/text/datetime.h"
 #include "runtime/ui/event.h"
 #include "runtime/ui/message.h"
@@ -61,6 +63,9 @@ struct MergeEngine::Impl {
   uint8_t savedReimport = 0;
   int32_t savedTopic = 0;
   rt::JobLock importLock;  // held from the start of the merge to its close
+  // The count of the source's headers, on its thread on a large file: the
+  // conversion's bar and the count the window shows wait for it.
+  std::unique_ptr<rt::RecordCount> sourceCount;
 
   void closeSource() {
     for (int n : sourceFiles) OP_CLOSE(OpCloseCounted, n);
@@ -170,8 +175,13 @@ void MergeEngine::step() {
 }
 
 void MergeEngine::prepare() {
-  rt::RecordFile& headers = definition_.TYPEFROM == KindMail ? Mail : MsgNmbr;
-  ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(headers.records(), 0));
+  if (!d_->sourceCount)
+    d_->sourceCount = std::make_unique<rt::RecordCount>(definition_.TYPEFROM == KindMail ? Mail : MsgNmbr);
+  // Awaited while the tick's budget lasts (one batch a tick: until it ends).
+  const bool untilEnded = vm::tickBudgetMilliseconds() == 0;
+  if (!d_->sourceCount->await([&] { return untilEnded || !tickBudget().spent(); })) return;
+  ProgressExisting = static_cast<uint32_t>(std::max<int64_t>(d_->sourceCount->finish(), 0));
+  d_->sourceCount.reset();
   host_.showProgress(0, ProgressExisting);
   d_->tempPrepared = true;
   if (ImportKeyBuild(KeyBuildTakeCounter, d_->counter) == 0) return fail();
@@ -327,6 +337,7 @@ void MergeEngine::close() {
   if (closed_) return;
   closed_ = true;
   state_ = MergeIdle;
+  d_->sourceCount.reset();
   d_->keys.settle();
   d_->pass.close();
   d_->topics.reset();

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/records/keybuild.h"
+#include "runtime/records/threadreads.h"
 #include "runtime/ui/event.h"
 #include "tests/peer/peer_process.h"
 #include "tests/vmfil32/import/merge_fixture.h"
@@ -397,6 +402,55 @@ class MergeMany : public Merge {
   }
   std::map<int, std::vector<std::string>> before;
 };
+
+// The source's headers of a large file (every file here: the limit is 0)
+// are counted on a thread of their own: while the count is held at its
+// start the ticks pass in the preparation, no bar shown; then the bar's
+// total is the source's count and the merge goes on to its end.
+TEST_F(MergeMany, TicksPassWhileTheSourceIsCountedThenTheMergeGoesOn) {
+  vm::setTickBudgetMilliseconds(1);
+  vm::setTickClock([] {
+    static vm::TickClock::time_point now;
+    return now += std::chrono::milliseconds(1);
+  });
+  rt::setCountInPlaceLimit(0);
+  static std::atomic<int> started{0};
+  static std::atomic<bool> letGo{false};
+  started = 0;
+  letGo = false;
+  rt::setStoreWorkStartHook([] {
+    if (++started > 1) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!letGo && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  struct Restore {
+    ~Restore() {
+      letGo = true;
+      rt::setStoreWorkStartHook(nullptr);
+      rt::setCountInPlaceLimit(20000);
+      vm::setTickClock(nullptr);
+    }
+  } restore;
+  int heldTicks = 0;
+  onMergeTick = [&](MergeEngine& e) {
+    if (letGo || started == 0) return;
+    EXPECT_EQ(e.state(), vm::import::MergePrepare);
+    EXPECT_TRUE(mergeHost.bar.empty());
+    EXPECT_EQ(ProgressExisting, 0u);
+    if (++heldTicks < 3) return;
+    letGo = true;
+    vm::setTickBudgetMilliseconds(0);  // a batch a tick, each waiting for its work
+  };
+  merge("Alpha", "Beta");
+  EXPECT_EQ(heldTicks, 3);
+  ASSERT_FALSE(mergeHost.bar.empty());
+  EXPECT_EQ(mergeHost.bar.front(), (std::pair<double, double>{0, 450}));
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(ProgressNew, 450u);
+  EXPECT_EQ(stored(), 450);
+  EXPECT_EQ(problems(false), Problems{});
+}
 
 TEST_F(MergeMany, AbortWhileStoringAsksFirstAndKeepsWhatWasStored) {
   boxes.answers = {rt::ui::ButtonNo, rt::ui::ButtonYes};
