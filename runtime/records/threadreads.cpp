@@ -92,11 +92,14 @@ sqlite3_stmt* StoreReader::prepare(uint64_t tag, int& rc) {
     return nullptr;
   }
   sqlite3_stmt* st = nullptr;
-  // Reading the schema meets a writer's lock without the busy handler's
-  // wait: it waits here as long as that handler would.
-  for (int waited = 0;; waited += kPrepareWaitMs) {
+  // Reading the schema may meet a writer's lock without the busy handler's
+  // wait: it waits here as long as that handler would, on the clock, since
+  // a prepare that does run the handler (another user's exclusive lock)
+  // has waited that long already.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs_);
+  for (;;) {
     rc = sqlite3_prepare_v3(db_, text->second.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-    if (!busy(rc) || waited >= busyMs_) break;
+    if (!busy(rc) || std::chrono::steady_clock::now() >= until) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kPrepareWaitMs));
   }
   if (rc != SQLITE_OK) {
