@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "runtime/records/threadreads.h"
 #include "runtime/text/cp1252.h"
@@ -123,7 +122,7 @@ void AutoIndex::onOpen() {
 
 void AutoIndex::startFixup(uint8_t quick, uint8_t recount) {
   beginIndexFixup();
-  std::memcpy(&checked_, &FOR, sizeof checked_);
+  checked_ = FOR;
   quick_ = quick;
   recountFlag_ = recount;
   texts_ = std::make_unique<rt::RecordCount>(MsgText);
@@ -141,7 +140,7 @@ void AutoIndex::startFixup(uint8_t quick, uint8_t recount) {
 void AutoIndex::endFixup() {
   const int64_t texts = texts_->finish();
   texts_.reset();
-  std::memcpy(&FOR, &checked_, sizeof checked_);
+  FOR = checked_;
   uint32_t position = FOR.LASTMSGID, count = FOR.RECSLASTTIME;
   endIndexFixup(texts, state_, position, count, quick_, recountFlag_);
   recount_->setEnabled(true);

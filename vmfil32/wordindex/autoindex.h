@@ -11,9 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "vmfil32/store/catalogue_files.h"
-
 #include "runtime/ui/window.h"
+#include "vmfil32/store/catalogue_files.h"
 
 class QLineEdit;
 class QPushButton;
