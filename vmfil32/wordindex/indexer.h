@@ -174,7 +174,7 @@ class WordIndexer {
   bool cleanupCommitted();
   void beginCleanupTick();
   void endCleanupTick();
-  void deleteFailed();
+  void deleteFailed(bool commit = false);  // of a deletion, or of the commit of a tick's deletions
   void endPurgeList();
 
   IndexerHost& host_;
@@ -255,6 +255,7 @@ class WordIndexer {
   bool leftoversChecked_ = false;
   std::unique_ptr<rt::Transaction> cleanupTxn_;  // the deletions of a tick
   bool removalFailed_ = false;  // a deletion failed: the run ends failed
+  bool tickFailed_ = false;     // a deletion of this tick's transaction failed (and was shown)
   bool pairsLeft_ = false;      // of the words being taken out: they stay in the word list
   bool purgeListTaken_ = false;  // the words being taken out are the purge list's
   int32_t purgeIdsTo_ = 0;  // the highest word id of the purge list while it is kept

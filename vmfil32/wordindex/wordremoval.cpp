@@ -22,11 +22,15 @@ constexpr int kCleanupTimeoutSeconds = 5;
 
 // A deletion failed (its box says so) and the cleanup goes on; the run ends
 // failed. Pairs left in the master index keep their words in the word list.
-void WordIndexer::deleteFailed() {
-  rt::RecordFile& file = state_ == StateDeletePairs ? MasIdx : WordList;
-  rt::ui::message("Record delete error!\r\n" + rt::errorText(), file.name());
+void WordIndexer::deleteFailed(bool commit) {
   removalFailed_ = true;
   if (state_ == StateDeletePairs) pairsLeft_ = true;
+  // A deletion that failed may undo the tick's transaction, whose commit
+  // then fails too: its box has been shown.
+  if (commit && tickFailed_) return;
+  tickFailed_ = true;
+  rt::RecordFile& file = state_ == StateDeletePairs ? MasIdx : WordList;
+  rt::ui::message("Record delete error!\r\n" + rt::errorText(), file.name());
 }
 
 // The purge list is emptied once its words are out. While a deletion of
@@ -98,20 +102,21 @@ void WordIndexer::purgeList() {
 bool WordIndexer::cleanupCommitted() {
   if (cleanupTxn_ && cleanupTxn_->committing()) {
     if (!cleanupTxn_->awaitCommit([this] { return !timeUp(0); })) return false;
-    if (cleanupTxn_->finishCommit()) deleteFailed();
+    if (cleanupTxn_->finishCommit()) deleteFailed(true);
   }
   cleanupTxn_.reset();
   return true;
 }
 
 void WordIndexer::beginCleanupTick() {
+  tickFailed_ = false;
   cleanupTxn_ = std::make_unique<rt::Transaction>(std::vector<rt::RecordFile*>{&MasIdx, &WordList},
                                                   kCleanupTimeoutSeconds);
   if (cleanupTxn_->error()) cleanupTxn_.reset();  // the deletions commit one by one then
 }
 
 void WordIndexer::endCleanupTick() {
-  if (cleanupTxn_ && cleanupTxn_->startCommit()) deleteFailed();
+  if (cleanupTxn_ && cleanupTxn_->startCommit()) deleteFailed(true);
 }
 
 // State 4: the pairs of the words taken out leave the master index.
