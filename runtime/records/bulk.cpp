@@ -68,7 +68,9 @@ int RecordFile::stepInserts(sqlite3_stmt* many, sqlite3_stmt* one, const char* i
     sqlite3_reset(one);
     bindImage(one, 1, images + i * decl_.recordSize);
     if (int rc = sqlite3_step(one); rc != SQLITE_DONE) return rc;
-    if (positions) positions->push_back(sqlite3_last_insert_rowid(sqlite3_db_handle(one)));
+    if (positions)
+      positions->push_back(keyed_ ? imagePosition(images + i * decl_.recordSize)
+                                  : sqlite3_last_insert_rowid(sqlite3_db_handle(one)));
   }
   if (many) sqlite3_reset(many);
   sqlite3_reset(one);
@@ -109,7 +111,7 @@ int RecordFile::putRows(const char* images, const int64_t* positions, size_t cou
     for (int e = 0; e < f->count; ++e)
       set += (set.empty() ? "" : ",") + quoteIdent(columnName(*f, e)) + "=?";
   sqlite3_stmt* st =
-      r.conn->prepare("UPDATE " + qualified(r.schema, table_) + " SET " + set + " WHERE rid=?");
+      r.conn->prepare("UPDATE " + qualified(r.schema, table_) + " SET " + set + " WHERE " + positionIs("="));
   if (!st) return errorCode();
   StmtGuard g{st};
   for (size_t i = 0; i < count; ++i) {
@@ -118,7 +120,7 @@ int RecordFile::putRows(const char* images, const int64_t* positions, size_t cou
     int param = 1;
     for (const FieldDecl* f : written)
       for (int e = 0; e < f->count; ++e) db::bindFieldValue(st, param++, *f, image + f->offset + e * f->size);
-    sqlite3_bind_int64(st, param, positions[i]);
+    bindPosition(st, param, positions[i]);
     int rc = sqlite3_step(st);
     if (rc != SQLITE_DONE) {
       bumpWriteGeneration();
@@ -141,9 +143,11 @@ int64_t RecordFile::eraseByKey(const Key& key, int parts, int64_t limit) {
   db::Route r = db::route(*store_);
   std::string table = qualified(r.schema, table_);
   std::string text = "DELETE FROM " + table + " WHERE " + keyEquals(decl_, k, parts);
-  if (limit >= 0)
-    text = "DELETE FROM " + table + " WHERE rid IN (SELECT rid FROM " + table + " WHERE " +
-           keyEquals(decl_, k, parts) + " LIMIT ?)";
+  if (limit >= 0) {
+    const std::string cols = positionColumns();
+    text = "DELETE FROM " + table + " WHERE (" + cols + ") IN (SELECT " + cols + " FROM " + table +
+           " WHERE " + keyEquals(decl_, k, parts) + " LIMIT ?)";
+  }
   sqlite3_stmt* st = r.conn->prepare(text);
   if (!st) return -1;
   StmtGuard g{st};
@@ -160,12 +164,10 @@ int RecordFile::getPrefix(const Key& key, int parts) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   const KeyDecl& k = key.decl();
   db::Route r = db::route(*store_);
-  std::string order;
-  for (const KeyPart& p : k.parts) order += partExpr(decl_, k, p) + (p.descending ? " DESC," : ",");
   sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(!memosUnread_) + " FROM " +
                                      qualified(r.schema, table_) + " WHERE " +
-                                     keyEquals(decl_, k, parts) + " ORDER BY " + order +
-                                     "rid LIMIT 1");
+                                     keyEquals(decl_, k, parts) + " ORDER BY " + keyOrder(k, true) +
+                                     " LIMIT 1");
   if (!st) return errorCode();
   StmtGuard g{st};
   bindKey(st, 1, k, buffer_, parts);
@@ -185,14 +187,13 @@ int64_t RecordFile::eraseInRange(int64_t afterPos, int64_t upToPos, const std::s
   std::string marks;
   for (size_t i = 0; i < values.size(); ++i) marks += i ? ",?" : "?";
   sqlite3_stmt* st = r.conn->prepare(
-      "DELETE FROM " + qualified(r.schema, table_) + " WHERE rid>? AND rid<=? AND " +
-      quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0)) + " IN (" + marks + ")");
+      "DELETE FROM " + qualified(r.schema, table_) + " WHERE " + positionIs(">") + " AND " +
+      positionIs("<=") + " AND " + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0)) +
+      " IN (" + marks + ")");
   if (!st) return -1;
   StmtGuard g{st};
-  sqlite3_bind_int64(st, 1, afterPos);
-  sqlite3_bind_int64(st, 2, upToPos);
-  for (size_t i = 0; i < values.size(); ++i)
-    sqlite3_bind_int64(st, static_cast<int>(i) + 3, values[i]);
+  int param = bindPosition(st, bindPosition(st, 1, afterPos), upToPos);
+  for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_int64(st, param++, values[i]);
   int rc = sqlite3_step(st);
   bumpWriteGeneration();
   if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete"), -1;
@@ -204,10 +205,10 @@ int64_t RecordFile::recordsAfter(int64_t pos) {
   if (!isOpen()) return fail(ErrFileNotOpen), -1;
   db::Route r = db::route(*store_);
   sqlite3_stmt* st =
-      r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table_) + " WHERE rid>?");
+      r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table_) + " WHERE " + positionIs(">"));
   if (!st) return -1;
   StmtGuard g{st};
-  sqlite3_bind_int64(st, 1, pos);
+  bindPosition(st, 1, pos);
   int rc = sqlite3_step(st);
   if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "count"), -1;
   clearError();
@@ -217,11 +218,29 @@ int64_t RecordFile::recordsAfter(int64_t pos) {
 int64_t RecordFile::lastPosition() {
   if (!isOpen()) return fail(ErrFileNotOpen), -1;
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT max(rid) FROM " + qualified(r.schema, table_));
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + " FROM " + qualified(r.schema, table_) +
+                                     " ORDER BY " + positionOrder(false) + " LIMIT 1");
   if (!st) return -1;
   StmtGuard g{st};
   int rc = sqlite3_step(st);
-  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "count"), -1;
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "count"), -1;
+  clearError();
+  return rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+}
+
+int64_t RecordFile::rangeEnd(int64_t from, int64_t records) {
+  if (!keyed_) return from + records;
+  if (!isOpen()) return fail(ErrFileNotOpen), -1;
+  db::Route r = db::route(*store_);
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + " FROM " + qualified(r.schema, table_) +
+                                     " WHERE " + positionIs(">") + " ORDER BY " + positionOrder(true) +
+                                     " LIMIT 1 OFFSET ?");
+  if (!st) return -1;
+  StmtGuard g{st};
+  sqlite3_bind_int64(st, bindPosition(st, 1, from), std::max<int64_t>(records - 1, 0));
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return lastPosition();
+  if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "read"), -1;
   clearError();
   return sqlite3_column_int64(st, 0);
 }

@@ -123,14 +123,10 @@ int Cursor::query(bool forward, int level, bool inclusive, bool orEqual, int lim
       where += (equal ? " AND " : "") + db::partExpr(d, *k, p) +
                (up ? (orEqual ? ">=?" : ">?") : (orEqual ? "<=?" : "<?"));
     } else if (ridCond) {
-      where += std::string(equal ? " AND " : "") + "rid" +
-               (forward ? (inclusive ? ">=?" : ">?") : (inclusive ? "<=?" : "<?"));
+      where += std::string(equal ? " AND " : "") +
+               file_.positionIs(forward ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<"));
     }
-    for (int i = 0; i < parts; ++i) {
-      const KeyPart& p = k->parts[static_cast<size_t>(i)];
-      order += db::partExpr(d, *k, p) + ((forward != p.descending) ? " ASC," : " DESC,");
-    }
-    order += forward ? "rid ASC" : "rid DESC";
+    order = k ? file_.keyOrder(*k, forward) : file_.positionOrder(forward);
     return "SELECT " + (keyOnly ? file_.selectKeyColumns(*k) : file_.selectColumns(withMemos_)) +
            " FROM " + db::quoteIdent(r.schema) +
            "." + db::quoteIdent(file_.table()) + (where.empty() ? "" : " WHERE " + where) +
@@ -140,7 +136,7 @@ int Cursor::query(bool forward, int level, bool inclusive, bool orEqual, int lim
   if (!st) return errorCode();
   if (bound) file_.bindKey(st, 1, *k, values_.data(), bound);
   int param = bound + 1;
-  if (ridCond) sqlite3_bind_int64(st, param++, pos_);
+  if (ridCond) param = file_.bindPosition(st, param, pos_);
   sqlite3_bind_int(st, param, limit);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {

@@ -64,10 +64,24 @@ struct FileDecl {
   std::vector<FieldDecl> fields;
   std::vector<KeyDecl> keys;  // the first key is the primary key
   std::vector<MemoDecl> memos;
+  // The table is kept in the order of its primary key, which is then also
+  // each record's position, instead of in the order of positions given as
+  // records are added: for a file of many small records that no one finds by
+  // position, which the key alone describes (the word occurrences: a message
+  // and a word). The primary key must be two 32-bit integer parts whose
+  // values stay below 2^31; a record's position is first << 32 | second, so
+  // positions follow the key's order, a record added again with the same key
+  // has the same position, and the table holds no record twice (an append
+  // of a record that is there already fails). The key has no index of its
+  // own, and the file's other keys order their equal records by it. A file
+  // made before the declaration asked for it keeps the order of positions and
+  // works as it did until it is made anew (create()).
+  bool keyedTable = false;
 
   int fieldIndex(const std::string& name) const;
-  // A text that differs whenever the stored layout would differ.
-  std::string signature() const;
+  // A text that differs whenever the stored layout would differ; `keyed`:
+  // that of a table kept in its key's order.
+  std::string signature(bool keyed = false) const;
 };
 
 // Field type of a C++ member, for the declaration helpers.

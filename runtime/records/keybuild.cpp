@@ -97,7 +97,8 @@ KeyBuild::KeyBuild(std::vector<RecordFile*> files) : files_(std::move(files)) {
   for (RecordFile* f : files_) {
     if (!f->isOpen()) continue;
     store = f->store();
-    for (int k = 0; k < f->keyCount(); ++k) statements.push_back(f->indexSql("main", k));
+    for (int k = 0; k < f->keyCount(); ++k)
+      if (std::string text = f->indexSql("main", k); !text.empty()) statements.push_back(text);
     statements.push_back("UPDATE main._vm_tables SET keys_ok=1 WHERE name=" +
                          db::quoteLiteral(f->table()));
   }

@@ -136,15 +136,15 @@ int RecordFile::keyedValues(const Key& key, int64_t value, int64_t afterPos, siz
   // Among records of one key value the key orders by position, as a cursor does.
   const std::string part = db::partExpr(decl_, k, k.parts[0]);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT rid," +
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + "," +
                                      db::quoteIdent(db::columnName(decl_.fields[static_cast<size_t>(f)], 0)) +
-                                     " FROM " + db::qualified(r.schema, table_) + " WHERE " + part +
-                                     "=? AND rid>? ORDER BY rid LIMIT ?");
+                                     " FROM " + db::qualified(r.schema, table_) + " WHERE " + part + "=? AND " +
+                                     positionIs(">") + " ORDER BY " + positionOrder(true) + " LIMIT ?");
   if (!st) return errorCode();
   db::StmtGuard g{st};
   sqlite3_bind_int64(st, 1, value);
-  sqlite3_bind_int64(st, 2, afterPos);
-  sqlite3_bind_int64(st, 3, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
+  const int param = bindPosition(st, 2, afterPos);
+  sqlite3_bind_int64(st, param, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW)
     out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});

@@ -50,13 +50,64 @@ void RecordFile::clear() {
 
 // ---- SQL text -------------------------------------------------------------
 
-std::string RecordFile::selectColumns(bool withMemos) const {
-  std::string s = "rid";
+std::string RecordFile::fieldColumns(bool withMemos) const {
+  std::string s;
   for (const FieldDecl& f : decl_.fields)
-    for (int e = 0; e < f.count; ++e) s += "," + quoteIdent(columnName(f, e));
+    for (int e = 0; e < f.count; ++e) s += (s.empty() ? "" : ",") + quoteIdent(columnName(f, e));
   if (withMemos)
-    for (const MemoDecl& m : decl_.memos) s += "," + quoteIdent(memoColumn(m));
+    for (const MemoDecl& m : decl_.memos) s += (s.empty() ? "" : ",") + quoteIdent(memoColumn(m));
   return s;
+}
+
+std::string RecordFile::selectColumns(bool withMemos) const {
+  const std::string fields = fieldColumns(withMemos);
+  return positionColumn() + (fields.empty() ? "" : "," + fields);
+}
+
+namespace {
+
+// Part i (0 or 1) of the primary key, which orders a table kept in its key's order.
+const FieldDecl& orderField(const FileDecl& d, int i) {
+  return d.fields[static_cast<size_t>(d.keys[0].parts[static_cast<size_t>(i)].field)];
+}
+std::string orderColumn(const FileDecl& d, int i) { return quoteIdent(columnName(orderField(d, i), 0)); }
+
+}  // namespace
+
+std::string RecordFile::positionColumn() const {
+  return keyed_ ? "((" + orderColumn(decl_, 0) + "<<32)|" + orderColumn(decl_, 1) + ")" : "rid";
+}
+
+std::string RecordFile::positionColumns() const {
+  return keyed_ ? orderColumn(decl_, 0) + "," + orderColumn(decl_, 1) : "rid";
+}
+
+std::string RecordFile::positionIs(const char* op) const {
+  if (!keyed_) return std::string("rid") + op + "?";
+  return "(" + positionColumns() + ")" + op + "(?,?)";
+}
+
+std::string RecordFile::positionOrder(bool ascending) const {
+  const char* dir = ascending ? " ASC" : " DESC";
+  if (!keyed_) return std::string("rid") + dir;
+  return orderColumn(decl_, 0) + dir + "," + orderColumn(decl_, 1) + dir;
+}
+
+int RecordFile::bindPosition(sqlite3_stmt* st, int param, int64_t pos) const {
+  if (!keyed_) {
+    sqlite3_bind_int64(st, param, pos);
+    return param + 1;
+  }
+  sqlite3_bind_int64(st, param, pos >> 32);
+  sqlite3_bind_int64(st, param + 1, pos & 0xFFFFFFFF);
+  return param + 2;
+}
+
+void RecordFile::setKeyed(bool keyed) {
+  if (keyed == keyed_) return;
+  keyed_ = keyed;
+  sqlTexts_.clear();
+  updateTexts_.clear();
 }
 
 namespace {
@@ -71,39 +122,60 @@ std::vector<int> keyFields(const KeyDecl& k) {
 
 }  // namespace
 
-std::string RecordFile::getSql(const std::string& schema, const KeyDecl& k, bool withMemos) const {
-  std::string where, order;
-  for (size_t i = 0; i < k.parts.size(); ++i) {
-    std::string e = partExpr(decl_, k, k.parts[i]);
-    where += (i ? " AND " : "") + e + "=?";
-    order += e + (k.parts[i].descending ? " DESC," : ",");
+std::string RecordFile::keyOrder(const KeyDecl& k, bool forward) const {
+  std::string order;
+  for (const KeyPart& p : k.parts)
+    order += partExpr(decl_, k, p) + (forward != p.descending ? " ASC," : " DESC,");
+  if (!keyed_) return order + positionOrder(forward);
+  // Equal parts of the key order by the parts of the table's key it lacks:
+  // a column ordered twice would make SQLite sort what the index gives in order.
+  const char* dir = forward ? " ASC," : " DESC,";
+  for (int i = 0; i < 2; ++i) {
+    const int f = decl_.keys[0].parts[static_cast<size_t>(i)].field;
+    if (std::none_of(k.parts.begin(), k.parts.end(), [f](const KeyPart& p) { return p.field == f; }))
+      order += orderColumn(decl_, i) + dir;
   }
+  order.pop_back();
+  return order;
+}
+
+std::string RecordFile::getSql(const std::string& schema, const KeyDecl& k, bool withMemos) const {
+  std::string where;
+  for (size_t i = 0; i < k.parts.size(); ++i)
+    where += (i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
   return "SELECT " + selectColumns(withMemos) + " FROM " + qualified(schema, table_) + " WHERE " +
-         where + " ORDER BY " + order + "rid LIMIT 1";
+         where + " ORDER BY " + keyOrder(k, true) + " LIMIT 1";
 }
 
 std::string RecordFile::selectKeyColumns(const KeyDecl& k) const {
-  std::string s = "rid";
+  std::string s = positionColumn();
   for (int f : keyFields(k)) s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
   return s;
 }
 
 std::string RecordFile::createTableSql(const std::string& schema) const {
   std::string s = "CREATE TABLE " + qualified(schema, table_) +
-                  "(rid INTEGER PRIMARY KEY AUTOINCREMENT";
+                  (keyed_ ? "(" : "(rid INTEGER PRIMARY KEY AUTOINCREMENT,");
+  bool first = true;
   for (const FieldDecl& f : decl_.fields) {
     const char* type = f.type == FieldType::Text    ? " TEXT"
                        : f.type == FieldType::Real  ? " REAL"
                        : f.type == FieldType::Bytes ? " BLOB"
                                                     : " INTEGER";
-    for (int e = 0; e < f.count; ++e) s += "," + quoteIdent(columnName(f, e)) + type;
+    for (int e = 0; e < f.count; ++e, first = false)
+      s += (first ? "" : ",") + quoteIdent(columnName(f, e)) + type;
   }
   for (const MemoDecl& m : decl_.memos) s += "," + quoteIdent(memoColumn(m)) + " BLOB";
+  if (keyed_)
+    return s + ",PRIMARY KEY(" + orderColumn(decl_, 0) + "," + orderColumn(decl_, 1) + ")) WITHOUT ROWID";
   return s + ")";
 }
 
 std::string RecordFile::indexSql(const std::string& schema, int k) const {
   const KeyDecl& key = decl_.keys[static_cast<size_t>(k)];
+  // The table kept in its key's order is that key's index, and each index of
+  // it holds the key's parts after its own.
+  if (keyed_ && k == 0) return "";
   std::string s = "CREATE INDEX IF NOT EXISTS " +
                   qualified(schema, table_ + "_k" + std::to_string(k)) + " ON " +
                   quoteIdent(table_) + "(";
@@ -112,8 +184,13 @@ std::string RecordFile::indexSql(const std::string& schema, int k) const {
     s += partExpr(decl_, key, key.parts[i]) + (key.parts[i].descending ? " DESC" : "");
   }
   // The position first, so that the order of the key stays as it is.
-  if (!key.carried.empty()) s += ",rid";
-  for (int f : key.carried) s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
+  if (!key.carried.empty() && !keyed_) s += ",rid";
+  for (int f : key.carried) {
+    const auto& order = decl_.keys[0].parts;
+    if (keyed_ && std::any_of(order.begin(), order.end(), [f](const KeyPart& p) { return p.field == f; }))
+      continue;
+    s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
+  }
   return s + ")";
 }
 
@@ -206,6 +283,13 @@ int64_t fieldInteger(const FieldDecl& f, const char* p) { return integerOf(f, p)
 
 void RecordFile::bindFields(sqlite3_stmt* st, int param) const { bindImage(st, param, buffer_); }
 
+int64_t RecordFile::imagePosition(const char* image) const {
+  const FieldDecl& first = orderField(decl_, 0);
+  const FieldDecl& second = orderField(decl_, 1);
+  return (integerOf(first, image + first.offset) << 32) |
+         (integerOf(second, image + second.offset) & 0xFFFFFFFF);
+}
+
 void RecordFile::bindImage(sqlite3_stmt* st, int param, const char* image) const {
   for (const FieldDecl& f : decl_.fields)
     for (int e = 0; e < f.count; ++e) bindValue(st, param++, f, image + f.offset + e * f.size);
@@ -266,6 +350,7 @@ int RecordFile::create() {
   }
   db::Route r = db::route(*s);
   db::Conn& c = *r.conn;
+  setKeyed(decl_.keyedTable);
   std::string text = "SAVEPOINT vm_create; DROP TABLE IF EXISTS " + qualified(r.schema, table_) +
                      "; " + createTableSql(r.schema) + ";";
   for (int k = 0; k < keyCount(); ++k) text += indexSql(r.schema, k) + ";";
@@ -276,7 +361,7 @@ int RecordFile::create() {
     if (!st) {
       e = errorCode();
     } else {
-      std::string sig = decl_.signature();
+      std::string sig = decl_.signature(keyed_);
       sqlite3_bind_text(st, 1, table_.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, sig.c_str(), -1, SQLITE_TRANSIENT);
       e = stepDone(c, st, "create");
@@ -327,7 +412,7 @@ int RecordFile::openTable(OpenMode mode) {
     e = errorCode();
   } else if (found == 0) {
     e = fail(ErrFileNotFound);
-  } else if (sig != decl_.signature()) {
+  } else if (sig != decl_.signature() && !(decl_.keyedTable && sig == decl_.signature(true))) {
     e = fail(ErrLayoutDiffers);
   } else if (mode != OpenMode::ReadOnly && sqlite3_db_readonly(s->conn.db, "main") == 1) {
     e = fail(ErrAccessDenied, "Access Denied: the file is read-only");
@@ -336,6 +421,7 @@ int RecordFile::openTable(OpenMode mode) {
     db::releaseStore(s);
     return e;
   }
+  setKeyed(sig != decl_.signature());
   store_ = s;
   mode_ = mode;
   if ((e = acquireModeLocks(mode))) {
@@ -531,12 +617,25 @@ int RecordFile::buildKeys(bool all) {
 
 // ---- reads ------------------------------------------------------------------
 
+namespace {
+
+// The lock slot of a hold on the record at a position: the position itself
+// below the slots' range of a table (2^40), which positions given as records
+// are added never reach; the far larger positions of a table kept in its
+// key's order are folded into it.
+int64_t holdSlot(int64_t pos) {
+  constexpr int64_t kRange = (int64_t{1} << 40) - db::SlotRecords;
+  return db::SlotRecords + (pos < kRange ? pos : pos % kRange);
+}
+
+}  // namespace
+
 int RecordFile::takeHold(int64_t pos) {
   if (holdWaitMs_ < 0) return 0;
   int waitMs = holdWaitMs_;
   holdWaitMs_ = -1;
   release();
-  if (!db::lockByte(store_->lockFd, db::lockOffset(table_, db::SlotRecords + pos), true, waitMs)) {
+  if (!db::lockByte(store_->lockFd, db::lockOffset(table_, holdSlot(pos)), true, waitMs)) {
     setError(ErrRecordHeld);
     return ErrRecordHeld;
   }
@@ -603,11 +702,11 @@ int RecordFile::getPosition(int64_t pos) {
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlGetPos, 0, !memosUnread_), [&] {
     return "SELECT " + selectColumns(!memosUnread_) + " FROM " + qualified(r.schema, table_) +
-           " WHERE rid=?";
+           " WHERE " + positionIs("=");
   }));
   if (!st) return errorCode();
   StmtGuard g{st};
-  sqlite3_bind_int64(st, 1, pos);
+  bindPosition(st, 1, pos);
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return fail(ErrRecordNotFound);
   if (rc != SQLITE_ROW) return db::setSqliteError(r.conn->db, rc, "get");
@@ -638,11 +737,11 @@ int RecordFile::reset(const Key* key, int64_t pos) {
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlReset), [&] {
     return "SELECT " + selectColumns(false) + " FROM " + qualified(r.schema, table_) +
-           " WHERE rid=?";
+           " WHERE " + positionIs("=");
   }));
   if (!st) return errorCode();
   StmtGuard g{st};
-  sqlite3_bind_int64(st, 1, pos);
+  bindPosition(st, 1, pos);
   if (sqlite3_step(st) == SQLITE_ROW) readRow(st, 1, image.data(), nullptr);
   seq_->seekAt(image.data(), pos);
   clearError();
@@ -674,13 +773,13 @@ int RecordFile::checkUnique(int64_t exceptPos) {
       std::string where;
       for (size_t i = 0; i < k.parts.size(); ++i)
         where += (i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
-      return "SELECT rid FROM " + qualified(r.schema, table_) + " WHERE " + where +
-             " AND rid<>? LIMIT 1";
+      return "SELECT 1 FROM " + qualified(r.schema, table_) + " WHERE " + where + " AND " +
+             positionIs("<>") + " LIMIT 1";
     }));
     if (!st) return errorCode();
     StmtGuard g{st};
     bindKey(st, 1, k, buffer_, static_cast<int>(k.parts.size()));
-    sqlite3_bind_int64(st, static_cast<int>(k.parts.size()) + 1, exceptPos);
+    bindPosition(st, static_cast<int>(k.parts.size()) + 1, exceptPos);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) return fail(ErrDuplicateKey);
     if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "key check");
@@ -699,12 +798,15 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
   if (!insert && r.conn != &store_->conn) {  // in a transaction of the job
     bool done = false;
     if (int e = updateChanged(withMemos, done)) return e;
-    if (done) return clearError(), 0;
+    if (done) {
+      if (keyed_) current_ = imagePosition(buffer_);
+      return clearError(), 0;
+    }
   }
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(insert ? SqlInsert : SqlUpdate, 0, withMemos), [&] {
     std::string text;
     if (insert) {
-      std::string cols = selectColumns(true).substr(4), marks;
+      std::string cols = fieldColumns(true), marks;
       size_t n = 0;
       for (const FieldDecl& f : decl_.fields) n += static_cast<size_t>(f.count);
       n += decl_.memos.size();
@@ -718,7 +820,7 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
         text += (first ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
     if (withMemos)
       for (const MemoDecl& m : decl_.memos) text += "," + quoteIdent(memoColumn(m)) + "=?";
-    return text + " WHERE rid=?";
+    return text + " WHERE " + positionIs("=");
   }));
   if (!st) return errorCode();
   StmtGuard g{st};
@@ -731,15 +833,15 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
       size_t n = std::min(v.size(), decl_.memos[m].maxSize);
       sqlite3_bind_blob(st, param++, v.data(), static_cast<int>(n), SQLITE_STATIC);
     }
-  if (!insert) sqlite3_bind_int64(st, param, current_);
+  if (!insert) bindPosition(st, param, current_);
   int rc = sqlite3_step(st);
   if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, insert ? "add" : "put");
   bumpWriteGeneration();
-  if (insert) {
+  if (!insert && sqlite3_changes(r.conn->db) == 0) return fail(ErrRecordNotFound);
+  if (keyed_)
+    current_ = imagePosition(buffer_);
+  else if (insert)
     current_ = sqlite3_last_insert_rowid(r.conn->db);
-  } else if (sqlite3_changes(r.conn->db) == 0) {
-    return fail(ErrRecordNotFound);
-  }
   clearError();
   return 0;
 }
@@ -780,11 +882,11 @@ int RecordFile::erase() {
   if (current_ == 0) return fail(ErrRecordNotAvailable);
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlDelete), [&] {
-    return "DELETE FROM " + qualified(r.schema, table_) + " WHERE rid=?";
+    return "DELETE FROM " + qualified(r.schema, table_) + " WHERE " + positionIs("=");
   }));
   if (!st) return errorCode();
   StmtGuard g{st};
-  sqlite3_bind_int64(st, 1, current_);
+  bindPosition(st, 1, current_);
   int rc = sqlite3_step(st);
   if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete");
   bumpWriteGeneration();
@@ -800,7 +902,7 @@ void RecordFile::holdNext(int seconds) { holdWaitMs_ = seconds < 0 ? 0 : seconds
 
 void RecordFile::release() {
   holdWaitMs_ = -1;
-  if (held_ && store_) db::unlockByte(store_->lockFd, db::lockOffset(table_, db::SlotRecords + held_));
+  if (held_ && store_) db::unlockByte(store_->lockFd, db::lockOffset(table_, holdSlot(held_)));
   held_ = 0;
 }
 

@@ -48,7 +48,7 @@ enum class OpenMode {
 
 // One row as a cursor returns it.
 struct Row {
-  int64_t position = 0;     // the record's position (never reused)
+  int64_t position = 0;     // the record's position (never reused by another record)
   std::string image;        // the record's bytes
   std::vector<std::string> memos;
 };
@@ -217,7 +217,33 @@ class RecordFile {
                int parts) const;
   void readRow(sqlite3_stmt* st, int firstColumn, char* image,
                std::vector<std::string>* memos) const;
+  // The position, then the fields (and the memos), as a SELECT lists them.
   std::string selectColumns(bool withMemos) const;
+  // The fields (and the memos) alone, as an INSERT names them.
+  std::string fieldColumns(bool withMemos) const;
+  // The record's position in this file's SQL: the rowid, or in a table kept
+  // in its key's order (FileDecl::keyedTable) the key's two parts.
+  // positionColumn() reads it; positionIs(">") compares it with a position
+  // bound by bindPosition() (which gives the next parameter's number);
+  // positionOrder() orders by it; positionColumns() are the columns that
+  // hold it.
+  bool keyedTable() const { return keyed_; }
+  std::string positionColumn() const;
+  std::string positionColumns() const;
+  std::string positionIs(const char* op) const;
+  std::string positionOrder(bool ascending) const;
+  // The order of a key, forward or backward: its parts, then the position
+  // among equal parts.
+  std::string keyOrder(const KeyDecl& k, bool forward) const;
+  int bindPosition(sqlite3_stmt* st, int param, int64_t pos) const;
+  // The position of a record image in a table kept in its key's order.
+  int64_t imagePosition(const char* image) const;
+  // The end of a stretch of about `records` records after position `from`,
+  // for a walk of the file by ranges of positions: `from + records` where
+  // positions are given in order as records are added, the position of the
+  // record that many after `from` (or the last) in a table kept in its
+  // key's order, whose positions are far apart. -1 on error.
+  int64_t rangeEnd(int64_t from, int64_t records);
   // "INSERT INTO" the table of the schema "VALUES" of `rows` rows of the
   // fields (no memos), each bound by bindImage; and how many rows a
   // statement of bulk inserts takes.
@@ -248,6 +274,7 @@ class RecordFile {
   int readResult(int rc, const Row& row);
   int readFirst(sqlite3_stmt* st);  // the statement's first row into the buffer
   int takeHold(int64_t pos);
+  void setKeyed(bool keyed);
   int checkUnique(int64_t exceptPos);
   int writeRecord(bool insert, bool checkKeys);
   int updateChanged(bool withMemos, bool& done);
@@ -279,6 +306,7 @@ class RecordFile {
   OpenMode mode_ = OpenMode::Shared;
   bool memosUnread_ = false;
   bool refusedInUse_ = false;
+  bool keyed_ = false;        // the open or created table is kept in its key's order
   bool keysPending_ = false;  // indexes dropped for a bulk append
   bool appendStarted_ = false;
   int64_t current_ = 0;

@@ -37,9 +37,10 @@ StoreReader::StoreReader(const std::vector<const RecordFile*>& files) : files_(f
     const RecordFile& file = *files[f];
     const std::string table = db::qualified("main", file.table());
     sqlTexts_[keyTag(f, -1, 1)] =
-        "SELECT " + file.selectColumns(true) + " FROM " + table + " WHERE rid>? AND rid<=? ORDER BY rid";
+        "SELECT " + file.selectColumns(true) + " FROM " + table + " WHERE " + file.positionIs(">") + " AND " +
+        file.positionIs("<=") + " ORDER BY " + file.positionOrder(true);
     sqlTexts_[keyTag(f, -1, 2)] = "SELECT count(*) FROM " + table;
-    sqlTexts_[keyTag(f, -1, 3)] = "SELECT count(*) FROM " + table + " WHERE rid>?";
+    sqlTexts_[keyTag(f, -1, 3)] = "SELECT count(*) FROM " + table + " WHERE " + file.positionIs(">");
     for (int k = 0; k < file.keyCount(); ++k) {
       const KeyDecl& key = file.key(k).decl();
       for (int memos = 0; memos < 2; ++memos)
@@ -154,8 +155,7 @@ int StoreReader::range(size_t file, int64_t after, int64_t upTo,
   sqlite3_stmt* st = prepare(keyTag(file, -1, 1), rc);
   if (!st) return rc;
   const RecordFile& f = *files_[file];
-  sqlite3_bind_int64(st, 1, after);
-  sqlite3_bind_int64(st, 2, upTo);
+  f.bindPosition(st, f.bindPosition(st, 1, after), upTo);
   Row row;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     row.position = sqlite3_column_int64(st, 0);
@@ -186,7 +186,7 @@ int StoreReader::count(size_t file, int64_t after, int64_t& n) {
   int rc = SQLITE_OK;
   sqlite3_stmt* st = prepare(keyTag(file, -1, after > 0 ? 3 : 2), rc);
   if (!st) return rc;
-  if (after > 0) sqlite3_bind_int64(st, 1, after);
+  if (after > 0) files_[file]->bindPosition(st, 1, after);
   rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) n = sqlite3_column_int64(st, 0);
   sqlite3_reset(st);

@@ -62,13 +62,13 @@ int RecordFile::updateChanged(bool withMemos, bool& done) {
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, kSelectRow + (withMemos ? 1 : 0), [&] {
     return "SELECT " + selectColumns(withMemos) + " FROM " + qualified(r.schema, table_) +
-           " WHERE rid=?";
+           " WHERE " + positionIs("=");
   }));
   if (!st) return errorCode();
   std::string changed;  // '1' for each column to write, in column order
   {
     StmtGuard g{st};
-    sqlite3_bind_int64(st, 1, current_);
+    bindPosition(st, 1, current_);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) {
       bumpWriteGeneration();
@@ -112,7 +112,7 @@ int RecordFile::updateChanged(bool withMemos, bool& done) {
       for (int e = 0; e < f.count; ++e) column(columnName(f, e));
     if (withMemos)
       for (const MemoDecl& m : decl_.memos) column(memoColumn(m));
-    it = updateTexts_.emplace(changed, text + " WHERE rid=?").first;
+    it = updateTexts_.emplace(changed, text + " WHERE " + positionIs("=")).first;
   }
   st = r.conn->prepare(it->second);
   if (!st) return errorCode();
@@ -129,7 +129,7 @@ int RecordFile::updateChanged(bool withMemos, bool& done) {
         size_t n = std::min(v.size(), decl_.memos[m].maxSize);
         sqlite3_bind_blob(st, param++, v.data(), static_cast<int>(n), SQLITE_STATIC);
       }
-  sqlite3_bind_int64(st, param, current_);
+  bindPosition(st, param, current_);
   int rc = sqlite3_step(st);
   if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "put");
   return 0;

@@ -23,6 +23,7 @@ rt::FileDecl masIdxDecl() {
   key(d, "by_SysID", {"+SYSID", "+WORDID"}, Primary | NoCase);
   key(d, "by_WordId", {"+WORDID"}, Dup | NoCase);
   carry(d, {"SYSID"});  // a word's postings are read from the index alone
+  d.keyedTable = true;  // the pairs, kept in message order: a third of the bytes
   return d;
 }
 

@@ -15,7 +15,7 @@ namespace vm::words {
 namespace {
 
 constexpr int64_t kPairsPerStatement = 5000;  // deleted through the word key
-constexpr int64_t kPositionsPerStatement = 50000;  // walked where that key waits for its build
+constexpr int64_t kPositionsPerStatement = 50000;  // pairs walked a statement where that key waits for its build
 constexpr int kCleanupTimeoutSeconds = 5;
 
 }  // namespace
@@ -132,7 +132,13 @@ void WordIndexer::deletePairs() {
     // The word key is built at the end of this run: walk the index by position.
     std::vector<int64_t> ids(moved_.begin(), moved_.end());
     while (scanFrom_ < scanTo_) {
-      int64_t upTo = std::min(scanTo_, scanFrom_ + kPositionsPerStatement);
+      int64_t upTo = MasIdx.rangeEnd(scanFrom_, kPositionsPerStatement);
+      if (upTo < 0) {  // the words whose pairs are left stay listed
+        deleteFailed();
+        scanFrom_ = scanTo_;
+        break;
+      }
+      upTo = std::min(scanTo_, upTo);
       if (MasIdx.eraseInRange(scanFrom_, upTo, "WORDID", ids) < 0) deleteFailed();
       scanFrom_ = upTo;
       host_.showProgress(static_cast<double>(scanFrom_), static_cast<double>(scanTo_));

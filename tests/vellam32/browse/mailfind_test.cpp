@@ -167,8 +167,9 @@ TEST_F(StandardSearchTest, TopicKeyWordAndSearchResultViews) {
   c.SORTORDER = v32::TabKeyWord;
   c.XSINDEXID = 5;
   MailContext(ContextStore, c);
-  EXPECT_EQ(find(s, "wheat"), 13u);
+  // The word's messages in the order of their numbers, as the index keeps them.
   EXPECT_EQ(find(s, "wheat"), 11u);
+  EXPECT_EQ(find(s, "wheat"), 13u);
   EXPECT_EQ(find(s, "wheat"), 0u);
   c.XSINDEXID = 0;  // no word chosen: nothing in the view
   MailContext(ContextStore, c);

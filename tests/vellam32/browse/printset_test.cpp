@@ -283,9 +283,10 @@ TEST_F(MailPrintSet, TheMailBandAndTheKeyWord) {
   for (uint32_t id : {103u, 101u}) indexWord(900, id);
   print(ScopeKeyWord, 101, 0, 0, 900);
   EXPECT_EQ(PrintMessageSetCount(), 2);
-  expectInOrder({"Mail from the Vellamor Message Archiver Database", "From: cole@nowhere", "Subject: Dinner",
-                 "To: Olga Owner olga@home", "Not today.", "From: Adams ann@adams", "Subject: Lunch",
-                 "See you at noon."});
+  // The word's messages in the order of their numbers, as the index keeps them.
+  expectInOrder({"Mail from the Vellamor Message Archiver Database", "From: Adams ann@adams", "Subject: Lunch",
+                 "See you at noon.", "From: cole@nowhere", "Subject: Dinner", "To: Olga Owner olga@home",
+                 "Not today."});
   EXPECT_EQ(pdfText().find("Enclosed."), std::string::npos);
   // The whole database, oldest first.
   print(ScopeDatabase, 101);

@@ -526,6 +526,12 @@ TEST_F(AutoIndexTest, ARunThatFailsOnItsWayEndsFailedAndSaysSo) {
     const Bookkeeping was = bookkeeping();
     auto fullDisk = std::make_unique<fulldisk::FullDisk>(root + "/words");
     disk = fullDisk.get();
+    if (c.failure == PurgeOnFullDisk) {
+      // The journal an earlier transaction left may hold the few pages of the
+      // deletion: the disk has no room for them either.
+      std::error_code ec;
+      std::filesystem::resize_file(root + "/words/F1/vellamor.db-journal", 0, ec);
+    }
     if (kept) disk->leaveRoom(0);
     if (c.failure == KeysOnFullDisk) rt::setStoreWorkStartHook([] { disk->leaveRoom(0); });
     if (c.failure == NewFilesHeld)

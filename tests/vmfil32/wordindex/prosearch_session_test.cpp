@@ -35,6 +35,13 @@ class SessionTest : public searchtest::SearchTest {
     std::sort(found.begin(), found.end());
     ASSERT_EQ(session.lookupDone(found), 0);
   }
+  // The position of RED's posting in message 1, as the index holds it.
+  int64_t redsFirstPosting() {
+    MAS.SYSID = 1;
+    MAS.WORDID = static_cast<uint32_t>(wordIds["RED"]);
+    EXPECT_EQ(MasIdx.get(MAS_by_SysID), 0);
+    return MasIdx.position();
+  }
 
   ProSearchQueues q;
   SearchResultQ& results = q.results;
@@ -120,7 +127,7 @@ TEST_F(SessionTest, MarkingKeys) {
 TEST_F(SessionTest, PausedSearchesGoOnUntilTheListsChange) {
   for (uint32_t id = 10; id < 20; ++id) addMessage(id, "s", "t", {"RED"});
   state.DIRTYLIST = 0;
-  state.ANDMASPOSITION = vm::positionText(1, 1, 1);  // RED's first posting, message 1
+  state.ANDMASPOSITION = vm::positionText(1, redsFirstPosting(), 1);  // RED's first posting, message 1
   session.begin();
   EXPECT_TRUE(session.nextBlockEnabled());
   EXPECT_FALSE(session.lookupFirst());
@@ -154,7 +161,7 @@ TEST_F(SessionTest, ListsKeptFromAnEarlierIndexTakeTheIndexAsItIsNow) {
     words = {{c.keptCount, rt::Str<40>("RED"), c.keptId, 0}};
     state = ProSearchState{};
     state.DIRTYLIST = 0;
-    state.ANDMASPOSITION = vm::positionText(1, 1, c.message);
+    state.ANDMASPOSITION = vm::positionText(1, redsFirstPosting(), c.message);
     vm::ProSearchSession s{q, 1};
     s.begin();
     ASSERT_EQ(s.andQ.size(), 1u);

@@ -1,0 +1,226 @@
+// A table kept in its key's order (FileDecl::keyedTable) answers every
+// operation of the layer with the records a table in position order gives:
+// the same reads by both keys, forward and backward, from remembered rows,
+// the same deletions and counts, and positions that follow the key's order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/records/recordfile.h"
+#include "runtime/records/threadreads.h"
+#include "tests/runtime/records/sample_file.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct Pair {
+  uint32_t SYSID;
+  uint32_t WORDID;
+};
+#pragma pack(pop)
+
+rt::FileDecl pairDecl(bool keyed) {
+  rt::FileDecl d;
+  d.label = "Pairs";
+  d.prefix = "PAI";
+  d.recordSize = sizeof(Pair);
+  d.fields = {RT_NUM(Pair, SYSID), RT_NUM(Pair, WORDID)};
+  d.keys = {{"SysKey", {{0, false}, {1, false}}, true, true}, {"WordKey", {{1, false}}, false, true}};
+  d.keys[1].carried = {0};
+  d.keyedTable = keyed;
+  return d;
+}
+
+using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// One file of each form, the same operations on both.
+struct Twin {
+  Pair buffer{};
+  rt::RecordFile file;
+  explicit Twin(bool keyed) : file(pairDecl(keyed), &buffer) {
+    file.setName(sample::freshDir("keyed") + "/IDX005.TPS");
+    EXPECT_EQ(file.create(), 0) << rt::errorText();
+    EXPECT_EQ(file.open(), 0) << rt::errorText();
+  }
+  Pairs walk(int key, bool forward) {
+    Pairs out;
+    file.set(key < 0 ? nullptr : &file.key(key));
+    while ((forward ? file.next() : file.previous()) == 0) out.emplace_back(buffer.SYSID, buffer.WORDID);
+    EXPECT_EQ(rt::errorCode(), rt::ErrRecordNotAvailable);
+    return out;
+  }
+  // The position of a pair that is there.
+  int64_t at(uint32_t message, uint32_t word) {
+    buffer = {message, word};
+    EXPECT_EQ(file.get(file.key(0)), 0);
+    return file.position();
+  }
+};
+
+class KeyedTableTest : public ::testing::Test {
+ protected:
+  // Pairs in key order, as the word index adds them, so that the position
+  // order of the plain table is the key order too.
+  void SetUp() override {
+    for (Twin* t : {&plain, &keyed}) {
+      for (uint32_t m : {10u, 20u, 30u})
+        for (uint32_t w : {3u, 7u, 9u}) {
+          t->buffer = {m, w};
+          ASSERT_EQ(t->file.add(), 0) << rt::errorText();
+        }
+      const Pair batch[] = {{40, 3}, {40, 7}, {50, 9}, {0x7FFFFFFF, 0xFFFFFFFF}};
+      std::vector<int64_t> positions;
+      ASSERT_EQ(t->file.insertRows(reinterpret_cast<const char*>(batch), 4, &positions), 0);
+      ASSERT_EQ(positions.size(), 4u);
+      EXPECT_EQ(positions[3], t->at(0x7FFFFFFF, 0xFFFFFFFF));
+    }
+  }
+  // What a read gives on both files.
+  template <class Read>
+  void same(const char* what, Read read) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(read(plain), read(keyed));
+  }
+  Twin plain{false}, keyed{true};
+};
+
+TEST_F(KeyedTableTest, PositionsFollowTheKeyAndEveryReadGivesTheRecordsOfAPlainTable) {
+  ASSERT_TRUE(keyed.file.keyedTable());
+  ASSERT_FALSE(plain.file.keyedTable());
+  EXPECT_EQ(keyed.at(20, 3), (int64_t{20} << 32) | 3);
+  EXPECT_LT(keyed.at(20, 9), keyed.at(30, 3));
+  EXPECT_EQ(keyed.file.lastPosition(), keyed.at(0x7FFFFFFF, 0xFFFFFFFF));
+  for (int key : {-1, 0, 1})
+    for (bool forward : {true, false}) {
+      SCOPED_TRACE(std::to_string(key) + (forward ? " forward" : " backward"));
+      same("walk", [&](Twin& t) { return t.walk(key, forward); });
+    }
+  same("a word's records after one of them", [](Twin& t) {
+    std::vector<rt::KeyedValue> values;
+    EXPECT_EQ(t.file.keyedValues(t.file.key(1), 7, t.at(10, 7), 10, "SYSID", values), 0);
+    std::vector<int64_t> messages;
+    for (const rt::KeyedValue& v : values) messages.push_back(v.value);
+    return messages;
+  });
+  same("a cursor on the word key after a remembered row, and at it", [](Twin& t) {
+    Pairs out;
+    rt::Cursor c(t.file, &t.file.key(1));
+    Pair from{20, 7};
+    for (bool at : {false, true}) {
+      if (at)
+        c.seekAt(reinterpret_cast<const char*>(&from), t.at(20, 7));
+      else
+        c.seekAfter(reinterpret_cast<const char*>(&from), t.at(20, 7));
+      rt::Row row;
+      for (int i = 0; i < 3 && c.next(row) == 0; ++i) {
+        const Pair& p = *reinterpret_cast<const Pair*>(row.image.data());
+        out.emplace_back(p.SYSID, p.WORDID);
+      }
+    }
+    return out;
+  });
+  same("the records above a position, counted and read on a thread", [](Twin& t) {
+    const int64_t from = t.at(20, 9);
+    Pairs out{{static_cast<uint32_t>(t.file.recordsAfter(from)), 0}};
+    rt::StoreReader reader({&t.file});
+    EXPECT_EQ(reader.range(0, from, t.file.lastPosition(),
+                           [&](const rt::Row& row) {
+                             const Pair& p = *reinterpret_cast<const Pair*>(row.image.data());
+                             out.emplace_back(p.SYSID, p.WORDID);
+                           }),
+              0);
+    return out;
+  });
+  same("a walk by stretches of two records", [](Twin& t) {
+    std::vector<Pairs> stretches;
+    const int64_t last = t.file.lastPosition();
+    for (int64_t from = 0; from < last;) {
+      const int64_t to = t.file.rangeEnd(from, 2);
+      if (to <= from) {
+        ADD_FAILURE() << "no stretch after " << from;
+        break;
+      }
+      rt::StoreReader reader({&t.file});
+      Pairs stretch;
+      EXPECT_EQ(reader.range(0, from, to,
+                             [&](const rt::Row& row) {
+                               const Pair& p = *reinterpret_cast<const Pair*>(row.image.data());
+                               stretch.emplace_back(p.SYSID, p.WORDID);
+                             }),
+                0);
+      EXPECT_LE(stretch.size(), 2u);
+      stretches.push_back(stretch);
+      from = to;
+    }
+    Pairs all;
+    for (const Pairs& s : stretches) all.insert(all.end(), s.begin(), s.end());
+    return all;  // every record once
+  });
+}
+
+TEST_F(KeyedTableTest, WritesAndDeletionsLeaveTheRecordsOfAPlainTable) {
+  same("a second record of a key is refused", [](Twin& t) {
+    t.buffer = {20, 3};
+    return t.file.add();
+  });
+  same("a record read by position, changed and put back", [](Twin& t) {
+    EXPECT_EQ(t.file.getPosition(t.at(30, 9)), 0);
+    t.buffer.WORDID = 8;
+    EXPECT_EQ(t.file.put(), 0);
+    EXPECT_EQ(t.file.getPosition(t.file.position()), 0);  // where the record is now
+    return std::make_pair(t.buffer.SYSID, t.buffer.WORDID);
+  });
+  same("a record erased, and a sequence reset on its position", [](Twin& t) {
+    const int64_t gone = t.at(20, 7);
+    EXPECT_EQ(t.file.erase(), 0);
+    EXPECT_EQ(t.file.getPosition(gone), rt::ErrRecordNotFound);
+    t.buffer = {20, 7};
+    EXPECT_EQ(t.file.reset(&t.file.key(0), gone), 0);
+    EXPECT_EQ(t.file.next(), 0);
+    return std::make_pair(t.buffer.SYSID, t.buffer.WORDID);
+  });
+  same("two records of a word erased by its key", [](Twin& t) {
+    t.buffer.WORDID = 3;
+    return t.file.eraseByKey(t.file.key(1), 1, 2);
+  });
+  same("a word's records erased over a range of positions", [](Twin& t) {
+    return t.file.eraseInRange(t.at(10, 9), t.file.lastPosition(), "WORDID", {9, 0xFFFFFFFF});
+  });
+  same("what is left", [](Twin& t) { return t.walk(0, true); });
+  same("what is left, by the word key", [](Twin& t) { return t.walk(1, true); });
+}
+
+// A file made before its declaration kept it in its key's order opens and
+// works in position order; made anew, it is kept in its key's order.
+TEST(KeyedTableMade, BeforeTheDeclarationAskedForItWorksAsItDidUntilMadeAnew) {
+  Pair buffer{};
+  const std::string name = sample::freshDir("keyed") + "/IDX005.TPS";
+  {
+    rt::RecordFile old(pairDecl(false), &buffer);
+    old.setName(name);
+    ASSERT_EQ(old.create(), 0);
+    ASSERT_EQ(old.open(), 0);
+    buffer = {5, 1};
+    ASSERT_EQ(old.add(), 0);
+  }
+  rt::RecordFile file(pairDecl(true), &buffer);
+  file.setName(name);
+  ASSERT_EQ(file.open(), 0) << rt::errorText();
+  EXPECT_FALSE(file.keyedTable());
+  buffer = {4, 2};
+  ASSERT_EQ(file.add(), 0);
+  EXPECT_EQ(file.position(), 2);
+  file.set(&file.key(0));
+  ASSERT_EQ(file.next(), 0);
+  EXPECT_EQ(buffer.SYSID, 4u);
+  file.close();
+  ASSERT_EQ(file.create(), 0);
+  ASSERT_EQ(file.open(), 0);
+  EXPECT_TRUE(file.keyedTable());
+  EXPECT_EQ(file.hasRecords(), 0);
+}
+
+}  // namespace
