@@ -14,9 +14,13 @@
 // database whose owner received every one of the N mails (from 1000
 // partners): its time in its box and the event loop's longest stop. With
 // "mailcount", that mail database (unmarked) is counted through the
-// PurgeMess window, as the forum is above.
+// PurgeMess window, as the forum is above. With --dir, the mail database
+// "Owner Mail" of an archive that searchable_bench keeps (a copy: it is
+// changed) is purged or counted, with every event over 100 ms (or
+// VM_BENCH_LONG_MS) told with its step.
 //
 //   purge_bench [messages] [words] [repair|counts|mailcount]   default: 1000000 2
+//   purge_bench --dir DIR purge|count
 #include <QPointer>
 #include <QPushButton>
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/archive_home.h"
 #include "bench/bench_home.h"
 #include "bench/event_timing.h"
 #include "runtime/records/transaction.h"
@@ -198,6 +203,7 @@ void run(bench::TimingApp& app, int32_t request, const char* name) {
     const int id = rt::ui::TmGetId("NotToolsGroup", "", "PurgeMess");
     if (id) w = dynamic_cast<v32::PurgeMessWindow*>(rt::ui::Procedure::find(id));
   }
+  while (w && w->numberText(0).isEmpty()) QCoreApplication::processEvents();  // counted on their threads
   const QString before = w->numberText(0);
   app.stateOf = [&w] {
     const vm::maintenance::PurgeJob* job = w ? w->session().job() : nullptr;
@@ -331,7 +337,16 @@ int main(int argc, char** argv) {
   bench::TimingApp app(argc, argv);
   rt::ui::MessageRecorder boxes;
   const std::string mode = argc > 3 ? argv[3] : "";
-  if (mode == "counts") {
+  if (argc > 2 && std::strcmp(argv[1], "--dir") == 0) {
+    const std::string home = std::filesystem::absolute(argv[2]).string();
+    setenv("VELLAMOR_HOME", home.c_str(), 1);
+    if (!bench::activeArchive(home)) return 2;
+    app.longEvent = [](QObject*, QEvent*, int step, double seconds) {
+      std::printf("  long event in step %d: %.0f ms\n", step, seconds * 1e3);
+    };
+    const bool purge = argc < 4 || std::strcmp(argv[3], "count") != 0;
+    run(app, purge ? RequestPurge : RequestCount, purge ? "purge" : "count");
+  } else if (mode == "counts") {
     bench::programDirectories(root.string());
     pendingCounts(app, root.string(), messages);
   } else if (mode == "mailcount") {

@@ -3,6 +3,7 @@
 #include "vellam32/maintenance/purgejob.h"
 
 #include "runtime/records/error.h"
+#include "runtime/records/threadreads.h"
 #include "vellam32/maintenance/purgewalk.h"
 #include "vmfil32/import/freespace.h"
 #include "vmfil32/store/barscale.h"
@@ -86,6 +87,7 @@ bool PurgeJob::open() {
 
 void PurgeJob::closeFiles() {
   dropWalk();
+  openingCounts_.clear();
   if (filesOpen_)
     for (int n : fileNumbers()) OP_CLOSE(OpCloseCounted, n);
   filesOpen_ = false;
@@ -106,25 +108,44 @@ void PurgeJob::prepare() {
     firstStep_ = StepIdle;
     return;
   }
-  rt::RecordFile& headers = kind_ == KindMail ? Mail : MsgNmbr;
-  messages_ = headers.records();
+  openingCounts_.clear();
+  openingCounts_.push_back(std::make_unique<rt::RecordCount>(kind_ == KindMail ? Mail : MsgNmbr));
+  if (request_ != RequestPurge) {
+    openingCounts_.push_back(std::make_unique<rt::RecordCount>(Person));
+    if (kind_ != KindMail) openingCounts_.push_back(std::make_unique<rt::RecordCount>(Threads));
+  }
+  numbersCounted([] { return false; });
+  firstStep_ = request_ == RequestPurge ? (kind_ == KindMail ? StepRoundMailTimes : StepPrepareThreadPurge)
+               : kind_ == KindMail      ? StepUpdateMailPartnerCounts
+               : kind_ == KindForum     ? StepUpdatePersonCounts
+                                        : StepUpdateReplyReceivers;
+}
+
+bool PurgeJob::numbersCounted(const std::function<bool()>& keepWaiting) {
+  for (const auto& c : openingCounts_)
+    if (!c->await(keepWaiting)) return false;
+  if (!openingCounts_.empty()) takeNumbers();
+  return true;
+}
+
+// Each count as records() gives it (-1 after an error).
+void PurgeJob::takeNumbers() {
+  messages_ = openingCounts_[0]->finish();
   first_ = messages_;
   if (request_ == RequestPurge) {
     second_ = 0;
     third_ = messages_;
-    firstStep_ = kind_ == KindMail ? StepRoundMailTimes : StepPrepareThreadPurge;
-    return;
+  } else {
+    const int64_t persons = openingCounts_[1]->finish();
+    second_ = kind_ == KindMail ? persons - 1 : openingCounts_[2]->finish();
+    third_ = persons;
   }
-  const int64_t persons = Person.records();
-  second_ = kind_ == KindMail ? persons - 1 : Threads.records();
-  third_ = persons;
-  firstStep_ = kind_ == KindMail    ? StepUpdateMailPartnerCounts
-               : kind_ == KindForum ? StepUpdatePersonCounts
-                                    : StepUpdateReplyReceivers;
+  openingCounts_.clear();
 }
 
 void PurgeJob::start(int weeks) {
   if (kind_ == 0) return;
+  numbersCounted([] { return true; });
   weeks_ = weeks;
   step_ = firstStep_;
   if (request_ == RequestPurge && weeks_ > 0 && kind_ != KindMail) step_ = StepMarkAgedThreads;
@@ -133,23 +154,21 @@ void PurgeJob::start(int weeks) {
   lockWait_ = request_ == RequestPurge && !vm::words::lockPurgedWords(wordsLock_);
   switch (step_) {
     case StepRoundMailTimes:
-      startProgress(Mail.records());
-      host_.showStatus("Preparing for mail duplicate elimination");
-      walk_ = Walk::over(Mail, nullptr);
+      beginWalk(step_, "Preparing for mail duplicate elimination", Mail);
       break;
     case StepUpdateReplyReceivers:
-      startProgress(MsgNmbr.records());
-      host_.showStatus(Mem.DoTask == TaskRunning ? "Updating message receiver information"
-                                                 : "Updating message counts per person");
-      walk_ = Walk::over(MsgNmbr, nullptr);
+      beginWalk(step_,
+                Mem.DoTask == TaskRunning ? "Updating message receiver information"
+                                          : "Updating message counts per person",
+                MsgNmbr);
       break;
     case StepUpdatePersonCounts:
     case StepUpdateMailPartnerCounts:
-      startProgress(Person.records());
-      host_.showStatus(kind_ == KindMail && Mem.DoTask == TaskRunning
-                           ? "Updating message counts per mailpartner"
-                           : "Updating message counts per person");
-      walk_ = Walk::over(Person, nullptr);
+      beginWalk(step_,
+                kind_ == KindMail && Mem.DoTask == TaskRunning
+                    ? "Updating message counts per mailpartner"
+                    : "Updating message counts per person",
+                Person);
       break;
     default:
       break;
@@ -174,6 +193,10 @@ void PurgeJob::tick() {
   budget_ = &budget;
   bool ok = true;
   do {
+    if (barCount_) {
+      if (!barShown(budget)) break;  // the count of the step's file runs on
+      continue;                      // the step runs while the budget lasts
+    }
     ok = runStep();
   } while (ok && step_ != StepIdle && !commit_.running() && !budget.spent());
   budget_ = nullptr;
@@ -446,10 +469,38 @@ void PurgeJob::endStep(uint8_t next) {
 }
 
 // The sequence of the step goes, and with it a person counted part of the
-// way (nothing of it is written).
+// way (nothing of it is written) and a count for its bar.
 void PurgeJob::dropWalk() {
   person_.reset();
   walk_.reset();
+  barCount_.reset();
+}
+
+// A file that spans many positions is counted on a thread of its own (it
+// reads every page of an index); the step waits for the count, so that it
+// runs under the bar and the status line it would have had with a count
+// made here.
+void PurgeJob::beginWalk(uint8_t next, const std::string& status, rt::RecordFile& file,
+                         const rt::Key* key, const void* from, int equalParts) {
+  endStep(next);
+  walk_ = Walk::over(file, key, from, equalParts);
+  barStatus_ = status;
+  barCount_ = std::make_unique<rt::RecordCount>(file);
+  if (barCount_->done()) showBar();
+}
+
+// While the tick's budget lasts: whether the count has come and the bar is shown.
+bool PurgeJob::barShown(const vm::TickBudget& budget) {
+  if (!barCount_->await([&] { return !budget.spent(); })) return false;
+  showBar();
+  return true;
+}
+
+void PurgeJob::showBar() {
+  const int64_t total = barCount_->finish();  // -1 after an error, as records() gives it
+  barCount_.reset();
+  startProgress(total);
+  if (!barStatus_.empty()) host_.showStatus(barStatus_);
 }
 
 void PurgeJob::startProgress(int64_t total) {

@@ -6,7 +6,10 @@
 // recounts persons, threads, sections and the database; the count does
 // only the recount. Each tick runs batches of the current step within the
 // tick's time budget; changes go in transactions committed after more than
-// 400 changed records, with the free-space checks after each commit.
+// 400 changed records, with the free-space checks after each commit. The
+// counts of records that give the numbers at opening and the totals of the
+// steps' bars run on threads of their own for large files
+// (rt::RecordCount): a step begun waits for its count over ticks.
 //
 // Deletions that were committed are remembered until the word index has
 // lost their occurrences: a job that ends early (Abort, an error, a close)
@@ -24,6 +27,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +42,10 @@
 #include "vmfil32/wordindex/purged_words.h"
 
 struct ThreadsRecord;
+
+namespace rt {
+class RecordCount;
+}
 
 namespace vm::maintenance {
 
@@ -95,8 +103,13 @@ class PurgeJob {
   PurgeJob& operator=(const PurgeJob&) = delete;
 
   // Opens the files of the database's kind and prepares the first step;
-  // false for a database of no known kind (nothing is opened).
+  // false for a database of no known kind (nothing is opened). The numbers
+  // at opening come from counts of its files, which run on threads of
+  // their own for large files (numbersCounted()).
   bool open();
+  // Whether the numbers at opening have come, waiting while keepWaiting()
+  // says so; start() waits for them.
+  bool numbersCounted(const std::function<bool()>& keepWaiting);
   // Closes the files (counted); the work lists go.
   void closeFiles();
   // Starts the prepared job; `weeks` > 0 purges threads older than that.
@@ -131,6 +144,7 @@ class PurgeJob {
  private:
   // The step machine (purgejob.cpp).
   void prepare();
+  void takeNumbers();
   bool runStep();
   bool openTransaction(const std::vector<rt::RecordFile*>& files);
   bool openDeletion(std::vector<rt::RecordFile*> files);
@@ -148,6 +162,12 @@ class PurgeJob {
   void fail();
   void endStep(uint8_t next);
   void dropWalk();
+  // The next step walks `file` (see PurgeWalk::over) under its bar, sized
+  // by the file's records, and its status line (none when empty).
+  void beginWalk(uint8_t next, const std::string& status, rt::RecordFile& file,
+                 const rt::Key* key = nullptr, const void* from = nullptr, int equalParts = 0);
+  bool barShown(const vm::TickBudget& budget);
+  void showBar();
   void startProgress(int64_t total);
   void advance(int64_t records = 1);
   void showDeleted();
@@ -163,7 +183,8 @@ class PurgeJob {
   bool deleteThreadMessages(uint32_t thread, const rt::Str<10>& alpha, bool& keep);
   bool deleteThread(uint32_t thread);
   bool deleteThreadOf(const ThreadsRecord& thread);
-  void walkMarked(uint8_t next, rt::RecordFile& file, const rt::Key& statusKey, const void* marked);
+  void walkMarked(uint8_t next, const std::string& status, rt::RecordFile& file,
+                  const rt::Key& statusKey, const void* marked);
   bool markAgedThreads();
   bool setAgedThreadsDeleted();
   bool prepareThreadPurge();
@@ -217,6 +238,9 @@ class PurgeJob {
   int weeks_ = 0;
   int64_t messages_ = 0, deleted_ = 0;
   int64_t first_ = 0, second_ = 0, third_ = 0;
+  // The counts the numbers at opening come from: the headers, and for a
+  // count the persons and a forum's threads.
+  std::vector<std::unique_ptr<rt::RecordCount>> openingCounts_;
   // Progress: the divisor of the bar's range, the running sum, the records
   // since the last redraw and a hundredth of the total.
   int32_t divisor_ = 1;
@@ -230,6 +254,11 @@ class PurgeJob {
   // A person of many messages (a mail database's owner) is counted over
   // as many ticks as its headers take; it is held here in between.
   std::unique_ptr<PersonInHand> person_;
+  // The count of a large file that sizes the bar of a step begun: the
+  // step's ticks wait for it, then show the bar and the step's status
+  // line, and the step runs.
+  std::unique_ptr<rt::RecordCount> barCount_;
+  std::string barStatus_;
   // Messages deleted in the open transaction, and those committed.
   std::vector<uint32_t> pendingDeleted_, committedDeleted_;
   size_t wordAt_ = 0;                      // the next committed deletion to clear

@@ -45,10 +45,8 @@ bool putFields(rt::RecordFile& file, const Record& r, int64_t position,
 }  // namespace
 
 void PurgeJob::beginPersonLinkStep() {
-  startProgress(PLINK.records());
-  host_.showStatus("Removing orphan duplicates");
-  endStep(kind_ == KindMail ? StepRemoveOrphanPersonLinksMail : StepRemoveOrphanPersonLinks);
-  walk_ = Walk::over(PLINK, nullptr);
+  beginWalk(kind_ == KindMail ? StepRemoveOrphanPersonLinksMail : StepRemoveOrphanPersonLinks,
+            "Removing orphan duplicates", PLINK);
 }
 
 // Steps 9 and 21: the aliases of persons that are gone.
@@ -72,15 +70,9 @@ bool PurgeJob::removeOrphanPersonLinks() {
   if (kind_ == KindMail) {
     endStep(StepPurgeOrphanWordIndexes);
   } else if (kind_ == KindNewsgroup) {
-    startProgress(MsgNmbr.records());
-    host_.showStatus("Updating message receiver information");
-    endStep(StepUpdateReplyReceivers);
-    walk_ = Walk::over(MsgNmbr, nullptr);
+    beginWalk(StepUpdateReplyReceivers, "Updating message receiver information", MsgNmbr);
   } else {
-    startProgress(Person.records());
-    host_.showStatus("Updating message counts per person");
-    endStep(StepUpdatePersonCounts);
-    walk_ = Walk::over(Person, nullptr);
+    beginWalk(StepUpdatePersonCounts, "Updating message counts per person", Person);
   }
   return true;
 }
@@ -236,10 +228,7 @@ bool PurgeJob::removeOrphanSearchIndexes() {
     if (!BulkErased(SIndex, SIndex.eraseByKey(SIN_IdKey, 1), UpdRollback)) return false;
     if (!commit()) return false;
   }
-  startProgress(Codes.records());
-  host_.showStatus("Updating key word index counts");
-  endStep(StepUpdateTopicCounts);
-  walk_ = Walk::over(Codes, nullptr);
+  beginWalk(StepUpdateTopicCounts, "Updating key word index counts", Codes);
   return true;
 }
 
@@ -263,10 +252,7 @@ bool PurgeJob::updateTopicCounts() {
   }
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   if (kind_ == KindMail) {
-    startProgress(Person.records());
-    host_.showStatus("Updating message counts per person");
-    endStep(StepUpdateMailPartnerCounts);
-    walk_ = Walk::over(Person, nullptr);
+    beginWalk(StepUpdateMailPartnerCounts, "Updating message counts per person", Person);
   } else {
     endStep(StepPurgeOrphanWordIndexes);
   }
@@ -292,10 +278,7 @@ bool PurgeJob::updateReplyReceivers() {
     if (batchFull()) return true;
   }
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
-  startProgress(Person.records());
-  host_.showStatus("Updating message counts per person");
-  endStep(StepUpdatePersonCounts);
-  walk_ = Walk::over(Person, nullptr);
+  beginWalk(StepUpdatePersonCounts, "Updating message counts per person", Person);
   return true;
 }
 
@@ -325,10 +308,7 @@ bool PurgeJob::updatePersonCounts() {
     endStep(StepFinish);
     return true;
   }
-  startProgress(Threads.records());
-  host_.showStatus("Updating message counts per thread");
-  endStep(StepUpdateThreadCounts);
-  walk_ = Walk::over(Threads, nullptr);
+  beginWalk(StepUpdateThreadCounts, "Updating message counts per thread", Threads);
   return true;
 }
 
@@ -374,10 +354,7 @@ bool PurgeJob::updateThreadCounts() {
     if (batchFull()) return true;
   }
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
-  startProgress(Sections.records());
-  host_.showStatus("Updating message counts per section");
-  endStep(StepUpdateSectionCounts);
-  walk_ = Walk::over(Sections, nullptr);
+  beginWalk(StepUpdateSectionCounts, "Updating message counts per section", Sections);
   return true;
 }
 

@@ -145,11 +145,9 @@ bool PurgeJob::setAgedThreadsDeleted() {
 // The next step walks the records marked delete in a status key. Its bar
 // runs over the records of the file: counting those marked would read them
 // all in one tick.
-void PurgeJob::walkMarked(uint8_t next, rt::RecordFile& file, const rt::Key& statusKey,
-                          const void* marked) {
-  startProgress(file.records());
-  endStep(next);
-  walk_ = Walk::over(file, &statusKey, marked, 1);
+void PurgeJob::walkMarked(uint8_t next, const std::string& status, rt::RecordFile& file,
+                          const rt::Key& statusKey, const void* marked) {
+  beginWalk(next, status, file, &statusKey, marked, 1);
 }
 
 // The messages of a thread that is deleted (step 16) or in a section
@@ -165,8 +163,8 @@ bool PurgeJob::deleteThreadOf(const ThreadsRecord& t) {
 bool PurgeJob::prepareThreadPurge() {
   ThreadsRecord marked{};
   marked.DUMMY = PurgeMarkDelete;
-  walkMarked(StepDeleteObsoleteThreads, Threads, THR_StatusKey, &marked);
-  host_.showStatus("Deleting messages in obsolete threads");
+  walkMarked(StepDeleteObsoleteThreads, "Deleting messages in obsolete threads", Threads,
+             THR_StatusKey, &marked);
   return true;
 }
 
@@ -185,8 +183,8 @@ bool PurgeJob::deleteObsoleteThreads() {
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   MsgNmbrRecord marked{};
   marked.DUMMY = PurgeMarkDelete;
-  walkMarked(StepDeleteObsoleteMessages, MsgNmbr, MSG_StatusKey, &marked);
-  host_.showStatus("Deleting obsolete messages");
+  walkMarked(StepDeleteObsoleteMessages, "Deleting obsolete messages", MsgNmbr, MSG_StatusKey,
+             &marked);
   return true;
 }
 
@@ -267,10 +265,8 @@ bool PurgeJob::deleteSectionMessages() {
 
 // The first step after the deleting ones: topic links of deleted messages.
 void PurgeJob::beginSearchIndexStep() {
-  startProgress(SIndex.records());
-  host_.showStatus("Removing orphaned search indexes");
-  endStep(StepRemoveOrphanSearchIndexes);
-  walk_ = Walk::over(SIndex, &SIN_MsgKey);
+  beginWalk(StepRemoveOrphanSearchIndexes, "Removing orphaned search indexes", SIndex,
+            &SIN_MsgKey);
 }
 
 }  // namespace vm::maintenance

@@ -197,7 +197,7 @@ bool PurgeJob::deleteObsoletePersonMail() {
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   MailRecord marked{};
   marked.DUMMY = PurgeMarkDelete;
-  walkMarked(StepDeleteObsoleteMail, Mail, MAI_StatusKey, &marked);
+  walkMarked(StepDeleteObsoleteMail, "", Mail, MAI_StatusKey, &marked);
   return true;
 }
 
@@ -215,9 +215,7 @@ bool PurgeJob::deleteObsoleteMail() {
   }
   showDeleted();
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
-  startProgress(CCRFile.records());
-  endStep(StepRemoveOrphanCarbonCopies);
-  walk_ = Walk::over(CCRFile, &CCR_IdKey);
+  beginWalk(StepRemoveOrphanCarbonCopies, "", CCRFile, &CCR_IdKey);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "vmfil32/store/record_kinds.h"
 #include "vmfil32/store/settings.h"
 #include "vmfil32/store/stopwatch.h"
+#include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/userevents.h"
 #include "vmfil32/tasks/nexttask.h"
 #include "vmfil32/tasks/stephandover.h"
@@ -68,7 +69,7 @@ void PurgeSession::open() {
   GlobalRequest = 0;
   GlobalResponse = 2;
   prepare();
-  host_.runTimer(false);
+  host_.runTimer(numbersPending_);  // its ticks wait for the numbers
   if (job_->refused()) return close();  // an open was refused: the job does not take place
   if (scheduled_) scheduledStart();
 }
@@ -78,8 +79,20 @@ void PurgeSession::prepare() {
   job_ = std::make_unique<PurgeJob>(host_, request_);
   job_->open();
   host_.showTexts(textsOf(request_, job_->kind(), scheduled_));
-  host_.showNumbers(job_->firstNumber(), job_->secondNumber(), job_->thirdNumber());
+  numbersPending_ = true;
+  numbersShown(false);
   host_.showStatus("");
+}
+
+// The job's numbers at opening, once they have come (or, waiting for
+// them, at once): whether they are shown.
+bool PurgeSession::numbersShown(bool waitForThem) {
+  if (!numbersPending_) return true;
+  vm::TickBudget budget;
+  if (!job_->numbersCounted([&] { return waitForThem || !budget.spent(); })) return false;
+  numbersPending_ = false;
+  host_.showNumbers(job_->firstNumber(), job_->secondNumber(), job_->thirdNumber());
+  return true;
 }
 
 uint8_t PurgeSession::stopwatchSlot() const {
@@ -93,6 +106,7 @@ bool PurgeSession::takeLock() {
 }
 
 void PurgeSession::scheduledStart() {
+  numbersShown(true);
   if (!takeLock()) return close();  // the step ends unfinished
   started_ = true;
   host_.showRunning();
@@ -104,6 +118,7 @@ void PurgeSession::scheduledStart() {
 
 PurgeSession::Started PurgeSession::start(int weeks) {
   if (started_ || closed_) return Started::Running;
+  numbersShown(true);
   if (!takeLock()) return Started::Cancelled;
   if (isPurge(request_) && Mem.ForumCheck == 2) {
     const int answer = rt::ui::message(
@@ -134,6 +149,10 @@ PurgeSession::Started PurgeSession::start(int weeks) {
 }
 
 void PurgeSession::tick() {
+  if (job_ && !closed_ && !started_) {
+    if (numbersShown(false)) host_.runTimer(false);
+    return;
+  }
   if (job_ && !closed_) job_->tick();
   afterJob();
 }

@@ -51,7 +51,8 @@ class PurgeSession {
   ~PurgeSession();
 
   // The window opened: the request, the files, the texts; a scheduled run
-  // starts at once.
+  // starts at once. The job's numbers show once they are counted: until
+  // then the timer runs, and a start waits for them.
   void open();
   enum class Started { Running, Cancelled, DatabaseRemoved };
   // The user pressed Start; `weeks` > 0 with the aged-thread option.
@@ -79,6 +80,7 @@ class PurgeSession {
 
  private:
   void prepare();
+  bool numbersShown(bool waitForThem);
   bool takeLock();
   void scheduledStart();
   void afterJob();
@@ -98,6 +100,7 @@ class PurgeSession {
   bool closed_ = false;
   bool jobOver_ = false;
   bool finished_ = false;
+  bool numbersPending_ = false;  // the job's numbers at opening are still being counted
   uint8_t next_ = 0;
   int32_t seconds_ = 0;
 };

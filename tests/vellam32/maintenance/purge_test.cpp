@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/records/keybuild.h"
+#include "runtime/records/threadreads.h"
 #include "runtime/text/datetime.h"
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vellam32/maintenance/purgejob.h"
@@ -233,6 +240,171 @@ TEST_F(Purge, TheMailMarksDuplicatesAndCarbonCopies) {
   }
   activate("Owen Owner");
   EXPECT_EQ(run(RequestPurge), 0);
+}
+
+// What a job shows, in order: its status lines, bars and numbers. The
+// bar's value is not checked against its range: a failed count gives -1.
+struct LoggingHost : purgetest::RecordingHost {
+  void showStatus(const std::string& t) override { log.push_back(t); }
+  void showProgress(double v, double r) override {
+    log.push_back("bar " + std::to_string(static_cast<int64_t>(v)) + "/" +
+                  std::to_string(static_cast<int64_t>(r)));
+  }
+  void showNumbers(int64_t a, int64_t b, int64_t c) override {
+    log.push_back("numbers " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+  }
+  std::vector<std::string> log;
+};
+
+struct Logged {
+  std::vector<std::string> log;
+  std::vector<int64_t> numbers;  // at opening
+  uint8_t result = 0;
+  int counts = 0;     // counts of a file on their threads
+  int heldTicks = 0;  // looks at the numbers and ticks that passed while one was held
+};
+
+// The job over the active database at a tick budget of 0. Held: every file
+// is counted on a thread (the limit is 0), each count held at its start
+// for two looks at the numbers at opening or two ticks, which must show
+// nothing; the count numbered `failing` finds its store gone and fails.
+Logged runLogged(int32_t request, bool onThreads, int failing = 0, const std::string& store = "") {
+  static std::atomic<int> started{0}, letGo{0};
+  static std::atomic<int> failAt{0};
+  static std::string storeFile;
+  started = letGo = 0;
+  failAt = failing;
+  storeFile = store;
+  vm::setTickBudgetMilliseconds(0);
+  rt::setCountInPlaceLimit(onThreads ? 0 : 20000);
+  void (*hook)() = [] {
+    const int n = ++started;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (letGo < n && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (n == failAt) std::filesystem::rename(storeFile, storeFile + ".away");
+  };
+  rt::setStoreWorkStartHook(onThreads ? hook : nullptr);
+  struct Restore {
+    ~Restore() {
+      letGo = 1 << 20;
+      rt::setStoreWorkStartHook(nullptr);
+      rt::setCountInPlaceLimit(20000);
+      vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
+      if (!storeFile.empty() && std::filesystem::exists(storeFile + ".away"))
+        std::filesystem::rename(storeFile + ".away", storeFile);
+    }
+  } restore;
+  LoggingHost host;
+  Logged out;
+  vm::maintenance::PurgeJob job(host, request);
+  int heldFor = 0;
+  size_t shown = 0;
+  const auto held = [&] {
+    EXPECT_EQ(host.log.size(), shown) << "shown while a count was held";
+    ++out.heldTicks;
+    if (++heldFor == 2) {
+      heldFor = 0;
+      letGo = started.load();
+    }
+  };
+  EXPECT_TRUE(job.open());
+  while (!job.numbersCounted([] { return false; })) {
+    if (started > letGo) held();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  out.numbers = {job.firstNumber(), job.secondNumber(), job.thirdNumber()};
+  job.start();
+  while (job.running()) {
+    const bool wasHeld = started > letGo;
+    job.tick();
+    if (failing && std::filesystem::exists(store + ".away") &&
+        std::any_of(host.log.begin(), host.log.end(),
+                    [](const std::string& l) { return l.find("/-1") != std::string::npos; }))
+      std::filesystem::rename(store + ".away", store);  // the failed count has ended
+    if (wasHeld) held();
+    shown = host.log.size();
+  }
+  EXPECT_FALSE(job.transactionOpen());
+  out.counts = started;
+  out.result = job.result();
+  out.log = host.log;
+  job.closeFiles();
+  return out;
+}
+
+// The counts of a file that give the numbers at opening and size the bars
+// of the purge's and the count's steps run on threads of their own for a
+// large file; the job's start waits for the first, the steps' ticks for
+// the others. Held so, a purge deletes what a purge deletes, and a purge
+// and a count have the numbers and show what they show with the counts
+// made at once, in the same order, and end the same. A count that fails
+// gives the bar of a failed count made at once (range -1), and the job
+// goes on.
+TEST_F(Purge, TheCountsThatSizeTheBarsWaitOnTheirThreadsAcrossTicks) {
+  forumMatrix('F');
+  forumMatrix('N');
+  const ForumsRecord mail = ownerWithThreePartners();
+  {
+    Open files(mail.DIRNUMBER);
+    const std::vector<MailRecord> mails = storecheck::rows<MailRecord>(Mail);
+    ASSERT_FALSE(mails.empty());
+    Mail.clear();
+    MAI.MAILID = mails.front().MAILID;
+    mark(Mail, MAI_IdKey, MAI.DUMMY, PurgeMarkDelete);
+  }
+  for (const char* name : {"Test Forum", "comp.test", "Owner Mail"}) {
+    SCOPED_TRACE(name);
+    const ForumsRecord db = row(name);
+    const std::set<uint32_t> kept = storecheck::keptByMarks(db, false);
+    ASSERT_LT(kept.size(), storecheck::headers(db).size());
+    activate(name);
+    const Logged deleting = runLogged(RequestPurge, true);
+    EXPECT_EQ(deleting.result, 1);
+    EXPECT_GT(deleting.counts, 3);
+    EXPECT_GE(deleting.heldTicks, deleting.counts);
+    EXPECT_EQ(storecheck::headers(db), kept);
+    EXPECT_EQ(storecheck::problems(row(name)), Problems{});
+    for (int32_t request : {RequestPurge, RequestCount}) {
+      SCOPED_TRACE(request);
+      activate(name);
+      const Logged inTick = runLogged(request, false);
+      activate(name);
+      const Logged held = runLogged(request, true);
+      EXPECT_EQ(inTick.counts, 0);
+      EXPECT_GT(held.counts, 1);
+      EXPECT_GE(held.heldTicks, held.counts);
+      EXPECT_EQ(held.numbers, inTick.numbers);
+      EXPECT_EQ(held.log, inTick.log);
+      EXPECT_EQ(held.result, inTick.result);
+      EXPECT_EQ(held.result, 1);
+    }
+  }
+  // The count's first bar (the persons of the mail database), after the
+  // counts of its mails and persons at opening, fails.
+  std::string store;
+  {
+    Open files(mail.DIRNUMBER);
+    store = std::filesystem::path(Mail.name()).parent_path() / "vellamor.db";
+  }
+  activate("Owner Mail");
+  const Logged inTick = runLogged(RequestCount, false);
+  activate("Owner Mail");
+  const Logged failed = runLogged(RequestCount, true, 3, store);
+  EXPECT_EQ(failed.result, 1);
+  EXPECT_EQ(failed.numbers, inTick.numbers);
+  const auto statusLines = [](const std::vector<std::string>& log) {
+    std::vector<std::string> lines;
+    for (const std::string& l : log)
+      if (l.rfind("bar ", 0) != 0) lines.push_back(l);
+    return lines;
+  };
+  EXPECT_EQ(statusLines(failed.log), statusLines(inTick.log));
+  ASSERT_FALSE(failed.log.empty());
+  EXPECT_EQ(failed.log.front(), "bar 0/-1");
+  EXPECT_NE(inTick.log.front(), "bar 0/-1");
+  EXPECT_TRUE(std::filesystem::exists(store));
+  EXPECT_EQ(storecheck::problems(row("Owner Mail")), Problems{});
 }
 
 // With two weeks, a normal thread whose last message is exactly two weeks

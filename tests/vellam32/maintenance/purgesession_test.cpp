@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/records/keybuild.h"
+#include "runtime/records/threadreads.h"
 #include "tests/peer/peer_process.h"
 #include "tests/vellam32/maintenance/purge_fixture.h"
 #include "vmfil32/store/entrypoints.h"
@@ -120,6 +125,75 @@ TEST_F(PurgeWindowLogic, TextsOfEachJobAndKind) {
   EXPECT_EQ(window.numbers, (std::vector<int64_t>{0, 0, 1}));
   EXPECT_EQ(NextTask(TaskOpIsBusy), 0) << "lowered by the window that raised it";
   EXPECT_EQ(window.frame, std::vector<int>{EvRecount});
+}
+
+// The counts that give the numbers at opening run on threads of their own
+// for a large file (every file here: the limit is 0). While they are held
+// the window's timer runs and its ticks show no numbers; then it shows the
+// numbers of counts made at once, and the timer stops. Start pressed while
+// they are held waits for them and shows them before the job begins.
+TEST_F(PurgeWindowLogic, TheNumbersAtOpeningWaitForTheirCountsOnTheirThreads) {
+  import({importtest::forum(1, "A", "Ann"), importtest::forum(2, "B", "Bob"),
+          importtest::forum(3, "Re: A", "Bob", 1)});
+  activate("Test Forum");
+  static std::atomic<int> letGo{0};
+  struct Restore {
+    ~Restore() {
+      letGo = 1;
+      rt::setStoreWorkStartHook(nullptr);
+      rt::setCountInPlaceLimit(20000);
+    }
+  } restore;
+  for (int32_t request : {RequestPurge, RequestCount}) {
+    SCOPED_TRACE(request);
+    window = WindowHost{};
+    auto inPlace = open(request);
+    const std::vector<int64_t> counted = window.numbers;
+    ASSERT_EQ(counted.size(), 3u);
+    EXPECT_FALSE(window.timer);
+    inPlace->close();
+    inPlace.reset();
+    for (bool pressStart : {false, true}) {
+      SCOPED_TRACE(pressStart);
+      window = WindowHost{};
+      letGo = 0;
+      rt::setCountInPlaceLimit(0);
+      rt::setStoreWorkStartHook([] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!letGo && std::chrono::steady_clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      auto s = open(request);
+      for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_TRUE(window.numbers.empty());
+        EXPECT_TRUE(window.timer);
+        s->tick();
+      }
+      if (pressStart) {
+        std::thread release([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          letGo = 1;
+        });
+        EXPECT_EQ(s->start(0), PurgeSession::Started::Running);
+        release.join();
+        EXPECT_EQ(window.numbers, counted);
+        drive(*s);
+        EXPECT_TRUE(s->finished());
+      } else {
+        letGo = 1;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (window.timer && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          s->tick();
+        }
+        EXPECT_FALSE(window.timer);
+        EXPECT_EQ(window.numbers, counted);
+      }
+      s->close();
+      rt::setStoreWorkStartHook(nullptr);
+      rt::setCountInPlaceLimit(20000);
+    }
+  }
 }
 
 // A database marked delete is removed whole after the question, or left.
