@@ -2,7 +2,9 @@
 // to its first page, End, a seek by partner (the Partner tab with the
 // selected mail's partner as its filter, and the type-ahead on the partner
 // key), previous and next partner, a page of text, and a professional
-// search result of 100,000 mails taken into the Search tab.
+// search result of 100,000 mails taken into the Search tab. The count of
+// all mails that the open waits for runs on a thread of its own: the open's
+// own event and the one that fills the page are told as well.
 //
 //   mailbrowse_bench [program directory]
 //
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 #include "bench/bench_home.h"
@@ -121,11 +124,22 @@ int main(int argc, char** argv) {
   engine.setPageSize(kPage);
   std::unique_ptr<v32::MailBrowse> browse;
   std::printf("mail browse of %u mails, %d rows a page\n", kMails, kPage);
+  // The open's own event, and the timer's event that fills the first page
+  // once the count of all mails has come on its thread.
+  double ownEvent = 0, pageEvent = 0;
   report("open to the first page", millis([&] {
            browse.reset();
            browse = std::make_unique<v32::MailBrowse>(&engine);
-           browse->open();
+           ownEvent += millis([&] { browse->open(); });
+           while (browse->counting()) {
+             bool came = false;
+             const double t = millis([&] { came = browse->countCame(false); });
+             if (came) pageEvent += t;
+             else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+           }
          }, kRepeats));
+  report("  the open's own event", ownEvent / kRepeats);
+  report("  the event that fills the page", pageEvent / kRepeats);
   report("End", millis([&] { engine.fillLast(); }, kRepeats));
   report("Home", millis([&] { engine.fillFirst(); }, kRepeats));
   report("Page Down", millis([&] { engine.pageDown(); }, kRepeats));

@@ -40,6 +40,7 @@ BrowseLogic::BrowseLogic(const BrowseKindTable& kind, rt::ui::ListEngine* engine
 }
 
 BrowseLogic::~BrowseLogic() {
+  allCount_.reset();  // its thread ends before the files close
   QObject::disconnect(list_, &rt::ui::ListEngine::pageFilled, nullptr, nullptr);
   list_->clear();
   if (!filesOpen_) return;
@@ -63,6 +64,25 @@ void BrowseLogic::colourRow(rt::ui::ListRow& row, uint8_t mark) const {
 
 uint32_t BrowseLogic::records(rt::RecordFile& file) const {
   return static_cast<uint32_t>(std::max<int64_t>(file.records(), 0));
+}
+
+// A count of a million headers reads every page of an index: half a second
+// with a cold cache, which the window does not wait for.
+void BrowseLogic::countAll(std::function<void(uint32_t)> then) {
+  allCount_ = std::make_unique<rt::RecordCount>(*kind_.headers);
+  afterCount_ = std::move(then);
+  countCame(false);
+}
+
+bool BrowseLogic::countCame(bool wait) {
+  if (!allCount_) return true;
+  if (!allCount_->await([wait] { return wait; })) return false;
+  const auto all = static_cast<uint32_t>(std::max<int64_t>(allCount_->finish(), 0));
+  allCount_.reset();
+  const std::function<void(uint32_t)> then = std::move(afterCount_);
+  afterCount_ = nullptr;
+  then(all);
+  return true;
 }
 
 std::string shownPersonName(const std::string& last, const std::string& first,

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/records/threadreads.h"
 #include "runtime/text/str.h"
 #include "runtime/ui/listengine.h"
 #include "vellam32/browse/browsekind.h"
@@ -85,8 +86,16 @@ class BrowseLogic {
   // After every store of the browse context.
   void setContextStored(std::function<void()> stored) { stored_ = std::move(stored); }
 
-  // The opening tab (the kind's settings item), the database's mark, the first page.
+  // The opening tab (the kind's settings item), the database's mark, the
+  // first page. The count of all messages runs on a thread of its own for
+  // a large header file: the tab and its page follow when it has come.
   virtual void open() = 0;
+  // Whether the count of all messages of an open or a recount runs on;
+  // the window's timer asks countCame(false) until it has come.
+  bool counting() const { return allCount_ != nullptr; }
+  // Whether no count runs on: one that has come (or, with `wait`, is
+  // waited for) has done what waited for it.
+  bool countCame(bool wait);
   virtual uint8_t tab() const = 0;
   virtual void selectTab(uint8_t tab) = 0;
   virtual std::string prompt() const;  // the prompt of the current tab's field
@@ -155,6 +164,9 @@ class BrowseLogic {
   virtual void settle() = 0;
   void colourRow(rt::ui::ListRow& row, uint8_t mark) const;
   uint32_t records(rt::RecordFile& file) const;
+  // The records of the header file, then `then` with their number (at
+  // once for a small file; a failed count gives 0, as records() does).
+  void countAll(std::function<void(uint32_t)> then);
   void settled() const {
     if (settled_) settled_();
   }
@@ -177,6 +189,10 @@ class BrowseLogic {
   bool present_ = false;
   bool settling_ = false;
   bool lookingUp_ = false;
+
+ private:
+  std::unique_ptr<rt::RecordCount> allCount_;
+  std::function<void(uint32_t)> afterCount_;
 };
 
 

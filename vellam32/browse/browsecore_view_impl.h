@@ -25,12 +25,14 @@ void BrowseCore<K>::open() {
       opening > kind_.tabCount)
     opening = 1;
   const uint8_t first = openingTab(static_cast<uint8_t>(opening));
-  fields_.all() = records((*kind_.headers));
-  fields_.XMSGCOUNT = fields_.all();
   Forums.clear();
   FOR.ID = Mem.ForumNumber;
   Mem.ForumCheck = Forums.get(FOR_ForumKey) == 0 ? FOR.DUMMY : 0;
-  applyTab(first, false);
+  countAll([this, first](uint32_t all) {
+    fields_.all() = all;
+    fields_.XMSGCOUNT = all;
+    applyTab(first, false);
+  });
 }
 
 template <class K>
@@ -151,10 +153,13 @@ void BrowseCore<K>::countView() {
 
 template <class K>
 void BrowseCore<K>::recount() {
-  fields_.all() = records((*kind_.headers));
-  countView();
-  storeContext();
-  settled();
+  countCame(true);  // an open's or a recount's count first
+  countAll([this](uint32_t all) {
+    fields_.all() = all;
+    countView();
+    storeContext();
+    settled();
+  });
 }
 
 template <class K>

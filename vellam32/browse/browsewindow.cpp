@@ -115,6 +115,7 @@ void BrowseWindow::start(std::unique_ptr<BrowseLogic> logic) {
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     Busy busy(this);
+    countFirst();
     if (index + 1 != logic_->tab()) logic_->selectTab(static_cast<uint8_t>(index + 1));
     if (!kind_.tabFocusesList) return;
     view_->table()->setFocus();
@@ -134,6 +135,33 @@ void BrowseWindow::start(std::unique_ptr<BrowseLogic> logic) {
   placeKeeper_ = vm::keepPlaceOnChange(*this, [this] { storePositions(); });
 
   if (logic_->filesOpen()) logic_->open();
+  awaitCount();
+}
+
+void BrowseWindow::awaitCount() {
+  if (logic_->counting()) setTimer(1);
+}
+
+// What the count of all messages held back is done first, as it was
+// when the count was made at once.
+void BrowseWindow::countFirst() {
+  if (!logic_ || !logic_->counting()) return;
+  logic_->countCame(true);
+  counted();
+}
+
+void BrowseWindow::onTimer() {
+  if (!logic_ || !logic_->countCame(false)) return;
+  counted();
+  settled();
+}
+
+// What a kind does on opening follows the first page.
+void BrowseWindow::counted() {
+  setTimer(0);
+  if (!openedLater_) return;
+  openedLater_ = false;
+  opened();
 }
 
 void BrowseWindow::buildBottomRow(QHBoxLayout* row) {
@@ -157,6 +185,7 @@ void BrowseWindow::buildBottomRow(QHBoxLayout* row) {
       [this]() -> BrowseText& { return logic_->text(); }, view_->table(),
       [this] {
         Busy busy(this);
+        countFirst();
         logic_->toggleBookmark();
         settled();
       },
@@ -182,7 +211,7 @@ int BrowseWindow::positionSlot() const {
 
 void BrowseWindow::settled() {
   if (!logic_) return;
-  setWindowTitle(rt::toQt(logic_->title()));
+  if (!logic_->counting()) setWindowTitle(rt::toQt(logic_->title()));
   showTab();
   showText();
   for (uint8_t t = 1; t <= kind_.tabCount; ++t) {
@@ -243,6 +272,7 @@ void BrowseWindow::showText() {
 void BrowseWindow::fieldAccepted(uint8_t tab, bool lookup) {
   QLineEdit* e = field(tab);
   if (!e) return;
+  countFirst();
   switch (kind_.tab(tab).field) {
     case TabField::DateLocator:
       if (int32_t day = typedDate(e->text())) logic_->acceptDate(day);
@@ -264,6 +294,7 @@ void BrowseWindow::fieldAccepted(uint8_t tab, bool lookup) {
 }
 
 void BrowseWindow::key(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  countFirst();
   const bool shift = modifiers & Qt::ShiftModifier;
   const bool ctrl = modifiers & Qt::ControlModifier;
   if (key == Qt::Key_Delete || (shift && key == Qt::Key_D)) {
@@ -296,6 +327,7 @@ void BrowseWindow::key(int key, Qt::KeyboardModifiers modifiers, const QString& 
 }
 
 void BrowseWindow::toolbarButton(int button) {
+  countFirst();
   switch (button) {
     case ButtonFilterPrevious: logic_->filterStep(false); break;
     case ButtonFilterNext: logic_->filterStep(true); break;
@@ -329,7 +361,10 @@ void BrowseWindow::onOpen() {
   place();
   settled();
   if (Mem.ForumCheck == 2) rt::ui::postTo(this, EvDeleteDatabase);
-  opened();
+  if (logic_->counting())
+    openedLater_ = true;
+  else
+    opened();
 }
 
 // Placed once it stands in the frame, whose client area it may fill.
@@ -356,7 +391,9 @@ void BrowseWindow::foundShown() {
 }
 
 void BrowseWindow::onUserEvent(int number, int control) {
-  if (!logic_ || kindEvent(number)) return;
+  if (!logic_) return;
+  countFirst();
+  if (kindEvent(number)) return;
   switch (number) {
     case rt::ui::EvAccepted:
       if (isBrowseButton(control)) toolbarButton(control);
@@ -380,7 +417,10 @@ void BrowseWindow::onUserEvent(int number, int control) {
       settled();
       view_->table()->setFocus();
       break;
-    case EvRecount: logic_->recount(); break;
+    case EvRecount:
+      logic_->recount();
+      awaitCount();
+      break;
     case EvStatusRecoded: logic_->refreshMarks(); break;
     case EvBrowseRefresh:
       bringToFront();

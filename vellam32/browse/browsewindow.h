@@ -58,6 +58,7 @@ class BrowseWindow : public rt::ui::Window {
   virtual bool kindEvent(int) { return false; }
 
   void onOpen() override;
+  void onTimer() override;
   void onFirstFocus() override;
   void onRefocus() override;
   void onUserEvent(int number, int control) override;
@@ -70,6 +71,11 @@ class BrowseWindow : public rt::ui::Window {
 
  private:
   void buildBottomRow(QHBoxLayout* row);
+  // The count of all messages: the timer waits for it; input waits for
+  // it before it is handled.
+  void awaitCount();
+  void countFirst();
+  void counted();
   void showTab();
   void showText();
   void key(int key, Qt::KeyboardModifiers modifiers, const QString& text);
@@ -100,6 +106,7 @@ class BrowseWindow : public rt::ui::Window {
   int32_t tabColor_ = 255;
   uint8_t shownTab_ = 0;
   bool closingDown_ = false;
+  bool openedLater_ = false;  // opened() waits for the count of all messages
   BrowseToolState tools_;
   vm::PlaceKeeper* placeKeeper_ = nullptr;
 };

@@ -14,6 +14,12 @@
 #include <QTabBar>
 #include <QTableView>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "runtime/records/keybuild.h"
+#include "runtime/records/threadreads.h"
 #include "runtime/ui/framewindow.h"
 #include "runtime/ui/listview.h"
 #include "runtime/ui/registry.h"
@@ -108,6 +114,53 @@ TEST_F(BrowseMailWindowTest, OpensOnTheNewestMailWithItsTextAndFollowsTabsAndMar
   w->bookmarkButton()->click();
   pump();
   shows("Reset to BookMark", "ALERT");
+}
+
+// The count of all mails held on its thread (every file is counted on one
+// here): the window opens with its list empty and its title not yet set,
+// and its timer shows the newest mail and the title once the count has
+// come. A key pressed while a count is held waits for it and then moves
+// from where the count's page put the list.
+TEST_F(BrowseMailWindowTest, TheCountOfAllMailsIsWaitedForByTheTimerAndByAKey) {
+  static std::atomic<bool> letGo{false};
+  letGo = false;
+  rt::setCountInPlaceLimit(0);
+  rt::setStoreWorkStartHook([] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!letGo && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  struct Restore {
+    ~Restore() {
+      letGo = true;
+      rt::setStoreWorkStartHook(nullptr);
+      rt::setCountInPlaceLimit(20000);
+    }
+  } restore;
+  BrowseMailWindow* w = open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->logic().counting());
+  EXPECT_EQ(w->logic().list().rows(), 0);
+  EXPECT_EQ(w->windowTitle().toStdString().find("Mail database"), std::string::npos);
+  letGo = true;
+  EXPECT_TRUE(frametest::waitFor([w] { return !w->logic().counting(); }));
+  pump();
+  EXPECT_EQ(w->windowTitle().toStdString(), " Mail database: Office Mail [3]");
+  EXPECT_EQ(w->logic().current()->MAILID, 13u);
+
+  letGo = false;
+  rt::ui::postEvent(EvRecount, 0, "BrowseMail");
+  pump();
+  EXPECT_TRUE(w->logic().counting());
+  std::thread release([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    letGo = true;
+  });
+  press(w, Qt::Key_Down);
+  release.join();
+  EXPECT_FALSE(w->logic().counting());
+  EXPECT_EQ(w->logic().current()->MAILID, 12u);
+  EXPECT_EQ(w->windowTitle().toStdString(), " Mail database: Office Mail [3]");
 }
 
 TEST_F(BrowseMailWindowTest, ADatabaseMarkedForDeletionIsAskedAboutAndCloseLetsTheFilesGo) {

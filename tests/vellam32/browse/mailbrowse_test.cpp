@@ -4,6 +4,13 @@
 // effective mark.
 #include "vellam32/browse/mailbrowse.h"
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "runtime/records/keybuild.h"
+#include "runtime/records/threadreads.h"
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vellam32/browse/searchstate.h"
 #include "vmfil32/store/locator.h"
@@ -97,6 +104,70 @@ TEST_F(MailBrowseLogicTest, EachTabListsTheMailsInItsOrder) {
   b.selectTab(v32::TabSearch);
   EXPECT_EQ(shown(b), (std::vector<uint32_t>{105, 103}));
   EXPECT_EQ(b.title(), " Mail database: Office Mail [2]");
+}
+
+// The count of all mails runs on a thread of its own for a large header
+// file (every file here: the limit is 0). While it is held at its start,
+// an open waits with its list empty, and a recount with the count as it
+// was; once it has come, they show what they show with a count made at
+// once. A count that fails gives 0, as a failed count made at once does.
+TEST_F(MailBrowseLogicTest, OpenAndRecountWaitForTheCountOfAllMailsOnItsThread) {
+  std::string title;
+  std::vector<uint32_t> rows;
+  {
+    MailBrowse inPlace;
+    inPlace.open();
+    EXPECT_FALSE(inPlace.counting());
+    title = inPlace.title();
+    rows = shown(inPlace);
+  }
+  ASSERT_EQ(title, " Mail database: Office Mail [6]");
+  static std::atomic<bool> letGo{false}, failing{false};
+  static std::string store;
+  store = std::filesystem::path(Mail.name()).parent_path() / "vellamor.db";
+  letGo = failing = false;
+  rt::setCountInPlaceLimit(0);
+  rt::setStoreWorkStartHook([] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!letGo && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (failing) std::filesystem::rename(store, store + ".away");
+  });
+  struct Restore {
+    ~Restore() {
+      letGo = true;
+      rt::setStoreWorkStartHook(nullptr);
+      rt::setCountInPlaceLimit(20000);
+      if (std::filesystem::exists(store + ".away")) std::filesystem::rename(store + ".away", store);
+    }
+  } restore;
+  MailBrowse b;
+  b.open();
+  EXPECT_TRUE(b.counting());
+  EXPECT_FALSE(b.countCame(false));
+  EXPECT_EQ(b.list().rows(), 0);
+  letGo = true;
+  EXPECT_TRUE(b.countCame(true));
+  EXPECT_FALSE(b.counting());
+  EXPECT_EQ(b.title(), title);
+  EXPECT_EQ(shown(b), rows);
+
+  addMail(107, 80006, 100, "Later", kBaker, kOwner, kOwner);
+  letGo = false;
+  b.recount();
+  EXPECT_TRUE(b.counting());
+  EXPECT_EQ(b.title(), title);
+  letGo = true;
+  EXPECT_TRUE(b.countCame(true));
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [7]");
+
+  letGo = false;
+  failing = true;
+  b.recount();
+  letGo = true;
+  EXPECT_TRUE(b.countCame(true));
+  std::filesystem::rename(store + ".away", store);
+  EXPECT_EQ(b.title(), " Mail database: Office Mail [0]");
 }
 
 TEST_F(MailBrowseLogicTest, AKeyWordTabWithoutAWordFallsBackToTheDateTab) {
