@@ -15,24 +15,9 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct Pair {
-  uint32_t SYSID;
-  uint32_t WORDID;
-};
-#pragma pack(pop)
+using Pair = sample::Posting;
 
-rt::FileDecl pairDecl(bool keyed) {
-  rt::FileDecl d;
-  d.label = "Pairs";
-  d.prefix = "PAI";
-  d.recordSize = sizeof(Pair);
-  d.fields = {RT_NUM(Pair, SYSID), RT_NUM(Pair, WORDID)};
-  d.keys = {{"SysKey", {{0, false}, {1, false}}, true, true}, {"WordKey", {{1, false}}, false, true}};
-  d.keys[1].carried = {0};
-  d.keyedTable = keyed;
-  return d;
-}
+rt::FileDecl pairDecl(bool keyed) { return sample::postingDecl(true, keyed); }
 
 using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 

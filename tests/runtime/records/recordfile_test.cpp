@@ -933,24 +933,8 @@ TEST_F(RecordFileTest, BufferedWritingWritesOutOnFlush) {
   EXPECT_EQ(rt::tableRecords(dir + "/IDX077.TPS"), 150);
 }
 
-// A posting: a message and a word, its word key carrying the message.
-#pragma pack(push, 1)
-struct Posting {
-  uint32_t SYSID;
-  uint32_t WORDID;
-};
-#pragma pack(pop)
-
-rt::FileDecl postingDecl(bool carried) {
-  rt::FileDecl d;
-  d.label = "Postings";
-  d.prefix = "POS";
-  d.recordSize = sizeof(Posting);
-  d.fields = {RT_NUM(Posting, SYSID), RT_NUM(Posting, WORDID)};
-  d.keys = {{"SysKey", {{0, false}, {1, false}}, true, true}, {"WordKey", {{1, false}}, false, true}};
-  if (carried) d.keys[1].carried = {0};
-  return d;
-}
+using sample::Posting;
+using sample::postingDecl;
 
 // Whether SQLite reads the postings of a word after a position, as a cursor
 // on the word key asks for them, from the index alone.

@@ -36,6 +36,27 @@ inline rt::FileDecl decl() {
   return d;
 }
 
+// A posting: a message and a word, its word key carrying the message when
+// `carried`; kept in its key's order when `keyed`.
+#pragma pack(push, 1)
+struct Posting {
+  uint32_t SYSID;
+  uint32_t WORDID;
+};
+#pragma pack(pop)
+
+inline rt::FileDecl postingDecl(bool carried, bool keyed = false) {
+  rt::FileDecl d;
+  d.label = "Postings";
+  d.prefix = "POS";
+  d.recordSize = sizeof(Posting);
+  d.fields = {RT_NUM(Posting, SYSID), RT_NUM(Posting, WORDID)};
+  d.keys = {{"SysKey", {{0, false}, {1, false}}, true, true}, {"WordKey", {{1, false}}, false, true}};
+  if (carried) d.keys[1].carried = {0};
+  d.keyedTable = keyed;
+  return d;
+}
+
 // A fresh directory under the test's program directory.
 inline std::string freshDir(const std::string& name) {
   static int n = 0;
