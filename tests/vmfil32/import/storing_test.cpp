@@ -568,15 +568,17 @@ TEST_F(StoringMany, TicksPassWhileTheHeaderFileIsCountedThenStoringGoesOn) {
     } restore;
     int heldTicks[2] = {0, 0};
     onTick = [&](vm::import::ImportEngine& e) {
-      const int held = started.load() - 3;  // 0: the first count, 1: the second
-      if (letGo >= started) vm::setTickBudgetMilliseconds(1);
-      if (e.state() != vm::import::StateStoring || held < 0 || letGo >= started) return;
+      // Read once: the second count may start on its thread meanwhile.
+      const int now = started.load();
+      const int held = now - 3;  // 0: the first count, 1: the second
+      if (letGo >= now) vm::setTickBudgetMilliseconds(1);
+      if (e.state() != vm::import::StateStoring || held < 0 || letGo >= now) return;
       if (++heldTicks[held] < 3) {
         EXPECT_EQ(ProgressNew, held == 0 ? 0u : 10u);
         EXPECT_EQ(ProgressExisting, held == 0 ? 0u : 450u);
         return;
       }
-      letGo = started.load();
+      letGo = now;
       vm::setTickBudgetMilliseconds(0);  // the next tick waits for the count
     };
     import(more, 5000000);  // ticks that find a commit running pass at once
