@@ -474,6 +474,7 @@ void PurgeJob::dropWalk() {
   person_.reset();
   walk_.reset();
   barCount_.reset();
+  duplicates_.reset();
 }
 
 // A file that spans many positions is counted on a thread of its own (it

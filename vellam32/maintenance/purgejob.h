@@ -50,6 +50,7 @@ class RecordCount;
 namespace vm::maintenance {
 
 struct PurgeWalk;          // the sequence of a step (purgewalk.h)
+struct DuplicateScan;      // what step 98 has met so far (purgejob_mail.cpp)
 struct PurgePersonInHand;  // the person the count steps are counting (purgewalk.h)
 
 // PurgeStep: the step the next tick runs (the numbers are fixed values).
@@ -259,6 +260,8 @@ class PurgeJob {
   // line, and the step runs.
   std::unique_ptr<rt::RecordCount> barCount_;
   std::string barStatus_;
+  // Step 98's walk by subject, over ticks (shared_ptr: its type is the step's own).
+  std::shared_ptr<DuplicateScan> duplicates_;
   // Messages deleted in the open transaction, and those committed.
   std::vector<uint32_t> pendingDeleted_, committedDeleted_;
   size_t wordAt_ = 0;                      // the next committed deletion to clear

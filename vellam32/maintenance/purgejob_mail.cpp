@@ -44,6 +44,8 @@ struct Candidate {
   auto order() const { return std::tie(SUBJECT, DATE, TIME, FROMID, TOID, INITSTR); }
 };
 
+// The header's part; the text's start is read only for a mail that shares
+// its minute with another (withText).
 Candidate candidateOf(const MailRecord& m) {
   Candidate c;
   c.MAILID = m.MAILID;
@@ -53,8 +55,12 @@ Candidate candidateOf(const MailRecord& m) {
   c.FROMID = m.FROMID;
   c.TOID = m.TOID;
   c.DUMMY = m.DUMMY;
+  return c;
+}
+
+Candidate withText(Candidate c) {
   MsgText.clear();
-  TXT.MSGNUMBER = m.MAILID;
+  TXT.MSGNUMBER = c.MAILID;
   if (MsgText.get(TXT_IdKey) == rt::NoError) c.INITSTR = TXT_MsgText.substr(0, 30);
   return c;
 }
@@ -65,6 +71,14 @@ bool sameMinute(const Candidate& a, const MailRecord& m) {
 }
 
 }  // namespace
+
+// The walk of step 98 by subject, held between its ticks: the mail before
+// and the runs of mails of one subject and minute met so far.
+struct DuplicateScan {
+  std::vector<Candidate> list;
+  Candidate previous;
+  bool run = false;
+};
 
 // Step 97.
 bool PurgeJob::roundMailTimes() {
@@ -87,7 +101,9 @@ bool PurgeJob::roundMailTimes() {
     if (batchFull()) return true;
   }
   if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
-  endStep(StepIdentifyDuplicateMail);
+  host_.enableAbort(false);
+  beginWalk(StepIdentifyDuplicateMail, "Identifying duplicate mail messages", Mail, &MAI_SubjectKey);
+  duplicates_ = std::make_shared<DuplicateScan>();
   return true;
 }
 
@@ -95,23 +111,23 @@ bool PurgeJob::roundMailTimes() {
 // text the start of the other; a mail marked keep is never marked and never
 // stands for the others.
 bool PurgeJob::identifyDuplicateMail() {
-  host_.enableAbort(false);
-  startProgress(Mail.records());
-  host_.showStatus("Identifying duplicate mail messages");
-  std::vector<Candidate> list;
-  Candidate previous;
-  bool run = false;
-  for (const MailRecord& m : recordsOf<MailRecord>(Mail, &MAI_SubjectKey)) {
+  DuplicateScan& scan = *duplicates_;
+  MailRecord m{};
+  while (walk_->next(m)) {
     advance();
-    if (previous.MAILID != 0 && sameMinute(previous, m)) {
-      if (!run) list.push_back(previous);
-      list.push_back(candidateOf(m));
-      run = true;
-      continue;
+    ++batch_;
+    if (scan.previous.MAILID != 0 && sameMinute(scan.previous, m)) {
+      if (!scan.run) scan.list.push_back(withText(scan.previous));
+      scan.list.push_back(withText(candidateOf(m)));
+      scan.run = true;
+    } else {
+      scan.previous = candidateOf(m);
+      scan.run = false;
     }
-    previous = candidateOf(m);
-    run = false;
+    if (batchFull()) return true;
   }
+  std::vector<Candidate> list = std::move(scan.list);
+  duplicates_.reset();
   std::stable_sort(list.begin(), list.end(),
                    [](const Candidate& a, const Candidate& b) { return a.order() < b.order(); });
   const Candidate* kept = nullptr;

@@ -467,6 +467,80 @@ TEST_F(Purge, AFailedDeleteRollsBackAndTheNextRunCompletes) {
   EXPECT_EQ(storecheck::problems(row("Test Forum")), Problems{});
 }
 
+// The identification of duplicate mail walks the mails by subject over
+// ticks, a batch at a time, and reads a text only where two mails share a
+// subject and a minute: one of two copies goes, as when it ran in one tick.
+TEST_F(Purge, DuplicateMailIsIdentifiedOverTicks) {
+  addMailDatabase("Owen Owner", "owen@home.org");
+  std::vector<Msg> script;
+  for (int m = 0; m < 8; ++m) {
+    Msg a;
+    a.target = "Owen Owner";
+    a.subject = "Mail " + std::to_string(m);
+    a.from = "Pat";
+    a.fromAddr = "pat@x.org";
+    a.to = "Owen Owner";
+    a.toAddr = "owen@home.org";
+    a.text = "Text " + std::to_string(m) + " of a mail longer than thirty characters\r\n";
+    a.time = 3600000 + 6000 * m;
+    script.push_back(a);
+  }
+  import(script);
+  ASSERT_EQ(result, 1);
+  const ForumsRecord db = row("Owen Owner");
+  std::set<uint32_t> copies;
+  {
+    Open files(db.DIRNUMBER);
+    MailRecord copy{};
+    uint32_t top = 0;
+    for (const MailRecord& m : storecheck::rows<MailRecord>(Mail)) {
+      top = std::max(top, uint32_t{m.MAILID});
+      if (m.SUBJECT.clip() == "Mail 3") copy = m;
+    }
+    copies.insert(uint32_t{copy.MAILID});
+    MsgText.clear();
+    TXT.MSGNUMBER = copy.MAILID;
+    ASSERT_EQ(MsgText.get(TXT_IdKey), 0);
+    copy.MAILID = top + 1;
+    copy.TIME = copy.TIME + 3700;  // the same minute
+    MAI = copy;
+    ASSERT_EQ(Mail.add(), 0);
+    TXT.MSGNUMBER = copy.MAILID;
+    ASSERT_EQ(MsgText.add(), 0);
+    copies.insert(uint32_t{copy.MAILID});
+  }
+  activate("Owen Owner");
+  // Each look at the clock takes a millisecond: a batch of one mail a tick.
+  vm::setTickBudgetMilliseconds(1);
+  vm::setTickClock([] {
+    static vm::TickClock::time_point now;
+    return now += std::chrono::milliseconds(1);
+  });
+  struct Restore {
+    ~Restore() {
+      vm::setTickClock(nullptr);
+      vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
+    }
+  } restore;
+  host = purgetest::RecordingHost{};
+  vm::maintenance::PurgeJob job(host, RequestPurge);
+  ASSERT_TRUE(job.open());
+  job.start();
+  int identifying = 0;
+  while (job.running()) {
+    job.tick();
+    identifying += !host.status.empty() && host.status.back() == "Identifying duplicate mail messages";
+  }
+  job.closeFiles();
+  EXPECT_EQ(job.result(), 1);
+  EXPECT_GE(identifying, 9) << "a tick for each of the nine mails";
+  const std::set<uint32_t> left = storecheck::headers(db);
+  int copiesLeft = 0;
+  for (uint32_t id : copies) copiesLeft += static_cast<int>(left.count(id));
+  EXPECT_EQ(copiesLeft, 1);
+  EXPECT_EQ(left.size(), 8u);
+}
+
 // Abort after committed deletions: the occurrences of the deleted messages
 // leave the word index before the job ends.
 TEST_F(Purge, AnAbortAfterCommittedDeletionsClearsTheirWords) {
