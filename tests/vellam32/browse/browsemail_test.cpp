@@ -25,6 +25,7 @@
 #include "runtime/ui/registry.h"
 #include "runtime/ui/units.h"
 #include "vmfil32/store/layouts.h"
+#include "tests/runtime/records/held_work.h"
 #include "tests/peer/peer_process.h"
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vellam32/browse/browsekind.h"
@@ -122,39 +123,25 @@ TEST_F(BrowseMailWindowTest, OpensOnTheNewestMailWithItsTextAndFollowsTabsAndMar
 // come. A key pressed while a count is held waits for it and then moves
 // from where the count's page put the list.
 TEST_F(BrowseMailWindowTest, TheCountOfAllMailsIsWaitedForByTheTimerAndByAKey) {
-  static std::atomic<bool> letGo{false};
-  letGo = false;
-  rt::setCountInPlaceLimit(0);
-  rt::setStoreWorkStartHook([] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!letGo && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
-  struct Restore {
-    ~Restore() {
-      letGo = true;
-      rt::setStoreWorkStartHook(nullptr);
-      rt::setCountInPlaceLimit(20000);
-    }
-  } restore;
+  const heldwork::HeldWork held;
   BrowseMailWindow* w = open();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->logic().counting());
   EXPECT_EQ(w->logic().list().rows(), 0);
   EXPECT_EQ(w->windowTitle().toStdString().find("Mail database"), std::string::npos);
-  letGo = true;
+  held.letGo();
   EXPECT_TRUE(frametest::waitFor([w] { return !w->logic().counting(); }));
   pump();
   EXPECT_EQ(w->windowTitle().toStdString(), " Mail database: Office Mail [3]");
   EXPECT_EQ(w->logic().current()->MAILID, 13u);
 
-  letGo = false;
+  held.holdAgain();
   rt::ui::postEvent(EvRecount, 0, "BrowseMail");
   pump();
   EXPECT_TRUE(w->logic().counting());
-  std::thread release([] {
+  std::thread release([&held] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    letGo = true;
+    held.letGo();
   });
   press(w, Qt::Key_Down);
   release.join();

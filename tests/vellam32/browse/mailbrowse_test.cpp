@@ -11,6 +11,7 @@
 
 #include "runtime/records/keybuild.h"
 #include "runtime/records/threadreads.h"
+#include "tests/runtime/records/held_work.h"
 #include "tests/vellam32/browse/mail_fixture.h"
 #include "vellam32/browse/searchstate.h"
 #include "vmfil32/store/locator.h"
@@ -122,49 +123,42 @@ TEST_F(MailBrowseLogicTest, OpenAndRecountWaitForTheCountOfAllMailsOnItsThread) 
     rows = shown(inPlace);
   }
   ASSERT_EQ(title, " Mail database: Office Mail [6]");
-  static std::atomic<bool> letGo{false}, failing{false};
+  static std::atomic<bool> failing{false};
   static std::string store;
   store = std::filesystem::path(Mail.name()).parent_path() / "vellamor.db";
-  letGo = failing = false;
-  rt::setCountInPlaceLimit(0);
-  rt::setStoreWorkStartHook([] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!letGo && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (failing) std::filesystem::rename(store, store + ".away");
-  });
-  struct Restore {
-    ~Restore() {
-      letGo = true;
-      rt::setStoreWorkStartHook(nullptr);
-      rt::setCountInPlaceLimit(20000);
+  failing = false;
+  struct StoreBack {
+    ~StoreBack() {
       if (std::filesystem::exists(store + ".away")) std::filesystem::rename(store + ".away", store);
     }
-  } restore;
+  } storeBack;
+  const heldwork::HeldWork held(INT_MAX, [] {
+    if (failing) std::filesystem::rename(store, store + ".away");
+  });
   MailBrowse b;
   b.open();
   EXPECT_TRUE(b.counting());
   EXPECT_FALSE(b.countCame(false));
   EXPECT_EQ(b.list().rows(), 0);
-  letGo = true;
+  held.letGo();
   EXPECT_TRUE(b.countCame(true));
   EXPECT_FALSE(b.counting());
   EXPECT_EQ(b.title(), title);
   EXPECT_EQ(shown(b), rows);
 
   addMail(107, 80006, 100, "Later", kBaker, kOwner, kOwner);
-  letGo = false;
+  held.holdAgain();
   b.recount();
   EXPECT_TRUE(b.counting());
   EXPECT_EQ(b.title(), title);
-  letGo = true;
+  held.letGo();
   EXPECT_TRUE(b.countCame(true));
   EXPECT_EQ(b.title(), " Mail database: Office Mail [7]");
 
-  letGo = false;
+  held.holdAgain();
   failing = true;
   b.recount();
-  letGo = true;
+  held.letGo();
   EXPECT_TRUE(b.countCame(true));
   std::filesystem::rename(store + ".away", store);
   EXPECT_EQ(b.title(), " Mail database: Office Mail [0]");

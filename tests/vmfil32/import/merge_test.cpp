@@ -13,6 +13,7 @@
 #include "runtime/records/keybuild.h"
 #include "runtime/records/threadreads.h"
 #include "runtime/ui/event.h"
+#include "tests/runtime/records/held_work.h"
 #include "tests/peer/peer_process.h"
 #include "tests/vmfil32/import/merge_fixture.h"
 #include "vmfil32/store/idcounter.h"
@@ -413,33 +414,18 @@ TEST_F(MergeMany, TicksPassWhileTheSourceIsCountedThenTheMergeGoesOn) {
     static vm::TickClock::time_point now;
     return now += std::chrono::milliseconds(1);
   });
-  rt::setCountInPlaceLimit(0);
-  static std::atomic<int> started{0};
-  static std::atomic<bool> letGo{false};
-  started = 0;
-  letGo = false;
-  rt::setStoreWorkStartHook([] {
-    if (++started > 1) return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!letGo && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
   struct Restore {
-    ~Restore() {
-      letGo = true;
-      rt::setStoreWorkStartHook(nullptr);
-      rt::setCountInPlaceLimit(20000);
-      vm::setTickClock(nullptr);
-    }
+    ~Restore() { vm::setTickClock(nullptr); }
   } restore;
+  const heldwork::HeldWork held(1);
   int heldTicks = 0;
   onMergeTick = [&](MergeEngine& e) {
-    if (letGo || started == 0) return;
+    if (held.released() || held.started() == 0) return;
     EXPECT_EQ(e.state(), vm::import::MergePrepare);
     EXPECT_TRUE(mergeHost.bar.empty());
     EXPECT_EQ(ProgressExisting, 0u);
     if (++heldTicks < 3) return;
-    letGo = true;
+    held.letGo();
     vm::setTickBudgetMilliseconds(0);  // a batch a tick, each waiting for its work
   };
   merge("Alpha", "Beta");

@@ -16,6 +16,7 @@
 #include "runtime/records/threadreads.h"
 #include "runtime/ui/procedure.h"
 #include "runtime/ui/registry.h"
+#include "tests/runtime/records/held_work.h"
 #include "tests/peer/peer_process.h"
 #include "tests/runtime/records/full_disk.h"
 #include "tests/runtime/ui/ui_driver.h"
@@ -274,26 +275,13 @@ TEST_F(AutoIndexTest, TheOpenWaitsForTheCountOfALargeTextFile) {
   for (uint32_t id = 1; id <= 30; ++id) addMessage(id, "word" + std::to_string(id));
   static std::string store;
   store = std::filesystem::path(MsgText.name()).parent_path() / "vellamor.db";
-  rt::setCountInPlaceLimit(0);
-  static std::atomic<int> started{0};
-  static std::atomic<bool> letGo{false};
   static bool fails = false;
-  rt::setStoreWorkStartHook([] {
-    if (++started > 1) return;
-    while (!letGo) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const heldwork::HeldWork held(1, [] {
     if (fails) std::filesystem::rename(store, store + ".away");
   });
-  struct Restore {
-    ~Restore() {
-      letGo = true;
-      rt::setStoreWorkStartHook(nullptr);
-      rt::setCountInPlaceLimit(20000);
-    }
-  } restore;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.advice);
-    started = 0;
-    letGo = false;
+    held.holdAgain();
     fails = c.fails;
     AutoIndex* w = open();
     ASSERT_NE(w, nullptr);
@@ -303,13 +291,13 @@ TEST_F(AutoIndexTest, TheOpenWaitsForTheCountOfALargeTextFile) {
     other.start(5);
     QTest::qWait(100);
     EXPECT_GT(fired, 3);
-    EXPECT_EQ(started.load(), 1);
+    EXPECT_EQ(held.started(), 1);
     EXPECT_EQ(w->statusText().toStdString(), "");
     EXPECT_FALSE(w->partialButton()->isEnabled());
     EXPECT_FALSE(w->fullButton()->isEnabled());
     w->full();
     EXPECT_EQ(IndexingInProgress, 0) << "no run before the advice";
-    letGo = true;
+    held.letGo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w->statusText().isEmpty(); }, uitest::kWaitMs));
     if (c.fails) std::filesystem::rename(store + ".away", store);
     EXPECT_EQ(w->statusText().toStdString(), c.advice);
