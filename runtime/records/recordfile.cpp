@@ -72,6 +72,10 @@ const FieldDecl& orderField(const FileDecl& d, int i) {
 }
 std::string orderColumn(const FileDecl& d, int i) { return quoteIdent(columnName(orderField(d, i), 0)); }
 
+bool hasField(const std::vector<KeyPart>& parts, int field) {
+  return std::any_of(parts.begin(), parts.end(), [field](const KeyPart& p) { return p.field == field; });
+}
+
 }  // namespace
 
 std::string RecordFile::positionColumn() const {
@@ -130,11 +134,9 @@ std::string RecordFile::keyOrder(const KeyDecl& k, bool forward) const {
   // Equal parts of the key order by the parts of the table's key it lacks:
   // a column ordered twice would make SQLite sort what the index gives in order.
   const char* dir = forward ? " ASC," : " DESC,";
-  for (int i = 0; i < 2; ++i) {
-    const int f = decl_.keys[0].parts[static_cast<size_t>(i)].field;
-    if (std::none_of(k.parts.begin(), k.parts.end(), [f](const KeyPart& p) { return p.field == f; }))
+  for (int i = 0; i < 2; ++i)
+    if (!hasField(k.parts, decl_.keys[0].parts[static_cast<size_t>(i)].field))
       order += orderColumn(decl_, i) + dir;
-  }
   order.pop_back();
   return order;
 }
@@ -185,12 +187,9 @@ std::string RecordFile::indexSql(const std::string& schema, int k) const {
   }
   // The position first, so that the order of the key stays as it is.
   if (!key.carried.empty() && !keyed_) s += ",rid";
-  for (int f : key.carried) {
-    const auto& order = decl_.keys[0].parts;
-    if (keyed_ && std::any_of(order.begin(), order.end(), [f](const KeyPart& p) { return p.field == f; }))
-      continue;
-    s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
-  }
+  for (int f : key.carried)
+    if (!keyed_ || !hasField(decl_.keys[0].parts, f))
+      s += "," + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0));
   return s + ")";
 }
 
