@@ -116,12 +116,21 @@ void Conn::dropStatements() {
   stmts.clear();
 }
 
+// A statement's own journal (the pages it changes, kept so that a failing
+// statement is undone alone) stays in memory up to this size. Past SQLite's
+// 64 KiB it goes to a temporary file for the rest of the transaction: every
+// later statement then wrote its pages there, 7,000 page writes in the flush
+// of a word index for 100 new messages. It is also the size of the journal's
+// chunks of memory.
+constexpr int kStatementJournalBytes = 1 << 20;
+
 // Before SQLite's first use. Its memory statistics (which nothing here
 // reads) take one process-wide mutex on every allocation, which made threads
 // that read the same store side by side slower than one thread alone.
 void configureSqlite() {
   static const bool configured = [] {
     sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalBytes);
     return true;
   }();
   (void)configured;
