@@ -71,6 +71,7 @@ void RebuildWorker::close() {
   if (closed_) return;
   closed_ = true;
   TestOpenFailed = 0;
+  run_.stop();
   run_.closeLog();
   OP_CLOSE(OpCloseCounted, FnForums, FnControl);
 }

@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <vector>
 
 #include "runtime/records/error.h"
+#include "runtime/records/threadreads.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
 #include "vmfil32/store/control_areas.h"
@@ -116,15 +119,6 @@ uint32_t highestInFile(int number) {
   return highest;
 }
 
-// The messages of the database Mem.Dirnamn (0 without a text file).
-uint32_t messageCount() {
-  if (!usableFile(FnMsgText)) return 0;
-  OP_CLOSE(OpOpenShared, FnMsgText);
-  int64_t n = MsgText.records();
-  OP_CLOSE(OpCloseCounted, FnMsgText);
-  return n > 0 ? static_cast<uint32_t>(n) : 0;
-}
-
 void storeMessageCount(uint32_t id, uint32_t count) {
   Forums.clear();
   FOR.ID = id;
@@ -139,25 +133,72 @@ void storeMessageCount(uint32_t id, uint32_t count) {
 
 }  // namespace
 
-void RebuildRun::CheckNextId() {
-  status(4, "Checking for highest existing ID ...");
-  // Every ID key of every database is read, also of databases without
-  // messages: their persons, topics, threads and sections hold IDs too.
-  const bool locked = Forums.lock(5) == rt::NoError;
+// Step 2 between its calls: the list's rows, the highest ID met so far and
+// the count of the database's messages that runs.
+struct RebuildRun::NextIdCheck {
+  bool locked = false;
+  std::vector<ForumsRecord> rows;
+  size_t next = 0;  // the row to read next
   uint32_t highest = 0;
-  rt::Cursor c(Forums, nullptr);
-  rt::Row r;
-  while (c.next(r) == rt::NoError) {
-    const ForumsRecord row = forumsRecordOf(r);
+  std::unique_ptr<rt::RecordCount> count;  // with the texts open
+  uint32_t counted = 0;                    // the ID of its row
+
+  ~NextIdCheck() {
+    if (count) {
+      count.reset();
+      OP_CLOSE(OpCloseCounted, FnMsgText);
+    }
+    if (locked) Forums.unlock();
+  }
+
+  // The count's number stored in its row.
+  void takeCount() {
+    const int64_t n = count->finish();
+    count.reset();
+    OP_CLOSE(OpCloseCounted, FnMsgText);
+    storeMessageCount(counted, n > 0 ? static_cast<uint32_t>(n) : 0);
+  }
+};
+
+void RebuildRun::stop() { nextId_.reset(); }
+
+bool RebuildRun::CheckNextId() {
+  if (!nextId_) {
+    status(4, "Checking for highest existing ID ...");
+    // Every ID key of every database is read, also of databases without
+    // messages: their persons, topics, threads and sections hold IDs too.
+    nextId_ = std::make_shared<NextIdCheck>();
+    nextId_->locked = Forums.lock(5) == rt::NoError;
+    rt::Cursor c(Forums, nullptr);
+    rt::Row r;
+    while (c.next(r) == rt::NoError) nextId_->rows.push_back(forumsRecordOf(r));
+  }
+  NextIdCheck& check = *nextId_;
+  if (check.count) {
+    if (!check.count->done()) return false;
+    check.takeCount();
+  }
+  while (check.next < check.rows.size()) {
+    const ForumsRecord& row = check.rows[check.next++];
     Mem.Dirnamn = databaseDirName(row.DIRNUMBER);
     Mem.ForumNumber = row.ID;
     Mem.Description = row.DESCRIPTION.view();
-    for (int number : idFilesOf(row.TYPE)) highest = std::max(highest, highestInFile(number));
-    if (row.TYPE >= KindForum && row.TYPE <= KindNewsgroup)
-      storeMessageCount(row.ID, messageCount());
+    for (int number : idFilesOf(row.TYPE)) check.highest = std::max(check.highest, highestInFile(number));
+    if (row.TYPE < KindForum || row.TYPE > KindNewsgroup) continue;
+    // A database without a text file has no messages. Many messages are
+    // counted on a thread of its own: a second with a cold cache.
+    if (!usableFile(FnMsgText)) {
+      storeMessageCount(row.ID, 0);
+      continue;
+    }
+    OP_CLOSE(OpOpenShared, FnMsgText);
+    check.count = std::make_unique<rt::RecordCount>(MsgText);
+    check.counted = row.ID;
+    if (!check.count->done()) return false;
+    check.takeCount();
   }
-  if (locked) Forums.unlock();
-  highest = std::max(highest, highestOf(FnForums));
+  uint32_t highest = std::max(check.highest, highestOf(FnForums));
+  nextId_.reset();
   for (int number : {FnTasks, FnBatches}) highest = std::max(highest, highestInFile(number));
 
   // An import of this program numbering from its own copy or from its
@@ -169,6 +210,7 @@ void RebuildRun::CheckNextId() {
   ctl::ensure(CtlConfig1, zeros, ctl::kFirstId);
   ctl::rewrite(CtlConfig1, [next](ControlRecord& rec) { rec.NEXTNUMBER = next; });
   status(4, "Checking for highest existing ID ...OK!");
+  return true;
 }
 
 }  // namespace vm

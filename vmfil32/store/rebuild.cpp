@@ -212,8 +212,7 @@ void RebuildRun::runStep() {
   switch (step_) {
     case RebuildStepList: RebuildDatabaseList(); break;
     case RebuildStepNextId:
-      CheckNextId();
-      step_ = RebuildStepDone;
+      if (CheckNextId()) step_ = RebuildStepDone;
       break;
     default: break;
   }

@@ -66,10 +66,15 @@ class RebuildRun {
   RebuildRun& operator=(const RebuildRun&) = delete;
 
   uint8_t step() const { return step_; }
-  // Runs the whole work of the current step with its boxes and moves on:
-  // step 1 to 2 (or to 7 when a top directory is missing or no database
-  // directory exists), step 2 to 7. Nothing happens at step 7.
+  // Runs the work of the current step with its boxes and moves on: step 1
+  // to 2 (or to 7 when a top directory is missing or no database directory
+  // exists), step 2 to 7. Step 2 counts each database's messages on a
+  // thread of its own when they are many, so it may take several calls:
+  // each returns while a count runs. Nothing happens at step 7.
   void runStep();
+  // A count still running is waited for and dropped, and the list's lock
+  // let go; for a run that ends before its step 2 is done.
+  void stop();
 
   // The log of the run (created by step 1); nullptr before and after closeLog.
   RebuildLog* log() const { return log_.get(); }
@@ -78,7 +83,7 @@ class RebuildRun {
  private:
   void RebuildDatabaseList();
   void attachNewDirectories();
-  void CheckNextId();
+  bool CheckNextId();  // true when done
   void status(int line, const std::string& text) const;
 
   int32_t request_;
@@ -86,6 +91,8 @@ class RebuildRun {
   uint8_t step_ = RebuildStepList;
   std::unique_ptr<RebuildLog> log_;
   std::vector<uint32_t> rejected_;  // directories of the rows removed by this run
+  struct NextIdCheck;               // step 2 between its calls (nextid.cpp)
+  std::shared_ptr<NextIdCheck> nextId_;
 };
 
 // The kind of the database directory Mem.Dirnamn under Mem.FileDir, from

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "runtime/records/error.h"
+#include "tests/runtime/records/held_work.h"
 #include "tests/vmfil32/store/control_fixture.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/control_areas.h"
@@ -138,6 +140,22 @@ class Rebuild : public storetest::StoreTest {
            "details.";
   }
   uint32_t counter() { return storetest::StoredControl(root).counter(); }
+  // The mail database F1 (ID 250001), with a text and a header of each ID.
+  void mailWithTexts(std::initializer_list<uint32_t> ids) {
+    files("F1", kMailFiles);
+    row(250001, "Mail", 1, KindMail);
+    Mem.Dirnamn = "F1";
+    OP_CLOSE(OpOpenShared, FnMsgText, FnMail);
+    for (uint32_t id : ids) {
+      MsgText.clear();
+      TXT.MSGNUMBER = id;
+      ASSERT_EQ(MsgText.add(), 0);
+      Mail.clear();
+      MAI.MAILID = id;
+      ASSERT_EQ(Mail.add(), 0);
+    }
+    OP_CLOSE(OpCloseCounted, FnMsgText, FnMail);
+  }
 
   std::map<int, std::string> status;
   std::vector<uint8_t> steps;
@@ -386,19 +404,7 @@ TEST_F(Rebuild, TheNextIdCheckReadsEveryIdOfEveryDatabase) {
   storetest::StoredControl(root).write(CtlConfig1, std::string(200, '\0').data(), 900000);
   // A mail database with texts, and a forum without any: its threads and
   // topics hold IDs all the same.
-  files("F1", kMailFiles);
-  row(250001, "Mail", 1, KindMail);
-  Mem.Dirnamn = "F1";
-  OP_CLOSE(OpOpenShared, FnMsgText, FnMail);
-  for (uint32_t id : {250500u, 250900u}) {
-    MsgText.clear();
-    TXT.MSGNUMBER = id;
-    ASSERT_EQ(MsgText.add(), 0);
-    Mail.clear();
-    MAI.MAILID = id;
-    ASSERT_EQ(Mail.add(), 0);
-  }
-  OP_CLOSE(OpCloseCounted, FnMsgText, FnMail);
+  mailWithTexts({250500u, 250900u});
   files("F2", kForumFiles);
   row(250002, "Forum", 2, KindForum);
   Mem.Dirnamn = "F2";
@@ -427,6 +433,43 @@ TEST_F(Rebuild, TheNextIdCheckReadsEveryIdOfEveryDatabase) {
   EXPECT_EQ(counter(), 400001u);
   EXPECT_TRUE(logged(" Databases recorded in the IDX002.TPS file"));
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The count of a database's messages runs on a thread of its own: the
+// check returns while it runs and goes on at a later call; a run stopped
+// meanwhile leaves the counter and the count as they were and the texts
+// closed.
+TEST_F(Rebuild, TheNextIdCheckWaitsForTheCountOfMessagesOverItsCalls) {
+  storetest::StoredControl(root).write(CtlConfig1, std::string(200, '\0').data(), 100);
+  mailWithTexts({250500u, 250900u, 251000u});
+  heldwork::HeldWork held;
+  {
+    vm::RebuildRun stopped(RequestNextId, nullptr);
+    stopped.runStep();
+    stopped.runStep();
+    ASSERT_EQ(stopped.step(), vm::RebuildStepNextId);
+    held.letGo();
+    stopped.stop();
+  }
+  EXPECT_EQ(counter(), 100u);
+  EXPECT_EQ(uint32_t{rowIn(1)->MSGCOUNT}, 0u);
+  EXPECT_FALSE(MsgText.isOpen());
+
+  held.holdAgain();
+  vm::RebuildRun rebuild(RequestNextId, nullptr);
+  rebuild.runStep();
+  for (int call = 0; call < 3; ++call) {
+    rebuild.runStep();
+    ASSERT_EQ(rebuild.step(), vm::RebuildStepNextId) << "the count is held";
+  }
+  EXPECT_EQ(counter(), 100u);
+  held.letGo();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (rebuild.step() != vm::RebuildStepDone && std::chrono::steady_clock::now() < until) rebuild.runStep();
+  ASSERT_EQ(rebuild.step(), vm::RebuildStepDone);
+  EXPECT_EQ(counter(), 251001u);
+  EXPECT_EQ(uint32_t{rowIn(1)->MSGCOUNT}, 3u);
+  EXPECT_FALSE(MsgText.isOpen());
 }
 
 }  // namespace
