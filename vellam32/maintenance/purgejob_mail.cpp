@@ -72,13 +72,44 @@ bool sameMinute(const Candidate& a, const MailRecord& m) {
 
 }  // namespace
 
-// The walk of step 98 by subject, held between its ticks: the mail before
-// and the runs of mails of one subject and minute met so far.
+// Step 98 between its ticks: the walk by subject, with the mail before and
+// the run of mails of one subject and minute it is in, then the marking of
+// the duplicates found.
 struct DuplicateScan {
-  std::vector<Candidate> list;
   Candidate previous;
-  bool run = false;
+  std::vector<Candidate> run;  // two or more, while the walk is in a run
+  bool met = false;            // a run was met
+  std::vector<uint32_t> duplicates;
+  size_t marked = 0;  // duplicates marked so far
+  bool walked = false;
 };
+
+namespace {
+
+// The end of a run: its mails ordered by sender, receiver and text start;
+// each that equals the one kept before it and whose text is the start of
+// that one's (or the other way round) is a duplicate. The key the walk
+// follows (subject without case, date and time, descending) holds the mails
+// of one subject and minute together, so every run is met whole.
+void endRun(DuplicateScan& scan) {
+  std::vector<Candidate>& run = scan.run;
+  if (run.empty()) return;
+  scan.met = true;
+  std::stable_sort(run.begin(), run.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.order() < b.order(); });
+  const Candidate* kept = nullptr;
+  for (const Candidate& c : run) {
+    if (c.DUMMY != PurgeMarkNormal) continue;
+    if (kept && kept->order() == c.order() && DupString(DupStored, c.MAILID, kept->MAILID) == 1) {
+      scan.duplicates.push_back(c.MAILID);
+      continue;
+    }
+    kept = &c;
+  }
+  run.clear();
+}
+
+}  // namespace
 
 // Step 97.
 bool PurgeJob::roundMailTimes() {
@@ -113,46 +144,39 @@ bool PurgeJob::roundMailTimes() {
 bool PurgeJob::identifyDuplicateMail() {
   DuplicateScan& scan = *duplicates_;
   MailRecord m{};
-  while (walk_->next(m)) {
+  while (!scan.walked && walk_->next(m)) {
     advance();
     ++batch_;
     if (scan.previous.MAILID != 0 && sameMinute(scan.previous, m)) {
-      if (!scan.run) scan.list.push_back(withText(scan.previous));
-      scan.list.push_back(withText(candidateOf(m)));
-      scan.run = true;
+      if (scan.run.empty()) scan.run.push_back(withText(scan.previous));
+      scan.run.push_back(withText(candidateOf(m)));
     } else {
+      endRun(scan);
       scan.previous = candidateOf(m);
-      scan.run = false;
     }
     if (batchFull()) return true;
   }
-  std::vector<Candidate> list = std::move(scan.list);
-  duplicates_.reset();
-  std::stable_sort(list.begin(), list.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.order() < b.order(); });
-  const Candidate* kept = nullptr;
-  for (Candidate& c : list) {
-    if (c.DUMMY != PurgeMarkNormal) continue;
-    if (kept && kept->order() == c.order() && DupString(DupStored, c.MAILID, kept->MAILID) == 1) {
-      c.duplicate = true;
-      continue;
-    }
-    kept = &c;
+  if (!scan.walked) {
+    endRun(scan);
+    scan.walked = true;
+    if (scan.met) host_.showStatus("Set delete status on duplicates");
   }
-  if (!list.empty()) {
-    host_.showStatus("Set delete status on duplicates");
-    if (!openTransaction({&Mail})) return false;
-    for (const Candidate& c : list) {
-      if (!c.duplicate) continue;
-      Mail.clear();
-      MAI.MAILID = c.MAILID;
-      if (Mail.get(MAI_IdKey) != rt::NoError || MAI.DUMMY != PurgeMarkNormal) continue;
+  // The duplicates are marked a batch a tick.
+  if (!scan.duplicates.empty() && !openTransaction({&Mail})) return false;
+  while (scan.marked < scan.duplicates.size()) {
+    Mail.clear();
+    MAI.MAILID = scan.duplicates[scan.marked++];
+    ++batch_;
+    if (Mail.get(MAI_IdKey) == rt::NoError && MAI.DUMMY == PurgeMarkNormal) {
       MAI.DUMMY = PurgeMarkDelete;
       if (!UppDat(Mail, UpdPut, UpdRollback)) return false;
+      ++changes_;
     }
-    if (!commit()) return false;
+    if (batchFull()) return true;
   }
+  if (const Commit c = commitStep(); c != Commit::Done) return c == Commit::Later;
   if (!spaceOk()) return false;
+  duplicates_.reset();
   endStep(StepPreparePersonPurge);
   return true;
 }

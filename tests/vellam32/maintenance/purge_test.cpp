@@ -469,8 +469,9 @@ TEST_F(Purge, AFailedDeleteRollsBackAndTheNextRunCompletes) {
 
 // The identification of duplicate mail walks the mails by subject over
 // ticks, a batch at a time, and reads a text only where two mails share a
-// subject and a minute: one of two copies goes, as when it ran in one tick.
-TEST_F(Purge, DuplicateMailIsIdentifiedOverTicks) {
+// subject and a minute; the duplicates it found are then marked a batch a
+// tick: one of two copies goes, as when it all ran in one tick.
+TEST_F(Purge, DuplicateMailIsIdentifiedAndMarkedOverTicks) {
   addMailDatabase("Owen Owner", "owen@home.org");
   std::vector<Msg> script;
   for (int m = 0; m < 8; ++m) {
@@ -488,26 +489,31 @@ TEST_F(Purge, DuplicateMailIsIdentifiedOverTicks) {
   import(script);
   ASSERT_EQ(result, 1);
   const ForumsRecord db = row("Owen Owner");
-  std::set<uint32_t> copies;
+  std::map<std::string, std::set<uint32_t>> copies;  // of three mails, by subject
   {
     Open files(db.DIRNUMBER);
-    MailRecord copy{};
     uint32_t top = 0;
+    std::vector<MailRecord> copied;
     for (const MailRecord& m : storecheck::rows<MailRecord>(Mail)) {
       top = std::max(top, uint32_t{m.MAILID});
-      if (m.SUBJECT.clip() == "Mail 3") copy = m;
+      if (m.SUBJECT.clip() == "Mail 1" || m.SUBJECT.clip() == "Mail 3" || m.SUBJECT.clip() == "Mail 6")
+        copied.push_back(m);
     }
-    copies.insert(uint32_t{copy.MAILID});
-    MsgText.clear();
-    TXT.MSGNUMBER = copy.MAILID;
-    ASSERT_EQ(MsgText.get(TXT_IdKey), 0);
-    copy.MAILID = top + 1;
-    copy.TIME = copy.TIME + 3700;  // the same minute
-    MAI = copy;
-    ASSERT_EQ(Mail.add(), 0);
-    TXT.MSGNUMBER = copy.MAILID;
-    ASSERT_EQ(MsgText.add(), 0);
-    copies.insert(uint32_t{copy.MAILID});
+    ASSERT_EQ(copied.size(), 3u);
+    for (MailRecord copy : copied) {
+      std::set<uint32_t>& ids = copies[copy.SUBJECT.clip()];
+      ids.insert(uint32_t{copy.MAILID});
+      MsgText.clear();
+      TXT.MSGNUMBER = copy.MAILID;
+      ASSERT_EQ(MsgText.get(TXT_IdKey), 0);
+      copy.MAILID = ++top;
+      copy.TIME = copy.TIME + 3700;  // the same minute
+      MAI = copy;
+      ASSERT_EQ(Mail.add(), 0);
+      TXT.MSGNUMBER = copy.MAILID;
+      ASSERT_EQ(MsgText.add(), 0);
+      ids.insert(uint32_t{copy.MAILID});
+    }
   }
   activate("Owen Owner");
   // Each look at the clock takes a millisecond: a batch of one mail a tick.
@@ -526,18 +532,23 @@ TEST_F(Purge, DuplicateMailIsIdentifiedOverTicks) {
   vm::maintenance::PurgeJob job(host, RequestPurge);
   ASSERT_TRUE(job.open());
   job.start();
-  int identifying = 0;
+  int identifying = 0, marking = 0;
   while (job.running()) {
     job.tick();
-    identifying += !host.status.empty() && host.status.back() == "Identifying duplicate mail messages";
+    const std::string last = host.status.empty() ? "" : host.status.back();
+    identifying += last == "Identifying duplicate mail messages";
+    marking += last == "Set delete status on duplicates";
   }
   job.closeFiles();
   EXPECT_EQ(job.result(), 1);
-  EXPECT_GE(identifying, 9) << "a tick for each of the nine mails";
+  EXPECT_GE(identifying, 11) << "a tick for each of the eleven mails";
+  EXPECT_GE(marking, 3) << "a tick for each of the three duplicates";
   const std::set<uint32_t> left = storecheck::headers(db);
-  int copiesLeft = 0;
-  for (uint32_t id : copies) copiesLeft += static_cast<int>(left.count(id));
-  EXPECT_EQ(copiesLeft, 1);
+  for (const auto& [subject, ids] : copies) {
+    int copiesLeft = 0;
+    for (uint32_t id : ids) copiesLeft += static_cast<int>(left.count(id));
+    EXPECT_EQ(copiesLeft, 1) << subject;
+  }
   EXPECT_EQ(left.size(), 8u);
 }
 
