@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <system_error>
+#include <thread>
 
 #include "vmfil32/import/unix_mbox.h"
 
@@ -75,7 +74,6 @@ void setMailboxFeedTuning(const MailboxFeedTuning& t) { tuning() = t; }
 void setMailboxReadHook(MailboxReadHook hook) { gReadHook.store(hook); }
 
 struct MailboxFeed::Slice {
-  bool ready = false;    // under the feed's mutex
   bool empty = false;    // no message begins in it
   bool failed = false;   // a read failed: the messages before the failure stand
   uint64_t begin = 0;    // where its first message begins
@@ -116,64 +114,33 @@ int firstMessageIn(int fd, uint64_t size, uint64_t from, uint64_t limit, uint64_
 std::unique_ptr<MailboxFeed> MailboxFeed::start(const Setup& setup) {
   if (setup.threads <= 0 || setup.sliceBytes == 0 || setup.first >= setup.size) return nullptr;
   std::unique_ptr<MailboxFeed> feed(new MailboxFeed(setup));
-  if (feed->fd_ < 0 || feed->threads_.empty()) return nullptr;
+  if (feed->fd_ < 0 || !feed->started_) return nullptr;
   return feed;
 }
 
-MailboxFeed::MailboxFeed(const Setup& setup) : setup_(setup), position_(setup.first) {
+namespace {
+
+int64_t slicesOf(const MailboxFeed::Setup& setup) {
+  return static_cast<int64_t>((setup.size - setup.first + setup.sliceBytes - 1) / setup.sliceBytes);
+}
+
+std::size_t slotsFor(const MailboxFeed::Setup& setup) {
+  return std::min<std::size_t>(static_cast<std::size_t>(slicesOf(setup)),
+                               kAheadPerThread * static_cast<std::size_t>(setup.threads));
+}
+
+}  // namespace
+
+MailboxFeed::MailboxFeed(const Setup& setup)
+    : setup_(setup), ring_(slicesOf(setup), slotsFor(setup)), position_(setup.first) {
   fd_ = ::open(setup.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return;
-  slices_ = static_cast<int64_t>((setup.size - setup.first + setup.sliceBytes - 1) / setup.sliceBytes);
-  const std::size_t slots = std::min<std::size_t>(static_cast<std::size_t>(slices_),
-                                                  kAheadPerThread * static_cast<std::size_t>(setup.threads));
-  for (std::size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<Slice>());
-  for (int i = 0; i < setup.threads; ++i) {
-    try {
-      threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // the threads that started do the work
-    }
-  }
+  started_ = ring_.start(setup.threads, [this](std::size_t, int64_t index, Slice& s) { prepare(index, s); }) > 0;
 }
 
 MailboxFeed::~MailboxFeed() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  room_.notify_all();
-  for (std::thread& t : threads_) t.join();
+  ring_.stop();
   if (fd_ >= 0) ::close(fd_);
-}
-
-MailboxFeed::Slice& MailboxFeed::slot(int64_t index) const {
-  return *slots_[static_cast<std::size_t>(index) % slots_.size()];
-}
-
-void MailboxFeed::work() {
-  for (;;) {
-    int64_t index = 0;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      room_.wait(lock, [&] {
-        return stop_ || claimed_ >= slices_ || claimed_ < current_ + static_cast<int64_t>(slots_.size());
-      });
-      if (stop_ || claimed_ >= slices_) return;
-      index = claimed_++;
-    }
-    Slice& s = slot(index);
-    prepare(index, s);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      s.ready = true;
-    }
-    prepared_.notify_all();
-  }
-}
-
-bool MailboxFeed::stopping() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stop_;
 }
 
 void MailboxFeed::prepare(int64_t index, Slice& s) {
@@ -192,7 +159,7 @@ void MailboxFeed::prepare(int64_t index, Slice& s) {
   source.start(static_cast<uint32_t>(setup_.size - s.begin), fileBlocks(fd_, s.begin));
   LineQueue queue;
   while (source.have() && !source.failed()) {
-    if (s.begin + source.consumed() >= limit || stopping()) return;
+    if (s.begin + source.consumed() >= limit || ring_.stopping()) return;
     queue.clear();
     FedMail m;
     readSeparatedMessage(source, queue, m.linesDropped);
@@ -205,18 +172,15 @@ void MailboxFeed::prepare(int64_t index, Slice& s) {
 }
 
 const FedMail* MailboxFeed::next(int waitMs) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+  const rt::RingWait wait(std::max(waitMs, 0));  // a negative wait is none
   while (!ended_ && !stopped_) {
-    if (current_ >= slices_) {
+    if (ring_.allTaken()) {
       // Every slice taken: the last message ended the file.
       (position_ >= setup_.size ? ended_ : stopped_) = true;
       break;
     }
-    Slice& s = slot(current_);
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!prepared_.wait_until(lock, until, [&] { return s.ready; })) return nullptr;
-    }
+    Slice& s = ring_.currentSlot();
+    if (!ring_.ready(wait)) return nullptr;
     // A slice begins where the one before ended, else the file changed.
     if (nextMessage_ == 0 && !s.empty && s.begin != position_) {
       stopped_ = true;
@@ -227,20 +191,15 @@ const FedMail* MailboxFeed::next(int waitMs) {
       stopped_ = true;
       break;
     }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      s.ready = false;
-      s.mails.clear();
-      ++current_;
-      nextMessage_ = 0;
-    }
-    room_.notify_all();
+    s.mails.clear();
+    ring_.advance();
+    nextMessage_ = 0;
   }
   return nullptr;
 }
 
 void MailboxFeed::pop() {
-  position_ = slot(current_).mails[nextMessage_].end;
+  position_ = ring_.currentSlot().mails[nextMessage_].end;
   ++nextMessage_;
 }
 

@@ -9,7 +9,8 @@
 // function of the message's bytes alone, so the ticks take the prepared
 // messages in file order and store them as the reader would have stored
 // what it read itself. Numbers, targets, skip rules and the records stay
-// with the ticks.
+// with the ticks. The slices go round a ring of slots (rt::WorkRing: the
+// order, the waits and the threads).
 //
 // Where the threads cannot go on as the reader would, the feed stops at
 // the last message taken and says where it ended, so that the ticks read
@@ -17,14 +18,12 @@
 // where the one before ended (the file changed under the threads).
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "runtime/records/workring.h"
 #include "vmfil32/import/mail_lines.h"
 
 namespace vm::import {
@@ -84,22 +83,12 @@ class MailboxFeed {
 
  private:
   explicit MailboxFeed(const Setup& setup);
-  void work();
   void prepare(int64_t index, Slice& s);
-  bool stopping();
-  Slice& slot(int64_t index) const;
 
   Setup setup_;
   int fd_ = -1;
-  int64_t slices_ = 0;
-  std::vector<std::unique_ptr<Slice>> slots_;  // slice i in slot i % size
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable room_;      // a slot came free, or the feed stops
-  std::condition_variable prepared_;  // a slice is ready
-  int64_t claimed_ = 0;  // slices handed to threads
-  int64_t current_ = 0;  // the slice being taken
-  bool stop_ = false;
+  rt::WorkRing<Slice> ring_;  // slices of bytes
+  bool started_ = false;  // a thread started
   std::size_t nextMessage_ = 0;
   uint64_t position_ = 0;
   bool ended_ = false;

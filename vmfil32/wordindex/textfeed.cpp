@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "runtime/records/threadreads.h"
@@ -41,7 +41,6 @@ uint64_t wordHash(std::string_view word) {
 }
 
 struct TextFeed::Chunk {
-  std::atomic<bool> ready{false};
   std::vector<PreparedMessage> messages;
   std::vector<PreparedWord> words;
   std::string text;
@@ -71,16 +70,30 @@ struct TextFeed::Worker {
   rt::Row header, thread, entry;
 };
 
-TextFeed::TextFeed(const FeedSetup& setup) : setup_(setup) {
+namespace {
+
+// The position of the last MsgText record (0: none).
+int64_t lastTextPosition() {
   rt::Cursor last(MsgText, nullptr);
   last.setWithMemos(false);
   last.toEnd();
   rt::Row row;
-  if (last.previous(row) == 0) last_ = row.position;
-  chunks_ = last_ > setup.after ? (last_ - setup.after + kChunkPositions - 1) / kChunkPositions : 0;
+  return last.previous(row) == 0 ? row.position : 0;
+}
+
+int64_t chunksAfter(int64_t after, int64_t last) {
+  return last > after ? (last - after + kChunkPositions - 1) / kChunkPositions : 0;
+}
+
+size_t slotsFor(int threads) { return threads <= 0 ? 1 : kAheadPerThread * static_cast<size_t>(threads); }
+
+}  // namespace
+
+TextFeed::TextFeed(const FeedSetup& setup)
+    : setup_(setup),
+      last_(lastTextPosition()),
+      ring_(chunksAfter(setup.after, last_), slotsFor(setup.threads)) {
   const int threads = std::max(0, setup.threads);
-  const size_t slots = threads == 0 ? 1 : kAheadPerThread * static_cast<size_t>(threads);
-  for (size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<Chunk>());
   std::vector<const rt::RecordFile*> data{&MsgText};
   if (setup.kind == KindMail)
     data.push_back(&Mail);
@@ -100,60 +113,23 @@ TextFeed::TextFeed(const FeedSetup& setup) : setup_(setup) {
     }
     workers_.push_back(std::move(w));
   }
-  for (int i = 0; i < threads; ++i) {
-    try {
-      threads_.emplace_back([this, i] { work(*workers_[static_cast<size_t>(i)]); });
-    } catch (const std::system_error&) {
-      break;  // the threads that started do the work
-    }
-  }
-  if (threads > 0 && threads_.empty()) setup_.threads = 0;  // none could start: the indexer's thread prepares
+  const int started = ring_.start(threads, [this](size_t thread, int64_t index, Chunk& c) {
+    prepareChunk(*workers_[thread], index, c);
+  });
+  if (started == 0) setup_.threads = 0;  // none could start: the indexer's thread prepares
 }
 
-TextFeed::~TextFeed() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  room_.notify_all();
-  for (std::thread& t : threads_) t.join();
-}
-
-TextFeed::Chunk* TextFeed::chunkAt(int64_t index) const {
-  return slots_[static_cast<size_t>(index) % slots_.size()].get();
-}
-
-void TextFeed::work(Worker& w) {
-  for (;;) {
-    int64_t index = 0;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      room_.wait(lock, [&] {
-        return stop_ || claimed_ >= chunks_ || claimed_ < current_ + static_cast<int64_t>(slots_.size());
-      });
-      if (stop_ || claimed_ >= chunks_) return;
-      index = claimed_++;
-    }
-    prepareChunk(w, index, *chunkAt(index));
-  }
-}
+TextFeed::~TextFeed() { ring_.stop(); }
 
 const PreparedMessage* TextFeed::next(int waitMs) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
-  while (current_ < chunks_ && error_ == 0) {
-    Chunk& c = *chunkAt(current_);
-    if (setup_.threads == 0 && !c.ready.load(std::memory_order_acquire))
-      prepareChunk(*workers_[0], current_, c);  // no threads: here
-    if (!c.ready.load(std::memory_order_acquire)) {
-      if (waitMs == 0) return nullptr;
-      std::unique_lock<std::mutex> lock(mutex_);
-      const auto ready = [&] { return c.ready.load(std::memory_order_acquire); };
-      if (waitMs < 0)
-        prepared_.wait(lock, ready);
-      else if (!prepared_.wait_until(lock, until, ready))
-        return nullptr;
-      continue;
+  const rt::RingWait wait(waitMs);
+  while (!ring_.allTaken() && error_ == 0) {
+    Chunk& c = ring_.currentSlot();
+    if (setup_.threads == 0 && !ring_.ready()) {  // no threads: here
+      prepareChunk(*workers_[0], ring_.current(), c);
+      ring_.prepared(ring_.current());
     }
+    if (!ring_.ready(wait)) return nullptr;
     if (c.error) {
       error_ = c.error;
       errorText_ = c.errorText;
@@ -163,27 +139,22 @@ const PreparedMessage* TextFeed::next(int waitMs) {
       return nullptr;
     }
     if (nextMessage_ < c.messages.size()) return &c.messages[nextMessage_];
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      c.ready.store(false, std::memory_order_relaxed);
-      ++current_;
-      nextMessage_ = 0;
-    }
-    room_.notify_all();
+    ring_.advance();
+    nextMessage_ = 0;
   }
   return nullptr;
 }
 
 void TextFeed::pop() { ++nextMessage_; }
 
-bool TextFeed::ended() const { return current_ >= chunks_ && error_ == 0; }
+bool TextFeed::ended() const { return ring_.allTaken() && error_ == 0; }
 
 const PreparedWord* TextFeed::words(const PreparedMessage& m) const {
-  return chunkAt(current_)->words.data() + m.firstWord;
+  return ring_.currentSlot().words.data() + m.firstWord;
 }
 
 std::string_view TextFeed::text(const PreparedWord& w) const {
-  return std::string_view(chunkAt(current_)->text).substr(w.offset, w.length);
+  return std::string_view(ring_.currentSlot().text).substr(w.offset, w.length);
 }
 
 namespace {
@@ -270,20 +241,9 @@ class MessageWords {
 void TextFeed::prepareChunk(Worker& w, int64_t index, Chunk& c) {
   for (int attempt = 1;; ++attempt) {
     const int rc = readChunk(w, index, c);
-    if (!rt::StoreReader::busy(rc) || attempt >= kBusyAttempts || stopping()) break;
+    if (!rt::StoreReader::busy(rc) || attempt >= kBusyAttempts || ring_.stopping()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10 * attempt));
   }
-  {
-    // Under the lock, so that a wait for the chunk cannot miss it.
-    std::lock_guard<std::mutex> lock(mutex_);
-    c.ready.store(true, std::memory_order_release);
-  }
-  prepared_.notify_all();
-}
-
-bool TextFeed::stopping() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return stop_;
 }
 
 int TextFeed::readChunk(Worker& w, int64_t index, Chunk& c) {

@@ -10,19 +10,18 @@
 // Where the run consults the word list, each thread also looks up the words
 // it meets there (what was stored before the run).
 //
-// With no threads the chunks are prepared on the calling thread as the
-// indexer asks for them, by the same code.
+// The chunks go round a ring of slots (rt::WorkRing: the order, the waits
+// and the threads). With no threads the chunks are prepared on the calling
+// thread as the indexer asks for them, by the same code.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
+
+#include "runtime/records/workring.h"
 
 namespace rt {
 class StoreReader;
@@ -93,25 +92,14 @@ class TextFeed {
   struct Worker;
 
  private:
-  void work(Worker& w);
   void prepareChunk(Worker& w, int64_t index, Chunk& c);
   int readChunk(Worker& w, int64_t index, Chunk& c);
-  bool stopping();
-  Chunk* chunkAt(int64_t index) const;
 
   FeedSetup setup_;
-  int64_t last_ = 0;   // position of the last record
-  int64_t chunks_ = 0;  // chunks of positions to read
-  std::vector<std::unique_ptr<Chunk>> slots_;  // chunk i in slot i % size
+  int64_t last_ = 0;  // position of the last record
   std::vector<std::unique_ptr<Worker>> workers_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable room_;      // a slot came free
-  std::condition_variable prepared_;  // a chunk is ready
-  int64_t claimed_ = 0;   // chunks handed to workers
-  int64_t current_ = 0;   // the chunk being taken
+  rt::WorkRing<Chunk> ring_;  // chunks of positions to read
   size_t nextMessage_ = 0;
-  bool stop_ = false;
   int error_ = 0;
   std::string errorText_, errorFile_, errorWord_;
   uint32_t errorMessage_ = 0;
