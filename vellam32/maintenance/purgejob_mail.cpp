@@ -162,7 +162,7 @@ bool PurgeJob::identifyDuplicateMail() {
     if (scan.met) host_.showStatus("Set delete status on duplicates");
   }
   // The duplicates are marked a batch a tick.
-  if (!scan.duplicates.empty() && !openTransaction({&Mail})) return false;
+  if (scan.marked < scan.duplicates.size() && !openTransaction({&Mail})) return false;
   while (scan.marked < scan.duplicates.size()) {
     Mail.clear();
     MAI.MAILID = scan.duplicates[scan.marked++];
