@@ -39,7 +39,6 @@ struct Candidate {
   uint32_t FROMID = 0, TOID = 0;
   uint8_t DUMMY = 0;
   std::string INITSTR;  // the first 30 characters of the text
-  bool duplicate = false;
 
   auto order() const { return std::tie(SUBJECT, DATE, TIME, FROMID, TOID, INITSTR); }
 };
