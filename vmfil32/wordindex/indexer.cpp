@@ -31,6 +31,8 @@ Clock::time_point gTickStart;
 
 constexpr int kProgressEvery = 50;
 constexpr int kFlushTimeoutSeconds = 5;
+// About the distinct words of a message: the texts whose pairs fill a flush.
+constexpr int64_t kPairsPerText = 100;
 
 // The status a run ends with: done, failed after it began to change the
 // index, or ended before it changed anything.
@@ -328,8 +330,10 @@ void WordIndexer::prepare() {
   lastWordId_ = std::max(lastWordId_, purgeIdsTo_);  // a kept purge list names words by id
   book_.needsUpdate = 1;
   bookRow_ = indexBookRow(Mem.ForumNumber);
-  // The count key is not kept by the run's writes; it is built at the end.
-  countKeyLeft_ = WordList.dropKey(WOR_by_WordCount.index()) == rt::NoError;
+  // A run over many texts leaves the count key to the end: each flush
+  // changes the counts of most words. A few new texts change a few words,
+  // and keeping the key costs less than its removal's commit and its build.
+  countKeyLeft_ = manyTexts() && WordList.dropKey(WOR_by_WordCount.index()) == rt::NoError;
   // The texts are read from here on (after the changes to the stores above).
   FeedSetup feed;
   feed.kind = kind_;
@@ -349,6 +353,14 @@ void WordIndexer::prepare() {
   host_.showCounters(count_, total_);
   host_.showStatus("Indexing messages");
   state_ = StateIndex;
+}
+
+// Whether the run may index more texts than about one flush holds (by their
+// positions, which bound their number).
+bool WordIndexer::manyTexts() {
+  if (mode_ == IndexFull) return true;
+  const int64_t last = MsgText.lastPosition();
+  return last < 0 || (last - int64_t{position_}) * kPairsPerText > int64_t(limits_.flushPairs);
 }
 
 bool WordIndexer::takeTotal() {

@@ -136,6 +136,7 @@ class WordIndexer {
   bool takeOutLeftovers();
   // The count of the texts to index, once it has come (waited for while
   // the tick's time lasts): total_ is set. False while it runs.
+  bool manyTexts();
   bool takeTotal();
   void indexStep();
   bool mustWait(const PreparedMessage& m) const;
