@@ -11,11 +11,11 @@
 //   8 prepare, 9 index messages in record order and flush.
 // The messages are read and prepared (their words found) on threads of
 // their own (textfeed.h) and taken in file order on the ticks. Pairs and
-// word counts collect in memory and are written by a flush when 200,000
+// word counts collect in memory and are written by a flush when 1,000,000
 // pairs are waiting (each flush is a commit of several syncs to disk and
-// rewrites the counts of most of the words met: 50,000 pairs a flush
-// spent most of a run in them); each flush is one transaction over the
-// word list and
+// rewrites the counts of most of the words met, and the next flush waits
+// for both: 50,000 pairs a flush spent most of a run in them, and 200,000
+// still a fifth); each flush is one transaction over the word list and
 // the master index, so a failed write leaves both as they were before it;
 // the resume position and its count of messages go into the database's
 // Forums record in the same transaction, so a run that ends anywhere (a
@@ -70,7 +70,7 @@ enum IndexState : int {
 struct IndexerLimits {
   int tickMilliseconds = 30;     // work per tick
   int messagesPerTick = 0;       // 0: as many as the time allows; else a tick waits for them
-  size_t flushPairs = 200000;    // pairs that start a flush
+  size_t flushPairs = 1000000;   // pairs that start a flush
   uint32_t commonAfter = 10000;  // messages indexed before common words may move
   int prepareThreads = -1;       // threads preparing the texts; -1 as the cores allow, 0 none
 };
