@@ -518,16 +518,7 @@ TEST_F(Purge, DuplicateMailIsIdentifiedAndMarkedOverTicks) {
   activate("Owen Owner");
   // Each look at the clock takes a millisecond: a batch of one mail a tick.
   vm::setTickBudgetMilliseconds(1);
-  vm::setTickClock([] {
-    static vm::TickClock::time_point now;
-    return now += std::chrono::milliseconds(1);
-  });
-  struct Restore {
-    ~Restore() {
-      vm::setTickClock(nullptr);
-      vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
-    }
-  } restore;
+  useSteppingTickClock();
   host = purgetest::RecordingHost{};
   vm::maintenance::PurgeJob job(host, RequestPurge);
   ASSERT_TRUE(job.open());

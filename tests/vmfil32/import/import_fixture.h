@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,6 +42,15 @@ class ImportTest : public storetest::StoreTest {
     vm::setTickClock(nullptr);
     vm::setTickBudgetMilliseconds(vm::kDefaultTickBudgetMs);
     StoreTest::TearDown();
+  }
+  // A tick clock that moves on a millisecond at every look: with a tick's
+  // budget of one millisecond, each tick ends after its first batch. The
+  // real clock is back at TearDown.
+  static void useSteppingTickClock() {
+    vm::setTickClock([] {
+      static vm::TickClock::time_point now;
+      return now += std::chrono::milliseconds(1);
+    });
   }
 
   // Control record 1 as the start-up leaves it (the counter at 250000).

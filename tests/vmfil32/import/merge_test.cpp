@@ -410,13 +410,7 @@ class MergeMany : public Merge {
 // total is the source's count and the merge goes on to its end.
 TEST_F(MergeMany, TicksPassWhileTheSourceIsCountedThenTheMergeGoesOn) {
   vm::setTickBudgetMilliseconds(1);
-  vm::setTickClock([] {
-    static vm::TickClock::time_point now;
-    return now += std::chrono::milliseconds(1);
-  });
-  struct Restore {
-    ~Restore() { vm::setTickClock(nullptr); }
-  } restore;
+  useSteppingTickClock();
   const heldwork::HeldWork held(1);
   int heldTicks = 0;
   onMergeTick = [&](MergeEngine& e) {

@@ -407,13 +407,7 @@ TEST_F(StoringMany, ATickStoresBatchAfterBatchWhileItsBudgetLastsAndStillCommits
 // once storing has begun (the ticks before wait for the temporary keys), is
 // spent after its first batch.
 TEST_F(StoringMany, TicksWhileTheCommitOfAnEarlierTickRunsLeaveTheStoresAlone) {
-  vm::setTickClock([] {
-    static vm::TickClock::time_point now;
-    return now += std::chrono::milliseconds(1);
-  });
-  struct RealClock {
-    ~RealClock() { vm::setTickClock(nullptr); }
-  } realClock;
+  useSteppingTickClock();
   uint32_t dirNumber = 0;
   ASSERT_NO_FATAL_FAILURE(testForum(dirNumber));
   std::string store;
@@ -453,10 +447,7 @@ TEST_F(StoringMany, TicksWhileTheCommitOfAnEarlierTickRunsLeaveTheStoresAlone) {
 // and the tick that finds it done goes on to the storing pass.
 TEST_F(StoringMany, TicksPassWhileTheTemporaryKeysAreBuiltThenStoringGoesOn) {
   vm::setTickBudgetMilliseconds(1);
-  vm::setTickClock([] {
-    static vm::TickClock::time_point now;
-    return now += std::chrono::milliseconds(1);
-  });
+  useSteppingTickClock();
   static std::mutex gateMutex;
   static std::condition_variable gateChanged;
   static bool gateOpen = false;
@@ -537,10 +528,7 @@ TEST_F(StoringMany, TicksPassWhileTheHeaderFileIsCountedThenStoringGoesOn) {
       store = std::filesystem::path(MsgNmbr.name()).parent_path() / "vellamor.db";
     }
     vm::setTickBudgetMilliseconds(1);
-    vm::setTickClock([] {
-      static vm::TickClock::time_point now;
-      return now += std::chrono::milliseconds(1);
-    });
+    useSteppingTickClock();
     rt::setCountInPlaceLimit(0);
     // The key builds of the temporary files are the work's first two
     // starts; the counts are the third and the fourth, each held until it
