@@ -134,9 +134,10 @@ class WordIndexer {
   // indexer.cpp
   void prepare();
   bool takeOutLeftovers();
+  // Whether the run may index more texts than about one flush holds.
+  bool manyTexts();
   // The count of the texts to index, once it has come (waited for while
   // the tick's time lasts): total_ is set. False while it runs.
-  bool manyTexts();
   bool takeTotal();
   void indexStep();
   bool mustWait(const PreparedMessage& m) const;

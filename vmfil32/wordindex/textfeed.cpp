@@ -72,15 +72,6 @@ struct TextFeed::Worker {
 
 namespace {
 
-// The position of the last MsgText record (0: none).
-int64_t lastTextPosition() {
-  rt::Cursor last(MsgText, nullptr);
-  last.setWithMemos(false);
-  last.toEnd();
-  rt::Row row;
-  return last.previous(row) == 0 ? row.position : 0;
-}
-
 int64_t chunksAfter(int64_t after, int64_t last) {
   return last > after ? (last - after + kChunkPositions - 1) / kChunkPositions : 0;
 }
@@ -91,7 +82,7 @@ size_t slotsFor(int threads) { return threads <= 0 ? 1 : kAheadPerThread * stati
 
 TextFeed::TextFeed(const FeedSetup& setup)
     : setup_(setup),
-      last_(lastTextPosition()),
+      last_(std::max<int64_t>(MsgText.lastPosition(), 0)),
       ring_(chunksAfter(setup.after, last_), slotsFor(setup.threads)) {
   const int threads = std::max(0, setup.threads);
   std::vector<const rt::RecordFile*> data{&MsgText};
