@@ -85,7 +85,7 @@ class WorkRing {
   int64_t current() const { return current_; }
   bool allTaken() const { return current_ >= items_; }
   Slot& currentSlot() { return slot(current_); }
-  const Slot& currentSlot() const { return slots_[static_cast<std::size_t>(current_) % slots_.size()]; }
+  const Slot& currentSlot() const { return slot(current_); }
   // Whether the current item is prepared, waiting for it as `wait` says.
   bool ready(const RingWait& wait = RingWait()) {
     std::atomic<bool>& done = readyAt(current_);
@@ -120,6 +120,7 @@ class WorkRing {
 
  private:
   Slot& slot(int64_t index) { return slots_[static_cast<std::size_t>(index) % slots_.size()]; }
+  const Slot& slot(int64_t index) const { return slots_[static_cast<std::size_t>(index) % slots_.size()]; }
   std::atomic<bool>& readyAt(int64_t index) { return ready_[static_cast<std::size_t>(index) % slots_.size()]; }
 
   void work(std::size_t thread) {
