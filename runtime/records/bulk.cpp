@@ -43,7 +43,7 @@ std::string RecordFile::insertSql(const std::string& schema, size_t rows) const 
   for (size_t i = 0; i < columnCount(decl_); ++i) marks += i ? ",?" : "?";
   std::string values;
   for (size_t k = 0; k < rows; ++k) values += (k ? ",(" : "(") + marks + ")";
-  return "INSERT INTO " + qualified(schema, table_) + "(" + cols + ") VALUES" + values;
+  return "INSERT INTO " + addTable(schema) + "(" + cols + ") VALUES" + values;
 }
 
 size_t RecordFile::insertRowsPerStatement() const {
@@ -81,6 +81,9 @@ int RecordFile::insertRows(const char* images, size_t count, std::vector<int64_t
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
   db::Route r = db::route(*store_);
+  if (addsRecent())
+    if (int rc = foldRecent(r.conn->db, r.schema, recentLimit()); rc != SQLITE_OK)
+      return db::setSqliteError(r.conn->db, rc, "add");
   const size_t per = insertRowsPerStatement();
   sqlite3_stmt* many = nullptr;
   if (!positions && per > 1 && count >= per) {
@@ -110,23 +113,32 @@ int RecordFile::putRows(const char* images, const int64_t* positions, size_t cou
   for (const FieldDecl* f : written)
     for (int e = 0; e < f->count; ++e)
       set += (set.empty() ? "" : ",") + quoteIdent(columnName(*f, e)) + "=?";
-  sqlite3_stmt* st =
-      r.conn->prepare("UPDATE " + qualified(r.schema, table_) + " SET " + set + " WHERE " + positionIs("="));
-  if (!st) return errorCode();
-  StmtGuard g{st};
+  // Each record is looked for in the file's tables in turn (the table, then
+  // the recent records).
+  std::vector<sqlite3_stmt*> statements;
+  for (const std::string& table : tablesOf(r.schema)) {
+    sqlite3_stmt* st = r.conn->prepare("UPDATE " + table + " SET " + set + " WHERE " + positionIs("="));
+    if (!st) return errorCode();
+    statements.push_back(st);
+  }
   for (size_t i = 0; i < count; ++i) {
-    sqlite3_reset(st);
     const char* image = images + i * decl_.recordSize;
-    int param = 1;
-    for (const FieldDecl* f : written)
-      for (int e = 0; e < f->count; ++e) db::bindFieldValue(st, param++, *f, image + f->offset + e * f->size);
-    bindPosition(st, param, positions[i]);
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE) {
-      bumpWriteGeneration();
-      return db::setSqliteError(r.conn->db, rc, "put");
+    bool changed = false;
+    for (size_t t = 0; t < statements.size() && !changed; ++t) {
+      sqlite3_stmt* st = statements[t];
+      StmtGuard g{st};
+      int param = 1;
+      for (const FieldDecl* f : written)
+        for (int e = 0; e < f->count; ++e) db::bindFieldValue(st, param++, *f, image + f->offset + e * f->size);
+      bindPosition(st, param, positions[i]);
+      int rc = sqlite3_step(st);
+      if (rc != SQLITE_DONE) {
+        bumpWriteGeneration();
+        return db::setSqliteError(r.conn->db, rc, "put");
+      }
+      changed = sqlite3_changes(r.conn->db) > 0;
     }
-    if (sqlite3_changes(r.conn->db) == 0) {
+    if (!changed) {
       bumpWriteGeneration();
       return fail(ErrRecordNotFound);
     }
@@ -141,23 +153,27 @@ int64_t RecordFile::eraseByKey(const Key& key, int parts, int64_t limit) {
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied), -1;
   const KeyDecl& k = key.decl();
   db::Route r = db::route(*store_);
-  std::string table = qualified(r.schema, table_);
-  std::string text = "DELETE FROM " + table + " WHERE " + keyEquals(decl_, k, parts);
-  if (limit >= 0) {
-    const std::string cols = positionColumns();
-    text = "DELETE FROM " + table + " WHERE (" + cols + ") IN (SELECT " + cols + " FROM " + table +
-           " WHERE " + keyEquals(decl_, k, parts) + " LIMIT ?)";
+  int64_t erased = 0;
+  for (const std::string& table : tablesOf(r.schema)) {
+    if (limit >= 0 && erased >= limit) break;
+    std::string text = "DELETE FROM " + table + " WHERE " + keyEquals(decl_, k, parts);
+    if (limit >= 0) {
+      const std::string cols = positionColumns();
+      text = "DELETE FROM " + table + " WHERE (" + cols + ") IN (SELECT " + cols + " FROM " + table +
+             " WHERE " + keyEquals(decl_, k, parts) + " LIMIT ?)";
+    }
+    sqlite3_stmt* st = r.conn->prepare(text);
+    if (!st) return -1;
+    StmtGuard g{st};
+    bindKey(st, 1, k, buffer_, parts);
+    if (limit >= 0) sqlite3_bind_int64(st, parts + 1, limit - erased);
+    int rc = sqlite3_step(st);
+    bumpWriteGeneration();
+    if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete"), -1;
+    erased += sqlite3_changes(r.conn->db);
   }
-  sqlite3_stmt* st = r.conn->prepare(text);
-  if (!st) return -1;
-  StmtGuard g{st};
-  bindKey(st, 1, k, buffer_, parts);
-  if (limit >= 0) sqlite3_bind_int64(st, parts + 1, limit);
-  int rc = sqlite3_step(st);
-  bumpWriteGeneration();
-  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete"), -1;
   clearError();
-  return sqlite3_changes(r.conn->db);
+  return erased;
 }
 
 int RecordFile::getPrefix(const Key& key, int parts) {
@@ -165,7 +181,7 @@ int RecordFile::getPrefix(const Key& key, int parts) {
   const KeyDecl& k = key.decl();
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare("SELECT " + selectColumns(!memosUnread_) + " FROM " +
-                                     qualified(r.schema, table_) + " WHERE " +
+                                     rowsFrom(r.schema) + " WHERE " +
                                      keyEquals(decl_, k, parts) + " ORDER BY " + keyOrder(k, true) +
                                      " LIMIT 1");
   if (!st) return errorCode();
@@ -186,26 +202,29 @@ int64_t RecordFile::eraseInRange(int64_t afterPos, int64_t upToPos, const std::s
   db::Route r = db::route(*store_);
   std::string marks;
   for (size_t i = 0; i < values.size(); ++i) marks += i ? ",?" : "?";
-  sqlite3_stmt* st = r.conn->prepare(
-      "DELETE FROM " + qualified(r.schema, table_) + " WHERE " + positionIs(">") + " AND " +
-      positionIs("<=") + " AND " + quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0)) +
-      " IN (" + marks + ")");
-  if (!st) return -1;
-  StmtGuard g{st};
-  int param = bindPosition(st, bindPosition(st, 1, afterPos), upToPos);
-  for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_int64(st, param++, values[i]);
-  int rc = sqlite3_step(st);
-  bumpWriteGeneration();
-  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete"), -1;
+  int64_t erased = 0;
+  for (const std::string& table : tablesOf(r.schema)) {
+    sqlite3_stmt* st = r.conn->prepare(
+        "DELETE FROM " + table + " WHERE " + positionIs(">") + " AND " + positionIs("<=") + " AND " +
+        quoteIdent(columnName(decl_.fields[static_cast<size_t>(f)], 0)) + " IN (" + marks + ")");
+    if (!st) return -1;
+    StmtGuard g{st};
+    int param = bindPosition(st, bindPosition(st, 1, afterPos), upToPos);
+    for (size_t i = 0; i < values.size(); ++i) sqlite3_bind_int64(st, param++, values[i]);
+    int rc = sqlite3_step(st);
+    bumpWriteGeneration();
+    if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete"), -1;
+    erased += sqlite3_changes(r.conn->db);
+  }
   clearError();
-  return sqlite3_changes(r.conn->db);
+  return erased;
 }
 
 int64_t RecordFile::recordsAfter(int64_t pos) {
   if (!isOpen()) return fail(ErrFileNotOpen), -1;
   db::Route r = db::route(*store_);
   sqlite3_stmt* st =
-      r.conn->prepare("SELECT count(*) FROM " + qualified(r.schema, table_) + " WHERE " + positionIs(">"));
+      r.conn->prepare("SELECT count(*) FROM " + rowsFrom(r.schema) + " WHERE " + positionIs(">"));
   if (!st) return -1;
   StmtGuard g{st};
   bindPosition(st, 1, pos);
@@ -218,8 +237,8 @@ int64_t RecordFile::recordsAfter(int64_t pos) {
 int64_t RecordFile::lastPosition() {
   if (!isOpen()) return fail(ErrFileNotOpen), -1;
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + " FROM " + qualified(r.schema, table_) +
-                                     " ORDER BY " + positionOrder(false) + " LIMIT 1");
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + "," + positionColumns() + " FROM " +
+                                     rowsFrom(r.schema) + " ORDER BY " + positionOrder(false) + " LIMIT 1");
   if (!st) return -1;
   StmtGuard g{st};
   int rc = sqlite3_step(st);
@@ -232,8 +251,9 @@ int64_t RecordFile::rangeEnd(int64_t from, int64_t records) {
   if (!keyed_) return from + records;
   if (!isOpen()) return fail(ErrFileNotOpen), -1;
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + " FROM " + qualified(r.schema, table_) +
-                                     " WHERE " + positionIs(">") + " ORDER BY " + positionOrder(true) +
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + "," + positionColumns() + " FROM " +
+                                     rowsFrom(r.schema) + " WHERE " + positionIs(">") + " ORDER BY " +
+                                     positionOrder(true) +
                                      " LIMIT 1 OFFSET ?");
   if (!st) return -1;
   StmtGuard g{st};
@@ -250,9 +270,15 @@ int RecordFile::dropKey(int k) {
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
   db::Route r = db::route(*store_);
   // The index and the mark go together: a crash in between would leave a
-  // file that opens with a key missing for good.
-  int e = r.conn->exec("SAVEPOINT vm_dropkey; DROP INDEX IF EXISTS " +
-                       qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";");
+  // file that opens with a key missing for good. While keys are left to the
+  // build, adds go to the table, so the recent records join it first.
+  std::string text = "SAVEPOINT vm_dropkey; DROP INDEX IF EXISTS " +
+                     qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";";
+  if (recent_)
+    text += "DROP INDEX IF EXISTS " + qualified(r.schema, db::recentName(table_) + "_k" + std::to_string(k)) + ";";
+  int e = r.conn->exec(text);
+  if (!e && recent_)
+    if (int rc = foldRecent(r.conn->db, r.schema, 0); rc != SQLITE_OK) e = db::setSqliteError(r.conn->db, rc, "keys");
   if (!e) e = setKeysState(false);
   if (e) {
     int saved = errorCode();

@@ -128,8 +128,7 @@ int Cursor::query(bool forward, int level, bool inclusive, bool orEqual, int lim
     }
     order = k ? file_.keyOrder(*k, forward) : file_.positionOrder(forward);
     return "SELECT " + (keyOnly ? file_.selectKeyColumns(*k) : file_.selectColumns(withMemos_)) +
-           " FROM " + db::quoteIdent(r.schema) +
-           "." + db::quoteIdent(file_.table()) + (where.empty() ? "" : " WHERE " + where) +
+           " FROM " + file_.rowsFrom(r.schema) + (where.empty() ? "" : " WHERE " + where) +
            " ORDER BY " + order + " LIMIT ?";
   });
   sqlite3_stmt* st = r.conn->prepare(sql);

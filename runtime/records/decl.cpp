@@ -8,7 +8,7 @@ int FileDecl::fieldIndex(const std::string& name) const {
   return -1;
 }
 
-std::string FileDecl::signature(bool keyed) const {
+std::string FileDecl::signature(bool keyed, bool recent) const {
   std::string s = "v1;" + std::to_string(recordSize) + ";";
   for (const FieldDecl& f : fields)
     s += f.name + ":" + std::to_string(int(f.type)) + ":" + std::to_string(f.size) + ":" +
@@ -21,7 +21,7 @@ std::string FileDecl::signature(bool keyed) const {
     for (const KeyPart& p : k.parts) s += (p.descending ? "-" : "+") + std::to_string(p.field);
     s += ";";
   }
-  return keyed ? s + "|keyed" : s;
+  return keyed ? s + (recent ? "|keyed|recent" : "|keyed") : s;
 }
 
 }  // namespace rt

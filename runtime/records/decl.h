@@ -77,11 +77,23 @@ struct FileDecl {
   // made before the declaration asked for it keeps the order of positions and
   // works as it did until it is made anew (create()).
   bool keyedTable = false;
+  // A table kept in its key's order may keep the records added while its
+  // keys are current in a small table of its own beside it, with the same
+  // keys ("<table>_recent"), which every read of the layer takes together
+  // with the large one: adding a few thousand records to the keys of tens
+  // of millions writes one page of each key for nearly every record, where
+  // the small table's pages stay few. The recent records move into the
+  // large table, in one transaction, when a bulk add finds recentLimit() of
+  // them there, and before a key is dropped for a bulk append. A file made
+  // before the declaration asked for it gets its recent table at its next
+  // exclusive open.
+  bool recentTable = false;
 
   int fieldIndex(const std::string& name) const;
   // A text that differs whenever the stored layout would differ; `keyed`:
-  // that of a table kept in its key's order.
-  std::string signature(bool keyed = false) const;
+  // that of a table kept in its key's order, `recent`: one with its table of
+  // recent records.
+  std::string signature(bool keyed = false, bool recent = false) const;
 };
 
 // Field type of a C++ member, for the declaration helpers.

@@ -98,7 +98,7 @@ KeyBuild::KeyBuild(std::vector<RecordFile*> files) : files_(std::move(files)) {
     if (!f->isOpen()) continue;
     store = f->store();
     for (int k = 0; k < f->keyCount(); ++k)
-      if (std::string text = f->indexSql("main", k); !text.empty()) statements.push_back(text);
+      if (std::string text = f->indexesSql("main", k); !text.empty()) statements.push_back(text);
     statements.push_back("UPDATE main._vm_tables SET keys_ok=1 WHERE name=" +
                          db::quoteLiteral(f->table()));
   }
@@ -162,6 +162,7 @@ TableDrop::TableDrop(const std::vector<std::string>& names) {
     }
     tables_.push_back(table);
     statements.push_back("DROP TABLE IF EXISTS main." + db::quoteIdent(table));
+    statements.push_back("DROP TABLE IF EXISTS main." + db::quoteIdent(db::recentName(table)));
     statements.push_back("DELETE FROM main._vm_tables WHERE name=" + db::quoteLiteral(table));
   }
   // Statements of the store's own connection may keep the table's schema.

@@ -51,7 +51,7 @@ int RecordFile::existingValues(const Key& key, const std::vector<int64_t>& value
   found.assign(values.size(), 0);
   const std::string part = db::partExpr(decl_, k, k.parts[0]);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT 1 FROM " + db::qualified(r.schema, table_) + " WHERE " + part +
+  sqlite3_stmt* st = r.conn->prepare("SELECT 1 FROM " + rowsFrom(r.schema) + " WHERE " + part +
                                      "=? LIMIT 1");
   if (!st) return errorCode();
   // The readers of the further slices, made here, where the file is asked for its layout.
@@ -104,7 +104,7 @@ int RecordFile::distinctValues(const Key& key, int64_t after, size_t limit,
     return fail(ErrInvalidFieldType);
   const std::string part = db::partExpr(decl_, k, k.parts[0]);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT " + part + " FROM " + db::qualified(r.schema, table_) +
+  sqlite3_stmt* st = r.conn->prepare("SELECT " + part + " FROM " + rowsFrom(r.schema) +
                                      " WHERE " + part + ">? ORDER BY " + part + " LIMIT 1");
   if (!st) return errorCode();
   int rc = SQLITE_OK;
@@ -133,24 +133,35 @@ int RecordFile::keyedValues(const Key& key, int64_t value, int64_t afterPos, siz
       !integerField(decl_.fields[static_cast<size_t>(f)].type))
     return fail(ErrInvalidFieldType);
   if (limit == 0) return clearError(), 0;
-  // Among records of one key value the key orders by position, as a cursor does.
+  // Among records of one key value the key orders by position, as a cursor
+  // does. A file's recent records are read apart and merged in here: the
+  // large table's many records are then read as from a file without them.
   const std::string part = db::partExpr(decl_, k, k.parts[0]);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + "," +
-                                     db::quoteIdent(db::columnName(decl_.fields[static_cast<size_t>(f)], 0)) +
-                                     " FROM " + db::qualified(r.schema, table_) + " WHERE " + part + "=? AND " +
-                                     positionIs(">") + " ORDER BY " + positionOrder(true) + " LIMIT ?");
-  if (!st) return errorCode();
-  db::StmtGuard g{st};
-  sqlite3_bind_int64(st, 1, value);
-  const int param = bindPosition(st, 2, afterPos);
-  sqlite3_bind_int64(st, param, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});
-  if (rc != SQLITE_DONE) {
-    out.clear();
-    return db::setSqliteError(r.conn->db, rc, "read");
+  const std::string column = db::quoteIdent(db::columnName(decl_.fields[static_cast<size_t>(f)], 0));
+  const std::vector<std::string> tables = tablesOf(r.schema);
+  for (size_t t = 0; t < tables.size(); ++t) {
+    sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + "," + column + " FROM " + tables[t] +
+                                       " WHERE " + part + "=? AND " + positionIs(">") + " ORDER BY " +
+                                       positionOrder(true) + " LIMIT ?");
+    if (!st) return out.clear(), errorCode();
+    db::StmtGuard g{st};
+    sqlite3_bind_int64(st, 1, value);
+    const int param = bindPosition(st, 2, afterPos);
+    sqlite3_bind_int64(st, param, static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX)));
+    const size_t before = out.size();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+      out.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)});
+    if (rc != SQLITE_DONE) {
+      out.clear();
+      return db::setSqliteError(r.conn->db, rc, "read");
+    }
+    if (before > 0) {
+      std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(before), out.end(),
+                         [](const KeyedValue& a, const KeyedValue& b) { return a.position < b.position; });
+      if (out.size() > limit) out.resize(limit);
+    }
   }
   clearError();
   return 0;

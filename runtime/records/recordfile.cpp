@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "runtime/records/keybuild.h"
@@ -107,11 +108,56 @@ int RecordFile::bindPosition(sqlite3_stmt* st, int param, int64_t pos) const {
   return param + 2;
 }
 
-void RecordFile::setKeyed(bool keyed) {
-  if (keyed == keyed_) return;
+void RecordFile::setKeyed(bool keyed, bool recent) {
+  if (keyed == keyed_ && recent == recent_) return;
   keyed_ = keyed;
+  recent_ = recent;
   sqlTexts_.clear();
   updateTexts_.clear();
+}
+
+// ---- recent records ---------------------------------------------------------
+
+namespace {
+std::atomic<int64_t> recentLimitRecords{250000};
+}  // namespace
+
+void setRecentLimit(int64_t records) { recentLimitRecords = records; }
+int64_t recentLimit() { return recentLimitRecords; }
+
+std::string RecordFile::rowsFrom(const std::string& schema) const {
+  return recent_ ? db::bothTables(schema, table_) : qualified(schema, table_);
+}
+
+std::string RecordFile::countSql(const std::string& schema) const {
+  return db::countSql(schema, table_, recent_);
+}
+
+std::vector<std::string> RecordFile::tablesOf(const std::string& schema) const {
+  std::vector<std::string> tables{qualified(schema, table_)};
+  if (recent_) tables.push_back(qualified(schema, db::recentName(table_)));
+  return tables;
+}
+
+std::string RecordFile::addTable(const std::string& schema) const {
+  return qualified(schema, addsRecent() ? db::recentName(table_) : table_);
+}
+
+int RecordFile::foldRecent(sqlite3* db, const std::string& schema, int64_t atLeast) const {
+  if (!recent_) return SQLITE_OK;
+  const std::string recent = qualified(schema, db::recentName(table_));
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + recent).c_str(), -1, &st, nullptr);
+  int64_t records = 0;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    records = sqlite3_column_int64(st, 0);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_OK || records == 0 || records < atLeast) return rc;
+  const std::string text = "INSERT INTO " + qualified(schema, table_) + " SELECT * FROM " + recent +
+                           " ORDER BY " + positionOrder(true) + "; DELETE FROM " + recent + ";";
+  return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -145,8 +191,8 @@ std::string RecordFile::getSql(const std::string& schema, const KeyDecl& k, bool
   std::string where;
   for (size_t i = 0; i < k.parts.size(); ++i)
     where += (i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
-  return "SELECT " + selectColumns(withMemos) + " FROM " + qualified(schema, table_) + " WHERE " +
-         where + " ORDER BY " + keyOrder(k, true) + " LIMIT 1";
+  return "SELECT " + selectColumns(withMemos) + " FROM " + rowsFrom(schema) + " WHERE " + where +
+         " ORDER BY " + keyOrder(k, true) + " LIMIT 1";
 }
 
 std::string RecordFile::selectKeyColumns(const KeyDecl& k) const {
@@ -155,8 +201,8 @@ std::string RecordFile::selectKeyColumns(const KeyDecl& k) const {
   return s;
 }
 
-std::string RecordFile::createTableSql(const std::string& schema) const {
-  std::string s = "CREATE TABLE " + qualified(schema, table_) +
+std::string RecordFile::createTableSql(const std::string& schema, const std::string& table) const {
+  std::string s = "CREATE TABLE " + qualified(schema, table) +
                   (keyed_ ? "(" : "(rid INTEGER PRIMARY KEY AUTOINCREMENT,");
   bool first = true;
   for (const FieldDecl& f : decl_.fields) {
@@ -173,14 +219,15 @@ std::string RecordFile::createTableSql(const std::string& schema) const {
   return s + ")";
 }
 
-std::string RecordFile::indexSql(const std::string& schema, int k) const {
+std::string RecordFile::indexSql(const std::string& schema, int k, const std::string& of) const {
   const KeyDecl& key = decl_.keys[static_cast<size_t>(k)];
   // The table kept in its key's order is that key's index, and each index of
   // it holds the key's parts after its own.
   if (keyed_ && k == 0) return "";
+  const std::string& table = of.empty() ? table_ : of;
   std::string s = "CREATE INDEX IF NOT EXISTS " +
-                  qualified(schema, table_ + "_k" + std::to_string(k)) + " ON " +
-                  quoteIdent(table_) + "(";
+                  qualified(schema, table + "_k" + std::to_string(k)) + " ON " +
+                  quoteIdent(table) + "(";
   for (size_t i = 0; i < key.parts.size(); ++i) {
     if (i) s += ",";
     s += partExpr(decl_, key, key.parts[i]) + (key.parts[i].descending ? " DESC" : "");
@@ -193,6 +240,24 @@ std::string RecordFile::indexSql(const std::string& schema, int k) const {
   return s + ")";
 }
 
+std::string RecordFile::indexesSql(const std::string& schema, int k) const {
+  std::string text = indexSql(schema, k);
+  if (recent_ && !text.empty()) text += ";" + indexSql(schema, k, db::recentName(table_));
+  return text;
+}
+
+std::string RecordFile::createRecentSql(const std::string& schema) const {
+  const std::string recent = db::recentName(table_);
+  std::string text = createTableSql(schema, recent) + ";";
+  for (int k = 0; k < keyCount(); ++k)
+    if (std::string index = indexSql(schema, k, recent); !index.empty()) text += index + ";";
+  // The table cannot hold a record twice, nor can the two together.
+  const std::string a = orderColumn(decl_, 0), b = orderColumn(decl_, 1);
+  return text + "CREATE TRIGGER " + qualified(schema, recent + "_once") + " BEFORE INSERT ON " +
+         quoteIdent(recent) + " WHEN EXISTS(SELECT 1 FROM " + quoteIdent(table_) + " WHERE " + a +
+         "=NEW." + a + " AND " + b + "=NEW." + b + ") BEGIN SELECT RAISE(ABORT," +
+         db::quoteLiteral("UNIQUE constraint failed: " + table_ + " key") + "); END;";
+}
 // ---- binding ----------------------------------------------------------------
 
 namespace {
@@ -349,10 +414,12 @@ int RecordFile::create() {
   }
   db::Route r = db::route(*s);
   db::Conn& c = *r.conn;
-  setKeyed(decl_.keyedTable);
+  setKeyed(decl_.keyedTable, decl_.keyedTable && decl_.recentTable);
   std::string text = "SAVEPOINT vm_create; DROP TABLE IF EXISTS " + qualified(r.schema, table_) +
-                     "; " + createTableSql(r.schema) + ";";
+                     "; DROP TABLE IF EXISTS " + qualified(r.schema, db::recentName(table_)) + "; " +
+                     createTableSql(r.schema, table_) + ";";
   for (int k = 0; k < keyCount(); ++k) text += indexSql(r.schema, k) + ";";
+  if (recent_) text += createRecentSql(r.schema);
   int e = c.exec(text);
   if (!e) {
     sqlite3_stmt* st = c.prepare("INSERT OR REPLACE INTO " + quoteIdent(r.schema) +
@@ -360,7 +427,7 @@ int RecordFile::create() {
     if (!st) {
       e = errorCode();
     } else {
-      std::string sig = decl_.signature(keyed_);
+      std::string sig = decl_.signature(keyed_, recent_);
       sqlite3_bind_text(st, 1, table_.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, sig.c_str(), -1, SQLITE_TRANSIENT);
       e = stepDone(c, st, "create");
@@ -411,7 +478,8 @@ int RecordFile::openTable(OpenMode mode) {
     e = errorCode();
   } else if (found == 0) {
     e = fail(ErrFileNotFound);
-  } else if (sig != decl_.signature() && !(decl_.keyedTable && sig == decl_.signature(true))) {
+  } else if (sig != decl_.signature() && !(decl_.keyedTable && sig == decl_.signature(true)) &&
+             !(decl_.keyedTable && decl_.recentTable && sig == decl_.signature(true, true))) {
     e = fail(ErrLayoutDiffers);
   } else if (mode != OpenMode::ReadOnly && sqlite3_db_readonly(s->conn.db, "main") == 1) {
     e = fail(ErrAccessDenied, "Access Denied: the file is read-only");
@@ -420,7 +488,7 @@ int RecordFile::openTable(OpenMode mode) {
     db::releaseStore(s);
     return e;
   }
-  setKeyed(sig != decl_.signature());
+  setKeyed(sig != decl_.signature(), db::keepsRecent(sig));
   store_ = s;
   mode_ = mode;
   if ((e = acquireModeLocks(mode))) {
@@ -439,7 +507,35 @@ int RecordFile::openTable(OpenMode mode) {
     close();
     return ErrDamagedKeys;
   }
+  if (mode == OpenMode::Exclusive && keyed_ && !recent_ && decl_.recentTable) addRecentTable();
   clearError();
+  return 0;
+}
+
+// A table kept in its key's order made before its declaration kept the
+// recent records apart gets their table, while no one else has it open; if
+// that fails, it goes on as it was.
+int RecordFile::addRecentTable() {
+  db::Route r = db::route(*store_);
+  std::string text = "SAVEPOINT vm_recent; DROP TABLE IF EXISTS " +
+                     qualified(r.schema, db::recentName(table_)) + "; " + createRecentSql(r.schema);
+  int e = r.conn->exec(text);
+  if (!e) {
+    sqlite3_stmt* st = r.conn->prepare("UPDATE " + quoteIdent(r.schema) + "._vm_tables SET signature=? WHERE name=?");
+    e = st ? 0 : errorCode();
+    if (st) {
+      const std::string sig = decl_.signature(true, true);
+      sqlite3_bind_text(st, 1, sig.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, table_.c_str(), -1, SQLITE_TRANSIENT);
+      e = stepDone(*r.conn, st, "recent");
+    }
+  }
+  if (e) {
+    r.conn->exec("ROLLBACK TO vm_recent; RELEASE vm_recent;");
+    return e;
+  }
+  if ((e = r.conn->exec("RELEASE vm_recent;"))) return e;
+  setKeyed(true, true);
   return 0;
 }
 
@@ -493,7 +589,8 @@ int RecordFile::empty() {
     return errorCode();
   }
   db::Route r = db::route(*store_);
-  if (int e = r.conn->exec("DELETE FROM " + qualified(r.schema, table_))) return e;
+  for (const std::string& table : tablesOf(r.schema))
+    if (int e = r.conn->exec("DELETE FROM " + table)) return e;
   bumpWriteGeneration();
   current_ = 0;
   clearError();
@@ -509,7 +606,7 @@ int64_t RecordFile::records() {
   if (!isOpen()) return tableRecords(name_);
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlCount), [&] {
-    return "SELECT count(*) FROM " + qualified(r.schema, table_);
+    return countSql(r.schema);
   }));
   if (!st) return -1;
   StmtGuard g{st};
@@ -526,7 +623,7 @@ int RecordFile::hasRecords() {
   if (!isOpen()) return tableHasRecords(name_);
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlAny), [&] {
-    return "SELECT 1 FROM " + qualified(r.schema, table_) + " LIMIT 1";
+    return "SELECT 1 FROM " + rowsFrom(r.schema) + " LIMIT 1";
   }));
   if (!st) return -1;
   StmtGuard g{st};
@@ -552,15 +649,19 @@ int RecordFile::setKeysState(bool ok) {
 int RecordFile::dropIndexes() {
   db::Route r = db::route(*store_);
   std::string text;
-  for (int k = 0; k < keyCount(); ++k)
+  for (int k = 0; k < keyCount(); ++k) {
     text += "DROP INDEX IF EXISTS " + qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";";
+    if (recent_)
+      text += "DROP INDEX IF EXISTS " + qualified(r.schema, db::recentName(table_) + "_k" + std::to_string(k)) + ";";
+  }
   return text.empty() ? 0 : r.conn->exec(text);
 }
 
 int RecordFile::createIndexes() {
   db::Route r = db::route(*store_);
   std::string text;
-  for (int k = 0; k < keyCount(); ++k) text += indexSql(r.schema, k) + ";";
+  for (int k = 0; k < keyCount(); ++k)
+    if (std::string index = indexesSql(r.schema, k); !index.empty()) text += index + ";";
   return text.empty() ? 0 : r.conn->exec(text);
 }
 
@@ -673,7 +774,7 @@ int RecordFile::exists(const Key& key) {
     std::string where;
     for (size_t i = 0; i < k.parts.size(); ++i)
       where += std::string(i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
-    return "SELECT 1 FROM " + qualified(r.schema, table_) + " WHERE " + where + " LIMIT 1";
+    return "SELECT 1 FROM " + rowsFrom(r.schema) + " WHERE " + where + " LIMIT 1";
   }));
   if (!st) return errorCode();
   StmtGuard g{st};
@@ -700,7 +801,7 @@ int RecordFile::getPosition(int64_t pos) {
   if (!isOpen()) return fail(ErrFileNotOpen);
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlGetPos, 0, !memosUnread_), [&] {
-    return "SELECT " + selectColumns(!memosUnread_) + " FROM " + qualified(r.schema, table_) +
+    return "SELECT " + selectColumns(!memosUnread_) + " FROM " + rowsFrom(r.schema) +
            " WHERE " + positionIs("=");
   }));
   if (!st) return errorCode();
@@ -735,7 +836,7 @@ int RecordFile::reset(const Key* key, int64_t pos) {
   std::string image(buffer_, decl_.recordSize);
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlReset), [&] {
-    return "SELECT " + selectColumns(false) + " FROM " + qualified(r.schema, table_) +
+    return "SELECT " + selectColumns(false) + " FROM " + rowsFrom(r.schema) +
            " WHERE " + positionIs("=");
   }));
   if (!st) return errorCode();
@@ -772,7 +873,7 @@ int RecordFile::checkUnique(int64_t exceptPos) {
       std::string where;
       for (size_t i = 0; i < k.parts.size(); ++i)
         where += (i ? " AND " : "") + partExpr(decl_, k, k.parts[i]) + "=?";
-      return "SELECT 1 FROM " + qualified(r.schema, table_) + " WHERE " + where + " AND " +
+      return "SELECT 1 FROM " + rowsFrom(r.schema) + " WHERE " + where + " AND " +
              positionIs("<>") + " LIMIT 1";
     }));
     if (!st) return errorCode();
@@ -794,7 +895,9 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
     if (int e = checkUnique(insert ? 0 : current_)) return e;
   db::Route r = db::route(*store_);
   bool withMemos = insert || !memosUnread_;
-  if (!insert && r.conn != &store_->conn) {  // in a transaction of the job
+  // A put in a transaction of the job writes only what changed; the record
+  // of a file that keeps its recent records apart may be in either table.
+  if (!insert && !recent_ && r.conn != &store_->conn) {
     bool done = false;
     if (int e = updateChanged(withMemos, done)) return e;
     if (done) {
@@ -802,47 +905,57 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
       return clearError(), 0;
     }
   }
-  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(insert ? SqlInsert : SqlUpdate, 0, withMemos), [&] {
-    std::string text;
-    if (insert) {
-      std::string cols = fieldColumns(true), marks;
-      size_t n = 0;
-      for (const FieldDecl& f : decl_.fields) n += static_cast<size_t>(f.count);
-      n += decl_.memos.size();
-      for (size_t i = 0; i < n; ++i) marks += i ? ",?" : "?";
-      return "INSERT INTO " + qualified(r.schema, table_) + "(" + cols + ") VALUES(" + marks + ")";
-    }
-    text = "UPDATE " + qualified(r.schema, table_) + " SET ";
-    bool first = true;
-    for (const FieldDecl& f : decl_.fields)
-      for (int e = 0; e < f.count; ++e, first = false)
-        text += (first ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
+  // An add goes to one table; a put goes to each until one holds the record.
+  const size_t tables = insert ? 1 : tablesOf(r.schema).size();
+  bool changed = false;
+  for (size_t t = 0; t < tables && !changed; ++t) {
+    const int id = sqlId(insert ? SqlInsert : SqlUpdate, insert ? addsRecent() : static_cast<int>(t), withMemos);
+    sqlite3_stmt* st = r.conn->prepare(sql(r.schema, id, [&] {
+      return insert ? insertRecordSql(addTable(r.schema)) : updateRecordSql(tablesOf(r.schema)[t], withMemos);
+    }));
+    if (!st) return errorCode();
+    StmtGuard g{st};
+    bindFields(st, 1);
+    int param = 1;
+    for (const FieldDecl& f : decl_.fields) param += f.count;
     if (withMemos)
-      for (const MemoDecl& m : decl_.memos) text += "," + quoteIdent(memoColumn(m)) + "=?";
-    return text + " WHERE " + positionIs("=");
-  }));
-  if (!st) return errorCode();
-  StmtGuard g{st};
-  bindFields(st, 1);
-  int param = 1;
-  for (const FieldDecl& f : decl_.fields) param += f.count;
-  if (withMemos)
-    for (size_t m = 0; m < decl_.memos.size(); ++m) {
-      const std::string& v = memos_[m];
-      size_t n = std::min(v.size(), decl_.memos[m].maxSize);
-      sqlite3_bind_blob(st, param++, v.data(), static_cast<int>(n), SQLITE_STATIC);
-    }
-  if (!insert) bindPosition(st, param, current_);
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, insert ? "add" : "put");
-  bumpWriteGeneration();
-  if (!insert && sqlite3_changes(r.conn->db) == 0) return fail(ErrRecordNotFound);
+      for (size_t m = 0; m < decl_.memos.size(); ++m) {
+        const std::string& v = memos_[m];
+        size_t n = std::min(v.size(), decl_.memos[m].maxSize);
+        sqlite3_bind_blob(st, param++, v.data(), static_cast<int>(n), SQLITE_STATIC);
+      }
+    if (!insert) bindPosition(st, param, current_);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, insert ? "add" : "put");
+    bumpWriteGeneration();
+    changed = insert || sqlite3_changes(r.conn->db) > 0;
+  }
+  if (!changed) return fail(ErrRecordNotFound);
   if (keyed_)
     current_ = imagePosition(buffer_);
   else if (insert)
     current_ = sqlite3_last_insert_rowid(r.conn->db);
   clearError();
   return 0;
+}
+
+std::string RecordFile::insertRecordSql(const std::string& table) const {
+  std::string marks;
+  size_t n = decl_.memos.size();
+  for (const FieldDecl& f : decl_.fields) n += static_cast<size_t>(f.count);
+  for (size_t i = 0; i < n; ++i) marks += i ? ",?" : "?";
+  return "INSERT INTO " + table + "(" + fieldColumns(true) + ") VALUES(" + marks + ")";
+}
+
+std::string RecordFile::updateRecordSql(const std::string& table, bool withMemos) const {
+  std::string text = "UPDATE " + table + " SET ";
+  bool first = true;
+  for (const FieldDecl& f : decl_.fields)
+    for (int e = 0; e < f.count; ++e, first = false)
+      text += (first ? "" : ",") + quoteIdent(columnName(f, e)) + "=?";
+  if (withMemos)
+    for (const MemoDecl& m : decl_.memos) text += "," + quoteIdent(memoColumn(m)) + "=?";
+  return text + " WHERE " + positionIs("=");
 }
 
 int RecordFile::add() { return writeRecord(true, true); }
@@ -880,17 +993,22 @@ int RecordFile::erase() {
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
   if (current_ == 0) return fail(ErrRecordNotAvailable);
   db::Route r = db::route(*store_);
-  sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlDelete), [&] {
-    return "DELETE FROM " + qualified(r.schema, table_) + " WHERE " + positionIs("=");
-  }));
-  if (!st) return errorCode();
-  StmtGuard g{st};
-  bindPosition(st, 1, current_);
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete");
-  bumpWriteGeneration();
+  const std::vector<std::string> tables = tablesOf(r.schema);
+  bool erased = false;
+  for (size_t t = 0; t < tables.size() && !erased; ++t) {
+    sqlite3_stmt* st = r.conn->prepare(sql(r.schema, sqlId(SqlDelete, static_cast<int>(t)), [&] {
+      return "DELETE FROM " + tables[t] + " WHERE " + positionIs("=");
+    }));
+    if (!st) return errorCode();
+    StmtGuard g{st};
+    bindPosition(st, 1, current_);
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE) return db::setSqliteError(r.conn->db, rc, "delete");
+    bumpWriteGeneration();
+    erased = sqlite3_changes(r.conn->db) > 0;
+  }
   release();
-  if (sqlite3_changes(r.conn->db) == 0) return fail(ErrRecordNotFound);
+  if (!erased) return fail(ErrRecordNotFound);
   clearError();
   return 0;
 }

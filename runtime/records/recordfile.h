@@ -16,6 +16,7 @@
 #include "runtime/records/decl.h"
 #include "runtime/records/error.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace rt {
@@ -135,7 +136,8 @@ class RecordFile {
   // `value`, in the key's order, from the first after position `afterPos`
   // on (0: from the first), at most `limit` of them: the position and the
   // integer field `field` of each into `out` (emptied first). One
-  // statement, answered from the key's index when it carries the field,
+  // statement (one a table where recent records are kept apart, merged
+  // here), answered from the key's index when it carries the field,
   // where a cursor reads them in batches of whole records (lookup.cpp).
   // 0 or the error.
   int keyedValues(const Key& key, int64_t value, int64_t afterPos, size_t limit,
@@ -259,6 +261,25 @@ class RecordFile {
                   std::vector<int64_t>* positions) const;
   // The reading of the first record whose key equals the bound values.
   std::string getSql(const std::string& schema, const KeyDecl& k, bool withMemos) const;
+  // The rows of the file as a FROM names them: its table, or the table and
+  // its recent records together (FileDecl::recentTable). A query of the two
+  // that orders its rows selects every column it orders by: SQLite then
+  // merges the two tables' rows in order instead of sorting all of them.
+  std::string rowsFrom(const std::string& schema) const;
+  // The statement that counts the file's records.
+  std::string countSql(const std::string& schema) const;
+  // The tables a delete or an update of the file goes through: the table,
+  // then its table of recent records when it keeps one.
+  std::vector<std::string> tablesOf(const std::string& schema) const;
+  // The table an add goes to: the recent records while the file keeps them
+  // apart and its keys are current (while keys are left to buildKeys() the
+  // recent records are none, and adds go to the table).
+  std::string addTable(const std::string& schema) const;
+  bool addsRecent() const { return recent_ && !keysPending_; }
+  // Moves the recent records into the table, in key order, when they are at
+  // least `atLeast` (0: whenever there are any). It uses the connection
+  // alone, so that a commit's thread may run it; SQLITE_OK or SQLite's result.
+  int foldRecent(sqlite3* db, const std::string& schema, int64_t atLeast) const;
   // The position and the fields of a key's index (its parts, then what it
   // carries), and their reading into an image whose other fields are blank
   // or 0: a read of these alone is answered from the index.
@@ -274,15 +295,24 @@ class RecordFile {
   int readResult(int rc, const Row& row);
   int readFirst(sqlite3_stmt* st);  // the statement's first row into the buffer
   int takeHold(int64_t pos);
-  void setKeyed(bool keyed);
+  void setKeyed(bool keyed, bool recent);
   int checkUnique(int64_t exceptPos);
   int writeRecord(bool insert, bool checkKeys);
+  std::string insertRecordSql(const std::string& table) const;
+  std::string updateRecordSql(const std::string& table, bool withMemos) const;
   int updateChanged(bool withMemos, bool& done);
   int setKeysState(bool ok);
   int dropIndexes();
   int createIndexes();
-  std::string createTableSql(const std::string& schema) const;
-  std::string indexSql(const std::string& schema, int k) const;
+  std::string createTableSql(const std::string& schema, const std::string& table) const;
+  // The index of key k over one of the file's tables (the table: table_).
+  std::string indexSql(const std::string& schema, int k, const std::string& table = "") const;
+  // The indexes of key k over each of the file's tables.
+  std::string indexesSql(const std::string& schema, int k) const;
+  // The recent records' table with its indexes, and the check that keeps a
+  // record from being in both tables.
+  std::string createRecentSql(const std::string& schema) const;
+  int addRecentTable();
   void bindFields(sqlite3_stmt* st, int firstParam) const;
   void bindImage(sqlite3_stmt* st, int firstParam, const char* image) const;
   // The SQL text of one statement of this file for a schema, built once.
@@ -307,6 +337,7 @@ class RecordFile {
   bool memosUnread_ = false;
   bool refusedInUse_ = false;
   bool keyed_ = false;        // the open or created table is kept in its key's order
+  bool recent_ = false;       // ... and keeps its recent records apart
   bool keysPending_ = false;  // indexes dropped for a bulk append
   bool appendStarted_ = false;
   int64_t current_ = 0;
@@ -380,6 +411,11 @@ class Cursor {
 // stores opened from then on and to those open now.
 void setWriteWait(int ms);
 int writeWait();
+
+// How many recent records a bulk add lets a file keep apart before it moves
+// them into the file's table (FileDecl::recentTable): 250,000 unless set.
+void setRecentLimit(int64_t records);
+int64_t recentLimit();
 
 // The directory whose store holds only files that are made again when
 // needed, and their physical names ("IDX032.TPS"; empty dir: none). While

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <string_view>
 
 #include "runtime/records/decl.h"
 #include "runtime/records/store.h"
@@ -35,6 +36,32 @@ inline std::string partExpr(const FileDecl& d, const KeyDecl& k, const KeyPart& 
 
 inline std::string qualified(const std::string& schema, const std::string& table) {
   return quoteIdent(schema) + "." + quoteIdent(table);
+}
+
+// The table of the recent records of a table that keeps them (FileDecl::recentTable).
+inline std::string recentName(const std::string& table) { return table + "_recent"; }
+
+// Whether a catalogued signature is that of a table with its recent records apart.
+inline bool keepsRecent(const std::string& signature) {
+  constexpr std::string_view mark = "|recent";
+  return signature.size() >= mark.size() && signature.compare(signature.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+// The rows of a table and of its recent records as a FROM names them. SQLite
+// takes the query's WHERE, ORDER BY and LIMIT into both halves, reads each
+// through its own index and merges the two in order.
+inline std::string bothTables(const std::string& schema, const std::string& table) {
+  return "(SELECT * FROM " + qualified(schema, table) + " UNION ALL SELECT * FROM " +
+         qualified(schema, recentName(table)) + ")";
+}
+
+// The count of a table's records, with its recent records when it keeps them
+// apart: each table counted on its own, which SQLite does from the pages
+// alone, where counting the rows of the two together steps through each.
+inline std::string countSql(const std::string& schema, const std::string& table, bool recent) {
+  if (!recent) return "SELECT count(*) FROM " + qualified(schema, table);
+  return "SELECT (SELECT count(*) FROM " + qualified(schema, table) + ")+(SELECT count(*) FROM " +
+         qualified(schema, recentName(table)) + ")";
 }
 
 // Binds one field (element) of a record image as the statement's parameter.

@@ -73,8 +73,10 @@ bool tableExists(const std::string& name) {
 
 namespace {
 
-// The first column of a query over a named file: -1 when it cannot be read.
-int64_t askTable(const std::string& name, const char* select, const char* tail) {
+// What a query over a named file asks: the number of its records, or
+// whether it has one (1 or 0). -1 when it cannot be read.
+enum class Ask { Count, Any };
+int64_t askTable(const std::string& name, Ask ask) {
   std::string table, sig;
   bool ok;
   db::Store* s = storeOfName(name, table);
@@ -82,8 +84,11 @@ int64_t askTable(const std::string& name, const char* select, const char* tail) 
   db::Route r = db::route(*s);
   int64_t n = -1;
   if (catalogueRow(*r.conn, r.schema, table, sig, ok) == 1) {
-    sqlite3_stmt* st =
-        r.conn->prepare(std::string(select) + " FROM " + qualified(r.schema, table) + tail);
+    const bool recent = db::keepsRecent(sig);
+    sqlite3_stmt* st = r.conn->prepare(
+        ask == Ask::Count ? db::countSql(r.schema, table, recent)
+                          : "SELECT 1 FROM " + (recent ? db::bothTables(r.schema, table) : qualified(r.schema, table)) +
+                                " LIMIT 1");
     if (st) {
       StmtGuard g{st};
       int rc = sqlite3_step(st);
@@ -98,11 +103,9 @@ int64_t askTable(const std::string& name, const char* select, const char* tail) 
 
 }  // namespace
 
-int64_t tableRecords(const std::string& name) { return askTable(name, "SELECT count(*)", ""); }
+int64_t tableRecords(const std::string& name) { return askTable(name, Ask::Count); }
 
-int tableHasRecords(const std::string& name) {
-  return static_cast<int>(askTable(name, "SELECT 1", " LIMIT 1"));
-}
+int tableHasRecords(const std::string& name) { return static_cast<int>(askTable(name, Ask::Any)); }
 
 std::vector<std::string> tablesIn(const std::string& dir) {
   std::vector<std::string> out;
@@ -139,7 +142,8 @@ int removeTable(const std::string& name) {
     db::releaseStore(s);
     return fail(ErrFileAlreadyOpen, "File Already Open: the file is in use");
   }
-  int e = r.conn->exec("SAVEPOINT vm_drop; DROP TABLE IF EXISTS " + qualified(r.schema, table));
+  int e = r.conn->exec("SAVEPOINT vm_drop; DROP TABLE IF EXISTS " + qualified(r.schema, table) +
+                       "; DROP TABLE IF EXISTS " + qualified(r.schema, db::recentName(table)));
   if (!e) {
     sqlite3_stmt* st =
         r.conn->prepare("DELETE FROM " + quoteIdent(r.schema) + "._vm_tables WHERE name=?");

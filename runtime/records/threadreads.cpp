@@ -35,11 +35,11 @@ StoreReader::StoreReader(const std::vector<const RecordFile*>& files) : files_(f
   busyMs_ = writeWait();
   for (size_t f = 0; f < files.size(); ++f) {
     const RecordFile& file = *files[f];
-    const std::string table = db::qualified("main", file.table());
+    const std::string table = file.rowsFrom("main");
     sqlTexts_[keyTag(f, -1, 1)] =
         "SELECT " + file.selectColumns(true) + " FROM " + table + " WHERE " + file.positionIs(">") + " AND " +
         file.positionIs("<=") + " ORDER BY " + file.positionOrder(true);
-    sqlTexts_[keyTag(f, -1, 2)] = "SELECT count(*) FROM " + table;
+    sqlTexts_[keyTag(f, -1, 2)] = file.countSql("main");
     sqlTexts_[keyTag(f, -1, 3)] = "SELECT count(*) FROM " + table + " WHERE " + file.positionIs(">");
     for (int k = 0; k < file.keyCount(); ++k) {
       const KeyDecl& key = file.key(k).decl();

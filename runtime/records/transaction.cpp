@@ -26,11 +26,15 @@ struct Txn {
   // uses `conn`.
   bool committing = false;
   // What the commit's thread inserts before the commit: the file, its
-  // statements' SQL for the transaction's schema and the images.
+  // statements' SQL for the transaction's schema and the images; the
+  // file's recent records move first when they are `foldAt` or more
+  // (0: they stay).
   struct Insert {
     const RecordFile* file;
     std::string many, one;
     std::vector<char> images;
+    std::string schema;
+    int64_t foldAt = 0;
   };
   std::vector<Insert> inserts;
   std::thread committer;
@@ -235,8 +239,8 @@ int insertBeforeCommit(sqlite3* db, const Txn::Insert& in) {
   const size_t count = in.images.size() / in.file->recordSize();
   sqlite3_stmt* many = nullptr;
   sqlite3_stmt* one = nullptr;
-  int rc = SQLITE_OK;
-  if (count >= in.file->insertRowsPerStatement() && in.file->insertRowsPerStatement() > 1)
+  int rc = in.foldAt > 0 ? in.file->foldRecent(db, in.schema, in.foldAt) : SQLITE_OK;
+  if (rc == SQLITE_OK && count >= in.file->insertRowsPerStatement() && in.file->insertRowsPerStatement() > 1)
     rc = sqlite3_prepare_v2(db, in.many.c_str(), -1, &many, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, in.one.c_str(), -1, &one, nullptr);
   if (rc == SQLITE_OK) {
@@ -263,7 +267,8 @@ int startCommitTransaction(std::vector<RowsBeforeCommit> rows) {
     const size_t i = static_cast<size_t>(at - t->stores.begin());
     const std::string schema = i == 0 ? "main" : "s" + std::to_string(i);
     t->inserts.push_back({r.file, r.file->insertSql(schema, r.file->insertRowsPerStatement()),
-                          r.file->insertSql(schema, 1), std::move(r.images)});
+                          r.file->insertSql(schema, 1), std::move(r.images), schema,
+                          r.file->addsRecent() ? std::max<int64_t>(recentLimit(), 1) : 0});
   }
   t->committing = true;
   t->committed = false;

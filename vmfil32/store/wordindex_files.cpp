@@ -23,7 +23,8 @@ rt::FileDecl masIdxDecl() {
   key(d, "by_SysID", {"+SYSID", "+WORDID"}, Primary | NoCase);
   key(d, "by_WordId", {"+WORDID"}, Dup | NoCase);
   carry(d, {"SYSID"});  // a word's postings are read from the index alone
-  d.keyedTable = true;  // the pairs, kept in message order: a third of the bytes
+  d.keyedTable = true;   // the pairs, kept in message order: a third of the bytes
+  d.recentTable = true;  // the pairs of a partial run touch few pages of the word key
   return d;
 }
 

@@ -2,10 +2,13 @@
 // operation of the layer with the records a table in position order gives:
 // the same reads by both keys, forward and backward, from remembered rows,
 // the same deletions and counts, and positions that follow the key's order.
+// So does one that keeps its recent records apart (FileDecl::recentTable),
+// with some of its records in each of its two tables.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,7 +20,20 @@ namespace {
 
 using Pair = sample::Posting;
 
-rt::FileDecl pairDecl(bool keyed) { return sample::postingDecl(true, keyed); }
+enum class Form { Plain, Keyed, Recent };
+
+rt::FileDecl pairDecl(Form form) {
+  rt::FileDecl d = sample::postingDecl(true, form != Form::Plain);
+  d.recentTable = form == Form::Recent;
+  return d;
+}
+
+// The layer's limit of recent records for the scope.
+struct RecentLimit {
+  int64_t saved = rt::recentLimit();
+  explicit RecentLimit(int64_t records) { rt::setRecentLimit(records); }
+  ~RecentLimit() { rt::setRecentLimit(saved); }
+};
 
 using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 
@@ -25,7 +41,7 @@ using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 struct Twin {
   Pair buffer{};
   rt::RecordFile file;
-  explicit Twin(bool keyed) : file(pairDecl(keyed), &buffer) {
+  explicit Twin(Form form) : file(pairDecl(form), &buffer) {
     file.setName(sample::freshDir("keyed") + "/IDX005.TPS");
     EXPECT_EQ(file.create(), 0) << rt::errorText();
     EXPECT_EQ(file.open(), 0) << rt::errorText();
@@ -48,9 +64,13 @@ struct Twin {
 class KeyedTableTest : public ::testing::Test {
  protected:
   // Pairs in key order, as the word index adds them, so that the position
-  // order of the plain table is the key order too.
+  // order of the plain table is the key order too. In the file that keeps
+  // its recent records apart, the first nine are recent until the batch's
+  // add finds one recent record too many and moves them; the batch's are
+  // recent.
   void SetUp() override {
-    for (Twin* t : {&plain, &keyed}) {
+    const RecentLimit one(1);
+    for (Twin* t : {&plain, &keyed, &recent}) {
       for (uint32_t m : {10u, 20u, 30u})
         for (uint32_t w : {3u, 7u, 9u}) {
           t->buffer = {m, w};
@@ -62,19 +82,40 @@ class KeyedTableTest : public ::testing::Test {
       ASSERT_EQ(positions.size(), 4u);
       EXPECT_EQ(positions[3], t->at(0x7FFFFFFF, 0xFFFFFFFF));
     }
+    ASSERT_TRUE(recent.file.addsRecent());
+    ASSERT_EQ(sample::tableRows(recent.file.name(), "IDX005_recent"), 4);
   }
-  // What a read gives on both files.
+  // What a read gives on each file.
   template <class Read>
   void same(const char* what, Read read) {
     SCOPED_TRACE(what);
-    EXPECT_EQ(read(plain), read(keyed));
+    const auto expected = read(plain);
+    EXPECT_EQ(expected, read(keyed));
+    EXPECT_EQ(expected, read(recent)) << "with recent records apart";
   }
-  Twin plain{false}, keyed{true};
+  Twin plain{Form::Plain}, keyed{Form::Keyed}, recent{Form::Recent};
 };
 
 TEST_F(KeyedTableTest, PositionsFollowTheKeyAndEveryReadGivesTheRecordsOfAPlainTable) {
   ASSERT_TRUE(keyed.file.keyedTable());
   ASSERT_FALSE(plain.file.keyedTable());
+  same("the records counted, at once and on a thread, and whether there are any", [](Twin& t) {
+    const int64_t inPlace = rt::countInPlaceLimit();
+    rt::setCountInPlaceLimit(0);
+    rt::RecordCount onThread(t.file);
+    const int64_t counted = onThread.finish();
+    rt::setCountInPlaceLimit(inPlace);
+    return std::make_tuple(t.file.records(), counted, rt::tableRecords(t.file.name()), t.file.hasRecords());
+  });
+  same("which words have records, looked up on threads", [](Twin& t) {
+    std::vector<int64_t> words;
+    for (int64_t w = 0; w < 20000; ++w) words.push_back(w % 12);
+    std::vector<char> found;
+    EXPECT_EQ(t.file.existingValues(t.file.key(1), words, found), 0);
+    std::vector<int64_t> distinct;
+    EXPECT_EQ(t.file.distinctValues(t.file.key(1), 0, 10, distinct), 0);
+    return std::make_pair(std::vector<int>(found.begin(), found.begin() + 12), distinct);
+  });
   EXPECT_EQ(keyed.at(20, 3), (int64_t{20} << 32) | 3);
   EXPECT_LT(keyed.at(20, 9), keyed.at(30, 3));
   EXPECT_EQ(keyed.file.lastPosition(), keyed.at(0x7FFFFFFF, 0xFFFFFFFF));
@@ -151,6 +192,13 @@ TEST_F(KeyedTableTest, WritesAndDeletionsLeaveTheRecordsOfAPlainTable) {
     t.buffer = {20, 3};
     return t.file.add();
   });
+  for (Twin* t : {&keyed, &recent}) {
+    SCOPED_TRACE(t == &recent ? "recent" : "keyed");
+    for (const Pair twice : {Pair{20, 3}, Pair{40, 7}}) {  // in the table; recent
+      EXPECT_NE(t->file.insertRows(reinterpret_cast<const char*>(&twice), 1), 0)
+          << "a record the file holds is not added again without key update either";
+    }
+  }
   same("a record read by position, changed and put back", [](Twin& t) {
     EXPECT_EQ(t.file.getPosition(t.at(30, 9)), 0);
     t.buffer.WORDID = 8;
@@ -176,6 +224,20 @@ TEST_F(KeyedTableTest, WritesAndDeletionsLeaveTheRecordsOfAPlainTable) {
   });
   same("what is left", [](Twin& t) { return t.walk(0, true); });
   same("what is left, by the word key", [](Twin& t) { return t.walk(1, true); });
+  same("a key left to the build and built again, with records appended meanwhile", [](Twin& t) {
+    EXPECT_EQ(t.file.dropKey(1), 0);
+    EXPECT_FALSE(t.file.addsRecent()) << "appends go to the table while keys wait";
+    t.buffer = {60, 3};
+    EXPECT_EQ(t.file.append(), 0);
+    EXPECT_EQ(t.file.buildKeys(), 0);
+    return t.walk(1, true);
+  });
+  EXPECT_EQ(sample::tableRows(recent.file.name(), "IDX005_recent"), 0)
+      << "the recent records joined the table before the key went";
+  same("every record deleted", [](Twin& t) {
+    EXPECT_EQ(t.file.empty(), 0);
+    return std::make_pair(t.file.records(), t.walk(1, true));
+  });
 }
 
 // A file made before its declaration kept it in its key's order opens and
@@ -184,14 +246,14 @@ TEST(KeyedTableMade, BeforeTheDeclarationAskedForItWorksAsItDidUntilMadeAnew) {
   Pair buffer{};
   const std::string name = sample::freshDir("keyed") + "/IDX005.TPS";
   {
-    rt::RecordFile old(pairDecl(false), &buffer);
+    rt::RecordFile old(pairDecl(Form::Plain), &buffer);
     old.setName(name);
     ASSERT_EQ(old.create(), 0);
     ASSERT_EQ(old.open(), 0);
     buffer = {5, 1};
     ASSERT_EQ(old.add(), 0);
   }
-  rt::RecordFile file(pairDecl(true), &buffer);
+  rt::RecordFile file(pairDecl(Form::Keyed), &buffer);
   file.setName(name);
   ASSERT_EQ(file.open(), 0) << rt::errorText();
   EXPECT_FALSE(file.keyedTable());
@@ -206,6 +268,44 @@ TEST(KeyedTableMade, BeforeTheDeclarationAskedForItWorksAsItDidUntilMadeAnew) {
   ASSERT_EQ(file.open(), 0);
   EXPECT_TRUE(file.keyedTable());
   EXPECT_EQ(file.hasRecords(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A table kept in its key's order made before its declaration kept recent
+// records apart gets their table at its first exclusive open: until then,
+// and in every open while another user may have it, adds go to the table.
+TEST(KeyedTableMade, BeforeRecentRecordsWereKeptApartGetsTheirTableWhenOpenedExclusively) {
+  Pair buffer{};
+  const std::string name = sample::freshDir("keyed") + "/IDX005.TPS";
+  {
+    rt::RecordFile old(pairDecl(Form::Keyed), &buffer);
+    old.setName(name);
+    ASSERT_EQ(old.create(), 0);
+    ASSERT_EQ(old.open(), 0);
+    buffer = {5, 1};
+    ASSERT_EQ(old.add(), 0);
+  }
+  rt::RecordFile file(pairDecl(Form::Recent), &buffer);
+  file.setName(name);
+  ASSERT_EQ(file.open(), 0) << rt::errorText();
+  EXPECT_FALSE(file.addsRecent());
+  file.close();
+  ASSERT_EQ(file.open(rt::OpenMode::Exclusive), 0) << rt::errorText();
+  EXPECT_TRUE(file.addsRecent());
+  buffer = {6, 2};
+  ASSERT_EQ(file.add(), 0);
+  EXPECT_EQ(file.records(), 2);
+  EXPECT_EQ(sample::tableRows(name, "IDX005_recent"), 1);
+  file.close();
+  EXPECT_EQ(rt::tableRecords(name), 2) << "counted by name, both tables";
+  ASSERT_EQ(file.open(), 0) << "and it opens shared as it is";
+  EXPECT_TRUE(file.addsRecent());
+  file.close();
+  ASSERT_EQ(rt::removeTable(name), 0);
+  EXPECT_EQ(sample::tableRows(name, "IDX005_recent"), -1) << "its recent records went with it";
 }
 
 }  // namespace

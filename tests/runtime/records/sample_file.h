@@ -1,6 +1,9 @@
 // A small declared record file for the record layer's tests.
 #pragma once
 
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,6 +67,23 @@ inline std::string freshDir(const std::string& name) {
       std::filesystem::path(std::getenv("VELLAMOR_HOME")) / (name + std::to_string(++n));
   std::filesystem::create_directories(p);
   return p.string();
+}
+
+// The rows of one table of the store beside a physical name, read as
+// another program would; -1 when the table is not there.
+inline int64_t tableRows(const std::string& physicalName, const std::string& table) {
+  const std::string store = std::filesystem::path(physicalName).parent_path() / "vellamor.db";
+  sqlite3* db = nullptr;
+  int64_t rows = -1;
+  if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM \"" + table + "\"").c_str(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      rows = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return rows;
 }
 
 }  // namespace sample

@@ -189,6 +189,21 @@ class IndexTest : public storetest::StoreTest {
     sqlite3_close(db);
   }
 
+  // The rows of one table of the word-index store, as another program counts them.
+  int64_t rows(const std::string& table) {
+    sqlite3* db = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open((root + "/words/F1/vellamor.db").c_str(), &db) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+  }
+
   uint8_t kind = 1;
   Host host;
   vm::words::IndexBook book;

@@ -227,13 +227,23 @@ TEST_F(Indexer, AFailedFlushLeavesTheIndexAsBeforeIt) {
   // a flush every 20 messages while more than 50 are left.
   vm::words::IndexerLimits small;
   small.flushPairs = 100;
-  sql("CREATE TRIGGER full_disk BEFORE INSERT ON IDX029 WHEN NEW.SYSID = 65 "
+  // A partial run's pairs go to the recent ones, which move into the master
+  // index when a flush finds 250 there: the failing flush first moves the
+  // 300 of the three before it.
+  struct Restore {
+    int64_t limit = rt::recentLimit();
+    ~Restore() { rt::setRecentLimit(limit); }
+  } restore;
+  rt::setRecentLimit(250);
+  const int64_t fullRunPairs = rows("IDX029");
+  sql("CREATE TRIGGER full_disk BEFORE INSERT ON IDX029_recent WHEN NEW.SYSID = 65 "
       "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
   EXPECT_EQ(run(IndexPartial, small), 2);
   Index index = stored();
   Messages written;
   for (uint32_t id = 2; id <= 61; ++id) written.insert(id);
   EXPECT_EQ(index["MORE"], written);  // the fourth flush (62 to 81) is rolled back
+  EXPECT_EQ(rows("IDX029"), fullRunPairs) << "with its move of the recent pairs";
   expectConsistent();
   EXPECT_EQ(book.lastMsgId, textPosition(61));
   EXPECT_EQ(book.recsLastTime, 61u);
@@ -247,6 +257,7 @@ TEST_F(Indexer, AFailedFlushLeavesTheIndexAsBeforeIt) {
   ASSERT_EQ(run(IndexPartial, small), 1);
   for (uint32_t id = 62; id <= 201; ++id) written.insert(id);
   EXPECT_EQ(stored()["MORE"], written);
+  EXPECT_GT(rows("IDX029"), fullRunPairs + 300) << "the recent pairs moved on the way";
   expectConsistent();
 }
 
