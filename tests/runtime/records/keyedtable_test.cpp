@@ -240,19 +240,23 @@ TEST_F(KeyedTableTest, WritesAndDeletionsLeaveTheRecordsOfAPlainTable) {
   });
 }
 
+// The physical name of a file made in an earlier form, holding the pair (5, 1).
+std::string madeAs(Form form, Pair& buffer) {
+  const std::string name = sample::freshDir("keyed") + "/IDX005.TPS";
+  rt::RecordFile old(pairDecl(form), &buffer);
+  old.setName(name);
+  EXPECT_EQ(old.create(), 0);
+  EXPECT_EQ(old.open(), 0);
+  buffer = {5, 1};
+  EXPECT_EQ(old.add(), 0);
+  return name;
+}
+
 // A file made before its declaration kept it in its key's order opens and
 // works in position order; made anew, it is kept in its key's order.
 TEST(KeyedTableMade, BeforeTheDeclarationAskedForItWorksAsItDidUntilMadeAnew) {
   Pair buffer{};
-  const std::string name = sample::freshDir("keyed") + "/IDX005.TPS";
-  {
-    rt::RecordFile old(pairDecl(Form::Plain), &buffer);
-    old.setName(name);
-    ASSERT_EQ(old.create(), 0);
-    ASSERT_EQ(old.open(), 0);
-    buffer = {5, 1};
-    ASSERT_EQ(old.add(), 0);
-  }
+  const std::string name = madeAs(Form::Plain, buffer);
   rt::RecordFile file(pairDecl(Form::Keyed), &buffer);
   file.setName(name);
   ASSERT_EQ(file.open(), 0) << rt::errorText();
@@ -270,24 +274,12 @@ TEST(KeyedTableMade, BeforeTheDeclarationAskedForItWorksAsItDidUntilMadeAnew) {
   EXPECT_EQ(file.hasRecords(), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A table kept in its key's order made before its declaration kept recent
 // records apart gets their table at its first exclusive open: until then,
 // and in every open while another user may have it, adds go to the table.
 TEST(KeyedTableMade, BeforeRecentRecordsWereKeptApartGetsTheirTableWhenOpenedExclusively) {
   Pair buffer{};
-  const std::string name = sample::freshDir("keyed") + "/IDX005.TPS";
-  {
-    rt::RecordFile old(pairDecl(Form::Keyed), &buffer);
-    old.setName(name);
-    ASSERT_EQ(old.create(), 0);
-    ASSERT_EQ(old.open(), 0);
-    buffer = {5, 1};
-    ASSERT_EQ(old.add(), 0);
-  }
+  const std::string name = madeAs(Form::Keyed, buffer);
   rt::RecordFile file(pairDecl(Form::Recent), &buffer);
   file.setName(name);
   ASSERT_EQ(file.open(), 0) << rt::errorText();
