@@ -71,8 +71,15 @@ TEST_F(RecordCountTest, CountsAtOnceOrOnAThreadAsTheFileCountsItself) {
     const std::string expectedText = rt::errorText();
     EXPECT_EQ(expected, c.busy ? -1 : c.after ? 4 : 8);
     rt::clearError();
+    // A count on a thread waits at its start until it has been seen running.
+    static std::atomic<bool> release{false};
+    release = false;
+    rt::setStoreWorkStartHook([] {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     rt::RecordCount count(file, c.after);
     EXPECT_EQ(count.done(), !c.thread);
+    release = true;
     EXPECT_EQ(count.finish(), expected);
     EXPECT_EQ(rt::errorCode(), expectedError);
     EXPECT_EQ(rt::errorText(), expectedText);
