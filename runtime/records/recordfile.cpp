@@ -258,6 +258,7 @@ std::string RecordFile::createRecentSql(const std::string& schema) const {
          "=NEW." + a + " AND " + b + "=NEW." + b + ") BEGIN SELECT RAISE(ABORT," +
          db::quoteLiteral("UNIQUE constraint failed: " + table_ + " key") + "); END;";
 }
+
 // ---- binding ----------------------------------------------------------------
 
 namespace {
