@@ -36,14 +36,15 @@ std::string keyEquals(const FileDecl& d, const KeyDecl& k, int parts) {
 
 }  // namespace
 
-std::string RecordFile::insertSql(const std::string& schema, size_t rows) const {
+std::string RecordFile::insertSql(const std::string& schema, size_t rows, bool recent) const {
   std::string cols, marks;
   for (const FieldDecl& f : decl_.fields)
     for (int e = 0; e < f.count; ++e) cols += (cols.empty() ? "" : ",") + quoteIdent(columnName(f, e));
   for (size_t i = 0; i < columnCount(decl_); ++i) marks += i ? ",?" : "?";
   std::string values;
   for (size_t k = 0; k < rows; ++k) values += (k ? ",(" : "(") + marks + ")";
-  return "INSERT INTO " + addTable(schema) + "(" + cols + ") VALUES" + values;
+  return "INSERT INTO " + qualified(schema, recent && recent_ ? db::recentName(table_) : table_) + "(" + cols +
+         ") VALUES" + values;
 }
 
 size_t RecordFile::insertRowsPerStatement() const {
@@ -81,16 +82,16 @@ int RecordFile::insertRows(const char* images, size_t count, std::vector<int64_t
   if (!isOpen()) return fail(ErrFileNotOpen);
   if (mode_ == OpenMode::ReadOnly) return fail(ErrAccessDenied);
   db::Route r = db::route(*store_);
-  if (addsRecent())
-    if (int rc = foldRecent(r.conn->db, r.schema, recentLimit()); rc != SQLITE_OK)
-      return db::setSqliteError(r.conn->db, rc, "add");
+  bool toRecent = false;
+  if (int rc = placeAdds(r.conn->db, r.schema, count, toRecent); rc != SQLITE_OK)
+    return db::setSqliteError(r.conn->db, rc, "add");
   const size_t per = insertRowsPerStatement();
   sqlite3_stmt* many = nullptr;
   if (!positions && per > 1 && count >= per) {
-    many = r.conn->prepare(insertSql(r.schema, per));
+    many = r.conn->prepare(insertSql(r.schema, per, toRecent));
     if (!many) return errorCode();
   }
-  sqlite3_stmt* one = r.conn->prepare(insertSql(r.schema, 1));
+  sqlite3_stmt* one = r.conn->prepare(insertSql(r.schema, 1, toRecent));
   if (!one) return errorCode();
   const int rc = stepInserts(many, one, images, count, positions);
   bumpWriteGeneration();
@@ -278,7 +279,7 @@ int RecordFile::dropKey(int k) {
     text += "DROP INDEX IF EXISTS " + qualified(r.schema, db::recentName(table_) + "_k" + std::to_string(k)) + ";";
   int e = r.conn->exec(text);
   if (!e && recent_)
-    if (int rc = foldRecent(r.conn->db, r.schema, 0); rc != SQLITE_OK) e = db::setSqliteError(r.conn->db, rc, "keys");
+    if (int rc = foldRecent(r.conn->db, r.schema); rc != SQLITE_OK) e = db::setSqliteError(r.conn->db, rc, "keys");
   if (!e) e = setKeysState(false);
   if (e) {
     int saved = errorCode();

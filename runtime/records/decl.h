@@ -82,9 +82,9 @@ struct FileDecl {
   // keys ("<table>_recent"), which every read of the layer takes together
   // with the large one: adding a few thousand records to the keys of tens
   // of millions writes one page of each key for nearly every record, where
-  // the small table's pages stay few. The recent records move into the
-  // large table, in one transaction, when a bulk add finds recentLimit() of
-  // them there, and before a key is dropped for a bulk append. A file made
+  // the small table's pages stay few. A bulk add that would bring them to
+  // recentLimit() moves them into the large table and goes there too, in
+  // its transaction, as does a key dropped for a bulk append. A file made
   // before the declaration asked for it gets its recent table at its next
   // exclusive open.
   bool recentTable = false;

@@ -143,18 +143,26 @@ std::string RecordFile::addTable(const std::string& schema) const {
   return qualified(schema, addsRecent() ? db::recentName(table_) : table_);
 }
 
-int RecordFile::foldRecent(sqlite3* db, const std::string& schema, int64_t atLeast) const {
-  if (!recent_) return SQLITE_OK;
-  const std::string recent = qualified(schema, db::recentName(table_));
+int RecordFile::placeAdds(sqlite3* db, const std::string& schema, size_t adding, bool& toRecent) const {
+  toRecent = false;
+  if (!addsRecent()) return SQLITE_OK;
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + recent).c_str(), -1, &st, nullptr);
+  const std::string count = "SELECT count(*) FROM " + qualified(schema, db::recentName(table_));
+  int rc = sqlite3_prepare_v2(db, count.c_str(), -1, &st, nullptr);
   int64_t records = 0;
   if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
     records = sqlite3_column_int64(st, 0);
     rc = SQLITE_OK;
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_OK || records == 0 || records < atLeast) return rc;
+  if (rc != SQLITE_OK) return rc;
+  toRecent = records + static_cast<int64_t>(adding) < recentLimit();
+  return toRecent || records == 0 ? SQLITE_OK : foldRecent(db, schema);
+}
+
+int RecordFile::foldRecent(sqlite3* db, const std::string& schema) const {
+  if (!recent_) return SQLITE_OK;
+  const std::string recent = qualified(schema, db::recentName(table_));
   const std::string text = "INSERT INTO " + qualified(schema, table_) + " SELECT * FROM " + recent +
                            " ORDER BY " + positionOrder(true) + "; DELETE FROM " + recent + ";";
   return sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);

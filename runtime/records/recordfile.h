@@ -246,10 +246,10 @@ class RecordFile {
   // record that many after `from` (or the last) in a table kept in its
   // key's order, whose positions are far apart. -1 on error.
   int64_t rangeEnd(int64_t from, int64_t records);
-  // "INSERT INTO" the table of the schema "VALUES" of `rows` rows of the
-  // fields (no memos), each bound by bindImage; and how many rows a
-  // statement of bulk inserts takes.
-  std::string insertSql(const std::string& schema, size_t rows) const;
+  // "INSERT INTO" the table of the schema (`recent`: the recent records'
+  // table) "VALUES" of `rows` rows of the fields (no memos), each bound by
+  // bindImage; and how many rows a statement of bulk inserts takes.
+  std::string insertSql(const std::string& schema, size_t rows, bool recent = false) const;
   size_t insertRowsPerStatement() const;
   // Inserts `count` consecutive images: through `many` (of
   // insertRowsPerStatement() rows, or nullptr) while they fill it, the rest
@@ -271,15 +271,20 @@ class RecordFile {
   // The tables a delete or an update of the file goes through: the table,
   // then its table of recent records when it keeps one.
   std::vector<std::string> tablesOf(const std::string& schema) const;
-  // The table an add goes to: the recent records while the file keeps them
-  // apart and its keys are current (while keys are left to buildKeys() the
-  // recent records are none, and adds go to the table).
+  // The table a record added alone goes to: the recent records while the
+  // file keeps them apart and its keys are current (while keys are left to
+  // buildKeys() the recent records are none, and adds go to the table).
+  // Bulk adds ask placeAdds().
   std::string addTable(const std::string& schema) const;
   bool addsRecent() const { return recent_ && !keysPending_; }
-  // Moves the recent records into the table, in key order, when they are at
-  // least `atLeast` (0: whenever there are any). It uses the connection
-  // alone, so that a commit's thread may run it; SQLITE_OK or SQLite's result.
-  int foldRecent(sqlite3* db, const std::string& schema, int64_t atLeast) const;
+  // Where a bulk add of `adding` records goes (`toRecent`): to the recent
+  // records while the file adds there and they stay below recentLimit()
+  // with the new ones; else to the table, the recent records moved into it
+  // first, in key order (a large add costs what it did without them). Both
+  // use the connection alone, so that a commit's thread may run them;
+  // SQLITE_OK or SQLite's result.
+  int placeAdds(sqlite3* db, const std::string& schema, size_t adding, bool& toRecent) const;
+  int foldRecent(sqlite3* db, const std::string& schema) const;
   // The position and the fields of a key's index (its parts, then what it
   // carries), and their reading into an image whose other fields are blank
   // or 0: a read of these alone is answered from the index.

@@ -26,15 +26,13 @@ struct Txn {
   // uses `conn`.
   bool committing = false;
   // What the commit's thread inserts before the commit: the file, its
-  // statements' SQL for the transaction's schema and the images; the
-  // file's recent records move first when they are `foldAt` or more
-  // (0: they stay).
+  // statements' SQL for the transaction's schema (into the table, and into
+  // its recent records when the file adds there) and the images.
   struct Insert {
     const RecordFile* file;
-    std::string many, one;
+    std::string many, one, recentMany, recentOne;
     std::vector<char> images;
     std::string schema;
-    int64_t foldAt = 0;
   };
   std::vector<Insert> inserts;
   std::thread committer;
@@ -239,10 +237,11 @@ int insertBeforeCommit(sqlite3* db, const Txn::Insert& in) {
   const size_t count = in.images.size() / in.file->recordSize();
   sqlite3_stmt* many = nullptr;
   sqlite3_stmt* one = nullptr;
-  int rc = in.foldAt > 0 ? in.file->foldRecent(db, in.schema, in.foldAt) : SQLITE_OK;
+  bool toRecent = false;
+  int rc = in.recentOne.empty() ? SQLITE_OK : in.file->placeAdds(db, in.schema, count, toRecent);
   if (rc == SQLITE_OK && count >= in.file->insertRowsPerStatement() && in.file->insertRowsPerStatement() > 1)
-    rc = sqlite3_prepare_v2(db, in.many.c_str(), -1, &many, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, in.one.c_str(), -1, &one, nullptr);
+    rc = sqlite3_prepare_v2(db, (toRecent ? in.recentMany : in.many).c_str(), -1, &many, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, (toRecent ? in.recentOne : in.one).c_str(), -1, &one, nullptr);
   if (rc == SQLITE_OK) {
     rc = in.file->stepInserts(many, one, in.images.data(), count, nullptr);
     if (rc == SQLITE_DONE) rc = SQLITE_OK;
@@ -266,9 +265,11 @@ int startCommitTransaction(std::vector<RowsBeforeCommit> rows) {
     }
     const size_t i = static_cast<size_t>(at - t->stores.begin());
     const std::string schema = i == 0 ? "main" : "s" + std::to_string(i);
-    t->inserts.push_back({r.file, r.file->insertSql(schema, r.file->insertRowsPerStatement()),
-                          r.file->insertSql(schema, 1), std::move(r.images), schema,
-                          r.file->addsRecent() ? std::max<int64_t>(recentLimit(), 1) : 0});
+    const size_t per = r.file->insertRowsPerStatement();
+    const bool recent = r.file->addsRecent();
+    t->inserts.push_back({r.file, r.file->insertSql(schema, per), r.file->insertSql(schema, 1),
+                          recent ? r.file->insertSql(schema, per, true) : "",
+                          recent ? r.file->insertSql(schema, 1, true) : "", std::move(r.images), schema});
   }
   t->committing = true;
   t->committed = false;

@@ -65,17 +65,17 @@ class KeyedTableTest : public ::testing::Test {
  protected:
   // Pairs in key order, as the word index adds them, so that the position
   // order of the plain table is the key order too. In the file that keeps
-  // its recent records apart, the first nine are recent until the batch's
-  // add finds one recent record too many and moves them; the batch's are
-  // recent.
+  // its recent records apart, the first nine are recent until a key is
+  // dropped for a build and they move; the batch's are recent.
   void SetUp() override {
-    const RecentLimit one(1);
     for (Twin* t : {&plain, &keyed, &recent}) {
       for (uint32_t m : {10u, 20u, 30u})
         for (uint32_t w : {3u, 7u, 9u}) {
           t->buffer = {m, w};
           ASSERT_EQ(t->file.add(), 0) << rt::errorText();
         }
+      ASSERT_EQ(t->file.dropKey(1), 0);
+      ASSERT_EQ(t->file.buildKeys(), 0);
       const Pair batch[] = {{40, 3}, {40, 7}, {50, 9}, {0x7FFFFFFF, 0xFFFFFFFF}};
       std::vector<int64_t> positions;
       ASSERT_EQ(t->file.insertRows(reinterpret_cast<const char*>(batch), 4, &positions), 0);
@@ -238,6 +238,21 @@ TEST_F(KeyedTableTest, WritesAndDeletionsLeaveTheRecordsOfAPlainTable) {
     EXPECT_EQ(t.file.empty(), 0);
     return std::make_pair(t.file.records(), t.walk(1, true));
   });
+}
+
+// A bulk add stays with the recent records while they stay below the
+// limit with it; one that would reach it moves them into the table and
+// goes there too, as into a file without them.
+TEST_F(KeyedTableTest, ABulkAddThatWouldReachTheLimitMovesTheRecentRecordsAndGoesToTheTable) {
+  const RecentLimit six(6);
+  const Pair one{60, 1};
+  const Pair two[] = {{70, 1}, {70, 2}};
+  for (Twin* t : {&plain, &keyed, &recent}) ASSERT_EQ(t->file.insertRows(reinterpret_cast<const char*>(&one), 1), 0);
+  EXPECT_EQ(sample::tableRows(recent.file.name(), "IDX005_recent"), 5);
+  for (Twin* t : {&plain, &keyed, &recent}) ASSERT_EQ(t->file.insertRows(reinterpret_cast<const char*>(two), 2), 0);
+  EXPECT_EQ(sample::tableRows(recent.file.name(), "IDX005_recent"), 0);
+  EXPECT_EQ(sample::tableRows(recent.file.name(), "IDX005"), 16);
+  same("every record, by the word key", [](Twin& t) { return t.walk(1, true); });
 }
 
 // The physical name of a file made in an earlier form, holding the pair (5, 1).

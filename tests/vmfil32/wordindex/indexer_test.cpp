@@ -227,16 +227,16 @@ TEST_F(Indexer, AFailedFlushLeavesTheIndexAsBeforeIt) {
   // a flush every 20 messages while more than 50 are left.
   vm::words::IndexerLimits small;
   small.flushPairs = 100;
-  // A partial run's pairs go to the recent ones, which move into the master
-  // index when a flush finds 250 there: the failing flush first moves the
-  // 300 of the three before it.
+  // A partial run's pairs go to the recent ones while fewer than 350 would
+  // be there: the failing flush first moves the 300 of the three before it
+  // into the master index, then writes its own there.
   struct Restore {
     int64_t limit = rt::recentLimit();
     ~Restore() { rt::setRecentLimit(limit); }
   } restore;
-  rt::setRecentLimit(250);
+  rt::setRecentLimit(350);
   const int64_t fullRunPairs = rows("IDX029");
-  sql("CREATE TRIGGER full_disk BEFORE INSERT ON IDX029_recent WHEN NEW.SYSID = 65 "
+  sql("CREATE TRIGGER full_disk BEFORE INSERT ON IDX029 WHEN NEW.SYSID = 65 "
       "BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
   EXPECT_EQ(run(IndexPartial, small), 2);
   Index index = stored();
