@@ -273,11 +273,7 @@ int RecordFile::dropKey(int k) {
   // The index and the mark go together: a crash in between would leave a
   // file that opens with a key missing for good. While keys are left to the
   // build, adds go to the table, so the recent records join it first.
-  std::string text = "SAVEPOINT vm_dropkey; DROP INDEX IF EXISTS " +
-                     qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";";
-  if (recent_)
-    text += "DROP INDEX IF EXISTS " + qualified(r.schema, db::recentName(table_) + "_k" + std::to_string(k)) + ";";
-  int e = r.conn->exec(text);
+  int e = r.conn->exec("SAVEPOINT vm_dropkey;" + dropIndexSql(r.schema, k));
   if (!e && recent_)
     if (int rc = foldRecent(r.conn->db, r.schema); rc != SQLITE_OK) e = db::setSqliteError(r.conn->db, rc, "keys");
   if (!e) e = setKeysState(false);

@@ -126,11 +126,18 @@ void setRecentLimit(int64_t records) { recentLimitRecords = records; }
 int64_t recentLimit() { return recentLimitRecords; }
 
 std::string RecordFile::rowsFrom(const std::string& schema) const {
-  return recent_ ? db::bothTables(schema, table_) : qualified(schema, table_);
+  return db::rowsOf(schema, table_, recent_);
 }
 
 std::string RecordFile::countSql(const std::string& schema) const {
   return db::countSql(schema, table_, recent_);
+}
+
+std::string RecordFile::dropIndexSql(const std::string& schema, int k) const {
+  std::string text = "DROP INDEX IF EXISTS " + qualified(schema, table_ + "_k" + std::to_string(k)) + ";";
+  if (recent_)
+    text += "DROP INDEX IF EXISTS " + qualified(schema, db::recentName(table_) + "_k" + std::to_string(k)) + ";";
+  return text;
 }
 
 std::vector<std::string> RecordFile::tablesOf(const std::string& schema) const {
@@ -658,11 +665,7 @@ int RecordFile::setKeysState(bool ok) {
 int RecordFile::dropIndexes() {
   db::Route r = db::route(*store_);
   std::string text;
-  for (int k = 0; k < keyCount(); ++k) {
-    text += "DROP INDEX IF EXISTS " + qualified(r.schema, table_ + "_k" + std::to_string(k)) + ";";
-    if (recent_)
-      text += "DROP INDEX IF EXISTS " + qualified(r.schema, db::recentName(table_) + "_k" + std::to_string(k)) + ";";
-  }
+  for (int k = 0; k < keyCount(); ++k) text += dropIndexSql(r.schema, k);
   return text.empty() ? 0 : r.conn->exec(text);
 }
 
@@ -915,12 +918,12 @@ int RecordFile::writeRecord(bool insert, bool checkKeys) {
     }
   }
   // An add goes to one table; a put goes to each until one holds the record.
-  const size_t tables = insert ? 1 : tablesOf(r.schema).size();
+  const std::vector<std::string> tables = insert ? std::vector{addTable(r.schema)} : tablesOf(r.schema);
   bool changed = false;
-  for (size_t t = 0; t < tables && !changed; ++t) {
+  for (size_t t = 0; t < tables.size() && !changed; ++t) {
     const int id = sqlId(insert ? SqlInsert : SqlUpdate, insert ? addsRecent() : static_cast<int>(t), withMemos);
     sqlite3_stmt* st = r.conn->prepare(sql(r.schema, id, [&] {
-      return insert ? insertRecordSql(addTable(r.schema)) : updateRecordSql(tablesOf(r.schema)[t], withMemos);
+      return insert ? insertRecordSql(tables[t]) : updateRecordSql(tables[t], withMemos);
     }));
     if (!st) return errorCode();
     StmtGuard g{st};

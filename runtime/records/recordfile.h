@@ -314,6 +314,8 @@ class RecordFile {
   std::string indexSql(const std::string& schema, int k, const std::string& table = "") const;
   // The indexes of key k over each of the file's tables.
   std::string indexesSql(const std::string& schema, int k) const;
+  // The drop of key k's index over each of the file's tables.
+  std::string dropIndexSql(const std::string& schema, int k) const;
   // The recent records' table with its indexes, and the check that keeps a
   // record from being in both tables.
   std::string createRecentSql(const std::string& schema) const;

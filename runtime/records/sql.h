@@ -47,10 +47,12 @@ inline bool keepsRecent(const std::string& signature) {
   return signature.size() >= mark.size() && signature.compare(signature.size() - mark.size(), mark.size(), mark) == 0;
 }
 
-// The rows of a table and of its recent records as a FROM names them. SQLite
-// takes the query's WHERE, ORDER BY and LIMIT into both halves, reads each
-// through its own index and merges the two in order.
-inline std::string bothTables(const std::string& schema, const std::string& table) {
+// The rows of a table as a FROM names them; with its recent records when it
+// keeps them apart (`recent`). SQLite takes the query's WHERE, ORDER BY and
+// LIMIT into both halves, reads each through its own index and merges the
+// two in order.
+inline std::string rowsOf(const std::string& schema, const std::string& table, bool recent) {
+  if (!recent) return qualified(schema, table);
   return "(SELECT * FROM " + qualified(schema, table) + " UNION ALL SELECT * FROM " +
          qualified(schema, recentName(table)) + ")";
 }

@@ -87,8 +87,7 @@ int64_t askTable(const std::string& name, Ask ask) {
     const bool recent = db::keepsRecent(sig);
     sqlite3_stmt* st = r.conn->prepare(
         ask == Ask::Count ? db::countSql(r.schema, table, recent)
-                          : "SELECT 1 FROM " + (recent ? db::bothTables(r.schema, table) : qualified(r.schema, table)) +
-                                " LIMIT 1");
+                          : "SELECT 1 FROM " + db::rowsOf(r.schema, table, recent) + " LIMIT 1");
     if (st) {
       StmtGuard g{st};
       int rc = sqlite3_step(st);
