@@ -90,7 +90,8 @@ class PrintOn : public Base {
     QProcess p;
     p.start("pdftotext", {"-layout", QString::fromStdString(pdf), "-"});
     EXPECT_TRUE(p.waitForFinished(uitest::kWaitMs));
-    return p.readAllStandardOutput().toStdString();
+    // Compatibility form: a font with ligatures gives "\uFB01" for "fi".
+    return QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).toStdString();
   }
   int pages() const {
     const std::string text = pdfText();
