@@ -43,12 +43,10 @@ bool JobFrame::startCommit() {
   return true;
 }
 
-bool JobFrame::startCommitWhenFull(const TickBudget& budget, const std::function<void()>& meanwhile) {
+bool JobFrame::startCommitWhenFull(const TickBudget& budget) {
   if (changed_ <= kCommitAfter) return true;
-  if (!startCommit()) return false;
-  if (meanwhile) meanwhile();
   // Waiting within the tick's time saves a timer interval a commit.
-  return awaitCommit(budget) != Commit::Failed;
+  return startCommit() && awaitCommit(budget) != Commit::Failed;
 }
 
 JobFrame::Commit JobFrame::awaitCommit(const TickBudget& budget, bool untilEnded) {

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "runtime/records/transaction.h"
@@ -40,9 +39,8 @@ class JobFrame {
   // Commits once more than 400 records were changed in the frame.
   bool commitWhenFull() { return changed_ > kCommitAfter ? commit() : true; }
   // Once more than 400 records were changed, starts the commit on its own
-  // thread, calls `meanwhile` (work that leaves the frame's files alone)
-  // and waits for it while `budget` lasts; false when it failed.
-  bool startCommitWhenFull(const TickBudget& budget, const std::function<void()>& meanwhile = {});
+  // thread and waits for it while `budget` lasts; false when it failed.
+  bool startCommitWhenFull(const TickBudget& budget);
   // Starts the commit of an open frame on its own thread; false when it
   // could not start (reported; rolled back).
   bool startCommit();
@@ -55,10 +53,9 @@ class JobFrame {
   bool commitStarted() const { return commit_.running(); }
   void changedOne() { ++changed_; }
   bool isOpen() const { return open_; }
-  // The records a frame changes before it is full.
-  static constexpr int64_t kCommitAfter = 400;
 
  private:
+  static constexpr int64_t kCommitAfter = 400;
   bool finish();
   bool open_ = false;
   rt::BackgroundCommit commit_;

@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "runtime/records/error.h"
 #include "runtime/text/str.h"
@@ -43,20 +42,11 @@ void decodeWords() {
   if (!NHR.HEADING.blank()) DecodeMimeWords(NHR.HEADING);
 }
 
-// The persons of this transaction, by person string.
-std::unordered_map<std::string, Party> gPersons;
-
-// AddPers, once a transaction for each person; false after its report.
+// AddPers; false after its report.
 bool person(const rt::Str<60>& name, const rt::Str<60>& address, Party& p) {
-  std::string key = PersonString(name.clipped(), address.clipped());
-  if (auto at = gPersons.find(key); at != gPersons.end()) {
-    p = at->second;
-    return true;
-  }
   if (AddPers(name.clipped(), address.clipped())) return false;
   p.id = PER.PERSONID;
   p.shortName = PER.LASTNAME.clip();
-  gPersons.emplace(std::move(key), p);
   return true;
 }
 
@@ -319,5 +309,3 @@ uint8_t StoreImpMsg(uint8_t kind, uint32_t sectionId, uint8_t& isNew, uint32_t& 
 }
 
 const MsgNmbrRecord* ReplacedHeader() { return gHasReplaced ? &gReplaced : nullptr; }
-
-void ForgetStoredPersons() { gPersons.clear(); }

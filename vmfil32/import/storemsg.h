@@ -30,9 +30,3 @@ struct MsgNmbrRecord;
 // newsgroup message stored again with reimport), as it was before; nullptr
 // when that call wrote no stored header again.
 const MsgNmbrRecord* ReplacedHeader();
-
-// The persons StoreImpMsg found or added are kept by their person string
-// until this is called, so that the messages of one transaction ask the
-// store once for each correspondent. Called whenever a transaction over
-// the target begins: between two, another user may have changed them.
-void ForgetStoredPersons();

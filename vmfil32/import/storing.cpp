@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
@@ -89,9 +87,7 @@ uint32_t changedCount(uint32_t stored, int64_t delta) {
 
 // A walk of a file in key order across ticks: rows are read in short
 // batches and held while they are stored, so that the writes between two
-// rows never throw away rows read ahead. Rows may be read ahead of their
-// batch (while a commit runs); a batch not taken whole is read again from
-// after its last row taken.
+// rows never throw away rows read ahead.
 class Walk {
  public:
   Walk(rt::RecordFile& file, const rt::Key& key, bool memos) : file_(file), key_(key), memos_(memos) {}
@@ -99,34 +95,26 @@ class Walk {
   void restart(const char* from) {
     if (from) start_.assign(from, file_.recordSize());
     else start_.clear();
-    taken_ = {};
-    ahead_.clear();
+    started_ = false;
   }
   // Up to n rows after the last one taken; fewer at the end (or on a read error).
   std::vector<rt::Row> read(std::size_t n) {
-    readAhead(n);
-    const auto end = ahead_.begin() + static_cast<std::ptrdiff_t>(std::min(n, ahead_.size()));
-    std::vector<rt::Row> rows(std::make_move_iterator(ahead_.begin()), std::make_move_iterator(end));
-    ahead_.erase(ahead_.begin(), end);
-    given_ = rows.empty() ? taken_ : Mark{rows.back().image, rows.back().position, true};
-    return rows;
-  }
-  // Up to n rows after the last one taken, held for the next read.
-  void readAhead(std::size_t n) {
-    if (given_.position != taken_.position || given_.started != taken_.started) ahead_.clear();
-    given_ = taken_;
-    if (ahead_.size() >= n) return;
+    std::vector<rt::Row> rows;
     rt::Cursor c(file_, &key_);
     c.setWithMemos(memos_);
-    const Mark& last = ahead_.empty() ? taken_ : Mark{ahead_.back().image, ahead_.back().position, true};
-    if (last.started) c.seekAfter(last.image.data(), last.position);
+    if (started_) c.seekAfter(last_.data(), lastPos_);
     else if (start_.empty()) c.toStart();
     else c.seek(start_.data());
     rt::Row row;
-    while (ahead_.size() < n && c.next(row) == rt::NoError) ahead_.push_back(std::move(row));
+    while (rows.size() < n && c.next(row) == rt::NoError) rows.push_back(std::move(row));
+    return rows;
   }
   // The row is taken: the next read goes on after it.
-  void took(const rt::Row& row) { taken_ = {row.image, row.position, true}; }
+  void took(const rt::Row& row) {
+    last_ = row.image;
+    lastPos_ = row.position;
+    started_ = true;
+  }
   // Into the file's record buffer.
   void load(const rt::Row& row) {
     std::memcpy(file_.buffer(), row.image.data(), file_.recordSize());
@@ -137,15 +125,9 @@ class Walk {
   rt::RecordFile& file_;
   const rt::Key& key_;
   bool memos_;
-  std::string start_;
-  // A row of the walk: the last one taken, the last one a read gave.
-  struct Mark {
-    std::string image;
-    int64_t position = 0;
-    bool started = false;
-  };
-  Mark taken_, given_;
-  std::deque<rt::Row> ahead_;
+  std::string start_, last_;
+  int64_t lastPos_ = 0;
+  bool started_ = false;
 };
 
 }  // namespace
@@ -184,10 +166,7 @@ struct StoringPass::Impl {
   JobFrame frame;
   // New persons, threads and sections take IDs from blocks reserved outside the frame.
   std::optional<vm::IdBlockScope> ids;
-  bool openFrame(const std::vector<rt::RecordFile*>& files) {
-    if (!frame.isOpen()) ForgetStoredPersons();
-    return frame.open(files);
-  }
+  bool openFrame(const std::vector<rt::RecordFile*>& files) { return frame.open(files); }
   bool commit() { return frame.commit(); }
 
   void closeFiles() {
@@ -303,12 +282,7 @@ struct StoringPass::Impl {
       if (!openFrame(storingFrame(kind))) return StoringFailed;
       if (!storeRows(e, end)) return StoringFailed;
       if (end) break;
-      // The next frame's rows are read from the temporary files while the
-      // commit writes the target.
-      const auto readAhead = [&] {
-        messages.readAhead(std::max<std::size_t>(batchSize(e), JobFrame::kCommitAfter + 1));
-      };
-      if (!frame.startCommitWhenFull(e.tickBudget(), readAhead)) return StoringFailed;
+      if (!frame.startCommitWhenFull(e.tickBudget())) return StoringFailed;
     } while (!frame.commitStarted() && !e.tickBudget().spent());
     e.showProgress(done, total);
     e.showCounters();
@@ -317,14 +291,10 @@ struct StoringPass::Impl {
     return StateStoring;
   }
 
-  std::size_t batchSize(const StoringJob& e) const {
-    return static_cast<std::size_t>(std::max(e.recordsPerTick() + 1 - tickCount, 1));
-  }
-
   // One batch of the target's rows; `end` once they are all stored.
   bool storeRows(StoringJob& e, bool& end) {
     const int32_t perTick = e.recordsPerTick();
-    const std::size_t wanted = batchSize(e);
+    const std::size_t wanted = static_cast<std::size_t>(std::max(perTick + 1 - tickCount, 1));
     std::vector<rt::Row> rows = messages.read(wanted);
     end = rows.size() < wanted;
     for (const rt::Row& row : rows) {

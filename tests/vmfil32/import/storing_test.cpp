@@ -589,61 +589,6 @@ TEST_F(StoringMany, TicksPassWhileTheHeaderFileIsCountedThenStoringGoesOn) {
   }
 }
 
-// While a full frame commits, the rows of the next are read ahead from the
-// temporary files. Those read past the last message of one database (into
-// the messages of another, stored before or after it) are dropped, and
-// every message reaches its own database.
-TEST_F(StoringMany, RowsReadAheadWhileACommitRunsStayWithTheirDatabase) {
-  const std::pair<const char*, const char*> forums[] = {
-      {"Test Forum", "Ann"}, {"Second Forum", "Bob"}, {"Third Forum", "Cid"}};
-  std::vector<Msg> script;
-  for (const auto& [name, from] : forums)
-    for (uint32_t n = 1; n <= 450; ++n) {
-      script.push_back(forum(n, "S" + std::to_string(n), from));
-      script.back().target = name;
-    }
-  import(script);
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(ProgressNew, 1350u);
-  EXPECT_EQ(problems(), Problems{});
-  for (const auto& [name, from] : forums) {
-    Open files(database(name));
-    EXPECT_EQ(MsgNmbr.records(), 450) << name;
-    for (uint32_t n : {1u, 408u, 409u, 450u}) {
-      Person.clear();
-      PER.PERSONID = message(n).FROMID;
-      ASSERT_EQ(Person.get(PER_PersonKey), 0) << name << " " << n;
-      EXPECT_EQ(PER.LASTNAME.clip(), from) << name << " " << n;
-    }
-  }
-}
-
-// The persons of a frame's messages are looked up once a frame: a person
-// that another user changed while the commit of the frame before ran is
-// looked up again.
-TEST_F(StoringMany, APersonChangedBetweenTwoFramesIsLookedUpAgain) {
-  uint32_t ann = 0;
-  // One batch a tick: the commit after message 408 runs between two ticks.
-  onTick = [&](vm::import::ImportEngine& e) {
-    if (ann != 0 || e.state() != vm::import::StateStoring || ProgressNew < 408) return;
-    Person.clear();
-    PER.PERSONSTRING = PersonString("Ann", "Ann@forum");
-    ASSERT_EQ(Person.get(PER_StringKey), 0);
-    ann = PER.PERSONID;
-    PER.PERSONSTRING = "ANN OF OLD";
-    ASSERT_EQ(Person.put(), 0);
-  };
-  import(many(450));
-  EXPECT_EQ(result, 1);
-  EXPECT_EQ(problems(), Problems{});
-  Open files(database("Test Forum"));
-  ASSERT_NE(ann, 0u);
-  EXPECT_EQ(uint32_t{message(408).FROMID}, ann);
-  const uint32_t again = message(409).FROMID;
-  EXPECT_NE(again, ann);
-  EXPECT_EQ(uint32_t{message(450).FROMID}, again);
-}
-
 TEST_F(StoringMany, AbortWhileStoringKeepsWhatWasStored) {
   boxes.answers = {rt::ui::ButtonYes};
   onTick = [](vm::import::ImportEngine& e) {
