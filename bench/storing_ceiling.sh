@@ -6,6 +6,9 @@
 # after every 400 messages: once alone (the ceiling of the storing pass) and
 # once reading and parsing the mailbox as it goes (the ceiling of the whole
 # import, its conversion counted). Prints both shares.
+# Both wait for the same syncs, whose time on a shared disk varies from run
+# to run more than the two differ: with TMPDIR=/dev/shm (a tmpfs, where a
+# sync costs nothing) the figures compare the work of the two alone.
 #
 #   bench/storing_ceiling.sh MAILBOX     (BUILD=build/release by default)
 set -euo pipefail
