@@ -254,8 +254,7 @@ int64_t RecordFile::rangeEnd(int64_t from, int64_t records) {
   db::Route r = db::route(*store_);
   sqlite3_stmt* st = r.conn->prepare("SELECT " + positionColumn() + "," + positionColumns() + " FROM " +
                                      rowsFrom(r.schema) + " WHERE " + positionIs(">") + " ORDER BY " +
-                                     positionOrder(true) +
-                                     " LIMIT 1 OFFSET ?");
+                                     positionOrder(true) + " LIMIT 1 OFFSET ?");
   if (!st) return -1;
   StmtGuard g{st};
   sqlite3_bind_int64(st, bindPosition(st, 1, from), std::max<int64_t>(records - 1, 0));

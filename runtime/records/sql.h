@@ -42,10 +42,7 @@ inline std::string qualified(const std::string& schema, const std::string& table
 inline std::string recentName(const std::string& table) { return table + "_recent"; }
 
 // Whether a catalogued signature is that of a table with its recent records apart.
-inline bool keepsRecent(const std::string& signature) {
-  constexpr std::string_view mark = "|recent";
-  return signature.size() >= mark.size() && signature.compare(signature.size() - mark.size(), mark.size(), mark) == 0;
-}
+inline bool keepsRecent(std::string_view signature) { return signature.ends_with("|recent"); }
 
 // The rows of a table as a FROM names them; with its recent records when it
 // keeps them apart (`recent`). SQLite takes the query's WHERE, ORDER BY and
