@@ -10,6 +10,7 @@
 namespace vm::import {
 
 std::size_t lineEndIn(std::string_view p) {
+  if (p.empty()) return 0;  // an empty view may have no data to search
   const void* lf = std::memchr(p.data(), '\n', p.size());
   const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p.data()) : p.size();
   const void* cr = std::memchr(p.data(), '\r', end);

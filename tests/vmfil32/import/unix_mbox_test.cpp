@@ -204,6 +204,21 @@ TEST_F(UnixMbox, MailOfAnAlternativeOwnerAddressIsSentAndALongDatabaseNameStaysT
   EXPECT_EQ(engine->targets().size(), 1u);
 }
 
+// A file with no line in it, or a single character, gives no message, and
+// the user is told so, whatever the mailbox type.
+TEST_F(UnixMbox, AnEmptyOrOneCharacterFileGivesNoMessage) {
+  for (const char* type : {"Unix Mail", "Becky Mail", "Agent Mail"})
+    for (const std::string text : {"", " ", "1", "\n", "\r"}) {
+      SCOPED_TRACE(std::string(type) + " [" + text + "]");
+      source("in.mbx", text);
+      boxes.shown.clear();
+      EXPECT_TRUE(convert(type, "in.mbx").empty());
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_EQ(boxes.shown[0].caption, "Warning!");
+      EXPECT_EQ(boxes.shown[0].text.rfind("No messages found in selected file(s)!", 0), 0u);
+    }
+}
+
 TEST_F(UnixMbox, WithoutMailSelectedEveryMessageIsSkipped) {
   ImportMailMsg = 0;
   source("in.mbx", fixtureText("mbox/unix.mbx"));
