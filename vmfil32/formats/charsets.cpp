@@ -97,12 +97,18 @@ class Converters {
     if (translit_ != kNoConverter) iconv_close(translit_);
   }
   // The converter from `name` into UTF-32, or kNoConverter for a name the
-  // C library does not know.
+  // C library knows neither as it stands nor as its key ("utf_8" is known
+  // as "UTF8"). Kept under the name itself: under its key, a name the
+  // library does not know, met first, would leave every other name of that
+  // key unconverted on this thread, so that a text would depend on the
+  // names met before it.
   iconv_t from(const std::string& key, std::string_view name) {
-    if (auto it = from_.find(key); it != from_.end()) return it->second;
+    const std::string asItStands(name);
+    if (auto it = from_.find(asItStands); it != from_.end()) return it->second;
     if (from_.size() >= kMaxConverters) clear();  // names come from the mail: keep the table small
-    const iconv_t cd = iconv_open("UTF-32LE", std::string(name).c_str());
-    from_.emplace(key, cd);
+    iconv_t cd = iconv_open("UTF-32LE", asItStands.c_str());
+    if (cd == kNoConverter && !key.empty()) cd = iconv_open("UTF-32LE", key.c_str());
+    from_.emplace(asItStands, cd);
     return cd;
   }
   iconv_t translit() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,25 @@ TEST(ToWindows1252, ConvertsDeclaredCharsets) {
       {"x-no-such-charset", "caf\xE9", "caf\xE9"},
   };
   for (const Case& c : cases) EXPECT_EQ(ToWindows1252(c.charset, c.in), c.out) << c.charset << " " << c.in;
+}
+
+// What a charset name gives does not depend on the names met before it on
+// the same thread: a name the C library does not know as it stands is
+// converted by its key, before and after the names it does know. Each row
+// runs on a thread of its own, whose converters start empty.
+TEST(ToWindows1252, ANameMetFirstDoesNotDecideForTheNamesAfterIt) {
+  const std::string utf8 = "K\xC3\xB6ln", cp1252 = "K\xF6ln";
+  const std::vector<std::vector<std::string>> orders = {
+      {"utf_8", "utf-8"},
+      {std::string("utf-\x02\0\0" "8", 8), "UTF8"},
+  };
+  for (const auto& names : orders) {
+    std::vector<std::string> got;
+    std::thread([&] {
+      for (const std::string& name : names) got.push_back(ToWindows1252(name, utf8));
+    }).join();
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(got[i], cp1252) << i << ": " << names[i];
+  }
 }
 
 TEST(IsStoredAsItStands, TellsTheCharsetsTakenAsTheyStand) {
