@@ -1,21 +1,20 @@
-// What the fuzz targets of the cabinet readers share: a program directory
+// What the fuzz targets of the source readers share: a program directory
 // in /dev/shm (so that the record files' syncs cost nothing) with one mail
 // database, the temporary import files and the targets of an import, as
 // the import engine prepares them; each input written as the open RawFile;
 // boxes answered without a screen (a halt of the record layer is a
-// finding); and the seed cabinets, written into an empty corpus directory
-// named on the command line.
+// finding). The files and seeds are fuzz_files.h's.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "bench/fuzz/fuzz_files.h"
 #include "runtime/ui/message.h"
 #include "tests/vmfil32/import/cabinet_writer.h"
 #include "vmfil32/import/ownaddr.h"
@@ -49,17 +48,6 @@ inline ImportSetup& setup() {
 inline void fail(const char* what) {
   std::fprintf(stderr, "fuzz set-up failed: %s\n", what);
   std::abort();
-}
-
-// Writes the seeds into the first argument that names an empty directory.
-inline void writeSeeds(int argc, char** argv, const std::vector<std::string>& seeds) {
-  for (int i = 1; i < argc; ++i) {
-    const std::filesystem::path dir(argv[i]);
-    if (argv[i][0] == '-' || !std::filesystem::is_directory(dir) || !std::filesystem::is_empty(dir)) continue;
-    for (std::size_t n = 0; n < seeds.size(); ++n)
-      std::ofstream(dir / ("seed" + std::to_string(n)), std::ios::binary) << seeds[n];
-    return;
-  }
 }
 
 // The program directory, the mail database "Owner Mail" and an import of `type` prepared.
@@ -127,11 +115,16 @@ inline void openInput(const uint8_t* data, std::size_t size) {
   ImportReimport = s.inputs % 2;
   s.boxes->shown.clear();
   RawFile.close();
-  std::ofstream(s.source, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                   static_cast<std::streamsize>(size));
+  writeFile(s.source, std::string_view(reinterpret_cast<const char*>(data), size));
   if (RawFile.open(s.source) != 0) fail("source");
   ImportFileSize = static_cast<uint32_t>(size);
   ProgressSource = "in.msg";
+}
+
+// The source of the last input opened again, from its start, under the same rules.
+inline void reopenInput() {
+  RawFile.close();
+  if (RawFile.open(setup().source) != 0) fail("source");
 }
 
 }  // namespace fuzz

@@ -21,8 +21,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,11 +45,6 @@ const Type kTypes[] = {
 };
 constexpr std::size_t kTypeCount = std::size(kTypes);
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string ownText(std::string_view type) {
   const std::string mail = "From: Ann <ann@example.org>\r\nTo: owner@example.com\r\nSubject: =?utf-8?Q?K=C3=B6ln?=\r\n"
                            "Date: 7 Jan 1998 09:30:00 +0100\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
@@ -65,7 +58,7 @@ std::string ownText(std::string_view type) {
 std::vector<std::string> seeds() {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < kTypeCount; ++i) {
-    const std::string text = kTypes[i].seed ? fileText(std::string(VM_FIXTURES) + "/capture/" + kTypes[i].seed)
+    const std::string text = kTypes[i].seed ? fuzz::fixtureText(std::string("capture/") + kTypes[i].seed)
                                             : ownText(kTypes[i].name);
     const bool mail = kTypes[i].seed && std::string_view(kTypes[i].seed).find("mail") != std::string_view::npos;
     out.push_back(std::string(1, static_cast<char>(i | (mail ? 0x80 : 0))) + text);

@@ -1,9 +1,8 @@
 // Fuzz target of the dBase-style table reader (rt::DbfTable) on a table
-// and its memo file: each input is a table and a memo file, the first two
-// bytes giving the table's length (the rest, as far as it goes), the memo
-// written under both memo names (".dbt" and ".fpt"). Every record is read
-// one after the other and by its number, and every field through every
-// accessor, memos included. A finding is a crash, a read outside a buffer
+// and its memo file: each input carries a table and a memo file as
+// fuzz_files.h's two files, the memo written under both memo names (".dbt"
+// and ".fpt"). Every record is read one after the other and by its number,
+// and every field through every accessor, memos included. A finding is a crash, a read outside a buffer
 // or undefined behaviour (AddressSanitizer and UndefinedBehaviorSanitizer),
 // or a memo longer than its limit.
 //
@@ -24,48 +23,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/fuzz/fuzz_files.h"
 #include "runtime/records/dbf.h"
 
 namespace {
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string seed(const std::string& table, const std::string& memo) {
-  std::string s;
-  s += static_cast<char>(table.size() & 0xFF);
-  s += static_cast<char>(table.size() >> 8);
-  return s + table + memo;
-}
-
-void writeSeeds(int argc, char** argv) {
-  const std::string dir = std::string(VM_FIXTURES) + "/dbf/";
-  const std::vector<std::vector<const char*>> pairs = {
+std::vector<std::string> seeds() {
+  const std::vector<std::vector<std::string>> pairs = {
       {"db3.dbf", "db3.dbt"}, {"db4.dbf", "db4.dbt"}, {"fox.dbf", "fox.fpt"}, {"vfp.dbf", "vfp.fpt"}, {"plain.dbf"}};
-  for (int i = 1; i < argc; ++i) {
-    const std::filesystem::path out(argv[i]);
-    if (argv[i][0] == '-' || !std::filesystem::is_directory(out) || !std::filesystem::is_empty(out)) continue;
-    int n = 0;
-    for (const auto& p : pairs)
-      std::ofstream(out / ("seed" + std::to_string(n++)), std::ios::binary)
-          << seed(fileText(dir + p[0]), p.size() > 1 ? fileText(dir + p[1]) : std::string());
-    return;
-  }
+  std::vector<std::string> out;
+  for (const auto& p : pairs)
+    out.push_back(fuzz::twoFiles(fuzz::fixtureText("dbf/" + p[0]), p.size() > 1 ? fuzz::fixtureText("dbf/" + p[1]) : ""));
+  return out;
 }
 
 std::string gDir;
-
-void write(const std::string& name, const uint8_t* data, std::size_t size) {
-  std::ofstream(gDir + "/" + name, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 void readAll(rt::DbfTable& t) {
   constexpr std::size_t kLimit = 3000;
@@ -92,7 +67,7 @@ void readAll(rt::DbfTable& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  writeSeeds(*argc, *argv);
+  fuzz::writeSeeds(*argc, *argv, seeds());
   gDir = "/dev/shm/vmfuzz-dbf-XXXXXX";
   if (!mkdtemp(gDir.data())) std::abort();
   std::atexit([] {
@@ -103,11 +78,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const std::size_t tableSize = std::min<std::size_t>(data[0] | (std::size_t{data[1]} << 8), size - 2);
-  write("t.dbf", data + 2, tableSize);
-  write("t.dbt", data + 2 + tableSize, size - 2 - tableSize);
-  write("t.fpt", data + 2 + tableSize, size - 2 - tableSize);
+  const fuzz::TwoFiles files = fuzz::splitTwoFiles(data, size);
+  fuzz::writeFile(gDir + "/t.dbf", files.first);
+  fuzz::writeFile(gDir + "/t.dbt", files.second);
+  fuzz::writeFile(gDir + "/t.fpt", files.second);
   rt::DbfTable table;
   if (table.open(gDir + "/t.dbf") == 0) readAll(table);
   return 0;

@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 
 #include "bench/fuzz/cabinet_fuzz.h"
 #include "vmfil32/import/eudora.h"
@@ -39,7 +38,7 @@ std::string input(const std::vector<uint32_t>& offsets, const std::string& mailb
     entry.resize(218, '\0');
     toc += entry;
   }
-  return std::string{static_cast<char>(toc.size() >> 8), static_cast<char>(toc.size() & 0xFF)} + toc + mailbox;
+  return fuzz::twoFiles(toc, mailbox);
 }
 
 std::vector<std::string> seeds() {
@@ -62,12 +61,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const std::size_t tocSize = size < 2 ? 0 : std::min<std::size_t>(size - 2, std::size_t{data[0]} << 8 | data[1]);
-  const std::size_t skip = std::min<std::size_t>(size, 2) + tocSize;
+  const fuzz::TwoFiles files = fuzz::splitTwoFiles(data, size);
   // The mailbox is src/in.msg: its table is src/in.toc.
-  std::ofstream(fuzz::setup().root + "/src/in.toc", std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data) + std::min<std::size_t>(size, 2), static_cast<std::streamsize>(tocSize));
-  fuzz::openInput(data + skip, size - skip);
+  fuzz::writeFile(fuzz::setup().root + "/src/in.toc", files.first);
+  fuzz::openInput(reinterpret_cast<const uint8_t*>(files.second.data()), files.second.size());
   uint8_t mode = vm::import::ModeFirstCall;
   double progress = 0;
   vm::import::ReadEudoraMbx(mode, fuzz::setup().targets, fuzz::setup().counter, progress);

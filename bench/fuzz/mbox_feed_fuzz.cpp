@@ -2,8 +2,9 @@
 // each input is one mailbox (read by its separator lines), converted twice,
 // once by the reader alone and once with its messages read and prepared on
 // two threads in slices of 64 bytes, so that slices end at every place of
-// a message. Both must write the same records with the same texts. A
-// finding is a difference, a crash, a read outside a buffer, undefined
+// a message. Both must write the same records with the same texts (the
+// first record that differs is written, as each wrote it, into the files
+// feed-alone.bin and feed-threads.bin). A finding is a difference, a crash, a read outside a buffer, undefined
 // behaviour or a data race the sanitizers see, or a halt of the record
 // layer.
 //
@@ -79,16 +80,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::openInput(data, size);
   const uint32_t counter = fuzz::setup().counter;
-  const auto reimport = ImportReimport;
   const std::vector<std::string> alone = convert(0, counter);
-  fuzz::openInput(data, size);
-  ImportReimport = reimport;  // both runs under the same rules
+  fuzz::reopenInput();
   const std::vector<std::string> threaded = convert(2, counter);
   if (alone != threaded) {
-    std::fprintf(stderr, "the threads wrote %zu records, the reader alone %zu", threaded.size(), alone.size());
+    std::fprintf(stderr, "the threads wrote %zu records, the reader alone %zu\n", threaded.size(), alone.size());
     for (std::size_t i = 0; i < alone.size() && i < threaded.size(); ++i)
-      if (alone[i] != threaded[i]) std::fprintf(stderr, "; record %zu differs", i);
-    std::fprintf(stderr, "\n");
+      if (alone[i] != threaded[i]) {
+        // The record and its text as each wrote it, to compare byte by byte.
+        fuzz::writeFile("feed-alone.bin", alone[i]);
+        fuzz::writeFile("feed-threads.bin", threaded[i]);
+        std::fprintf(stderr, "record %zu differs: feed-alone.bin, feed-threads.bin\n", i);
+        break;
+      }
     std::abort();
   }
   return 0;

@@ -2,8 +2,8 @@
 // "NavCIS 1.6x", "NavCIS 1.7x-", "CISCOMM" and "OUI" with their memo
 // files): the first byte of each input picks the type (its low bits,
 // modulo four) and the kind chosen in the wizard (its top bit: mail, else
-// forum messages); the next two give the table's length; the table and
-// its memo file (written under both memo names, ".dbt" and ".fpt") follow.
+// forum messages); the rest carries the table and its memo file (written
+// under both memo names, ".dbt" and ".fpt") as fuzz_files.h's two files.
 // Every record the table claims is read and converted as the import engine
 // steps through it. A finding is a crash, a read outside a buffer or
 // undefined behaviour (AddressSanitizer and UndefinedBehaviorSanitizer), or
@@ -21,8 +21,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,29 +44,16 @@ const Type kTypes[] = {
 };
 constexpr std::size_t kTypeCount = std::size(kTypes);
 
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(VM_FIXTURES) + "/tables/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string seed(std::size_t type, bool mail, const std::string& table, const std::string& memo) {
-  std::string s(1, static_cast<char>(type | (mail ? 0x80 : 0)));
-  s += static_cast<char>(table.size() & 0xFF);
-  s += static_cast<char>(table.size() >> 8);
-  return s + table + memo;
+  return std::string(1, static_cast<char>(type | (mail ? 0x80 : 0))) +
+         fuzz::twoFiles(fuzz::fixtureText("tables/" + table), fuzz::fixtureText("tables/" + memo));
 }
 
 std::vector<std::string> seeds() {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < kTypeCount; ++i)
-    out.push_back(seed(i, kTypes[i].mail, fileText(kTypes[i].table), fileText(kTypes[i].memo)));
-  out.push_back(seed(2, true, fileText("ciscomm_mail.dbf"), fileText("ciscomm_mail.dbt")));
+  for (std::size_t i = 0; i < kTypeCount; ++i) out.push_back(seed(i, kTypes[i].mail, kTypes[i].table, kTypes[i].memo));
+  out.push_back(seed(2, true, "ciscomm_mail.dbf", "ciscomm_mail.dbt"));
   return out;
-}
-
-void write(const std::string& path, const uint8_t* data, std::size_t size) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 }  // namespace
@@ -81,16 +66,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace vm::import;
-  if (size < 3) return 0;
+  if (size == 0) return 0;
   ImportTypeName = kTypes[(data[0] & 0x7F) % kTypeCount].name;
   ImportTargetKind = data[0] & 0x80 ? 2 : 1;
-  const std::size_t tableSize = std::min<std::size_t>(data[1] | (std::size_t{data[2]} << 8), size - 3);
-  fuzz::openInput(data + 3, tableSize);  // starts the temporary files afresh now and then
+  const fuzz::TwoFiles files = fuzz::splitTwoFiles(data + 1, size - 1);
+  // The table as the open source file, which starts the temporary files
+  // afresh now and then; the reader opens the table itself.
+  fuzz::openInput(reinterpret_cast<const uint8_t*>(files.first.data()), files.first.size());
   RawFile.close();
   fuzz::ImportSetup& s = fuzz::setup();
   const std::string base = s.root + "/src/in";
-  write(base + ".dbf", data + 3, tableSize);
-  for (const char* memo : {".dbt", ".fpt"}) write(base + memo, data + 3 + tableSize, size - 3 - tableSize);
+  fuzz::writeFile(base + ".dbf", files.first);
+  for (const char* memo : {".dbt", ".fpt"}) fuzz::writeFile(base + memo, files.second);
   const std::unique_ptr<SourceReader> reader = readerFor(ImportTypeName.clip());
   if (!reader || reader->shape() != SourceShape::Table) std::abort();
   vm::SourceFile& file = reader->file();
