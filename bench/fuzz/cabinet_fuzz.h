@@ -121,6 +121,31 @@ inline void openInput(const uint8_t* data, std::size_t size) {
   ProgressSource = "in.msg";
 }
 
+// A reader of the stream contract called on the open source from its first
+// call (mode 199) to its end; more than `maxCalls` continuing calls are a
+// finding (a reader that does not end).
+inline void readToEnd(uint8_t (*read)(uint8_t& mode, vm::import::Targets& targets, uint32_t& counter, double& progress),
+                      std::size_t maxCalls) {
+  ImportSetup& s = setup();
+  uint8_t mode = vm::import::ModeFirstCall;
+  double progress = 0;
+  read(mode, s.targets, s.counter, progress);
+  for (std::size_t calls = 0; mode = vm::import::ModeContinue,
+                   read(mode, s.targets, s.counter, progress) == vm::import::ReaderMore;)
+    if (++calls > maxCalls) {
+      std::fprintf(stderr, "more calls than bytes\n");
+      std::abort();
+    }
+}
+
+// The first byte of an input of a target that reads several types: the
+// kind chosen in the wizard (its top bit: mail, else forum messages) and
+// the type's index among `count` (its other bits, modulo the count).
+inline std::size_t typeAndKind(uint8_t byte, std::size_t count) {
+  ImportTargetKind = byte & 0x80 ? 2 : 1;
+  return (byte & 0x7F) % count;
+}
+
 // The source of the last input opened again, from its start, under the same rules.
 inline void reopenInput() {
   RawFile.close();

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "bench/fuzz/cabinet_fuzz.h"
 #include "vmfil32/import/eudora.h"
@@ -65,13 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The mailbox is src/in.msg: its table is src/in.toc.
   fuzz::writeFile(fuzz::setup().root + "/src/in.toc", files.first);
   fuzz::openInput(reinterpret_cast<const uint8_t*>(files.second.data()), files.second.size());
-  uint8_t mode = vm::import::ModeFirstCall;
-  double progress = 0;
-  vm::import::ReadEudoraMbx(mode, fuzz::setup().targets, fuzz::setup().counter, progress);
-  for (std::size_t calls = 0; mode = vm::import::ModeContinue,
-                   vm::import::ReadEudoraMbx(mode, fuzz::setup().targets, fuzz::setup().counter, progress) !=
-                       vm::import::ReaderDone;
-       ++calls)
-    if (calls > size) std::abort();
+  fuzz::readToEnd(vm::import::ReadEudoraMbx, size);
   return 0;
 }

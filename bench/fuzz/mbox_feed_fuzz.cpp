@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,8 @@ std::vector<std::string> convert(int threads, uint32_t counter) {
   NewHR.flush();
   NewHR.empty();
   vm::import::setMailboxFeedTuning({threads, 64});
-  fuzz::ImportSetup& s = fuzz::setup();
-  s.counter = counter;
-  uint8_t mode = vm::import::ModeFirstCall;
-  double progress = 0;
-  vm::import::ReadUnixMbox(mode, s.targets, s.counter, progress);
-  while (vm::import::ReadUnixMbox(mode, s.targets, s.counter, progress) == vm::import::ReaderMore) {
-  }
+  fuzz::setup().counter = counter;
+  fuzz::readToEnd(vm::import::ReadUnixMbox, std::numeric_limits<std::size_t>::max());
   return converted();
 }
 

@@ -57,11 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   ImportTypeName = kTypes[data[0] % 3];
   fuzz::openInput(data + 1, size - 1);
-  fuzz::ImportSetup& s = fuzz::setup();
-  uint8_t mode = vm::import::ModeFirstCall;
-  double progress = 0;
-  vm::import::ReadNewsText(mode, s.targets, s.counter, progress);
-  do mode = vm::import::ModeContinue;
-  while (vm::import::ReadNewsText(mode, s.targets, s.counter, progress) == vm::import::ReaderMore);
+  fuzz::readToEnd(vm::import::ReadNewsText, size);
   return 0;
 }

@@ -67,8 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   using namespace vm::import;
   if (size == 0) return 0;
-  ImportTypeName = kTypes[(data[0] & 0x7F) % kTypeCount].name;
-  ImportTargetKind = data[0] & 0x80 ? 2 : 1;
+  ImportTypeName = kTypes[fuzz::typeAndKind(data[0], kTypeCount)].name;
   const fuzz::TwoFiles files = fuzz::splitTwoFiles(data + 1, size - 1);
   // The table as the open source file, which starts the temporary files
   // afresh now and then; the reader opens the table itself.

@@ -19,8 +19,6 @@
 // sets) into the empty corpus directory.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,14 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   ImportTypeName = kTypes[data[0] % 3];
   fuzz::openInput(data + 1, size - 1);
-  fuzz::ImportSetup& s = fuzz::setup();
-  uint8_t mode = vm::import::ModeFirstCall;
-  double progress = 0;
-  vm::import::ReadUnixMbox(mode, s.targets, s.counter, progress);
-  for (std::size_t calls = 0; vm::import::ReadUnixMbox(mode, s.targets, s.counter, progress) == vm::import::ReaderMore;)
-    if (++calls > size) {
-      std::fprintf(stderr, "more calls than bytes\n");
-      std::abort();
-    }
+  fuzz::readToEnd(vm::import::ReadUnixMbox, size);
   return 0;
 }
