@@ -298,6 +298,7 @@ void ListView::userSelected(int row) {
 
 void ListView::move(int listEvent) {
   Procedure::Busy busy(Procedure::owning(this));
+  emit moveBegins();
   switch (listEvent) {
     case ListScrollUp: engine_->previousRow(); break;
     case ListScrollDown: engine_->nextRow(); break;

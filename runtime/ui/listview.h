@@ -83,7 +83,9 @@ class ListView : public QWidget {
   // The style a cell is drawn with (the selected colours of a selected row).
   QStyleOptionViewItem cellStyle(int row, int column) const;
 
-  // Runs a move as if the user made it (also what the posted moves do).
+  // Runs a move as if the user made it (also what the posted moves do),
+  // after moveBegins(), so that the window can first bring in what the
+  // page is waiting for.
   void move(int listEvent);
 
  signals:
@@ -91,6 +93,7 @@ class ListView : public QWidget {
   void listEvent(int number);                     // any other event posted to the list
   void keyPressed(int key, Qt::KeyboardModifiers modifiers, const QString& text);
   void rowActivated(int row);                     // Enter or a double click
+  void moveBegins();                              // a move of the list (a key, the scroll bar, a posted move)
 
  protected:
   bool event(QEvent* e) override;

@@ -123,6 +123,7 @@ void BrowseWindow::start(std::unique_ptr<BrowseLogic> logic) {
   });
   connect(view_, &rt::ui::ListView::keyPressed, this,
           [this](int k, Qt::KeyboardModifiers m, const QString& t) { key(k, m, t); });
+  connect(view_, &rt::ui::ListView::moveBegins, this, [this] { countFirst(); });
   connect(splitter_, &QSplitter::splitterMoved, this, [this] {
     // A drop beyond the list's or the text's minimum height stops there with a beep.
     const QList<int> sizes = splitter_->sizes();
