@@ -34,14 +34,20 @@ namespace {
 struct Type {
   const char* name;
   const char* seed;  // a file of tests/fixtures/capture, or nullptr (written below)
+  bool mail;         // the seed is read as mail
 };
 const Type kTypes[] = {
-    {"TAPCIS 5.x", "tapcis5_mail.txt"}, {"TAPCIS 6.x", "tapcis6_forum.txt"},
-    {"AUTOSIG", "tapcis6_forum.txt"},   {"OzWin I", "ozwin2_forum.txt"},
-    {"OzWin II", "ozwin2_forum.txt"},   {"OzCIS", "ozcis_mail.txt"},
-    {"NavCIS Save format", "navcis_forum.sav"}, {"NavCIS Save format", "navcis_mail.sav"},
-    {"GoldenCompass", "goldencompass_forum.msg"}, {"Pegasus", nullptr},
-    {"Gravity", nullptr},
+    {"TAPCIS 5.x", "tapcis5_mail.txt", true},
+    {"TAPCIS 6.x", "tapcis6_forum.txt", false},
+    {"AUTOSIG", "tapcis6_forum.txt", false},
+    {"OzWin I", "ozwin2_forum.txt", false},
+    {"OzWin II", "ozwin2_forum.txt", false},
+    {"OzCIS", "ozcis_mail.txt", true},
+    {"NavCIS Save format", "navcis_forum.sav", false},
+    {"NavCIS Save format", "navcis_mail.sav", true},
+    {"GoldenCompass", "goldencompass_forum.msg", false},
+    {"Pegasus", nullptr, true},
+    {"Gravity", nullptr, false},
 };
 constexpr std::size_t kTypeCount = std::size(kTypes);
 
@@ -60,8 +66,7 @@ std::vector<std::string> seeds() {
   for (std::size_t i = 0; i < kTypeCount; ++i) {
     const std::string text = kTypes[i].seed ? fuzz::fixtureText(std::string("capture/") + kTypes[i].seed)
                                             : ownText(kTypes[i].name);
-    const bool mail = kTypes[i].seed && std::string_view(kTypes[i].seed).find("mail") != std::string_view::npos;
-    out.push_back(std::string(1, static_cast<char>(i | (mail ? 0x80 : 0))) + text);
+    out.push_back(std::string(1, static_cast<char>(i | (kTypes[i].mail ? 0x80 : 0))) + text);
   }
   return out;
 }

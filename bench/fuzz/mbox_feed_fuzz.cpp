@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "bench/fuzz/cabinet_fuzz.h"
-#include "vmfil32/store/import_writes.h"
 #include "vmfil32/import/mbox_feed.h"
 #include "vmfil32/import/unix_mbox.h"
+#include "vmfil32/store/import_writes.h"
 
 namespace {
 
