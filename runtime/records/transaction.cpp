@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "runtime/records/error.h"
@@ -37,6 +39,8 @@ struct Txn {
   std::vector<Insert> inserts;
   std::thread committer;
   std::atomic<bool> committed{false};
+  std::mutex endMutex;  // `ended` tells when `committed` was set
+  std::condition_variable ended;
   int commitResult = SQLITE_OK;
   bool rowsFailed = false;  // the records before the commit could not be added
   std::string commitMessage;
@@ -288,7 +292,11 @@ int startCommitTransaction(std::vector<RowsBeforeCommit> rows) {
     }
     t->inserts.clear();
     t->commitResult = rc;
-    t->committed = true;
+    {
+      std::lock_guard<std::mutex> lock(t->endMutex);
+      t->committed = true;
+    }
+    t->ended.notify_all();
   });
   clearError();
   return 0;
@@ -297,6 +305,13 @@ int startCommitTransaction(std::vector<RowsBeforeCommit> rows) {
 bool commitEnded() {
   Txn* t = ownTxn();
   return !t || !t->committing || t->committed;
+}
+
+bool awaitCommitEnd(std::chrono::microseconds most) {
+  Txn* t = ownTxn();
+  if (!t || !t->committing) return true;
+  std::unique_lock<std::mutex> lock(t->endMutex);
+  return t->ended.wait_for(lock, most, [t] { return t->committed.load(); });
 }
 
 int finishCommitTransaction(bool* rowsFailed) {
@@ -360,9 +375,13 @@ bool BackgroundCommit::ended() const {
   return rt::commitEnded();
 }
 
+// Woken as the commit ends; the wait is cut into short slices, between
+// which `keepWaiting` is asked again.
 bool BackgroundCommit::await(const std::function<bool()>& keepWaiting) {
-  while (!ended() && keepWaiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return ended();
+  if (!running_) return true;
+  JobScope scope(job_);
+  while (!commitEnded() && keepWaiting()) awaitCommitEnd(std::chrono::milliseconds(1));
+  return commitEnded();
 }
 
 int BackgroundCommit::finish() {

@@ -10,6 +10,7 @@
 // when the process dies in the middle.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -64,6 +65,8 @@ int startCommitTransaction(std::vector<RowsBeforeCommit> rows = {});
 // True when finishCommitTransaction() will not wait (also when no
 // background commit is running).
 bool commitEnded();
+// Waits up to `most` for the background commit to end; commitEnded().
+bool awaitCommitEnd(std::chrono::microseconds most);
 // Waits for the background commit: 0, or the error (the transaction is
 // rolled back then); `rowsFailed` tells whether adding the records failed
 // (else the commit). The transaction has ended either way.
