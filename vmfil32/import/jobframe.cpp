@@ -43,10 +43,12 @@ bool JobFrame::startCommit() {
   return true;
 }
 
-bool JobFrame::startCommitWhenFull(const TickBudget& budget) {
+bool JobFrame::startCommitWhenFull(const TickBudget& budget, const std::function<void()>& meanwhile) {
   if (changed_ <= kCommitAfter) return true;
+  if (!startCommit()) return false;
+  if (meanwhile && commit_.running()) meanwhile();
   // Waiting within the tick's time saves a timer interval a commit.
-  return startCommit() && awaitCommit(budget) != Commit::Failed;
+  return awaitCommit(budget) != Commit::Failed;
 }
 
 JobFrame::Commit JobFrame::awaitCommit(const TickBudget& budget, bool untilEnded) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/records/transaction.h"
@@ -40,7 +41,9 @@ class JobFrame {
   bool commitWhenFull() { return changed_ > kCommitAfter ? commit() : true; }
   // Once more than 400 records were changed, starts the commit on its own
   // thread and waits for it while `budget` lasts; false when it failed.
-  bool startCommitWhenFull(const TickBudget& budget);
+  // `meanwhile` runs once the commit has started, before the wait: work of
+  // the job that leaves the frame's stores alone.
+  bool startCommitWhenFull(const TickBudget& budget, const std::function<void()>& meanwhile = {});
   // Starts the commit of an open frame on its own thread; false when it
   // could not start (reported; rolled back).
   bool startCommit();

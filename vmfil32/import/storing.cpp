@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <new>
 #include <optional>
@@ -41,6 +42,7 @@ namespace {
 
 constexpr int kFrameSeconds = 5;
 constexpr uint32_t kCounterEvery = 100;
+constexpr std::size_t kRowsAhead = 400;  // about the messages of a frame
 
 const char* kCountingPersons = "Counting messages per person";
 
@@ -86,8 +88,9 @@ uint32_t changedCount(uint32_t stored, int64_t delta) {
 }
 
 // A walk of a file in key order across ticks: rows are read in short
-// batches and held while they are stored, so that the writes between two
-// rows never throw away rows read ahead.
+// batches and held until they are taken, so that the writes between two
+// rows never throw away rows read ahead. Rows may also be read ahead while
+// a commit of other stores runs; the walk hands them out first.
 class Walk {
  public:
   Walk(rt::RecordFile& file, const rt::Key& key, bool memos) : file_(file), key_(key), memos_(memos) {}
@@ -96,24 +99,32 @@ class Walk {
     if (from) start_.assign(from, file_.recordSize());
     else start_.clear();
     started_ = false;
+    ahead_.clear();
   }
-  // Up to n rows after the last one taken; fewer at the end (or on a read error).
-  std::vector<rt::Row> read(std::size_t n) {
-    std::vector<rt::Row> rows;
+  // The next row, read with up to `batch` - 1 more when none is held;
+  // false at the end (or on a read error).
+  bool next(rt::Row& row, std::size_t batch) {
+    if (ahead_.empty()) readAhead(batch);
+    if (ahead_.empty()) return false;
+    row = std::move(ahead_.front());
+    ahead_.pop_front();
+    return true;
+  }
+  // Up to n rows read now, unless rows are held.
+  void readAhead(std::size_t n) {
+    if (!ahead_.empty()) return;
     rt::Cursor c(file_, &key_);
     c.setWithMemos(memos_);
     if (started_) c.seekAfter(last_.data(), lastPos_);
     else if (start_.empty()) c.toStart();
     else c.seek(start_.data());
     rt::Row row;
-    while (rows.size() < n && c.next(row) == rt::NoError) rows.push_back(std::move(row));
-    return rows;
-  }
-  // The row is taken: the next read goes on after it.
-  void took(const rt::Row& row) {
-    last_ = row.image;
-    lastPos_ = row.position;
-    started_ = true;
+    for (std::size_t i = 0; i < n && c.next(row) == rt::NoError; ++i) {
+      last_ = row.image;
+      lastPos_ = row.position;
+      started_ = true;
+      ahead_.push_back(std::move(row));
+    }
   }
   // Into the file's record buffer.
   void load(const rt::Row& row) {
@@ -125,9 +136,10 @@ class Walk {
   rt::RecordFile& file_;
   const rt::Key& key_;
   bool memos_;
-  std::string start_, last_;
+  std::string start_, last_;  // where the walk begins; the last row read
   int64_t lastPos_ = 0;
   bool started_ = false;
+  std::deque<rt::Row> ahead_;  // read and not taken yet
 };
 
 }  // namespace
@@ -282,7 +294,7 @@ struct StoringPass::Impl {
       if (!openFrame(storingFrame(kind))) return StoringFailed;
       if (!storeRows(e, end)) return StoringFailed;
       if (end) break;
-      if (!frame.startCommitWhenFull(e.tickBudget())) return StoringFailed;
+      if (!frame.startCommitWhenFull(e.tickBudget(), [this] { readRowsAhead(); })) return StoringFailed;
     } while (!frame.commitStarted() && !e.tickBudget().spent());
     e.showProgress(done, total);
     e.showCounters();
@@ -295,21 +307,28 @@ struct StoringPass::Impl {
   bool storeRows(StoringJob& e, bool& end) {
     const int32_t perTick = e.recordsPerTick();
     const std::size_t wanted = static_cast<std::size_t>(std::max(perTick + 1 - tickCount, 1));
-    std::vector<rt::Row> rows = messages.read(wanted);
-    end = rows.size() < wanted;
-    for (const rt::Row& row : rows) {
+    end = false;
+    rt::Row row;
+    for (std::size_t i = 0; i < wanted; ++i) {
+      if (!messages.next(row, wanted - i)) {
+        end = true;
+        break;
+      }
       messages.load(row);
       if (uint32_t{NHR.INTERNAL} != targetId) {
         end = true;
         break;
       }
-      messages.took(row);
       ++done;
       if (!storeOne(e)) return false;
       if (++tickCount > perTick) tickCount = 0;
     }
     return true;
   }
+
+  // While a commit of the target's stores runs, the next frame's rows of
+  // the temporary file (a store of its own) are read.
+  void readRowsAhead() { messages.readAhead(kRowsAhead); }
 
   bool storeOne(StoringJob& e) {
     if (kind == KindForum && e.skipsStoredForumNumbers() && storedForumNumber(NHR.MSGNUMBER)) {
@@ -481,19 +500,14 @@ struct StoringPass::Impl {
   bool copyBatch(int32_t perTick, bool& end) {
     bool tickDone = false;
     end = false;
-    while (!end && !tickDone) {
-      const std::size_t wanted = static_cast<std::size_t>(perTick + 1);
-      std::vector<rt::Row> rows = copies.read(wanted);
-      end = rows.size() < wanted;
-      for (const rt::Row& row : rows) {
-        copies.took(row);
-        copies.load(row);
-        if (!copyOne(perTick, tickDone)) return false;
-        if (tickDone) {
-          end = false;
-          break;
-        }
+    rt::Row row;
+    while (!tickDone) {
+      if (!copies.next(row, static_cast<std::size_t>(perTick + 1))) {
+        end = true;
+        break;
       }
+      copies.load(row);
+      if (!copyOne(perTick, tickDone)) return false;
     }
     return true;
   }
@@ -698,6 +712,7 @@ uint8_t StoringPass::run(StoringJob& e) {
   rt::JobScope scope(d_->job);
   // The commit an earlier tick started: the stores are left alone until it
   // has ended. One batch a tick (a budget of 0) waits for it.
+  if (d_->phase == PhaseStore && d_->frame.commitStarted()) d_->readRowsAhead();
   switch (d_->frame.awaitCommit(e.tickBudget(), vm::tickBudgetMilliseconds() == 0)) {
     case JobFrame::Commit::Running: return StateStoring;
     case JobFrame::Commit::Failed: return StoringFailed;
