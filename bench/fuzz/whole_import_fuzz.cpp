@@ -1,5 +1,6 @@
 // Fuzz target of a whole import: the first byte of each input picks the
-// type ("Unix Mail", "Becky Mail" or "Agent Mail", by its value modulo 3),
+// type ("Unix Mail", "Becky Mail" or "Agent Mail", by its value modulo 3)
+// and whether the mailbox is imported twice (its value divided by 3 odd),
 // the rest is one mailbox, imported through the import engine with the
 // real readers and the storing pass into the mail database "Owner Mail",
 // one batch a tick as the import window runs it, from the opening to the
@@ -7,12 +8,13 @@
 // tests (each header with its text and each text with its header, the
 // persons a mail names and the owner present, no carbon copy or alias
 // that leads nowhere, every stored count equal to a recount), and it must
-// hold as many mails more as the import counted new. Every 64 inputs the
+// hold as many mails more as the import counted new; imported again, every
+// mail is a duplicate of one stored, so nothing is added. Every 64 inputs the
 // database's messages and persons (all but the owner) go again. A finding
 // is a crash, a read outside a buffer, undefined behaviour, a halt of the
 // record layer, an import that has not ended after 100,000 ticks or
 // stopped with a box, or a database that the checker or the count finds
-// wrong (each problem is printed first).
+// wrong (each problem and the input's boxes are printed first).
 //
 // Built only with clang and its libFuzzer runtime (Debian: clang-14 and
 // libclang-rt-14-dev), never by CI:
@@ -75,7 +77,11 @@ Setup& setup() {
   return s;
 }
 
+// The boxes of the input are printed first.
 [[noreturn]] void fail(const std::string& what) {
+  if (setup().boxes)
+    for (const rt::ui::MessageBox& box : setup().boxes->shown)
+      std::fprintf(stderr, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
   std::fprintf(stderr, "%s\n", what.c_str());
   std::abort();
 }
@@ -208,14 +214,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   s.boxes->shown.clear();
   const int64_t before = mails();
   const uint8_t result = import();
-  for (const rt::ui::MessageBox& box : s.boxes->shown)
-    std::fprintf(stderr, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
-  const std::vector<std::string> problems = storecheck::problems(storecheck::Check::Counts);
-  for (const std::string& p : problems) std::fprintf(stderr, "problem: %s\n", p.c_str());
   const int64_t added = mails() - before;
   if (added != ProgressNew)
-    std::fprintf(stderr, "%lld mails added, %u counted new\n", static_cast<long long>(added), ProgressNew);
-  if (!problems.empty() || added != ProgressNew) fail("the database disagrees with the import");
+    fail(std::to_string(added) + " mails added, " + std::to_string(ProgressNew) + " counted new");
   if (result != 1 && !(result == 2 && ProgressConverted == 0)) fail("import result " + std::to_string(result));
+  if (data[0] / 3 % 2 == 1) {
+    import();
+    if (ProgressNew != 0 || mails() != before + added)
+      fail("imported again, " + std::to_string(ProgressNew) + " mails were stored anew");
+  }
+  const std::vector<std::string> problems = storecheck::problems(storecheck::Check::Counts);
+  for (const std::string& p : problems) std::fprintf(stderr, "problem: %s\n", p.c_str());
+  if (!problems.empty()) fail("the database disagrees with the import");
   return 0;
 }
