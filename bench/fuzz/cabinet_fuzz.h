@@ -50,8 +50,11 @@ inline void fail(const char* what) {
   std::abort();
 }
 
-// The program directory, the mail database "Owner Mail" and an import of `type` prepared.
-inline void prepareImport(const char* type) {
+// The program directory in /dev/shm (its own each process, removed at the
+// exit) with the settings loaded and the database list and control file
+// open; a box recorder for every box and a halt of the record layer ends
+// the process.
+inline void programDirectory() {
   setup().boxes = new rt::ui::MessageRecorder;  // lives as long as the process
   rt::ui::setHaltHandler([](const std::string& text) {
     std::fprintf(stderr, "halt: %s\n", text.c_str());
@@ -66,10 +69,25 @@ inline void prepareImport(const char* type) {
   Mem.TempDir = root + "/TEMP";
   Mem.Dirnamn = "F1";
   MasIdxPath = root + "/words";
+  setup().root = root;
+  // libFuzzer ends the process with exit(): the files close before the
+  // record layer's own statics go.
+  std::atexit([] {
+    RawFile.close();
+    for (int number = 1; number <= FnLast; ++number)
+      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
+    std::error_code ec;
+    std::filesystem::remove_all(setup().root, ec);
+  });
   OP_CLOSE(OpOpenShared, FnForums, FnControl);
   int32_t value = 0;
   std::string text;
   if (Konfig(KonfigLoad1, 0, value, text) != 1) fail("settings");
+}
+
+// The program directory, the mail database "Owner Mail" and an import of `type` prepared.
+inline void prepareImport(const char* type) {
+  programDirectory();
   Forums.clear();
   FOR.ID = 400002;
   FOR.DESCRIPTION = "Owner Mail";
@@ -86,17 +104,7 @@ inline void prepareImport(const char* type) {
   std::string a, b;
   uint8_t r = 0;
   OwnAddr(OwnAddrLoad, 400002, a, r, b);
-  setup().source = root + "/src/in.msg";
-  setup().root = root;
-  // libFuzzer ends the process with exit(): the files close before the
-  // record layer's own statics go.
-  std::atexit([] {
-    RawFile.close();
-    for (int number = 1; number <= FnLast; ++number)
-      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
-    std::error_code ec;
-    std::filesystem::remove_all(setup().root, ec);
-  });
+  setup().source = setup().root + "/src/in.msg";
 }
 
 // The input as the open source file. Every few thousand inputs the

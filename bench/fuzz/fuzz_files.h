@@ -30,6 +30,13 @@ inline void writeFile(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The text with CR LF line ends instead of LF, as DOS programs write it.
+inline std::string withCrLf(std::string_view text) {
+  std::string out;
+  for (char c : text) out += c == '\n' ? std::string_view("\r\n") : std::string_view(&c, 1);
+  return out;
+}
+
 // Writes the seeds into the first argument that names an empty directory.
 inline void writeSeeds(int argc, char** argv, const std::vector<std::string>& seeds) {
   for (int i = 1; i < argc; ++i) {

@@ -39,8 +39,7 @@ std::vector<std::string> seeds() {
   const std::string multipart = "From: bob@example.net\nTo: owner@example.com\nSubject: parts\nMIME-Version: 1.0\n"
                                 "Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\none\n"
                                 "--b\nContent-Type: text/plain; charset=iso-8859-1\n\nt\xE9l\n--b--\n";
-  std::string crlf;
-  for (char c : from + mail + from + multipart) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string crlf = fuzz::withCrLf(from + mail + from + multipart);
   return {from + mail + from + multipart + from + mail, crlf + crlf, from + mail + "\n" + from + "\n" + from + mail};
 }
 

@@ -34,8 +34,7 @@ std::vector<std::string> seeds() {
   const std::string reply = "Newsgroups: comp.lang.c\nFrom: eve@example.com\nSubject: Re: Pointers\n"
                             "References: <p1@example.org>\nContent-Transfer-Encoding: quoted-printable\n\nok=3D\n";
   const std::string agent = "========\n" + article + "========\n" + reply + "========\n";
-  std::string crlf;
-  for (char c : agent) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string crlf = fuzz::withCrLf(agent);
   const std::string fromLines = "From news@example.org Wed Jan  7 09:30:00 1998\n" + article +
                                 "From news@example.org Wed Jan  7 09:31:00 1998\n" + reply;
   const std::string va = "==========\nCIS:PRINTF/S3_Laser #120345, from Joe, 300 chars, 05-Jan-98 10:00\n"

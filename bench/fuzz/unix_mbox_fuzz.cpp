@@ -58,8 +58,7 @@ std::vector<std::string> seeds() {
       "From: jp@example.jp\nTo: owner@example.com\nSubject: =?ISO-2022-JP?B?GyRCJEgbKEI=?=\n"
       "Date: Fri, 10 Jan 1998 12:00:00 +0900\nContent-Type: text/plain; charset=ISO-2022-JP\n\n"
       "\x1b$B$3$s$K$A$O\x1b(B\n";
-  std::string crlf;
-  for (char c : separated({plain, qp})) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string crlf = fuzz::withCrLf(separated({plain, qp}));
   return {std::string(1, '\0') + separated({plain, qp, multipart, japanese}), std::string(1, '\0') + crlf,
           std::string(1, '\1') + plain + "\n" + qp, std::string(1, '\2') + multipart + "\n" + japanese,
           std::string(1, '\0') + separated({"From: a@b\nSubject: no body"})};

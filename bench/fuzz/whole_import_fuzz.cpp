@@ -28,14 +28,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "bench/fuzz/fuzz_files.h"
+#include "bench/fuzz/cabinet_fuzz.h"
 #include "bench/import_bench.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
@@ -48,14 +45,12 @@
 #include "vmfil32/import/storing.h"
 #include "vmfil32/store/catalogue.h"
 #include "vmfil32/store/catalogue_files.h"
-#include "vmfil32/store/control_file.h"
 #include "vmfil32/store/file_numbers.h"
 #include "vmfil32/store/filetable.h"
 #include "vmfil32/store/globals.h"
 #include "vmfil32/store/message_files.h"
 #include "vmfil32/store/person_files.h"
 #include "vmfil32/store/recordops.h"
-#include "vmfil32/store/settings.h"
 #include "vmfil32/store/tickbudget.h"
 #include "vmfil32/store/topic_files.h"
 
@@ -65,22 +60,21 @@ const char* const kTypes[] = {"Unix Mail", "Becky Mail", "Agent Mail"};
 constexpr int kTicks = 100000;
 constexpr int kInputsPerDatabase = 64;
 
-struct Setup {
-  std::string root;
-  uint32_t databaseId = 0, dirNumber = 0, owner = 0;
+// The mail database of the imports; fuzz::setup() holds the program directory and the boxes.
+struct Database {
+  uint32_t id = 0, dirNumber = 0, owner = 0;
   int inputs = 0;
-  rt::ui::MessageRecorder* boxes = nullptr;  // every box answered with its default button
 };
 
-Setup& setup() {
-  static Setup s;
-  return s;
+Database& database() {
+  static Database d;
+  return d;
 }
 
 // The boxes of the input are printed first.
 [[noreturn]] void fail(const std::string& what) {
-  if (setup().boxes)
-    for (const rt::ui::MessageBox& box : setup().boxes->shown)
+  if (fuzz::setup().boxes)
+    for (const rt::ui::MessageBox& box : fuzz::setup().boxes->shown)
       std::fprintf(stderr, "box \"%s\": %s\n", box.caption.c_str(), box.text.c_str());
   std::fprintf(stderr, "%s\n", what.c_str());
   std::abort();
@@ -101,68 +95,48 @@ std::vector<std::string> seeds() {
           std::string(1, '\1') + in + "\n" + out, std::string(1, '\2') + out + "\n" + in};
 }
 
-// The program directory in /dev/shm (the record files' syncs cost nothing)
-// with the settings, the database list and the mail database "Owner Mail".
+// The program directory (fuzz::programDirectory) with the mail database
+// "Owner Mail", its owner's addresses loaded.
 void prepare() {
-  Setup& s = setup();
-  s.boxes = new rt::ui::MessageRecorder;  // lives as long as the process
+  fuzz::programDirectory();
   rt::ui::setHaltHandler([](const std::string& text) { fail("halt: " + text); });
-  s.root = "/dev/shm/vmfuzz-XXXXXX";
-  if (!mkdtemp(s.root.data())) fail("no directory");
-  for (const char* d : {"CFG", "data", "TEMP", "words", "src"}) std::filesystem::create_directories(s.root + "/" + d);
-  Mem = MemGlobals{};
-  Mem.Net = s.root;
-  Mem.FileDir = s.root + "/data";
-  Mem.TempDir = s.root + "/TEMP";
-  MasIdxPath = s.root + "/words";
   vm::setTickBudgetMilliseconds(0);
   vm::import::setFreeSpaceSource([](const std::string&) {
     return std::optional<vm::import::RawSpace>(vm::import::RawSpace{uint64_t{1} << 34, uint64_t{1} << 35});
   });
-  OP_CLOSE(OpOpenShared, FnForums, FnControl);
-  int32_t value = 0;
-  std::string text;
-  if (Konfig(KonfigLoad1, 0, value, text) != 1) fail("no settings");
   Forums.clear();
   FOR.DESCRIPTION = "Owner Mail";
   FOR.MAILADDRESS = "owner@example.com";
   uint32_t next = NextDirNumber;
   if (vm::addMailDatabase(next) != 1) fail("no mail database");
   NextDirNumber = next;
-  s.databaseId = FOR.ID;
-  s.dirNumber = FOR.DIRNUMBER;
-  s.owner = FOR.PERSONID;
+  Database& d = database();
+  d.id = FOR.ID;
+  d.dirNumber = FOR.DIRNUMBER;
+  d.owner = FOR.PERSONID;
   std::string none;
   uint8_t unused = 0;
-  OwnAddr(OwnAddrLoad, s.databaseId, none, unused, none);
-  // libFuzzer ends the process with exit(): the files close before the
-  // record layer's own statics go.
-  std::atexit([] {
-    for (int number = 1; number <= FnLast; ++number)
-      if (vm::fileEntry(number)) OP_CLOSE(OpCloseForced, number);
-    std::error_code ec;
-    std::filesystem::remove_all(setup().root, ec);
-  });
+  OwnAddr(OwnAddrLoad, d.id, none, unused, none);
 }
 
 int64_t mails() {
-  storecheck::Open files(setup().dirNumber);
+  storecheck::Open files(database().dirNumber);
   return Mail.records();
 }
 
 // The database's messages and every person but its owner go; the owner's
 // counts and the database's message count are 0 again.
 void emptyDatabase() {
-  Setup& s = setup();
+  const Database& d = database();
   {
-    storecheck::Open files(s.dirNumber);
+    storecheck::Open files(d.dirNumber);
     for (rt::RecordFile* f : {&Mail, &MsgText, &CCRFile, &SIndex, &PLINK})
       if (f->empty() != rt::NoError) fail("not emptied: " + rt::errorText());
     for (const PersonRecord& p : storecheck::rows<PersonRecord>(Person)) {
       Person.clear();
       PER.PERSONID = p.PERSONID;
       if (Person.get(PER_PersonKey) != rt::NoError) fail("no person");
-      if (uint32_t{p.PERSONID} != s.owner) {
+      if (uint32_t{p.PERSONID} != d.owner) {
         if (!UppDat(Person, UpdDelete, UpdRelease)) fail("person not deleted");
         continue;
       }
@@ -171,7 +145,7 @@ void emptyDatabase() {
     }
   }
   Forums.clear();
-  FOR.ID = s.databaseId;
+  FOR.ID = d.id;
   if (Forums.get(FOR_ForumKey) != rt::NoError) fail("no database row");
   FOR.MSGCOUNT = 0;
   if (!UppDat(Forums, UpdPut, UpdRelease)) fail("database row not written");
@@ -202,8 +176,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  Setup& s = setup();
-  if (++s.inputs % kInputsPerDatabase == 0) emptyDatabase();
+  const fuzz::ImportSetup& s = fuzz::setup();
+  if (++database().inputs % kInputsPerDatabase == 0) emptyDatabase();
   fuzz::writeFile(s.root + "/src/in.mbx", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   vm::import::clearImportRequest();
   ImportTypeName = kTypes[data[0] % 3];

@@ -378,10 +378,11 @@ bool BackgroundCommit::ended() const {
 // Woken as the commit ends; the wait is cut into short slices, between
 // which `keepWaiting` is asked again.
 bool BackgroundCommit::await(const std::function<bool()>& keepWaiting) {
-  if (!running_) return true;
-  JobScope scope(job_);
-  while (!commitEnded() && keepWaiting()) awaitCommitEnd(std::chrono::milliseconds(1));
-  return commitEnded();
+  while (!ended() && keepWaiting()) {
+    JobScope scope(job_);
+    awaitCommitEnd(std::chrono::milliseconds(1));
+  }
+  return ended();
 }
 
 int BackgroundCommit::finish() {
