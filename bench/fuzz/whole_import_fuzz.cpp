@@ -1,20 +1,28 @@
 // Fuzz target of a whole import: the first byte of each input picks the
-// type ("Unix Mail", "Becky Mail" or "Agent Mail", by its value modulo 3)
-// and whether the mailbox is imported twice (its value divided by 3 odd),
-// the rest is one mailbox, imported through the import engine with the
-// real readers and the storing pass into the mail database "Owner Mail",
-// one batch a tick as the import window runs it, from the opening to the
-// close. Afterwards the database must be sound by the store checker of the
-// tests (each header with its text and each text with its header, the
-// persons a mail names and the owner present, no carbon copy or alias
-// that leads nowhere, every stored count equal to a recount), and it must
-// hold as many mails more as the import counted new; imported again, every
-// mail is a duplicate of one stored, so nothing is added. Every 64 inputs the
-// database's messages and persons (all but the owner) go again. A finding
-// is a crash, a read outside a buffer, undefined behaviour, a halt of the
-// record layer, an import that has not ended after 100,000 ticks or
-// stopped with a box, or a database that the checker or the count finds
-// wrong (each problem and the input's boxes are printed first).
+// type (its low seven bits modulo the table below: text mailboxes, news
+// files and forum captures), whether the file is imported twice (the same
+// bits divided by the table's length, odd) and the kind chosen in the
+// wizard for the captures that do not tell (its top bit: mail, else forum
+// messages); the rest is one file, imported through the import engine with
+// the real readers and the storing pass, one batch a tick as the import
+// window runs it, from the opening to the close: mail into the database
+// "Owner Mail", forum messages and articles into the databases their forum
+// or newsgroup names, which the import creates. Afterwards every database
+// must be sound by the store checker of the tests (each header with its
+// text and each text with its header, the persons, thread and section a
+// header names and a mail database's owner present, no carbon copy or alias
+// that leads nowhere, every stored count equal to a recount), and the
+// databases must hold as many messages more as the import counted new (at
+// most as many when forum messages or articles were stored: one stored
+// again is counted too); imported again, every message is one stored (a
+// duplicate mail, a forum message imported before, an article of a
+// Message-ID stored), so nothing is added. The databases the import created go after each input; every
+// 64 inputs the messages and persons (all but the owner) of "Owner Mail"
+// go too. A finding is a crash, a read outside a buffer, undefined
+// behaviour, a halt of the record layer, an import that has not ended
+// after 100,000 ticks or stopped with a box, or a database that the
+// checker or the count finds wrong (each problem and the input's boxes
+// are printed first).
 //
 // Built only with clang and its libFuzzer runtime (Debian: clang-14 and
 // libclang-rt-14-dev), never by CI:
@@ -23,11 +31,14 @@
 //   mkdir -p build/fuzz/import-corpus
 //   QT_QPA_PLATFORM=offscreen build/fuzz/bench/fuzz/whole_import_fuzz build/fuzz/import-corpus -max_total_time=600 -max_len=20000
 // The first run writes its seeds (mail to and from the owner, carbon
-// copies, a mail imported twice, encoded names and subjects) into the empty
-// corpus directory; the corpus of unix_mbox_fuzz serves as well.
+// copies, a mail imported twice, encoded names and subjects, articles with
+// a reply, the forum captures of tests/fixtures/capture) into the empty
+// corpus directory; the corpora of unix_mbox_fuzz, news_text_fuzz and
+// capture_fuzz serve as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,7 +67,20 @@
 
 namespace {
 
-const char* const kTypes[] = {"Unix Mail", "Becky Mail", "Agent Mail"};
+// The types, each with a seed file of tests/fixtures/capture (nullptr: the
+// seeds are written below).
+struct Type {
+  const char* name;
+  const char* seed;
+};
+const Type kTypes[] = {
+    {"Unix Mail", nullptr},   {"Becky Mail", nullptr},  {"Agent Mail", nullptr},
+    {"Unix News", nullptr},   {"Agent News", nullptr},  {"VirtualAccess", nullptr},
+    {"TAPCIS 6.x", "tapcis6_forum.txt"}, {"OzWin II", "ozwin2_forum.txt"},
+    {"NavCIS Save format", "navcis_forum.sav"}, {"GoldenCompass", "goldencompass_forum.msg"},
+};
+constexpr std::size_t kTypeCount = std::size(kTypes);
+constexpr uint8_t kMailKind = 0x80;  // the top bit of the first byte
 constexpr int kTicks = 100000;
 constexpr int kInputsPerDatabase = 64;
 
@@ -80,6 +104,11 @@ Database& database() {
   std::abort();
 }
 
+// The first byte of a seed of type `index`, imported twice or once.
+std::string first(std::size_t index, bool twice, bool mail = false) {
+  return std::string(1, static_cast<char>((index + (twice ? kTypeCount : 0)) | (mail ? kMailKind : 0)));
+}
+
 std::vector<std::string> seeds() {
   const std::string from = "From ann@example.org Wed Jan  7 09:30:00 1998\n";
   const std::string in = "From: Ann Smith <ann@example.org>\nTo: Owner <owner@example.com>\n"
@@ -90,9 +119,20 @@ std::vector<std::string> seeds() {
                           "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n\n"
                           "A soft=\n break, caf=E9.\n";
   const std::string bare = "Subject: no sender\n\ntext\n";
-  return {std::string(1, '\0') + from + in + from + out + from + in,
-          std::string(1, '\0') + from + bare + from + "From: a@b\nTo: a@b\nSubject: self\n\n",
-          std::string(1, '\1') + in + "\n" + out, std::string(1, '\2') + out + "\n" + in};
+  const std::string article = "Newsgroups: comp.lang.c\nFrom: Dave <dave@example.org>\nSubject: Pointers\n"
+                              "Date: Wed, 7 Jan 1998 09:30:00 +0000\nMessage-ID: <p1@example.org>\n\nHow?\n";
+  const std::string reply = "Newsgroups: comp.lang.c,alt.test\nFrom: eve@example.com\nSubject: Re: Pointers\n"
+                            "References: <p1@example.org>\nMessage-ID: <p2@example.org>\n\nLike this.\n";
+  std::vector<std::string> all = {first(0, true) + from + in + from + out + from + in,
+                                   first(0, false) + from + bare + from + "From: a@b\nTo: a@b\nSubject: self\n\n",
+                                   first(1, false) + in + "\n" + out, first(2, true) + out + "\n" + in,
+                                   first(3, true) + from + article + from + reply,
+                                   first(4, false) + "========\n" + reply + "========\n" + article + "========\n"};
+  for (std::size_t i = 0; i < kTypeCount; ++i)
+    if (kTypes[i].seed)
+      all.push_back(first(i, i % 2 == 0) + fuzz::fixtureText(std::string("capture/") + kTypes[i].seed));
+  all.push_back(first(8, true, true) + fuzz::fixtureText("capture/navcis_mail.sav"));  // mail of a capture
+  return all;
 }
 
 // The program directory (fuzz::programDirectory) with the mail database
@@ -119,9 +159,26 @@ void prepare() {
   OwnAddr(OwnAddrLoad, d.id, none, unused, none);
 }
 
-int64_t mails() {
-  storecheck::Open files(database().dirNumber);
-  return Mail.records();
+// The messages of every database.
+int64_t messages() {
+  int64_t n = 0;
+  for (const ForumsRecord& db : storecheck::rows<ForumsRecord>(Forums)) n += storecheck::headers(db).size();
+  return n;
+}
+
+// The databases of the list: "Owner Mail" and those the last import created.
+std::size_t databases() { return storecheck::rows<ForumsRecord>(Forums).size(); }
+
+// Every database but "Owner Mail" goes: those the last import created.
+void removeCreated() {
+  const std::string saved = Mem.Dirnamn.clip();
+  for (const ForumsRecord& db : storecheck::rows<ForumsRecord>(Forums)) {
+    if (uint32_t{db.ID} == database().id) continue;
+    Mem.ForumNumber = db.ID;
+    Mem.Dirnamn = "F" + std::to_string(uint32_t{db.DIRNUMBER});
+    if (DeleteDatabase() != 1) fail("database " + db.DESCRIPTION.clip() + " not removed");
+  }
+  Mem.Dirnamn = saved;
 }
 
 // The database's messages and every person but its owner go; the owner's
@@ -180,25 +237,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (++database().inputs % kInputsPerDatabase == 0) emptyDatabase();
   fuzz::writeFile(s.root + "/src/in.mbx", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   vm::import::clearImportRequest();
-  ImportTypeName = kTypes[data[0] % 3];
+  const std::size_t pick = data[0] & 0x7F;
+  ImportTypeName = kTypes[pick % kTypeCount].name;
+  ImportTargetKind = data[0] & kMailKind ? 2 : 1;
+  ImportTargetName = data[0] & kMailKind ? "Owner Mail" : "Fuzz Forum";  // of the types that name it
   ImportMethod = SelectFiles;
   ImportDirectory = s.root + "/src";
   ImportFileNames = "in.mbx";
   ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
   s.boxes->shown.clear();
-  const int64_t before = mails();
+  const int64_t before = messages();
   const uint8_t result = import();
-  const int64_t added = mails() - before;
-  if (added != ProgressNew)
-    fail(std::to_string(added) + " mails added, " + std::to_string(ProgressNew) + " counted new");
+  const int64_t added = messages() - before;
+  // A forum message or an article stored again is counted new too (its
+  // number or Message-ID met twice), but adds nothing.
+  const bool mailOnly = databases() == 1;
+  if (mailOnly ? added != ProgressNew : added > ProgressNew)
+    fail(std::to_string(added) + " messages added, " + std::to_string(ProgressNew) + " counted new");
   if (result != 1 && !(result == 2 && ProgressConverted == 0)) fail("import result " + std::to_string(result));
-  if (data[0] / 3 % 2 == 1) {
+  if (pick / kTypeCount % 2 == 1) {
     import();
-    if (ProgressNew != 0 || mails() != before + added)
-      fail("imported again, " + std::to_string(ProgressNew) + " mails were stored anew");
+    if ((mailOnly && ProgressNew != 0) || messages() != before + added)
+      fail("imported again, " + std::to_string(ProgressNew) + " messages were stored anew");
   }
   const std::vector<std::string> problems = storecheck::problems(storecheck::Check::Counts);
   for (const std::string& p : problems) std::fprintf(stderr, "problem: %s\n", p.c_str());
-  if (!problems.empty()) fail("the database disagrees with the import");
+  if (!problems.empty()) fail("the databases disagree with the import");
+  removeCreated();
   return 0;
 }
