@@ -243,8 +243,10 @@ bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetNam
   }
   uint32_t id = 0;
   uint8_t dbKind = kind, active = 0;
+  // A database of the name that is of another kind (a forum message
+  // naming a mail database) cannot store the message.
   if (TargetReg(TargetFind, targets, targetName, id, dbKind, active) == 0 || active == 0 ||
-      ImportFilter == FilterCreateOnly ||
+      dbKind != kind || ImportFilter == FilterCreateOnly ||
       (kind == KindForum && ImportReimport == 0 && WasImported(id, msgNumber))) {
     skipMessage();
     return false;
