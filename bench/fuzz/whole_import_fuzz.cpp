@@ -1,28 +1,33 @@
 // Fuzz target of a whole import: the first byte of each input picks the
 // type (its low seven bits modulo the table below: text mailboxes, news
 // files and forum captures), whether the file is imported twice (the same
-// bits divided by the table's length, odd) and the kind chosen in the
-// wizard for the captures that do not tell (its top bit: mail, else forum
-// messages); the rest is one file, imported through the import engine with
-// the real readers and the storing pass, one batch a tick as the import
-// window runs it, from the opening to the close: mail into the database
-// "Owner Mail", forum messages and articles into the databases their forum
-// or newsgroup names, which the import creates. Afterwards every database
-// must be sound by the store checker of the tests (each header with its
-// text and each text with its header, the persons, thread and section a
-// header names and a mail database's owner present, no carbon copy or alias
-// that leads nowhere, every stored count equal to a recount), and the
-// databases must hold as many messages more as the import counted new (at
-// most as many when forum messages or articles were stored: one stored
-// again is counted too); imported again, every message is one stored (a
-// duplicate mail, a forum message imported before, an article of a
-// Message-ID stored), so nothing is added. The databases the import created go after each input; every
-// 64 inputs the messages and persons (all but the owner) of "Owner Mail"
-// go too. A finding is a crash, a read outside a buffer, undefined
-// behaviour, a halt of the record layer, an import that has not ended
-// after 100,000 ticks or stopped with a box, or a database that the
-// checker or the count finds wrong (each problem and the input's boxes
-// are printed first).
+// bits divided by the table's length, odd), whether every database that
+// then holds messages is merged into a new one (divided by twice the
+// length, odd) and the kind chosen in the wizard for the captures that do
+// not tell (its top bit: mail, else forum messages); the rest is one file,
+// imported through the import engine with the real readers and the
+// storing pass, one batch a tick as the import window runs it, from the
+// opening to the close: mail into the database "Owner Mail", forum
+// messages and articles into the databases their forum or newsgroup names,
+// which the import creates. Afterwards every database must be sound by the
+// store checker of the tests (each header with its text and each text with
+// its header, the persons, thread and section a header names and a mail
+// database's owner present, no carbon copy or alias that leads nowhere,
+// every stored count equal to a recount), and the databases must hold as
+// many messages more as the import counted new (at most as many when
+// forum messages or articles were stored: one stored again is counted
+// too); imported again, every message is one stored (a duplicate mail, a
+// forum message imported before, an article of a Message-ID stored), so
+// nothing is added; merged into a new database, the source stays as it
+// was and the new one holds every message of it (but mails skipped as
+// duplicates). The databases the import
+// or the merges created go after each input; every 64 inputs the messages
+// and persons (all but the owner) of "Owner Mail" go too. A finding is a
+// crash, a read outside a buffer, undefined behaviour, a halt of the
+// record layer, an import or a merge that has not ended after 100,000
+// ticks or stopped with a box, or a database that the checker or the
+// count finds wrong (each problem and the input's boxes are printed
+// first).
 //
 // Built only with clang and its libFuzzer runtime (Debian: clang-14 and
 // libclang-rt-14-dev), never by CI:
@@ -32,14 +37,15 @@
 //   QT_QPA_PLATFORM=offscreen build/fuzz/bench/fuzz/whole_import_fuzz build/fuzz/import-corpus -max_total_time=600 -max_len=20000
 // The first run writes its seeds (mail to and from the owner, carbon
 // copies, a mail imported twice, encoded names and subjects, articles with
-// a reply, the forum captures of tests/fixtures/capture) into the empty
-// corpus directory; the corpora of unix_mbox_fuzz, news_text_fuzz and
+// a reply, the forum captures of tests/fixtures/capture, each merged as
+// well) into the empty corpus directory; the corpora of unix_mbox_fuzz, news_text_fuzz and
 // capture_fuzz serve as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,8 @@
 #include "tests/vmfil32/import/store_invariants.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/freespace.h"
+#include "vmfil32/import/merge.h"
+#include "vmfil32/import/mergedef.h"
 #include "vmfil32/import/ownaddr.h"
 #include "vmfil32/import/readers.h"
 #include "vmfil32/import/request.h"
@@ -132,6 +140,10 @@ std::vector<std::string> seeds() {
     if (kTypes[i].seed)
       all.push_back(first(i, i % 2 == 0) + fuzz::fixtureText(std::string("capture/") + kTypes[i].seed));
   all.push_back(first(8, true, true) + fuzz::fixtureText("capture/navcis_mail.sav"));  // mail of a capture
+  for (std::size_t i = 0, n = all.size(); i < n; ++i) {  // each merged too
+    all.push_back(all[i]);
+    all.back()[0] = static_cast<char>(all[i][0] + 2 * kTypeCount);
+  }
   return all;
 }
 
@@ -223,6 +235,71 @@ uint8_t import() {
   return result;
 }
 
+struct QuietMergeHost : vm::import::MergeEngine::Host {
+  void postToDialog(int) override {}
+  void postToSelf(int) override {}
+  void runTimer(bool) override {}
+  void showCounters() override {}
+  void showMerging() override {}
+  void jobEnded() override {}
+};
+
+// A new, empty database of the kind of `source`, for a merge into it.
+ForumsRecord mergeTarget(const ForumsRecord& source) {
+  Forums.clear();
+  FOR.DESCRIPTION = "Merge of " + std::to_string(uint32_t{source.ID});
+  uint8_t added = 0;
+  if (source.TYPE == KindMail) {
+    FOR.MAILADDRESS = "target@example.net";
+    uint32_t next = NextDirNumber;
+    added = vm::addMailDatabase(next);
+    NextDirNumber = next;
+  } else {
+    added = vm::addForumDatabase(source.TYPE);
+  }
+  if (added != 1) fail("no merge target");
+  return FOR;
+}
+
+// Merges `source` into a new database of its kind, one batch a tick as the
+// merge window runs it. The source must be as it was; the target must hold
+// every message of the source but the mails skipped as duplicates, and what
+// the merge counted stored (at most as much for forum messages and
+// articles, one stored again being counted too).
+void mergeIntoNew(const ForumsRecord& source) {
+  const std::set<uint32_t> held = storecheck::headers(source);
+  const ForumsRecord target = mergeTarget(source);
+  MergeDefinition d;
+  d.SAVEFFORUMNO = source.ID;
+  d.FORUMFROM = source.DESCRIPTION;
+  d.TYPEFROM = source.TYPE;
+  d.SAVETFORUMNO = target.ID;
+  d.FORUMTO = target.DESCRIPTION;
+  d.TYPETO = target.TYPE;
+  if (target.TYPE == KindMail) d.ADDRESSTO = target.MAILADDRESS;
+  MergeDef(MergeDefStore, sizeof d, d);
+  QuietMergeHost host;
+  {
+    vm::import::MergeEngine engine(host);
+    if (!engine.open()) fail("merge refused");
+    engine.start();
+    int ticks = 0;
+    for (; ticks < kTicks && engine.state() != vm::import::MergeIdle; ++ticks) engine.tick();
+    if (ticks == kTicks) fail("the merge has not ended after " + std::to_string(kTicks) + " ticks");
+    engine.close();
+  }
+  if (storecheck::headers(source) != held) fail("the merge changed its source");
+  const std::size_t merged = storecheck::headers(target).size();
+  if (source.TYPE == KindMail ? merged != ProgressNew : merged > ProgressNew)
+    fail(std::to_string(merged) + " messages merged, " + std::to_string(ProgressNew) + " counted new");
+  // A mail that meets one merged before as a duplicate is skipped: two
+  // mails of the source that differ only in the person on the owner's side
+  // are one in the target, where that side is the target's owner.
+  if (merged + (source.TYPE == KindMail ? ProgressSkipped : 0) != held.size())
+    fail(std::to_string(merged) + " messages merged and " + std::to_string(ProgressSkipped) + " skipped of the " +
+         std::to_string(held.size()) + " of the source");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -246,6 +323,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ImportFileNames = "in.mbx";
   ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
   s.boxes->shown.clear();
+  std::string none;
+  uint8_t unused = 0;
+  OwnAddr(OwnAddrLoad, database().id, none, unused, none);  // as the wizard does for each import
   const int64_t before = messages();
   const uint8_t result = import();
   const int64_t added = messages() - before;
@@ -260,6 +340,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if ((mailOnly && ProgressNew != 0) || messages() != before + added)
       fail("imported again, " + std::to_string(ProgressNew) + " messages were stored anew");
   }
+  if (pick / kTypeCount / 2 % 2 == 1)
+    for (const ForumsRecord& db : storecheck::rows<ForumsRecord>(Forums))
+      if (!storecheck::headers(db).empty()) mergeIntoNew(db);
   const std::vector<std::string> problems = storecheck::problems(storecheck::Check::Counts);
   for (const std::string& p : problems) std::fprintf(stderr, "problem: %s\n", p.c_str());
   if (!problems.empty()) fail("the databases disagree with the import");
