@@ -20,14 +20,13 @@
 // forum message imported before, an article of a Message-ID stored), so
 // nothing is added; merged into a new database, the source stays as it
 // was and the new one holds every message of it (but mails skipped as
-// duplicates). The databases the import
-// or the merges created go after each input; every 64 inputs the messages
-// and persons (all but the owner) of "Owner Mail" go too. A finding is a
-// crash, a read outside a buffer, undefined behaviour, a halt of the
-// record layer, an import or a merge that has not ended after 100,000
-// ticks or stopped with a box, or a database that the checker or the
-// count finds wrong (each problem and the input's boxes are printed
-// first).
+// duplicates). The databases the import or the merges created go after
+// each input; every 64 inputs the messages and persons (all but the owner)
+// of "Owner Mail" go too. A finding is a crash, a read outside a buffer,
+// undefined behaviour, a halt of the record layer, an import or a merge
+// that has not ended after 100,000 ticks or stopped with a box, or a
+// database that the checker or the count finds wrong (each problem and the
+// input's boxes are printed first).
 //
 // Built only with clang and its libFuzzer runtime (Debian: clang-14 and
 // libclang-rt-14-dev), never by CI:
@@ -38,8 +37,8 @@
 // The first run writes its seeds (mail to and from the owner, carbon
 // copies, a mail imported twice, encoded names and subjects, articles with
 // a reply, the forum captures of tests/fixtures/capture, each merged as
-// well) into the empty corpus directory; the corpora of unix_mbox_fuzz, news_text_fuzz and
-// capture_fuzz serve as well.
+// well) into the empty corpus directory; the corpora of unix_mbox_fuzz,
+// news_text_fuzz and capture_fuzz serve as well.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -148,7 +147,7 @@ std::vector<std::string> seeds() {
 }
 
 // The program directory (fuzz::programDirectory) with the mail database
-// "Owner Mail", its owner's addresses loaded.
+// "Owner Mail".
 void prepare() {
   fuzz::programDirectory();
   rt::ui::setHaltHandler([](const std::string& text) { fail("halt: " + text); });
@@ -166,9 +165,6 @@ void prepare() {
   d.id = FOR.ID;
   d.dirNumber = FOR.DIRNUMBER;
   d.owner = FOR.PERSONID;
-  std::string none;
-  uint8_t unused = 0;
-  OwnAddr(OwnAddrLoad, d.id, none, unused, none);
 }
 
 // The messages of every database.

@@ -223,8 +223,8 @@ inline bool validForumNumber(uint32_t number) { return number != 0 && number < k
 // Target lookup and skip rules, in this order: the kind was not selected
 // (nothing is registered then); TargetReg mode 5 fails; the database takes
 // no imports; the database is of another kind (a name that is new became a
-// forum or newsgroup database); the filter is database creation only; a forum message that
-// may not be reimported and stands in SaveFile. A skipped message adds one
+// forum or newsgroup database); the filter is database creation only; a
+// forum message that may not be reimported and stands in SaveFile. A skipped message adds one
 // to ProgressSkipped; an admitted one has NHR.INTERNAL set. `msgNumber` is
 // the forum's own number (used for forum messages only).
 bool admitMessage(Targets& targets, MessageKind kind, std::string_view targetName,

@@ -232,11 +232,12 @@ TEST_F(ReaderRules, MessagesAreSkippedByKindTargetFilterAndReimport) {
       {"already imported, reimport", KindForum, "Old Forum", 77, 1, 1, 1, FilterAll, 1, true,
        true},
       {"another number of it", KindForum, "Old Forum", 78, 1, 1, 1, FilterAll, 0, true, true},
-      {"forum message naming the mail database", KindForum, "My Mail", 5, 1, 1, 1, FilterAll, 0, false,
-       true},
+      {"forum message naming the mail database", KindForum, "My Mail", 5, 1, 1, 1, FilterAll, 0,
+       false, true},
       {"article naming a forum", KindNews, "Old Forum", 0, 1, 1, 1, FilterAll, 0, false, true},
       {"mail naming a forum", KindMail, "Old Forum", 0, 1, 1, 1, FilterAll, 0, false, true},
-      {"mail naming no database", KindMail, "Unknown Mail", 0, 1, 1, 1, FilterAll, 0, false, true},
+      {"mail naming no database", KindMail, "Unknown Mail", 0, 1, 1, 1, FilterAll, 0, false,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
