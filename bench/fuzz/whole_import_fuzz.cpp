@@ -1,32 +1,33 @@
 // Fuzz target of a whole import: the first byte of each input picks the
-// type (its low seven bits modulo the table below: text mailboxes, news
-// files and forum captures), whether the file is imported twice (the same
-// bits divided by the table's length, odd), whether every database that
-// then holds messages is merged into a new one (divided by twice the
-// length, odd) and the kind chosen in the wizard for the captures that do
-// not tell (its top bit: mail, else forum messages); the rest is one file,
-// imported through the import engine with the real readers and the
-// storing pass, one batch a tick as the import window runs it, from the
-// opening to the close: mail into the database "Owner Mail", forum
-// messages and articles into the databases their forum or newsgroup names,
-// which the import creates. Afterwards every database must be sound by the
-// store checker of the tests (each header with its text and each text with
-// its header, the persons, thread and section a header names and a mail
+// type (its low seven bits modulo the table below: text mailboxes, mail and
+// news stores, news files, forum captures and message tables), whether the
+// file is imported twice (the same bits divided by the table's length,
+// odd), whether every database that then holds messages is merged into a
+// new one (divided by twice the length, odd) and the kind chosen in the
+// wizard for the captures and tables that do not tell (its top bit: mail,
+// else forum messages); the rest is one file (a table with its memo file),
+// imported through the import engine with the real readers and the storing
+// pass, one batch a tick as the import window runs it, from the opening to
+// the close: mail into the database "Owner Mail", forum messages and
+// articles into the databases their forum or newsgroup names, which the
+// import creates. Afterwards every database must be sound by the store
+// checker of the tests (each header with its text and each text with its
+// header, the persons, thread and section a header names and a mail
 // database's owner present, no carbon copy or alias that leads nowhere,
 // every stored count equal to a recount), and the databases must hold as
-// many messages more as the import counted new (at most as many when
-// forum messages or articles were stored: one stored again is counted
-// too); imported again, every message is one stored (a duplicate mail, a
-// forum message imported before, an article of a Message-ID stored), so
-// nothing is added; merged into a new database, the source stays as it
-// was and the new one holds every message of it (but mails skipped as
-// duplicates). The databases the import or the merges created go after
-// each input; every 64 inputs the messages and persons (all but the owner)
-// of "Owner Mail" go too. A finding is a crash, a read outside a buffer,
-// undefined behaviour, a halt of the record layer, an import or a merge
-// that has not ended after 100,000 ticks or stopped with a box, or a
-// database that the checker or the count finds wrong (each problem and the
-// input's boxes are printed first).
+// many messages more as the import counted new (at most as many when forum
+// messages or articles were stored: one stored again is counted too);
+// imported again, every message is one stored (a duplicate mail, a forum
+// message imported before, an article of a Message-ID stored), so nothing
+// is added; merged into a new database, the source stays as it was and the
+// new one holds every message of it (but mails skipped as duplicates). The
+// databases the import or the merges created go after each input; every 64
+// inputs the messages and persons (all but the owner) of "Owner Mail" go
+// too. A finding is a crash, a read outside a buffer, undefined behaviour,
+// a halt of the record layer, an import or a merge that has not ended after
+// 100,000 ticks or stopped with a box, or a database that the checker or
+// the count finds wrong (each problem and the input's boxes are printed
+// first).
 //
 // Built only with clang and its libFuzzer runtime (Debian: clang-14 and
 // libclang-rt-14-dev), never by CI:
@@ -36,9 +37,11 @@
 //   QT_QPA_PLATFORM=offscreen build/fuzz/bench/fuzz/whole_import_fuzz build/fuzz/import-corpus -max_total_time=600 -max_len=20000
 // The first run writes its seeds (mail to and from the owner, carbon
 // copies, a mail imported twice, encoded names and subjects, articles with
-// a reply, the forum captures of tests/fixtures/capture, each merged as
-// well) into the empty corpus directory; the corpora of unix_mbox_fuzz,
-// news_text_fuzz and capture_fuzz serve as well.
+// a reply, a small file of each mail and news store type, the captures
+// of tests/fixtures/capture and the tables of tests/fixtures/tables, each
+// merged as well) into the empty corpus directory; the corpora of
+// unix_mbox_fuzz, news_text_fuzz, capture_fuzz and table_fuzz serve as
+// well (with their first byte mapped to this table).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,12 +49,15 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/fuzz/cabinet_fuzz.h"
 #include "bench/import_bench.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
+#include "tests/vmfil32/import/mail_store_fixture.h"
+#include "tests/vmfil32/import/news_fixture.h"
 #include "tests/vmfil32/import/store_invariants.h"
 #include "vmfil32/import/engine.h"
 #include "vmfil32/import/freespace.h"
@@ -74,17 +80,29 @@
 
 namespace {
 
-// The types, each with a seed file of tests/fixtures/capture (nullptr: the
-// seeds are written below).
+// The types, each with a seed file of tests/fixtures/capture read as mail
+// or as forum messages (nullptr: the seeds are written below). The input
+// of a message table carries the table and its memo file (fuzz_files.h's
+// two files), its seed the files of tests/fixtures/tables of that name.
 struct Type {
   const char* name;
-  const char* seed;
+  const char* seed = nullptr;
+  bool mail = false;
+  const char* table = nullptr;  // the seed's table, beside its memo file
+  const char* memo = nullptr;
 };
 const Type kTypes[] = {
-    {"Unix Mail", nullptr},   {"Becky Mail", nullptr},  {"Agent Mail", nullptr},
-    {"Unix News", nullptr},   {"Agent News", nullptr},  {"VirtualAccess", nullptr},
+    {"Unix Mail"}, {"Becky Mail"}, {"Agent Mail"}, {"Unix News"}, {"Agent News"}, {"VirtualAccess"},
     {"TAPCIS 6.x", "tapcis6_forum.txt"}, {"OzWin II", "ozwin2_forum.txt"},
     {"NavCIS Save format", "navcis_forum.sav"}, {"GoldenCompass", "goldencompass_forum.msg"},
+    {"Eudora"}, {"IE Mail"}, {"Outlook Express Mail"}, {"Netscape Mail"}, {"Pegasus"},
+    {"IE News"}, {"Outlook Express News"}, {"Netscape News"}, {"Gravity"},
+    {"TAPCIS 5.x", "tapcis5_mail.txt", true}, {"OzCIS", "ozcis_mail.txt", true},
+    {"AUTOSIG", "tapcis6_forum.txt"}, {"OzWin I", "ozwin2_forum.txt"},
+    {"NavCIS 1.6x", nullptr, false, "navcis16.dbf", "navcis16.dbt"},
+    {"NavCIS 1.7x-", nullptr, false, "navcis17.dbf", "navcis17.fpt"},
+    {"CISCOMM", nullptr, true, "ciscomm_mail.dbf", "ciscomm_mail.dbt"},
+    {"OUI", nullptr, true, "oui.dbf", "oui.fpt"},
 };
 constexpr std::size_t kTypeCount = std::size(kTypes);
 constexpr uint8_t kMailKind = 0x80;  // the top bit of the first byte
@@ -116,6 +134,13 @@ std::string first(std::size_t index, bool twice, bool mail = false) {
   return std::string(1, static_cast<char>((index + (twice ? kTypeCount : 0)) | (mail ? kMailKind : 0)));
 }
 
+// The index of the type named `name`.
+std::size_t index(std::string_view name) {
+  for (std::size_t i = 0; i < kTypeCount; ++i)
+    if (kTypes[i].name == name) return i;
+  fail("no type " + std::string(name));
+}
+
 std::vector<std::string> seeds() {
   const std::string from = "From ann@example.org Wed Jan  7 09:30:00 1998\n";
   const std::string in = "From: Ann Smith <ann@example.org>\nTo: Owner <owner@example.com>\n"
@@ -135,10 +160,25 @@ std::vector<std::string> seeds() {
                                    first(1, false) + in + "\n" + out, first(2, true) + out + "\n" + in,
                                    first(3, true) + from + article + from + reply,
                                    first(4, false) + "========\n" + reply + "========\n" + article + "========\n"};
-  for (std::size_t i = 0; i < kTypeCount; ++i)
+  const auto table = [](const std::string& name, const std::string& memo) {
+    return fuzz::twoFiles(fuzz::fixtureText("tables/" + name), fuzz::fixtureText("tables/" + memo));
+  };
+  for (std::size_t i = 0; i < kTypeCount; ++i) {
     if (kTypes[i].seed)
-      all.push_back(first(i, i % 2 == 0) + fuzz::fixtureText(std::string("capture/") + kTypes[i].seed));
-  all.push_back(first(8, true, true) + fuzz::fixtureText("capture/navcis_mail.sav"));  // mail of a capture
+      all.push_back(first(i, i % 2 == 0, kTypes[i].mail) +
+                    fuzz::fixtureText(std::string("capture/") + kTypes[i].seed));
+    if (kTypes[i].table) all.push_back(first(i, true, kTypes[i].mail) + table(kTypes[i].table, kTypes[i].memo));
+  }
+  all.push_back(first(index("CISCOMM"), false) + table("ciscomm_forum.dbf", "ciscomm_forum.dbt"));
+  for (const char* type : {"Eudora", "IE Mail", "Outlook Express Mail", "Netscape Mail", "Pegasus"})
+    all.push_back(first(index(type), true) + importtest::mailStoreBytes(type, "fuzz"));
+  const std::vector<newstest::Article> thread = {
+      {"<a1@example.org>", "", "comp.test", "First", "Ann <ann@example.org>", "one\ntwo\n"},
+      {"<b1@example.org>", "<x@example.org> <a1@example.org>", "comp.test,alt.test", "Re: First",
+       "Bob <bob@example.org>", "> one\nthree\n"}};
+  for (const char* type : {"IE News", "Outlook Express News", "Netscape News", "Gravity"})
+    all.push_back(first(index(type), true) + newstest::newsFile(type, thread));
+  all.push_back(first(index("NavCIS Save format"), true, true) + fuzz::fixtureText("capture/navcis_mail.sav"));
   for (std::size_t i = 0, n = all.size(); i < n; ++i) {  // each merged too
     all.push_back(all[i]);
     all.back()[0] = static_cast<char>(all[i][0] + 2 * kTypeCount);
@@ -214,6 +254,20 @@ void emptyDatabase() {
   if (Forums.get(FOR_ForumKey) != rt::NoError) fail("no database row");
   FOR.MSGCOUNT = 0;
   if (!UppDat(Forums, UpdPut, UpdRelease)) fail("database row not written");
+}
+
+// Writes the input's source file (a message table with its memo file
+// under both memo names) into the source directory; its name.
+std::string writeSource(const Type& type, const uint8_t* data, std::size_t size) {
+  const std::string dir = fuzz::setup().root + "/src/";
+  if (!type.table) {
+    fuzz::writeFile(dir + "in.mbx", std::string_view(reinterpret_cast<const char*>(data), size));
+    return "in.mbx";
+  }
+  const fuzz::TwoFiles files = fuzz::splitTwoFiles(data, size);
+  fuzz::writeFile(dir + "in.dbf", files.first);
+  for (const char* memo : {"in.dbt", "in.fpt"}) fuzz::writeFile(dir + memo, files.second);
+  return "in.dbf";
 }
 
 // One import of the request, from the opening to the close; its result.
@@ -308,15 +362,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const fuzz::ImportSetup& s = fuzz::setup();
   if (++database().inputs % kInputsPerDatabase == 0) emptyDatabase();
-  fuzz::writeFile(s.root + "/src/in.mbx", std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  vm::import::clearImportRequest();
   const std::size_t pick = data[0] & 0x7F;
-  ImportTypeName = kTypes[pick % kTypeCount].name;
+  const Type& type = kTypes[pick % kTypeCount];
+  const std::string source = writeSource(type, data + 1, size - 1);
+  vm::import::clearImportRequest();
+  ImportTypeName = type.name;
   ImportTargetKind = data[0] & kMailKind ? 2 : 1;
   ImportTargetName = data[0] & kMailKind ? "Owner Mail" : "Fuzz Forum";  // of the types that name it
   ImportMethod = SelectFiles;
   ImportDirectory = s.root + "/src";
-  ImportFileNames = "in.mbx";
+  ImportFileNames = source;
   ImportMailMsg = ImportForumMsg = ImportNewsgroupMsg = 1;
   s.boxes->shown.clear();
   std::string none;
