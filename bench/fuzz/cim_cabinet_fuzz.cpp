@@ -16,41 +16,11 @@
 #include <cstdint>
 
 #include "bench/fuzz/cabinet_fuzz.h"
+#include "bench/fuzz/cabinet_seeds.h"
 #include "vmfil32/import/cim_cabinet.h"
 
-namespace {
-
-std::vector<std::string> seeds() {
-  using namespace cabinet;
-  CimMail mail;
-  mail.to = {{"Owner Mail", "owner@example.com"}};
-  mail.cc = {{"Joe", "INTERNET:joe@bloggs.example"}};
-  mail.to2 = {{"\"Ann\"", "ann@x.example"}};
-  mail.bc2 = {{"Bob", "76543.210"}};
-  mail.attachments = 2;
-  mail.text = "Hello @b\n\nworld@b\n";
-  CimMail sent = mail;
-  sent.from = {"Me", "me@home.example"};
-  sent.subject = "Copy of: Lunch";
-  sent.text = "@lFrom: a@b.example\nSubject: x\nContent-Type: text/plain\n\nbody\n";
-  CimForum forum;
-  forum.forum = "CIS:PRINTF";
-  forum.text = "Forum text @b\r\nline two";
-  CimThread thread;
-  for (uint32_t n = 1; n <= 3; ++n) {
-    CimThreadMessage m;
-    m.number = n;
-    m.reply = n - 1;
-    m.text = std::string(40 * n, 't');
-    thread.messages.push_back(m);
-  }
-  return {cimMail(mail), cimMail(sent), cimForum(forum), cimThread(thread)};
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::writeSeeds(*argc, *argv, seeds());
+  fuzz::writeSeeds(*argc, *argv, fuzz::cimCabinetSeeds());
   fuzz::prepareImport("WinCIM");
   return 0;
 }

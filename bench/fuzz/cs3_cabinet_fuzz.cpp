@@ -18,35 +18,10 @@
 #include <cstdint>
 
 #include "bench/fuzz/cabinet_fuzz.h"
+#include "bench/fuzz/cabinet_seeds.h"
 #include "vmfil32/import/cs3_cabinet.h"
 
 namespace {
-
-std::vector<std::string> seeds() {
-  using namespace cabinet;
-  Cs3Object forum;
-  forum.forum = "Cis:PRINTF";
-  forum.text = "First @b\n\nsecond";
-  Cs3Object mail;
-  mail.type = 9;
-  mail.from = {"Jane", "INTERNET:jane@doe.example"};
-  mail.entries = {"part", "kept text"};
-  mail.recipients = {{"Owner Mail", "owner@example.com"}, {"Joe", "joe@bloggs.example"}};
-  mail.text = "Hi @b\nthere";
-  Cs3Object sent = mail;
-  sent.from = {"Someone", ""};
-  sent.textLength = false;
-  Cs3Object flagged = forum;
-  flagged.flag = 3;
-  const std::string small = cs3Cabinet({cs3Object(forum), cs3Object(mail), cs3Object(flagged), cs3Object(sent)});
-  Cs3Object padded = forum;
-  padded.text = std::string(9800, 'p');
-  Cs3Object longMail = mail;
-  longMail.text = std::string(12000, 'm');
-  const std::string large = cs3Cabinet({cs3Object(padded), cs3Object(longMail), std::string(kMarker) + std::string(100, 'x'),
-                                        cs3Object(forum)});
-  return {small, large};
-}
 
 void check(bool ok) {
   if (!ok) __builtin_trap();
@@ -55,7 +30,7 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::writeSeeds(*argc, *argv, seeds());
+  fuzz::writeSeeds(*argc, *argv, fuzz::cs3CabinetSeeds());
   fuzz::prepareImport("CompuServe 3.x");
   return 0;
 }

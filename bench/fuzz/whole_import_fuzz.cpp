@@ -1,15 +1,15 @@
 // Fuzz target of a whole import: the first byte of each input picks the
 // type (its low seven bits modulo the table below: text mailboxes, mail and
-// news stores, news files, forum captures and message tables), whether the
-// file is imported twice (the same bits divided by the table's length,
-// odd), whether every database that then holds messages is merged into a
-// new one (divided by twice the length, odd) and the kind chosen in the
-// wizard for the captures and tables that do not tell (its top bit: mail,
-// else forum messages); the rest is one file (a table with its memo file),
-// imported through the import engine with the real readers and the storing
-// pass, one batch a tick as the import window runs it, from the opening to
-// the close: mail into the database "Owner Mail", forum messages and
-// articles into the databases their forum or newsgroup names, which the
+// news stores, news files, forum captures, message tables and cabinets),
+// whether the file is imported twice (the same bits divided by the table's
+// length, odd), whether every database that then holds messages is merged
+// into a new one (divided by twice the length, odd) and the kind chosen in
+// the wizard for the captures and tables that do not tell (its top bit:
+// mail, else forum messages); the rest is one file (a table with its memo
+// file), imported through the import engine with the real readers and the
+// storing pass, one batch a tick as the import window runs it, from the
+// opening to the close: mail into the database "Owner Mail", forum messages
+// and articles into the databases their forum or newsgroup names, which the
 // import creates. Afterwards every database must be sound by the store
 // checker of the tests (each header with its text and each text with its
 // header, the persons, thread and section a header names and a mail
@@ -37,11 +37,12 @@
 //   QT_QPA_PLATFORM=offscreen build/fuzz/bench/fuzz/whole_import_fuzz build/fuzz/import-corpus -max_total_time=600 -max_len=20000
 // The first run writes its seeds (mail to and from the owner, carbon
 // copies, a mail imported twice, encoded names and subjects, articles with
-// a reply, a small file of each mail and news store type, the captures
-// of tests/fixtures/capture and the tables of tests/fixtures/tables, each
-// merged as well) into the empty corpus directory; the corpora of
-// unix_mbox_fuzz, news_text_fuzz, capture_fuzz and table_fuzz serve as
-// well (with their first byte mapped to this table).
+// a reply, a small file of each mail and news store type, the captures of
+// tests/fixtures/capture, the tables of tests/fixtures/tables and the
+// cabinet readers' seeds, each merged as well) into the empty corpus
+// directory; the corpora of unix_mbox_fuzz, news_text_fuzz, capture_fuzz,
+// table_fuzz and the cabinet readers' targets serve as well, given a first
+// byte of this table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,6 +54,7 @@
 #include <vector>
 
 #include "bench/fuzz/cabinet_fuzz.h"
+#include "bench/fuzz/cabinet_seeds.h"
 #include "bench/import_bench.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
@@ -103,6 +105,7 @@ const Type kTypes[] = {
     {"NavCIS 1.7x-", nullptr, false, "navcis17.dbf", "navcis17.fpt"},
     {"CISCOMM", nullptr, true, "ciscomm_mail.dbf", "ciscomm_mail.dbt"},
     {"OUI", nullptr, true, "oui.dbf", "oui.fpt"},
+    {"WinCIM"}, {"CompuServe 3.x"},
 };
 constexpr std::size_t kTypeCount = std::size(kTypes);
 constexpr uint8_t kMailKind = 0x80;  // the top bit of the first byte
@@ -178,6 +181,9 @@ std::vector<std::string> seeds() {
        "Bob <bob@example.org>", "> one\nthree\n"}};
   for (const char* type : {"IE News", "Outlook Express News", "Netscape News", "Gravity"})
     all.push_back(first(index(type), true) + newstest::newsFile(type, thread));
+  for (const std::string& cabinet : fuzz::cimCabinetSeeds()) all.push_back(first(index("WinCIM"), true) + cabinet);
+  for (const std::string& cabinet : fuzz::cs3CabinetSeeds())
+    all.push_back(first(index("CompuServe 3.x"), true) + cabinet);
   all.push_back(first(index("NavCIS Save format"), true, true) + fuzz::fixtureText("capture/navcis_mail.sav"));
   for (std::size_t i = 0, n = all.size(); i < n; ++i) {  // each merged too
     all.push_back(all[i]);
