@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "bench/fuzz/cabinet_fuzz.h"
-#include "bench/fuzz/cabinet_seeds.h"
+#include "bench/fuzz/reader_seeds.h"
 #include "vmfil32/import/cim_cabinet.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

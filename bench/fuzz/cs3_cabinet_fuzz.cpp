@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "bench/fuzz/cabinet_fuzz.h"
-#include "bench/fuzz/cabinet_seeds.h"
+#include "bench/fuzz/reader_seeds.h"
 #include "vmfil32/import/cs3_cabinet.h"
 
 namespace {

@@ -19,42 +19,11 @@
 #include <cstdint>
 
 #include "bench/fuzz/cabinet_fuzz.h"
+#include "bench/fuzz/reader_seeds.h"
 #include "vmfil32/import/eudora.h"
 
-namespace {
-
-std::string le32(uint32_t v) {
-  std::string b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
-  return b;
-}
-
-// The input of a table and a mailbox.
-std::string input(const std::vector<uint32_t>& offsets, const std::string& mailbox) {
-  std::string toc = "Version 1" + std::string(95, '\0');
-  for (uint32_t offset : offsets) {
-    std::string entry = std::string(10, '\x01') + std::string(6, '\xFF') + std::string(32, '\0') + le32(offset);
-    entry.resize(218, '\0');
-    toc += entry;
-  }
-  return fuzz::twoFiles(toc, mailbox);
-}
-
-std::vector<std::string> seeds() {
-  const std::string first =
-      "From ???@??? Thu Oct 03 14:31:00 1996\r\nDate: Thu, 3 Oct 1996 14:31 +0100\r\n"
-      "From: =?ISO-8859-1?Q?Andr=E9?= <a@example.org>\r\nSubject: hi\r\n\r\ntext\r\n"
-      "From ???@??? Fri Oct 04 10:00:00 1996\r\nquoted\r\n";
-  const std::string second = "From ???@??? Sat Oct 05 09:15:30 1996\r\nTo: Zoe <z@example.org>(X)\r\n\r\nsent\r\n";
-  const uint32_t at = static_cast<uint32_t>(first.size());
-  return {input({0, at}, first + second), input({0}, first + second), input({0, at, 90000}, first + second),
-          input({}, first + second).substr(0, 60)};
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::writeSeeds(*argc, *argv, seeds());
+  fuzz::writeSeeds(*argc, *argv, fuzz::eudoraSeeds());
   fuzz::prepareImport("Eudora");
   return 0;
 }

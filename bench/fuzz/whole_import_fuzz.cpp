@@ -6,28 +6,28 @@
 // into a new one (divided by twice the length, odd) and the kind chosen in
 // the wizard for the captures and tables that do not tell (its top bit:
 // mail, else forum messages); the rest is one file (a table with its memo
-// file), imported through the import engine with the real readers and the
-// storing pass, one batch a tick as the import window runs it, from the
-// opening to the close: mail into the database "Owner Mail", forum messages
-// and articles into the databases their forum or newsgroup names, which the
-// import creates. Afterwards every database must be sound by the store
-// checker of the tests (each header with its text and each text with its
-// header, the persons, thread and section a header names and a mail
-// database's owner present, no carbon copy or alias that leads nowhere,
-// every stored count equal to a recount), and the databases must hold as
-// many messages more as the import counted new (at most as many when forum
-// messages or articles were stored: one stored again is counted too);
-// imported again, every message is one stored (a duplicate mail, a forum
-// message imported before, an article of a Message-ID stored), so nothing
-// is added; merged into a new database, the source stays as it was and the
-// new one holds every message of it (but mails skipped as duplicates). The
-// databases the import or the merges created go after each input; every 64
-// inputs the messages and persons (all but the owner) of "Owner Mail" go
-// too. A finding is a crash, a read outside a buffer, undefined behaviour,
-// a halt of the record layer, an import or a merge that has not ended after
-// 100,000 ticks or stopped with a box, or a database that the checker or
-// the count finds wrong (each problem and the input's boxes are printed
-// first).
+// file, an Eudora mailbox with its table of contents), imported through the
+// import engine with the real readers and the storing pass, one batch a
+// tick as the import window runs it, from the opening to the close: mail
+// into the database "Owner Mail", forum messages and articles into the
+// databases their forum or newsgroup names, which the import creates.
+// Afterwards every database must be sound by the store checker of the tests
+// (each header with its text and each text with its header, the persons,
+// thread and section a header names and a mail database's owner present, no
+// carbon copy or alias that leads nowhere, every stored count equal to a
+// recount), and the databases must hold as many messages more as the import
+// counted new (at most as many when forum messages or articles were stored:
+// one stored again is counted too); imported again, every message is one
+// stored (a duplicate mail, a forum message imported before, an article of
+// a Message-ID stored), so nothing is added; merged into a new database,
+// the source stays as it was and the new one holds every message of it (but
+// mails skipped as duplicates). The databases the import or the merges
+// created go after each input; every 64 inputs the messages and persons
+// (all but the owner) of "Owner Mail" go too. A finding is a crash, a read
+// outside a buffer, undefined behaviour, a halt of the record layer, an
+// import or a merge that has not ended after 100,000 ticks or stopped with
+// a box, or a database that the checker or the count finds wrong (each
+// problem and the input's boxes are printed first).
 //
 // Built only with clang and its libFuzzer runtime (Debian: clang-14 and
 // libclang-rt-14-dev), never by CI:
@@ -37,12 +37,12 @@
 //   QT_QPA_PLATFORM=offscreen build/fuzz/bench/fuzz/whole_import_fuzz build/fuzz/import-corpus -max_total_time=600 -max_len=20000
 // The first run writes its seeds (mail to and from the owner, carbon
 // copies, a mail imported twice, encoded names and subjects, articles with
-// a reply, a small file of each mail and news store type, the captures of
-// tests/fixtures/capture, the tables of tests/fixtures/tables and the
-// cabinet readers' seeds, each merged as well) into the empty corpus
-// directory; the corpora of unix_mbox_fuzz, news_text_fuzz, capture_fuzz,
-// table_fuzz and the cabinet readers' targets serve as well, given a first
-// byte of this table.
+// a reply, a small file of each mail and news store type (Eudora's also
+// with the Eudora reader's seeds), the captures of tests/fixtures/capture,
+// the tables of tests/fixtures/tables and the cabinet readers' seeds, each
+// merged as well) into the empty corpus directory; the corpora of
+// unix_mbox_fuzz, news_text_fuzz, capture_fuzz, table_fuzz and the cabinet
+// readers' targets serve as well, given a first byte of this table.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,7 +54,7 @@
 #include <vector>
 
 #include "bench/fuzz/cabinet_fuzz.h"
-#include "bench/fuzz/cabinet_seeds.h"
+#include "bench/fuzz/reader_seeds.h"
 #include "bench/import_bench.h"
 #include "runtime/records/error.h"
 #include "runtime/ui/message.h"
@@ -85,19 +85,21 @@ namespace {
 // The types, each with a seed file of tests/fixtures/capture read as mail
 // or as forum messages (nullptr: the seeds are written below). The input
 // of a message table carries the table and its memo file (fuzz_files.h's
-// two files), its seed the files of tests/fixtures/tables of that name.
+// two files), its seed the files of tests/fixtures/tables of that name; an
+// Eudora input carries the mailbox's table of contents and the mailbox.
 struct Type {
   const char* name;
   const char* seed = nullptr;
   bool mail = false;
   const char* table = nullptr;  // the seed's table, beside its memo file
   const char* memo = nullptr;
+  bool toc = false;
 };
 const Type kTypes[] = {
     {"Unix Mail"}, {"Becky Mail"}, {"Agent Mail"}, {"Unix News"}, {"Agent News"}, {"VirtualAccess"},
     {"TAPCIS 6.x", "tapcis6_forum.txt"}, {"OzWin II", "ozwin2_forum.txt"},
     {"NavCIS Save format", "navcis_forum.sav"}, {"GoldenCompass", "goldencompass_forum.msg"},
-    {"Eudora"}, {"IE Mail"}, {"Outlook Express Mail"}, {"Netscape Mail"}, {"Pegasus"},
+    {.name = "Eudora", .toc = true}, {"IE Mail"}, {"Outlook Express Mail"}, {"Netscape Mail"}, {"Pegasus"},
     {"IE News"}, {"Outlook Express News"}, {"Netscape News"}, {"Gravity"},
     {"TAPCIS 5.x", "tapcis5_mail.txt", true}, {"OzCIS", "ozcis_mail.txt", true},
     {"AUTOSIG", "tapcis6_forum.txt"}, {"OzWin I", "ozwin2_forum.txt"},
@@ -173,7 +175,9 @@ std::vector<std::string> seeds() {
     if (kTypes[i].table) all.push_back(first(i, true, kTypes[i].mail) + table(kTypes[i].table, kTypes[i].memo));
   }
   all.push_back(first(index("CISCOMM"), false) + table("ciscomm_forum.dbf", "ciscomm_forum.dbt"));
-  for (const char* type : {"Eudora", "IE Mail", "Outlook Express Mail", "Netscape Mail", "Pegasus"})
+  for (const std::string& input : fuzz::eudoraSeeds()) all.push_back(first(index("Eudora"), true) + input);
+  all.push_back(first(index("Eudora"), true) + fuzz::twoFiles("", importtest::mailStoreBytes("Eudora", "fuzz")));
+  for (const char* type : {"IE Mail", "Outlook Express Mail", "Netscape Mail", "Pegasus"})
     all.push_back(first(index(type), true) + importtest::mailStoreBytes(type, "fuzz"));
   const std::vector<newstest::Article> thread = {
       {"<a1@example.org>", "", "comp.test", "First", "Ann <ann@example.org>", "one\ntwo\n"},
@@ -263,17 +267,23 @@ void emptyDatabase() {
 }
 
 // Writes the input's source file (a message table with its memo file
-// under both memo names) into the source directory; its name.
+// under both memo names, a mailbox with its table of contents) into the
+// source directory; its name.
 std::string writeSource(const Type& type, const uint8_t* data, std::size_t size) {
   const std::string dir = fuzz::setup().root + "/src/";
-  if (!type.table) {
-    fuzz::writeFile(dir + "in.mbx", std::string_view(reinterpret_cast<const char*>(data), size));
-    return "in.mbx";
-  }
   const fuzz::TwoFiles files = fuzz::splitTwoFiles(data, size);
-  fuzz::writeFile(dir + "in.dbf", files.first);
-  for (const char* memo : {"in.dbt", "in.fpt"}) fuzz::writeFile(dir + memo, files.second);
-  return "in.dbf";
+  if (type.table) {
+    fuzz::writeFile(dir + "in.dbf", files.first);
+    for (const char* memo : {"in.dbt", "in.fpt"}) fuzz::writeFile(dir + memo, files.second);
+    return "in.dbf";
+  }
+  if (type.toc) {
+    fuzz::writeFile(dir + "in.toc", files.first);
+    fuzz::writeFile(dir + "in.mbx", files.second);
+  } else {
+    fuzz::writeFile(dir + "in.mbx", std::string_view(reinterpret_cast<const char*>(data), size));
+  }
+  return "in.mbx";
 }
 
 // One import of the request, from the opening to the close; its result.
