@@ -14,7 +14,6 @@
 //   mkdir -p build/fuzz/eudora-corpus
 //   QT_QPA_PLATFORM=offscreen build/fuzz/bench/fuzz/eudora_toc_fuzz build/fuzz/eudora-corpus -max_total_time=600 -max_len=70000
 // The first run writes its seeds (mailboxes with fitting and broken tables) into the empty corpus directory.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 

@@ -271,19 +271,28 @@ void emptyDatabase() {
 // source directory; its name.
 std::string writeSource(const Type& type, const uint8_t* data, std::size_t size) {
   const std::string dir = fuzz::setup().root + "/src/";
-  const fuzz::TwoFiles files = fuzz::splitTwoFiles(data, size);
-  if (type.table) {
-    fuzz::writeFile(dir + "in.dbf", files.first);
-    for (const char* memo : {"in.dbt", "in.fpt"}) fuzz::writeFile(dir + memo, files.second);
-    return "in.dbf";
+  if (!type.table && !type.toc) {
+    fuzz::writeFile(dir + "in.mbx", std::string_view(reinterpret_cast<const char*>(data), size));
+    return "in.mbx";
   }
+  const fuzz::TwoFiles files = fuzz::splitTwoFiles(data, size);
   if (type.toc) {
     fuzz::writeFile(dir + "in.toc", files.first);
     fuzz::writeFile(dir + "in.mbx", files.second);
-  } else {
-    fuzz::writeFile(dir + "in.mbx", std::string_view(reinterpret_cast<const char*>(data), size));
+    return "in.mbx";
   }
-  return "in.mbx";
+  fuzz::writeFile(dir + "in.dbf", files.first);
+  for (const char* memo : {"in.dbt", "in.fpt"}) fuzz::writeFile(dir + memo, files.second);
+  return "in.dbf";
+}
+
+// Ticks the started job (an import or a merge) until it is in its idle
+// state `idle`, as its window's timer does; at most kTicks ticks.
+template <typename Engine, typename State>
+void runToIdle(Engine& engine, State idle, const char* what) {
+  int ticks = 0;
+  for (; ticks < kTicks && engine.state() != idle; ++ticks) engine.tick();
+  if (ticks == kTicks) fail(std::string("the ") + what + " has not ended after " + std::to_string(kTicks) + " ticks");
 }
 
 // One import of the request, from the opening to the close; its result.
@@ -293,9 +302,7 @@ uint8_t import() {
   engine.setStoring(std::make_unique<vm::import::StoringPass>());
   engine.open();
   engine.start();
-  int ticks = 0;
-  for (; ticks < kTicks && engine.state() != vm::import::StateIdle; ++ticks) engine.tick();
-  if (ticks == kTicks) fail("the import has not ended after " + std::to_string(kTicks) + " ticks");
+  runToIdle(engine, vm::import::StateIdle, "import");
   const uint8_t result = engine.result();
   engine.close();
   return result;
@@ -349,9 +356,7 @@ void mergeIntoNew(const ForumsRecord& source) {
     vm::import::MergeEngine engine(host);
     if (!engine.open()) fail("merge refused");
     engine.start();
-    int ticks = 0;
-    for (; ticks < kTicks && engine.state() != vm::import::MergeIdle; ++ticks) engine.tick();
-    if (ticks == kTicks) fail("the merge has not ended after " + std::to_string(kTicks) + " ticks");
+    runToIdle(engine, vm::import::MergeIdle, "merge");
     engine.close();
   }
   if (storecheck::headers(source) != held) fail("the merge changed its source");
